@@ -1,0 +1,120 @@
+# Helpers every CMakeLists of the project uses to declare tests, benchmarks and fuzzers.
+#
+#   bingo_add_test(<name> LABELS <label>... SOURCES <file>... [LIBS <lib>...]
+#                  [ENV <VAR=value>...] [THREADED] [JVM] [TIMEOUT <seconds>])
+#     One GoogleTest binary; every test case in it becomes its own ctest test (so each runs in a
+#     fresh process and singletons never leak between cases). THREADED suites are also built and
+#     run in the ThreadSanitizer configuration; the TSan build builds nothing else.
+#     JVM suites start an embedded Java VM and get sanitizer options the JVM can live with.
+#
+#   bingo_add_bench(<name> SOURCES <file>... [LIBS <lib>...])
+#     A Google Benchmark program (plain build only; never run by the tests).
+#
+#   bingo_add_fuzzer(<name> SOURCES <file>... [LIBS <lib>...] [CORPUS <dir>] [SECONDS <n>])
+#     A libFuzzer target exporting LLVMFuzzerTestOneInput. With clang and BINGO_FUZZ it is a real
+#     fuzzer that ctest runs for a bounded time (label fuzz); otherwise it is linked with a small
+#     driver that replays the corpus, and ctest replays it (label fuzz).
+
+function(bingo_add_subdirectory_if_present dir)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
+  endif()
+endfunction()
+
+# Adds every immediate subdirectory of the current source directory that has a CMakeLists.txt.
+function(bingo_add_all_subdirectories)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+set(BINGO_JVM_SANITIZER_ENV
+    "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0:use_sigaltstack=0"
+    "TSAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:report_signal_unsafe=0")
+
+function(bingo_add_test name)
+  cmake_parse_arguments(T "THREADED;JVM" "TIMEOUT" "LABELS;SOURCES;LIBS;ENV" ${ARGN})
+  if(BINGO_TSAN AND NOT T_THREADED)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} bingo_test_support GTest::gmock GTest::gtest_main
+                        Threads::Threads)
+  set(labels ${T_LABELS})
+  set(env "BINGO_ASSETS_DIR=${BINGO_ASSETS_DIR}" ${T_ENV})
+  if(T_THREADED)
+    list(APPEND labels threaded)
+    set_property(GLOBAL APPEND PROPERTY BINGO_THREADED_TESTS ${name})
+  endif()
+  if(T_JVM)
+    list(APPEND env ${BINGO_JVM_SANITIZER_ENV})
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 120)
+  # gtest_discover_tests flattens list-valued properties, so labels and the environment are set by
+  # an include file of our own that ctest reads after the discovered test list.
+  set(props_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(WRITE ${props_file}
+       "if(${name}_TESTS)\n"
+       "  set_tests_properties(\${${name}_TESTS} PROPERTIES\n"
+       "    LABELS \"${labels}\"\n"
+       "    ENVIRONMENT \"${env}\"\n"
+       "    TIMEOUT ${T_TIMEOUT})\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props_file})
+endfunction()
+
+function(bingo_add_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark_main Threads::Threads)
+endfunction()
+
+function(bingo_add_fuzzer name)
+  cmake_parse_arguments(F "" "CORPUS;SECONDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT F_SECONDS)
+    set(F_SECONDS 10)
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  if(BINGO_FUZZ_ENGINE)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_link_libraries(${name} PRIVATE bingo_fuzz_replay)
+  endif()
+  if(BINGO_TESTS)
+    set(corpus_args)
+    if(F_CORPUS)
+      set(corpus_args ${F_CORPUS})
+    endif()
+    if(BINGO_FUZZ_ENGINE)
+      # Fuzz into a scratch copy of the corpus so the committed seeds stay as they are.
+      set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_work)
+      add_test(NAME fuzz.${name}
+               COMMAND ${CMAKE_COMMAND} -E env ${CMAKE_COMMAND}
+                       -DFUZZER=$<TARGET_FILE:${name}> -DWORK=${work} -DSECONDS=${F_SECONDS}
+                       "-DCORPUS=${corpus_args}"
+                       -P ${PROJECT_SOURCE_DIR}/cmake/RunFuzzer.cmake)
+    else()
+      add_test(NAME fuzz.${name} COMMAND ${name} ${corpus_args})
+    endif()
+    set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+  endif()
+endfunction()
+
+function(bingo_finish_targets)
+  get_property(threaded GLOBAL PROPERTY BINGO_THREADED_TESTS)
+  if(threaded)
+    add_custom_target(threaded_tests DEPENDS ${threaded})
+  else()
+    add_custom_target(threaded_tests)
+  endif()
+endfunction()

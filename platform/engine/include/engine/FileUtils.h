@@ -1,0 +1,90 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// The engine's file utilities: the app's folders, the assets root with its search paths and art
+// folder, path resolution and whole-file reads and writes. Safe to use from any thread (the HTTP
+// worker and the download threads ask for the writable folder).
+class EngineFileUtils {
+public:
+    static EngineFileUtils* getInstance();
+
+    // --- Folders. Each answer ends with "/" or is empty. ---
+    // The app's files folder; every data file of the game lives here.
+    std::string getWriteablePath() const;
+    // "/data/data/" + package name + "/": the writable folder of earlier builds.
+    std::string getOldWriteablePath() const;
+    // The app's cache folder.
+    std::string getCachePath() const;
+
+    // Where the folders come from when no override is set: the Java side's answers. Each function
+    // returns the folder (or package name) without a trailing slash, or "" when unknown.
+    struct PlatformFolders {
+        std::function<std::string()> filesDirectory;
+        std::function<std::string()> cacheDirectory;
+        std::function<std::string()> packageName;
+    };
+    void setPlatformFolders(PlatformFolders folders);
+
+    // Overrides set by the host or a test; they win over the platform's answers. "" clears one.
+    void setWriteablePathOverride(const std::string& dir);
+    void setOldWriteablePathOverride(const std::string& dir);
+    void setCachePathOverride(const std::string& dir);
+    void setPackageNameOverride(const std::string& name);
+    void clearOverrides();
+
+    // --- Assets and search paths. ---
+    // The folder that plays the app package's "assets/". Default: $BINGO_ASSETS_DIR, else the
+    // repository's assets folder.
+    void setAssetsRoot(const std::string& dir);
+    std::string getAssetsRoot() const;
+
+    // Folders searched for relative names, in order; relative entries are taken inside the assets
+    // root, absolute ones as they are. Empty list = the assets root alone.
+    void setSearchPaths(const std::vector<std::string>& paths);
+    void addSearchPath(const std::string& path);
+    std::vector<std::string> getSearchPaths() const;
+
+    // The art tier's folder, searched before the root of each search path ("" for none).
+    void setArtFolder(const std::string& name);
+    std::string getArtFolder() const;
+
+    // Absolute name -> itself. Otherwise the first existing of <search path>/<art folder>/name and
+    // <search path>/name over the search paths; otherwise the name unchanged.
+    std::string fullPath(const std::string& name) const;
+
+    // False for null. "/"-absolute: whether the file system has the path. Otherwise whether the
+    // assets hold <art folder>/path or path.
+    bool isFileExists(const char* path) const;
+    bool isFileExists(const std::string& path) const { return isFileExists(path.c_str()); }
+
+    static bool isAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+    // Whole-file reads of a name resolved with fullPath. Missing or unreadable files give ""/empty;
+    // readInto tells the two cases apart.
+    std::string readText(const std::string& path) const;
+    std::vector<unsigned char> readBytes(const std::string& path) const;
+    bool readInto(const std::string& path, std::string& out) const;
+
+    // Crash-safe whole-file write (temporary file + rename) to an absolute path.
+    bool writeStringToFile(const std::string& text, const std::string& path) const;
+
+private:
+    EngineFileUtils();
+
+    static std::string withSlash(const std::string& dir);
+
+    mutable std::mutex mutex_;
+    PlatformFolders platform_;
+    std::string writeableOverride_, oldWriteableOverride_, cacheOverride_, packageOverride_;
+    std::string assetsRoot_;
+    std::vector<std::string> searchPaths_;
+    std::string artFolder_;
+};
+
+}  // namespace engine
