@@ -1,0 +1,154 @@
+#include "App/FileLog.h"
+
+#include <sys/time.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <ctime>
+
+#include "App/FileUtils.h"
+#include "App/TimeUtils.h"
+#include "engine/FileUtils.h"
+
+namespace {
+
+// Keeps the last removal time for this run only, until the player's store is plugged in.
+class MemoryCleanupTimeStore : public FileLog::CleanupTimeStore {
+public:
+    int64_t getFileLogLastCleanupTime() override {
+        if (!announced_) {
+            announced_ = true;
+            std::fprintf(stderr,
+                         "FileLog: no player store is plugged in; \"%s\" is kept in memory for "
+                         "this run\n",
+                         FileLog::kLastCleanupKey);
+        }
+        return seconds_;
+    }
+    void setFileLogLastCleanupTime(int64_t seconds) override { seconds_ = seconds; }
+    void saveFile() override {}
+
+private:
+    int64_t seconds_ = 0;
+    bool announced_ = false;
+};
+
+FileLog::CleanupTimeStore*& pluggedStore() {
+    static FileLog::CleanupTimeStore* store = nullptr;
+    return store;
+}
+
+FileLog::CleanupTimeStore& cleanupTimeStore() {
+    static MemoryCleanupTimeStore memory;
+    FileLog::CleanupTimeStore* store = pluggedStore();
+    return store ? *store : memory;
+}
+
+FileLog*& instanceSlot() {
+    static FileLog* instance = nullptr;
+    return instance;
+}
+
+// printf-style formatting into a string that grows to fit.
+__attribute__((format(printf, 1, 0))) std::string formatV(const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    char small[256];
+    int n = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (n < 0) return std::string();
+    if (static_cast<size_t>(n) < sizeof small) return std::string(small, static_cast<size_t>(n));
+    std::string out(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(&out[0], out.size(), format, args);
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+// "%d-%d-%02d %02d:%02d:%02d,%06ld " of the current UTC time.
+std::string timeStamp() {
+    timeval now{};
+    TimeUtils::getCurrTimeInStruct(now);
+    time_t seconds = now.tv_sec;
+    std::tm tm{};
+    if (gmtime_r(&seconds, &tm) == nullptr) tm = std::tm{};
+    char buffer[96];
+    int n = std::snprintf(buffer, sizeof buffer, "%d-%d-%02d %02d:%02d:%02d,%06ld ",
+                          tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                          tm.tm_sec, static_cast<long>(now.tv_usec));
+    if (n < 0) return std::string();
+    return std::string(buffer, std::min(static_cast<size_t>(n), sizeof buffer - 1));
+}
+
+}  // namespace
+
+void FileLog::setCleanupTimeStore(CleanupTimeStore* store) { pluggedStore() = store; }
+
+FileLog* FileLog::getInstance() {
+    FileLog*& instance = instanceSlot();
+    if (instance == nullptr) instance = new FileLog();
+    return instance;
+}
+
+void FileLog::destroyInstanceForTests() {
+    FileLog*& instance = instanceSlot();
+    delete instance;
+    instance = nullptr;
+}
+
+FileLog::FileLog() {
+    CleanupTimeStore& store = cleanupTimeStore();
+    int64_t last = store.getFileLogLastCleanupTime();
+    if (last == 0) {
+        // The first use ever counts as a removal.
+        last = TimeUtils::getCurrTimeInSec();
+        store.setFileLogLastCleanupTime(last);
+        store.saveFile();
+    }
+
+    // Without a writable folder there is nowhere to keep the log: it stays closed and every line
+    // is dropped (rather than landing in whatever the current directory happens to be).
+    if (engine::EngineFileUtils::getInstance()->getWriteablePath().empty()) return;
+    std::string path = getLogFilePath();
+
+    if (TimeUtils::timeReached(last + kCleanupInterval) && FileUtils::FileExists(path) &&
+        std::remove(path.c_str()) == 0) {
+        store.setFileLogLastCleanupTime(TimeUtils::getCurrTimeInSec());
+        store.saveFile();
+    }
+    file_ = std::fopen(path.c_str(), "a");
+}
+
+FileLog::~FileLog() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+void FileLog::log(const char* format, ...) {
+    FileLog* self = getInstance();
+    if (self->file_ == nullptr || format == nullptr) return;
+    va_list args;
+    va_start(args, format);
+    std::string message = formatV(format, args);
+    va_end(args);
+    self->write(message);
+}
+
+void FileLog::write(const std::string& message) {
+    std::string line = timeStamp();
+    line += message;
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), file_);
+    std::fflush(file_);
+}
+
+std::string FileLog::getLogFilePath() const {
+    return engine::EngineFileUtils::getInstance()->getWriteablePath() + "error.log";
+}
+
+std::optional<std::string> FileLog::readLogFromFile() const {
+    if (engine::EngineFileUtils::getInstance()->getWriteablePath().empty()) return std::nullopt;
+    std::string text;
+    if (!engine::EngineFileUtils::getInstance()->readInto(getLogFilePath(), text)) {
+        return std::nullopt;
+    }
+    return text;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+// The game's error log: "error.log" in the writable folder, one line per entry, each beginning
+// with a UTC time stamp and flushed at once. The whole file is removed when the log is first used
+// in a run and 30 days or more have passed since the last removal.
+class FileLog {
+public:
+    // Thirty days, in seconds.
+    static constexpr int64_t kCleanupInterval = 2592000;
+    // The settings key under which the player keeps the last removal time.
+    static constexpr const char* kLastCleanupKey = "FileLog_LastCleanup";
+
+    // Where the last removal time (seconds since the epoch, 0 when never set) is kept: the
+    // player's store, which saves it with the player file.
+    class CleanupTimeStore {
+    public:
+        virtual ~CleanupTimeStore() = default;
+        virtual int64_t getFileLogLastCleanupTime() = 0;
+        virtual void setFileLogLastCleanupTime(int64_t seconds) = 0;
+        virtual void saveFile() = 0;
+    };
+    // Plugs the player's store in (not owned; it must outlive the log). Until one is plugged in,
+    // or after nullptr, the time is kept in memory for the run only.
+    static void setCleanupTimeStore(CleanupTimeStore* store);
+
+    // The log, created (and cleaned up) on first use.
+    static FileLog* getInstance();
+
+    // Appends one line: the time stamp, then the message formatted printf-style. Only a literal
+    // format compiles; outside text goes in as an argument of "%s".
+    static void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+    // The writable folder + "error.log".
+    std::string getLogFilePath() const;
+    // The whole log, or nothing when the file is missing or unreadable.
+    std::optional<std::string> readLogFromFile() const;
+
+    // Closes the log and forgets it, so the next use creates it again (as a new run would).
+    static void destroyInstanceForTests();
+
+    FileLog(const FileLog&) = delete;
+    FileLog& operator=(const FileLog&) = delete;
+
+private:
+    FileLog();
+    ~FileLog();
+
+    void write(const std::string& message);
+
+    FILE* file_ = nullptr;  // null when the file could not be opened
+};
