@@ -1,14 +1,14 @@
 #include "App/FileUtils.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <unzip.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include "engine/AtomicFile.h"
 
 namespace {
 
@@ -76,56 +76,21 @@ bool enterFolder(const std::string& root, std::string& current, const std::strin
     return true;
 }
 
-bool writeAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
-// Streams the archive's current entry into folder/leaf: a temporary file in the same folder,
-// flushed to disk and renamed over the target, so the target is never left half written.
+// Streams the archive's current entry into folder/leaf through a temporary file that is renamed
+// over the target, so the target is never left half written.
 bool extractCurrentFile(unzFile zip, const std::string& folder, const std::string& leaf,
                         std::vector<char>& buffer) {
-    std::string target = folder + "/" + leaf;
     if (unzOpenCurrentFile(zip) != UNZ_OK) return false;
-
-    std::string tmpl = folder + "/.unzip-XXXXXX";
-    std::vector<char> tempName(tmpl.begin(), tmpl.end());
-    tempName.push_back('\0');
-    int fd = ::mkstemp(tempName.data());
-    if (fd < 0) {
-        unzCloseCurrentFile(zip);
-        return false;
-    }
-    // A replaced file keeps its permissions; a new one gets the usual 0644.
-    struct stat st {};
-    mode_t mode = (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ? (st.st_mode & 07777)
-                                                                             : 0644;
-    ::fchmod(fd, mode);
-
-    bool ok = true;
-    for (;;) {
+    engine::AtomicFileWriter out(folder + "/" + leaf);
+    bool ok = out.good();
+    while (ok) {
         int n = unzReadCurrentFile(zip, buffer.data(), kChunkSize);
         if (n == 0) break;
-        if (n < 0 || !writeAll(fd, buffer.data(), static_cast<size_t>(n))) {
-            ok = false;
-            break;
-        }
+        ok = n > 0 && out.append(buffer.data(), static_cast<size_t>(n));
     }
     // Closing the entry checks its CRC once it has been read to the end.
     if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(tempName.data(), target.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(tempName.data());
-    return ok;
+    return ok && out.commit();
 }
 
 // Unpacks the archive's current entry below root. False when the entry is refused or fails.

@@ -234,35 +234,32 @@ UTCTime::UTCTime() {
     std::tm tm{};
     if (gmtime_r(&t, &tm) == nullptr) throw bad_time_init();
     const Fields f = fromTm(tm);
-    year_ = static_cast<int32_t>(f.year);
-    month_ = static_cast<int32_t>(f.month);
-    day_ = tm.tm_mday;
-    hour_ = tm.tm_hour;
-    minute_ = tm.tm_min;
-    second_ = tm.tm_sec;
+    assign(static_cast<int32_t>(f.year), static_cast<int32_t>(f.month), tm.tm_mday, tm.tm_hour,
+           tm.tm_min, tm.tm_sec);
     timestamp_ = t;
 }
 
 UTCTime::UTCTime(const std::tm& tm) {
     const Fields f = fromTm(tm);
-    validateFields(f);
-    year_ = static_cast<int32_t>(f.year);
-    month_ = static_cast<int32_t>(f.month);
-    day_ = tm.tm_mday;
-    hour_ = tm.tm_hour;
-    minute_ = tm.tm_min;
-    second_ = tm.tm_sec;
-    try {
-        timestamp_ = timestampOf(f);
-    } catch (const bad_time&) {
-        throw bad_time_init();
-    }
+    validateFields(f);  // also refuses a year or month that does not fit 32 bits
+    assign(static_cast<int32_t>(f.year), static_cast<int32_t>(f.month), tm.tm_mday, tm.tm_hour,
+           tm.tm_min, tm.tm_sec);
 }
 
 UTCTime::UTCTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
-                 int32_t second)
-    : year_(year), month_(month), day_(day), hour_(hour), minute_(minute), second_(second) {
+                 int32_t second) {
     validate_date(year, month, day, hour, minute, second);
+    assign(year, month, day, hour, minute, second);
+}
+
+void UTCTime::assign(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
+                     int32_t second) {
+    year_ = year;
+    month_ = month;
+    day_ = day;
+    hour_ = hour;
+    minute_ = minute;
+    second_ = second;
     try {
         timestamp_ = get_utc_timestamp(year, month, day, hour, minute, second);
     } catch (const bad_time&) {

@@ -74,6 +74,9 @@ public:
     double operator-(const UTCTime& other) const;
 
 private:
+    // Stores validated fields and their timestamp.
+    void assign(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
+                int32_t second);
     int compare(const UTCTime& other) const;
 
     int32_t year_ = 1970;

@@ -92,6 +92,7 @@ TEST_F(UncompressTest, UnpacksFilesAndFoldersUnderTheirNames) {
     for (int i = 0; i < 40000; ++i) big += static_cast<char>('a' + (i * 7919) % 26);
     std::string longName = std::string(200, 'p') + "/" + std::string(200, 'q') + "/" +
                            std::string(200, 'r') + ".txt";  // beyond 512 bytes, never cut off
+    std::string longLeaf = std::string(250, 's');  // no room for a suffixed temporary name
     std::string path = zip({{"a.png", "A"},
                             {"dir/", ""},
                             {"dir/b.png", "B"},
@@ -106,7 +107,8 @@ TEST_F(UncompressTest, UnpacksFilesAndFoldersUnderTheirNames) {
                             {"empty.txt", ""},
                             {"big.bin", big},
                             {"stored.bin", big, false, true},
-                            {longName, "L"}});
+                            {longName, "L"},
+                            {longLeaf, "S"}});
     ASSERT_TRUE(FileUtils::Uncompress(path, dest));
 
     const std::vector<std::pair<std::string, std::string>> expected = {
@@ -114,7 +116,7 @@ TEST_F(UncompressTest, UnpacksFilesAndFoldersUnderTheirNames) {
         {"d.txt", "D"},   {"x/y.txt", "Y"},     {"name..with..dots.png", "N"},
         {"..hidden", "H"}, {"win/path.txt", "W"}, {"a/b.txt", "AB"},
         {"sp ace \xC3\xA9.txt", "U"}, {"empty.txt", ""}, {"big.bin", big},
-        {"stored.bin", big}, {longName, "L"}};
+        {"stored.bin", big}, {longName, "L"}, {longLeaf, "S"}};
     for (const auto& [name, contents] : expected) {
         EXPECT_EQ(readFile(dest + "/" + name), contents) << name;
     }

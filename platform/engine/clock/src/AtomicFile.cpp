@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -40,34 +41,62 @@ bool writeAll(int fd, const char* p, size_t n) {
 
 bool AtomicFile::write(const std::string& path, const void* data, size_t size) {
     if (path.empty() || path.back() == '/') return false;
-    std::string tmpl = path + ".tmp-XXXXXX";
+    AtomicFileWriter writer(path);
+    return writer.append(data, size) && writer.commit();
+}
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
+    if (path.empty() || path.back() == '/') return;
+    // The temporary file sits beside the target; a name too long for a suffix gets a short one.
+    size_t slash = path.rfind('/');
+    size_t leaf = slash == std::string::npos ? path.size() : path.size() - slash - 1;
+    std::string tmpl = leaf + 11 <= NAME_MAX
+                           ? path + ".tmp-XXXXXX"
+                           : path.substr(0, slash == std::string::npos ? 0 : slash + 1) + ".tmp-XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) return false;
-    std::string tempPath(name.data());
+    fd_ = ::mkstemp(name.data());
+    if (fd_ < 0) return;
+    tempPath_ = name.data();
 
     // Keep the permissions an existing file had; new files get the usual 0644.
     struct stat st {};
     mode_t mode = (::stat(path.c_str(), &st) == 0) ? (st.st_mode & 07777) : 0644;
-    ::fchmod(fd, mode);
+    ::fchmod(fd_, mode);
+}
 
-    bool ok = writeAll(fd, static_cast<const char*>(data), size) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
+AtomicFileWriter::~AtomicFileWriter() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        ::unlink(tempPath_.c_str());
+    }
+}
+
+bool AtomicFileWriter::append(const void* data, size_t size) {
+    if (!good()) return false;
+    if (!writeAll(fd_, static_cast<const char*>(data), size)) failed_ = true;
+    return !failed_;
+}
+
+bool AtomicFileWriter::commit() {
+    if (fd_ < 0) return false;
+    bool ok = !failed_ && ::fsync(fd_) == 0;
+    ok = (::close(fd_) == 0) && ok;
+    fd_ = -1;
     if (!ok) {
-        ::unlink(tempPath.c_str());
+        ::unlink(tempPath_.c_str());
         return false;
     }
 
-    CrashHook h;
+    AtomicFile::CrashHook h;
     {
         std::lock_guard<std::mutex> lock(hookMutex());
         h = hook();
     }
-    if (h && h(tempPath, path)) return false;  // simulated crash: temp file stays, target untouched
+    if (h && h(tempPath_, path_)) return false;  // simulated crash: temp file stays, target untouched
 
-    if (::rename(tempPath.c_str(), path.c_str()) != 0) {
-        ::unlink(tempPath.c_str());
+    if (::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+        ::unlink(tempPath_.c_str());
         return false;
     }
     return true;

@@ -25,4 +25,27 @@ public:
     static void setCrashHookForTests(CrashHook hook);
 };
 
+// The streaming form of AtomicFile::write, for bytes that arrive in pieces (an entry unpacked
+// from an archive): append the pieces, then commit. The target is untouched until commit
+// succeeds; a writer that goes away uncommitted removes its temporary file.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(const std::string& path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // False once anything failed, including making the temporary file.
+    bool good() const { return fd_ >= 0 && !failed_; }
+    bool append(const void* data, size_t size);
+    // Flushes the bytes to disk and renames them over the target; false on any failure.
+    bool commit();
+
+private:
+    std::string path_;
+    std::string tempPath_;
+    int fd_ = -1;
+    bool failed_ = false;
+};
+
 }  // namespace engine
