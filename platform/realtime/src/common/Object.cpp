@@ -234,7 +234,9 @@ bool Object::operator==(const Object& other) const {
     if (!payload_ && !other.payload_) return scalar_ == other.scalar_;
     if (!payload_ || !other.payload_) return false;
     if (payload_ == other.payload_) return true;
-    if (typeid(*payload_) != typeid(*other.payload_)) return false;
+    const detail::Payload& mine = *payload_;
+    const detail::Payload& theirs = *other.payload_;
+    if (typeid(mine) != typeid(theirs)) return false;
     return payload_->equals(*other.payload_);
 }
 
