@@ -1,0 +1,123 @@
+#include "engine/Dictionary.h"
+
+#include "engine/Array.h"
+#include "engine/Log.h"
+#include "engine/Values.h"
+
+namespace engine {
+
+Dictionary* Dictionary::create() { return createAutoreleased(new Dictionary(), true); }
+
+Dictionary* Dictionary::createWithDictionary(const Dictionary* other) {
+    Dictionary* d = create();
+    if (!other) return d;
+    for (const DictElement& e : *other) {
+        if (other->keyType_ == KeyType::Text)
+            d->setObject(e.object_, e.strKey_);
+        else
+            d->setObject(e.object_, e.intKey_);
+    }
+    return d;
+}
+
+Dictionary::~Dictionary() { removeAllObjects(); }
+
+bool Dictionary::acceptKey(KeyType type) {
+    if (keyType_ == KeyType::Undefined) keyType_ = type;
+    if (keyType_ == type) return true;
+    log(LogLevel::Warning, "Dictionary: %s key refused by a dictionary of %s keys",
+        type == KeyType::Text ? "text" : "integer", keyType_ == KeyType::Text ? "text" : "integer");
+    return false;
+}
+
+void Dictionary::setObject(Object* object, const std::string& key) {
+    if (!object) {
+        log(LogLevel::Warning, "Dictionary: null value for a text key not set");
+        return;
+    }
+    if (!acceptKey(KeyType::Text)) return;
+    object->retain();
+    auto found = byText_.find(key);
+    if (found != byText_.end()) {
+        Object* old = found->second->object_;
+        entries_.erase(found->second);
+        byText_.erase(found);
+        old->release();
+    }
+    DictElement e;
+    e.strKey_ = key;
+    e.object_ = object;
+    entries_.push_back(std::move(e));
+    byText_.emplace(key, std::prev(entries_.end()));
+}
+
+void Dictionary::setObject(Object* object, int64_t key) {
+    if (!object) {
+        log(LogLevel::Warning, "Dictionary: null value for an integer key not set");
+        return;
+    }
+    if (!acceptKey(KeyType::Integer)) return;
+    object->retain();
+    auto found = byInteger_.find(key);
+    if (found != byInteger_.end()) {
+        Object* old = found->second->object_;
+        entries_.erase(found->second);
+        byInteger_.erase(found);
+        old->release();
+    }
+    DictElement e;
+    e.intKey_ = key;
+    e.object_ = object;
+    entries_.push_back(std::move(e));
+    byInteger_.emplace(key, std::prev(entries_.end()));
+}
+
+Object* Dictionary::objectForKey(const std::string& key) const {
+    auto found = byText_.find(key);
+    return found == byText_.end() ? nullptr : found->second->object_;
+}
+
+Object* Dictionary::objectForKey(int64_t key) const {
+    auto found = byInteger_.find(key);
+    return found == byInteger_.end() ? nullptr : found->second->object_;
+}
+
+void Dictionary::removeObjectForKey(const std::string& key) {
+    auto found = byText_.find(key);
+    if (found == byText_.end()) return;
+    Object* old = found->second->object_;
+    entries_.erase(found->second);
+    byText_.erase(found);
+    old->release();
+}
+
+void Dictionary::removeObjectForKey(int64_t key) {
+    auto found = byInteger_.find(key);
+    if (found == byInteger_.end()) return;
+    Object* old = found->second->object_;
+    entries_.erase(found->second);
+    byInteger_.erase(found);
+    old->release();
+}
+
+void Dictionary::removeAllObjects() {
+    std::list<DictElement> entries;
+    entries.swap(entries_);
+    byText_.clear();
+    byInteger_.clear();
+    // The kind of key stays: a dictionary keeps holding the kind it was made for.
+    for (DictElement& e : entries) e.object_->release();
+}
+
+Array* Dictionary::allKeys() const {
+    Array* keys = Array::createWithCapacity(count());
+    for (const DictElement& e : entries_) {
+        if (keyType_ == KeyType::Text)
+            keys->addObject(String::create(e.strKey_));
+        else
+            keys->addObject(Long::create(e.intKey_));
+    }
+    return keys;
+}
+
+}  // namespace engine

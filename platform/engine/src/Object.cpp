@@ -1,0 +1,52 @@
+#include "engine/Object.h"
+
+#include <algorithm>
+
+#include "engine/Log.h"
+
+namespace engine {
+
+Object::~Object() = default;
+
+void Object::retain() { refCount_.fetch_add(1, std::memory_order_relaxed); }
+
+void Object::release() {
+    unsigned before = refCount_.load(std::memory_order_relaxed);
+    if (before == 0) {
+        log(LogLevel::Error, "release of an object with no reference left");
+        return;
+    }
+    if (refCount_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+}
+
+Object* Object::autorelease() {
+    AutoreleasePool::current()->addObject(this);
+    return this;
+}
+
+AutoreleasePool* AutoreleasePool::current() {
+    static AutoreleasePool* pool = new AutoreleasePool();
+    return pool;
+}
+
+void AutoreleasePool::addObject(Object* object) {
+    if (object) objects_.push_back(object);
+}
+
+void AutoreleasePool::drain() {
+    if (draining_) return;
+    draining_ = true;
+    std::vector<Object*> batch;
+    while (!objects_.empty()) {
+        batch.swap(objects_);
+        for (Object* o : batch) o->release();
+        batch.clear();
+    }
+    draining_ = false;
+}
+
+bool AutoreleasePool::contains(const Object* object) const {
+    return std::find(objects_.begin(), objects_.end(), object) != objects_.end();
+}
+
+}  // namespace engine

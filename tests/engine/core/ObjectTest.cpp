@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Array.h"
+#include "engine/Dictionary.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Set.h"
+#include "engine/Values.h"
+#include "engine/testing/EngineTesting.h"
+#include "testsupport/ManualClockFixture.h"
+
+namespace {
+
+using namespace engine;
+
+// Counts live instances so lifetimes can be checked without touching freed memory.
+struct Probe : Object {
+    static int alive;
+    Probe() { ++alive; }
+    ~Probe() override { --alive; }
+    static Probe* create() { return createAutoreleased(new Probe(), true); }
+};
+int Probe::alive = 0;
+
+struct FailingInit : Object {
+    static int destroyed;
+    ~FailingInit() override { ++destroyed; }
+    bool init() { return false; }
+    ENGINE_CREATE_FUNC(FailingInit)
+};
+int FailingInit::destroyed = 0;
+
+class Lifetime : public testsupport::ManualClockTest {
+protected:
+    void SetUp() override {
+        ManualClockTest::SetUp();
+        Probe::alive = 0;
+    }
+};
+
+TEST_F(Lifetime, AutoreleasedObjectLivesUntilTheEndOfItsFrame) {
+    Probe* p = Probe::create();
+    EXPECT_EQ(p->retainCount(), 1u);
+    EXPECT_EQ(Probe::alive, 1);
+    EXPECT_TRUE(AutoreleasePool::current()->contains(p));
+
+    Director::getInstance()->drawScene();  // a pass without the drain keeps it
+    EXPECT_EQ(Probe::alive, 1);
+    engine::testing::runFrames(1);  // the frame ends with the drain
+    EXPECT_EQ(Probe::alive, 0);
+}
+
+TEST_F(Lifetime, RetainedObjectOutlivesTheDrainAndDiesOnLastRelease) {
+    Probe* p = Probe::create();
+    p->retain();
+    engine::testing::runFrames(1);
+    EXPECT_EQ(Probe::alive, 1);
+    EXPECT_EQ(p->retainCount(), 1u);
+    p->release();
+    EXPECT_EQ(Probe::alive, 0);
+}
+
+TEST_F(Lifetime, AutoreleasedTwiceIsReleasedTwice) {
+    Probe* p = Probe::create();
+    p->retain();
+    p->autorelease();
+    EXPECT_EQ(p->retainCount(), 2u);
+    AutoreleasePool::current()->drain();
+    EXPECT_EQ(Probe::alive, 0);
+}
+
+TEST_F(Lifetime, ObjectsAutoreleasedWhileDrainingAreDrainedToo) {
+    struct Chain : Object {
+        ~Chain() override { Probe::create(); }
+    };
+    (new Chain())->autorelease();
+    AutoreleasePool::current()->drain();
+    EXPECT_EQ(Probe::alive, 0);
+    EXPECT_EQ(AutoreleasePool::current()->size(), 0u);
+}
+
+TEST_F(Lifetime, FailedInitDeletesAndReturnsNull) {
+    FailingInit::destroyed = 0;
+    EXPECT_EQ(FailingInit::create(), nullptr);
+    EXPECT_EQ(FailingInit::destroyed, 1);
+}
+
+TEST_F(Lifetime, ContainersRetainTheirMembersAndReleaseThemOnRemoval) {
+    Array* array = Array::create();
+    Dictionary* dict = Dictionary::create();
+    Set* set = Set::create();
+    array->retain();
+    dict->retain();
+    set->retain();
+    Probe* a = Probe::create();
+    Probe* b = Probe::create();
+    Probe* c = Probe::create();
+    array->addObject(a);
+    dict->setObject(b, "b");
+    set->addObject(c);
+    set->addObject(c);  // a set holds a member once
+    EXPECT_EQ(set->count(), 1u);
+    engine::testing::runFrames(1);
+    EXPECT_EQ(Probe::alive, 3);
+
+    array->removeObject(a);
+    dict->setObject(c, "b");  // replacing releases the old value
+    EXPECT_EQ(Probe::alive, 1);
+    set->removeObject(c);
+    EXPECT_EQ(Probe::alive, 1);  // still in the dictionary
+    dict->release();
+    EXPECT_EQ(Probe::alive, 0);
+    array->release();
+    set->release();
+}
+
+TEST(ArrayTest, KeepsOrderAndAnswersBadIndexesWithoutCrashing) {
+    Array* array = Array::create();
+    Integer* one = Integer::create(1);
+    Integer* two = Integer::create(2);
+    Integer* three = Integer::create(3);
+    array->addObject(one);
+    array->addObject(three);
+    array->insertObject(two, 1);
+    ASSERT_EQ(array->count(), 3u);
+    std::vector<int> values;
+    for (Object* o : *array) values.push_back(static_cast<Integer*>(o)->getValue());
+    EXPECT_EQ(values, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(array->indexOfObject(three), 2);
+    EXPECT_EQ(array->indexOfObject(Integer::create(9)), -1);
+    EXPECT_EQ(array->lastObject(), three);
+
+    LogCapture capture;
+    EXPECT_EQ(array->objectAtIndex(3), nullptr);
+    array->removeObjectAtIndex(7);
+    array->insertObject(one, 9);
+    array->replaceObjectAtIndex(5, one);
+    EXPECT_EQ(array->count(), 3u);
+    EXPECT_EQ(capture.count(), 4u);  // one line each
+
+    array->replaceObjectAtIndex(0, three);
+    array->removeObjectAtIndex(0);
+    EXPECT_EQ(array->objectAtIndex(0), two);
+    AutoreleasePool::current()->drain();
+}
+
+TEST(DictionaryTest, ReplacedKeyMovesToTheEnd) {
+    Dictionary* dict = Dictionary::create();
+    dict->setObject(Integer::create(1), "a");
+    dict->setObject(Integer::create(2), "b");
+    dict->setObject(Integer::create(3), "c");
+    dict->setObject(Integer::create(4), "a");
+    std::vector<std::string> keys;
+    for (const DictElement& e : *dict) keys.push_back(e.getStrKey());
+    EXPECT_EQ(keys, (std::vector<std::string>{"b", "c", "a"}));
+    EXPECT_EQ(static_cast<Integer*>(dict->objectForKey("a"))->getValue(), 4);
+
+    Array* all = dict->allKeys();
+    ASSERT_EQ(all->count(), 3u);
+    EXPECT_STREQ(static_cast<String*>(all->objectAtIndex(2))->getCString(), "a");
+
+    dict->removeObjectForKey("b");
+    EXPECT_EQ(dict->objectForKey("b"), nullptr);
+    EXPECT_EQ(dict->count(), 2u);
+    AutoreleasePool::current()->drain();
+}
+
+TEST(DictionaryTest, IntegerKeysHoldSixtyFourBitsAndKindsDoNotMix) {
+    Dictionary* dict = Dictionary::create();
+    const int64_t big = int64_t{1} << 40;
+    Integer* v = Integer::create(7);
+    dict->setObject(v, big);
+    dict->setObject(Integer::create(8), big + 1);
+    EXPECT_EQ(dict->objectForKey(big), v);
+    EXPECT_EQ(dict->objectForKey(int64_t{0}), nullptr);
+    EXPECT_EQ(dict->begin()->getIntKey(), big);
+    EXPECT_EQ(static_cast<Long*>(dict->allKeys()->objectAtIndex(0))->getValue(), big);
+
+    LogCapture capture;
+    dict->setObject(Integer::create(9), "text");
+    EXPECT_EQ(dict->count(), 2u);
+    EXPECT_EQ(capture.count(), 1u);
+    AutoreleasePool::current()->drain();
+}
+
+TEST(StringTest, FormatsAndConverts) {
+    String* s = String::createWithFormat("%s-%ld-%05.1f", "room", 42L, 3.14159);
+    EXPECT_STREQ(s->getCString(), "room-42-003.1");
+    EXPECT_EQ(s->length(), 13u);
+    EXPECT_EQ(String::create("123abc")->intValue(), 123);
+    EXPECT_EQ(String::create("99999999999")->intValue(), 2147483647);  // saturates
+    EXPECT_EQ(String::create("abc")->intValue(), 0);
+    EXPECT_LT(String::create("abc")->compare("abd"), 0);
+    EXPECT_EQ(String::create("abc")->compare("abc"), 0);
+    std::string longText(2000, 'x');
+    EXPECT_EQ(String::createWithFormat("%s!", longText.c_str())->length(), 2001u);
+    AutoreleasePool::current()->drain();
+}
+
+}  // namespace
