@@ -79,7 +79,6 @@ private:
     std::vector<std::unique_ptr<UpdateEntry>> updates_;  // kept sorted by priority, then order
     std::unordered_map<Object*, TargetRecord> targets_;
     uint64_t frame_ = 0;
-    uint64_t sequence_ = 0;
     bool updating_ = false;
     bool needsCompaction_ = false;
 };
