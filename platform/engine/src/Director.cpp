@@ -2,11 +2,16 @@
 
 #include <algorithm>
 
+#include "engine/ActionManager.h"
+#include "engine/BackKeyDispatcher.h"
 #include "engine/Clock.h"
 #include "engine/GL.h"
 #include "engine/GLView.h"
 #include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/TouchDispatcher.h"
 
 namespace engine {
 
@@ -15,7 +20,94 @@ Director* Director::getInstance() {
     return director;
 }
 
-Director::Director() { scheduler_ = new Scheduler(); }
+Director::Director() {
+    scheduler_ = new Scheduler();
+    actionManager_ = new ActionManager();
+    touchDispatcher_ = new TouchDispatcher();
+    backKeyDispatcher_ = new BackKeyDispatcher();
+    scheduler_->scheduleUpdateForTarget(actionManager_, Scheduler::kPrioritySystem, false);
+}
+
+// --- Scenes ---
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) return;
+    if (!scenes_.empty() || firstScene_) {
+        log(LogLevel::Warning, "Director: runWithScene with a scene already running; use replaceScene");
+        return;
+    }
+    scene->retain();
+    pendingScenes_.push_back({SceneOp::Run, scene});
+    firstScene_ = scene;
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) return;
+    scene->retain();
+    pendingScenes_.push_back({SceneOp::Replace, scene});
+}
+
+void Director::pushScene(Scene* scene) {
+    if (!scene) return;
+    scene->retain();
+    pendingScenes_.push_back({SceneOp::Push, scene});
+}
+
+void Director::popScene() { pendingScenes_.push_back({SceneOp::Pop, nullptr}); }
+
+Scene* Director::getRunningScene() const {
+    if (!scenes_.empty()) return scenes_.back();
+    return firstScene_;
+}
+
+void Director::enterScene(Scene* scene) {
+    scene->onEnter();
+    scene->onEnterTransitionDidFinish();
+}
+
+void Director::exitScene(Scene* scene, bool cleanup) {
+    scene->onExitTransitionDidStart();
+    scene->onExit();
+    if (cleanup) scene->cleanup();
+}
+
+void Director::applySceneChanges() {
+    while (!pendingScenes_.empty()) {
+        PendingScene change = pendingScenes_.front();
+        pendingScenes_.erase(pendingScenes_.begin());
+        switch (change.op) {
+            case SceneOp::Run:
+            case SceneOp::Replace:
+                if (!scenes_.empty()) {
+                    Scene* old = scenes_.back();
+                    scenes_.pop_back();
+                    if (old != change.scene) exitScene(old, true);
+                    old->release();
+                }
+                firstScene_ = nullptr;
+                scenes_.push_back(change.scene);  // the pending reference moves to the stack
+                if (!change.scene->isRunning()) enterScene(change.scene);
+                break;
+            case SceneOp::Push:
+                if (!scenes_.empty()) exitScene(scenes_.back(), false);
+                firstScene_ = nullptr;
+                scenes_.push_back(change.scene);
+                enterScene(change.scene);
+                break;
+            case SceneOp::Pop:
+                if (scenes_.size() < 2) {
+                    log(LogLevel::Warning, "Director: popScene with no scene below; ignored");
+                    break;
+                }
+                Scene* top = scenes_.back();
+                scenes_.pop_back();
+                exitScene(top, true);
+                top->release();
+                enterScene(scenes_.back());
+                break;
+        }
+    }
+}
 
 void Director::setOpenGLView(GLView* view) {
     if (view == view_) return;
@@ -49,7 +141,16 @@ void Director::calculateDeltaTime() {
 
 void Director::frame(bool drain) {
     calculateDeltaTime();
+    applySceneChanges();
     if (!paused_) scheduler_->update(deltaTime_);
+    drawOrder_.clear();
+    if (!scenes_.empty()) {
+        Scene* scene = scenes_.back();
+        scene->retain();
+        scene->visit();
+        scene->release();
+    }
+    lastDrawOrder_.swap(drawOrder_);
     ++totalFrames_;
     if (drain) AutoreleasePool::current()->drain();
 }
@@ -95,6 +196,26 @@ void Director::purgeCachedData() {
     auto purgers = purgers_;  // a purger may register or remove others
     for (auto& p : purgers)
         if (p.second) p.second();
+}
+
+void Director::pushRenderTarget(RenderTarget* target) {
+    if (target) renderTargets_.push_back(target);
+}
+
+void Director::popRenderTarget(RenderTarget* target) {
+    auto it = std::find(renderTargets_.rbegin(), renderTargets_.rend(), target);
+    if (it != renderTargets_.rend()) renderTargets_.erase(std::next(it).base());
+}
+
+RenderTarget* Director::getCurrentRenderTarget() const {
+    return renderTargets_.empty() ? nullptr : renderTargets_.back();
+}
+
+void Director::recordVisit(Node* node) {
+    if (!renderTargets_.empty())
+        renderTargets_.back()->recordVisit(node);
+    else
+        drawOrder_.push_back(node);
 }
 
 void Director::resetGLDefaults() { gl::recordSurfaceCall("Director::resetGLDefaults"); }

@@ -1,5 +1,9 @@
 #include "engine/GLView.h"
 
+#include "engine/BackKeyDispatcher.h"
+#include "engine/Director.h"
+#include "engine/TouchDispatcher.h"
+
 namespace engine {
 
 GLView* GLView::create(const std::string& name) {
@@ -8,7 +12,9 @@ GLView* GLView::create(const std::string& name) {
     return createAutoreleased(view, true);
 }
 
-GLView::~GLView() = default;
+GLView::~GLView() {
+    for (auto& entry : touches_) entry.second->release();
+}
 
 void GLView::setFrameSize(float width, float height) { frameSize_ = Size(width, height); }
 
@@ -52,6 +58,44 @@ Point GLView::frameToWindow(float x, float y) const {
 Point GLView::windowToFrame(const Point& p) const {
     Size win = getWinSize();
     return Point(p.x * getScaleX(), (win.height - p.y) * getScaleY());
+}
+
+void GLView::injectTouches(TouchPhase phase, const std::vector<TouchPoint>& points) {
+    std::vector<Touch*> batch;
+    std::vector<Touch*> finished;
+    for (const TouchPoint& p : points) {
+        const Point location = frameToWindow(p.x, p.y);
+        auto found = touches_.find(p.id);
+        if (phase == TouchPhase::Began) {
+            if (found != touches_.end()) {
+                finished.push_back(found->second);
+                touches_.erase(found);
+            }
+            Touch* touch = Touch::create(p.id, location);
+            touch->retain();
+            touches_[p.id] = touch;
+            batch.push_back(touch);
+            continue;
+        }
+        if (found == touches_.end()) continue;
+        Touch* touch = found->second;
+        touch->moveTo(location);
+        batch.push_back(touch);
+        if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
+            touches_.erase(found);
+            finished.push_back(touch);
+        }
+    }
+    if (!batch.empty()) Director::getInstance()->getTouchDispatcher()->dispatch(phase, batch);
+    for (Touch* t : finished) t->release();
+}
+
+void GLView::injectBackKey() { Director::getInstance()->getBackKeyDispatcher()->dispatchBackKey(); }
+
+Point Touch::getLocationInView() const {
+    GLView* view = Director::getInstance()->getOpenGLView();
+    const float height = view ? view->getWinSize().height : 0;
+    return Point(location_.x, height - location_.y);
 }
 
 }  // namespace engine

@@ -10,8 +10,14 @@
 
 namespace engine {
 
+class ActionManager;
+class BackKeyDispatcher;
 class GLView;
+class Node;
+class RenderTarget;
+class Scene;
 class Scheduler;
+class TouchDispatcher;
 
 // The director: owns the frame loop and the engine's per-director services.
 //
@@ -38,6 +44,19 @@ public:
 
     void setAnimationInterval(double seconds);
     double getAnimationInterval() const { return animationInterval_; }
+
+    // --- Scenes. Changes take effect at the start of the next frame. ---
+    // The first scene.
+    void runWithScene(Scene* scene);
+    // The old scene exits, is cleaned up and released; the new one enters.
+    void replaceScene(Scene* scene);
+    // The old scene exits but stays on the stack; the new one enters.
+    void pushScene(Scene* scene);
+    // The top scene exits and is cleaned up; the one below enters again.
+    void popScene();
+    // The current scene; before the first frame, the scene given to runWithScene. Null when none.
+    Scene* getRunningScene() const;
+    unsigned getSceneCount() const { return static_cast<unsigned>(scenes_.size()); }
 
     // One frame. Returns at once while the animation is stopped.
     void mainLoop();
@@ -69,14 +88,47 @@ public:
     void resetGLDefaults();
 
     Scheduler* getScheduler() const { return scheduler_; }
+    ActionManager* getActionManager() const { return actionManager_; }
+    TouchDispatcher* getTouchDispatcher() const { return touchDispatcher_; }
+    BackKeyDispatcher* getBackKeyDispatcher() const { return backKeyDispatcher_; }
+
+    // --- Visit pass ---
+    // The visible nodes of the last visit pass in draw order (for tests; the pointers are only
+    // good while those nodes live).
+    const std::vector<Node*>& getLastDrawOrder() const { return lastDrawOrder_; }
+    // Render textures push themselves between begin() and end(); visits then go to the top target
+    // instead of the frame's draw order.
+    void pushRenderTarget(RenderTarget* target);
+    void popRenderTarget(RenderTarget* target);
+    RenderTarget* getCurrentRenderTarget() const;
+    // Called by Node::visit.
+    void recordVisit(Node* node);
 
 private:
     Director();
     void frame(bool drain);
     void calculateDeltaTime();
+    void applySceneChanges();
+    void enterScene(Scene* scene);
+    void exitScene(Scene* scene, bool cleanup);
+
+    enum class SceneOp { Run, Replace, Push, Pop };
+    struct PendingScene {
+        SceneOp op;
+        Scene* scene;  // retained while pending
+    };
 
     GLView* view_ = nullptr;
     Scheduler* scheduler_ = nullptr;
+    ActionManager* actionManager_ = nullptr;
+    TouchDispatcher* touchDispatcher_ = nullptr;
+    BackKeyDispatcher* backKeyDispatcher_ = nullptr;
+    std::vector<Scene*> scenes_;  // retained; the running scene is the last
+    std::vector<PendingScene> pendingScenes_;
+    Scene* firstScene_ = nullptr;  // not retained; given to runWithScene, not yet entered
+    std::vector<Node*> drawOrder_;
+    std::vector<Node*> lastDrawOrder_;
+    std::vector<RenderTarget*> renderTargets_;
     float contentScaleFactor_ = 1;
     double animationInterval_ = 1.0 / 60;
     bool animationStopped_ = false;

@@ -50,6 +50,15 @@ public:
     Point frameToWindow(float x, float y) const;
     Point windowToFrame(const Point& p) const;
 
+    // Hands platform touches (frame pixels, y down) to the director's touch dispatcher. A touch keeps
+    // its object from Began to Ended/Cancelled; a Moved/Ended/Cancelled for an id that has not
+    // begun is ignored, and a Began for an id already down restarts it.
+    void injectTouches(TouchPhase phase, const std::vector<TouchPoint>& points);
+    // Hands the back key to the director's back-key dispatcher.
+    void injectBackKey();
+    // Touches currently down.
+    size_t activeTouchCount() const { return touches_.size(); }
+
 private:
     GLView() = default;
     std::string name_;
@@ -57,6 +66,7 @@ private:
     Size designSize_;
     bool hasDesign_ = false;
     ResolutionPolicy policy_ = ResolutionPolicy::ShowAll;
+    std::map<long, Touch*> touches_;  // retained while down
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Director.h"
+#include "engine/GLView.h"
 
 namespace engine {
 namespace testing {
@@ -37,6 +38,54 @@ void advance(double seconds) {
         done = next;
         Director::getInstance()->mainLoop();
     }
+}
+
+GLView* setUpWindow(float frameWidth, float frameHeight, float designWidth, float designHeight) {
+    GLView* view = GLView::create("test");
+    view->setFrameSize(frameWidth, frameHeight);
+    if (designWidth > 0 && designHeight > 0)
+        view->setDesignSize(designWidth, designHeight, ResolutionPolicy::ShowAll);
+    Director::getInstance()->setOpenGLView(view);
+    return view;
+}
+
+namespace {
+
+void inject(TouchPhase phase, const Point& at, long id) {
+    GLView* view = Director::getInstance()->getOpenGLView();
+    if (!view) view = setUpWindow(480, 320);
+    Point frame = view->windowToFrame(at);
+    view->injectTouches(phase, {TouchPoint{id, frame.x, frame.y}});
+}
+
+}  // namespace
+
+void touchDown(const Point& at, long id) { inject(TouchPhase::Began, at, id); }
+void touchMove(const Point& to, long id) { inject(TouchPhase::Moved, to, id); }
+void touchUp(const Point& at, long id) { inject(TouchPhase::Ended, at, id); }
+void touchCancel(const Point& at, long id) { inject(TouchPhase::Cancelled, at, id); }
+
+void tap(const Point& at, long id) {
+    touchDown(at, id);
+    touchUp(at, id);
+}
+
+void drag(const Point& from, const Point& to, int steps, long id, int framesPerStep) {
+    touchDown(from, id);
+    runFrames(framesPerStep);
+    for (int i = 1; i <= steps; ++i) {
+        touchMove(from + (to - from) * (static_cast<float>(i) / steps), id);
+        runFrames(framesPerStep);
+    }
+    touchUp(to, id);
+    runFrames(framesPerStep);
+}
+
+void backKey() {
+    if (GLView* view = Director::getInstance()->getOpenGLView())
+        view->injectBackKey();
+    else
+        setUpWindow(480, 320)->injectBackKey();
 }
 
 }  // namespace testing

@@ -3,8 +3,11 @@
 #include <memory>
 
 #include "engine/Clock.h"
+#include "engine/Geometry.h"
 
 namespace engine {
+
+class GLView;
 namespace testing {
 
 // One frame of the 60 Hz loop.
@@ -20,6 +23,23 @@ void runFrames(int n);
 void advance(double seconds);
 // Moves the clock by dt and runs one frame.
 void step(double dt);
+
+// Creates a view with the given frame (pixels) and design size, attaches it to the director and
+// returns it. A design size of 0 x 0 makes the window the frame.
+GLView* setUpWindow(float frameWidth, float frameHeight, float designWidth = 0,
+                          float designHeight = 0);
+
+// Touch injection at window points (y up), through the view as the platform would send them.
+void touchDown(const Point& at, long id = 1);
+void touchMove(const Point& to, long id = 1);
+void touchUp(const Point& at, long id = 1);
+void touchCancel(const Point& at, long id = 1);
+// Down and up at one point, no frame in between.
+void tap(const Point& at, long id = 1);
+// Down at `from`, `steps` moves along the line, up at `to`; with framesPerStep > 0, that many
+// frames run after each event.
+void drag(const Point& from, const Point& to, int steps = 5, long id = 1, int framesPerStep = 0);
+void backKey();
 
 }  // namespace testing
 }  // namespace engine

@@ -1,0 +1,51 @@
+#include "engine/Scene.h"
+
+#include "engine/Director.h"
+#include "engine/TouchDispatcher.h"
+
+namespace engine {
+
+Scene* Scene::create() {
+    Scene* scene = new Scene();
+    return createAutoreleased(scene, scene->init());
+}
+
+bool Scene::init() {
+    if (!Node::init()) return false;
+    ignoreAnchorPointForPosition(true);
+    setAnchorPoint(Point(0.5f, 0.5f));
+    setContentSize(Director::getInstance()->getWinSize());
+    return true;
+}
+
+FadeTransition* FadeTransition::create(float duration, Scene* scene) {
+    if (!scene) return nullptr;
+    FadeTransition* t = new FadeTransition();
+    if (!t->init()) {
+        delete t;
+        return nullptr;
+    }
+    scene->retain();
+    t->inScene_ = scene;
+    t->duration_ = duration > 0 ? duration : 0;
+    return createAutoreleased(t, true);
+}
+
+FadeTransition::~FadeTransition() {
+    if (inScene_) inScene_->release();
+}
+
+void FadeTransition::onEnter() {
+    Scene::onEnter();
+    Director::getInstance()->getTouchDispatcher()->setDispatchEvents(false);
+    scheduleOnce(handler(&FadeTransition::finish), duration_);
+}
+
+void FadeTransition::onExit() {
+    Scene::onExit();
+    Director::getInstance()->getTouchDispatcher()->setDispatchEvents(true);
+}
+
+void FadeTransition::finish(float) { Director::getInstance()->replaceScene(inScene_); }
+
+}  // namespace engine

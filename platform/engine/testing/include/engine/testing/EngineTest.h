@@ -1,0 +1,32 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/Clock.h"
+#include "engine/Director.h"
+#include "engine/Object.h"
+#include "engine/testing/EngineTesting.h"
+
+namespace engine {
+namespace testing {
+
+// A test fixture with the manual clock and a 480 x 320 window. The pool is drained at the end of
+// the test so lifetimes end inside it (and ASan sees leaks and bad frees there).
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clock = ManualClock::install();
+        setUpWindow(480, 320);
+    }
+    void TearDown() override {
+        AutoreleasePool::current()->drain();
+        Clock::set(nullptr);
+    }
+
+    std::shared_ptr<ManualClock> clock;
+};
+
+}  // namespace testing
+}  // namespace engine
