@@ -198,40 +198,44 @@ void TintTo::update(float t) {
 
 DelayTime* DelayTime::create(float duration) { return made(new DelayTime(), duration); }
 
-// --- Sequence ---
+// --- Sequence and Spawn ---
+
+ActionGroup::~ActionGroup() {
+    for (FiniteTimeAction* a : actions_) a->release();
+}
+
+void ActionGroup::setParts(const std::vector<FiniteTimeAction*>& parts) {
+    for (FiniteTimeAction* a : parts) {
+        a->retain();
+        actions_.push_back(a);
+    }
+}
+
+std::vector<FiniteTimeAction*> ActionGroup::partsFrom(Array* actions) { return collect(actions); }
 
 Sequence* Sequence::create(FiniteTimeAction* first, ...) {
     va_list args;
     va_start(args, first);
     std::vector<FiniteTimeAction*> actions = collect(first, args);
     va_end(args);
-    auto* s = new Sequence();
-    return createAutoreleased(s, s->initWithActions(actions));
+    return createWithParts<Sequence>(actions);
 }
 
 Sequence* Sequence::createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
     return create(one, two, nullptr);
 }
 
-Sequence* Sequence::create(Array* actions) {
-    auto* s = new Sequence();
-    return createAutoreleased(s, s->initWithActions(collect(actions)));
-}
+Sequence* Sequence::create(Array* actions) { return createWithParts<Sequence>(partsFrom(actions)); }
 
-bool Sequence::initWithActions(const std::vector<FiniteTimeAction*>& actions) {
+bool Sequence::initWithParts(const std::vector<FiniteTimeAction*>& parts) {
+    setParts(parts);
     float total = 0;
-    for (FiniteTimeAction* a : actions) {
-        a->retain();
-        actions_.push_back(a);
+    for (FiniteTimeAction* a : actions_) {
         starts_.push_back(total);
         total += a->getDuration();
     }
     duration_ = total;
     return true;
-}
-
-Sequence::~Sequence() {
-    for (FiniteTimeAction* a : actions_) a->release();
 }
 
 void Sequence::startWithTarget(Node* target) {
@@ -270,40 +274,27 @@ void Sequence::update(float t) {
     }
 }
 
-// --- Spawn ---
-
 Spawn* Spawn::create(FiniteTimeAction* first, ...) {
     va_list args;
     va_start(args, first);
     std::vector<FiniteTimeAction*> actions = collect(first, args);
     va_end(args);
-    auto* s = new Spawn();
-    return createAutoreleased(s, s->initWithActions(actions));
+    return createWithParts<Spawn>(actions);
 }
 
 Spawn* Spawn::createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
     return create(one, two, nullptr);
 }
 
-Spawn* Spawn::create(Array* actions) {
-    auto* s = new Spawn();
-    return createAutoreleased(s, s->initWithActions(collect(actions)));
-}
+Spawn* Spawn::create(Array* actions) { return createWithParts<Spawn>(partsFrom(actions)); }
 
-bool Spawn::initWithActions(const std::vector<FiniteTimeAction*>& actions) {
+bool Spawn::initWithParts(const std::vector<FiniteTimeAction*>& parts) {
+    setParts(parts);
     float longest = 0;
-    for (FiniteTimeAction* a : actions) {
-        a->retain();
-        actions_.push_back(a);
-        longest = std::max(longest, a->getDuration());
-    }
+    for (FiniteTimeAction* a : actions_) longest = std::max(longest, a->getDuration());
     finished_.assign(actions_.size(), false);
     duration_ = longest;
     return true;
-}
-
-Spawn::~Spawn() {
-    for (FiniteTimeAction* a : actions_) a->release();
 }
 
 void Spawn::startWithTarget(Node* target) {

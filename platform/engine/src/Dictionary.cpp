@@ -30,6 +30,34 @@ bool Dictionary::acceptKey(KeyType type) {
     return false;
 }
 
+namespace {
+
+// Shared by the text and integer forms: replace-and-move-to-end, then index the new entry.
+template <class Index, class Key>
+void insertEntry(std::list<DictElement>& entries, Index& index, const Key& key, DictElement element) {
+    auto found = index.find(key);
+    if (found != index.end()) {
+        Object* old = found->second->getObject();
+        entries.erase(found->second);
+        index.erase(found);
+        old->release();
+    }
+    entries.push_back(std::move(element));
+    index.emplace(key, std::prev(entries.end()));
+}
+
+template <class Index, class Key>
+void eraseEntry(std::list<DictElement>& entries, Index& index, const Key& key) {
+    auto found = index.find(key);
+    if (found == index.end()) return;
+    Object* old = found->second->getObject();
+    entries.erase(found->second);
+    index.erase(found);
+    old->release();
+}
+
+}  // namespace
+
 void Dictionary::setObject(Object* object, const std::string& key) {
     if (!object) {
         log(LogLevel::Warning, "Dictionary: null value for a text key not set");
@@ -37,18 +65,10 @@ void Dictionary::setObject(Object* object, const std::string& key) {
     }
     if (!acceptKey(KeyType::Text)) return;
     object->retain();
-    auto found = byText_.find(key);
-    if (found != byText_.end()) {
-        Object* old = found->second->object_;
-        entries_.erase(found->second);
-        byText_.erase(found);
-        old->release();
-    }
     DictElement e;
     e.strKey_ = key;
     e.object_ = object;
-    entries_.push_back(std::move(e));
-    byText_.emplace(key, std::prev(entries_.end()));
+    insertEntry(entries_, byText_, key, std::move(e));
 }
 
 void Dictionary::setObject(Object* object, int64_t key) {
@@ -58,18 +78,10 @@ void Dictionary::setObject(Object* object, int64_t key) {
     }
     if (!acceptKey(KeyType::Integer)) return;
     object->retain();
-    auto found = byInteger_.find(key);
-    if (found != byInteger_.end()) {
-        Object* old = found->second->object_;
-        entries_.erase(found->second);
-        byInteger_.erase(found);
-        old->release();
-    }
     DictElement e;
     e.intKey_ = key;
     e.object_ = object;
-    entries_.push_back(std::move(e));
-    byInteger_.emplace(key, std::prev(entries_.end()));
+    insertEntry(entries_, byInteger_, key, std::move(e));
 }
 
 Object* Dictionary::objectForKey(const std::string& key) const {
@@ -82,23 +94,9 @@ Object* Dictionary::objectForKey(int64_t key) const {
     return found == byInteger_.end() ? nullptr : found->second->object_;
 }
 
-void Dictionary::removeObjectForKey(const std::string& key) {
-    auto found = byText_.find(key);
-    if (found == byText_.end()) return;
-    Object* old = found->second->object_;
-    entries_.erase(found->second);
-    byText_.erase(found);
-    old->release();
-}
+void Dictionary::removeObjectForKey(const std::string& key) { eraseEntry(entries_, byText_, key); }
 
-void Dictionary::removeObjectForKey(int64_t key) {
-    auto found = byInteger_.find(key);
-    if (found == byInteger_.end()) return;
-    Object* old = found->second->object_;
-    entries_.erase(found->second);
-    byInteger_.erase(found);
-    old->release();
-}
+void Dictionary::removeObjectForKey(int64_t key) { eraseEntry(entries_, byInteger_, key); }
 
 void Dictionary::removeAllObjects() {
     std::list<DictElement> entries;

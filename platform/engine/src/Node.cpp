@@ -42,6 +42,12 @@ Node::~Node() {
 
 bool Node::init() { return true; }
 
+void Node::fillWindow() {
+    ignoreAnchorPointForPosition(true);
+    setAnchorPoint(Point(0.5f, 0.5f));
+    setContentSize(Director::getInstance()->getWinSize());
+}
+
 // --- Children ---
 
 void Node::addChild(Node* child) {

@@ -12,9 +12,7 @@ Scene* Scene::create() {
 
 bool Scene::init() {
     if (!Node::init()) return false;
-    ignoreAnchorPointForPosition(true);
-    setAnchorPoint(Point(0.5f, 0.5f));
-    setContentSize(Director::getInstance()->getWinSize());
+    fillWindow();
     return true;
 }
 

@@ -15,20 +15,13 @@ using engine::testing::advance;
 using engine::testing::runFrames;
 
 // A running scene to put nodes in.
-class ActionTest : public engine::testing::EngineTest {
+class ActionTest : public engine::testing::RunningSceneTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        scene = Scene::create();
-        Director::getInstance()->runWithScene(scene);
-        runFrames(1);
-    }
     Node* addNode() {
         Node* n = Node::create();
         scene->addChild(n);
         return n;
     }
-    Scene* scene = nullptr;
 };
 
 struct Calls : Object {

@@ -40,20 +40,13 @@ struct Probe : Node {
     }
 };
 
-class NodeTest : public engine::testing::EngineTest {
+class NodeTest : public engine::testing::RunningSceneTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        scene = Scene::create();
-        Director::getInstance()->runWithScene(scene);
-        runFrames(1);
-    }
     static std::vector<int> tags(Node* parent) {
         std::vector<int> out;
         for (Object* o : *parent->getChildren()) out.push_back(static_cast<Node*>(o)->getTag());
         return out;
     }
-    Scene* scene = nullptr;
 };
 
 TEST_F(NodeTest, ChildrenAreOrderedByZThenArrival) {

@@ -54,6 +54,12 @@ protected:
         for (Handler* h : owned) h->release();
         EngineTest::TearDown();
     }
+    Scene* runScene() {
+        Scene* scene = Scene::create();
+        Director::getInstance()->runWithScene(scene);
+        runFrames(1);
+        return scene;
+    }
     Handler* make(const std::string& name, int priority, bool swallows, bool claims = true) {
         auto* h = new Handler(name, &log);
         h->claims = claims;
@@ -144,9 +150,7 @@ int PopUp::destroyed = 0;
 
 TEST_F(TouchTest, PopUpThatFreesItselfInsideItsTouchEnded) {
     PopUp::destroyed = 0;
-    Scene* scene = Scene::create();
-    Director::getInstance()->runWithScene(scene);
-    runFrames(1);
+    Scene* scene = runScene();
     auto* popup = new PopUp();
     popup->init();
     popup->log = &log;
@@ -161,9 +165,7 @@ TEST_F(TouchTest, PopUpThatFreesItselfInsideItsTouchEnded) {
 }
 
 TEST_F(TouchTest, HandlerDestroyedWhileHoldingAClaimIsNotCalled) {
-    Scene* scene = Scene::create();
-    Director::getInstance()->runWithScene(scene);
-    runFrames(1);
+    Scene* scene = runScene();
     struct Claimer : Layer {
         int calls = 0;
         bool touchBegan(Touch*, Event*) override { return ++calls > 0; }
@@ -270,9 +272,7 @@ TEST_F(TouchTest, BackKeyReachesHandlersInRegistrationOrder) {
         std::vector<std::string>* log;
         void keyBackClicked() override { log->push_back(name); }
     };
-    Scene* scene = Scene::create();
-    Director::getInstance()->runWithScene(scene);
-    runFrames(1);
+    Scene* scene = runScene();
     std::vector<BackLayer*> layers;
     for (const char* name : {"lobby", "dialog"}) {
         auto* l = new BackLayer();

@@ -111,41 +111,55 @@ public:
     static DelayTime* create(float duration);
 };
 
+// The common part of Sequence and Spawn: the retained list of parts.
+class ActionGroup : public ActionInterval {
+public:
+    ~ActionGroup() override;
+
+protected:
+    // Retains the parts; the duration is left to the caller.
+    void setParts(const std::vector<FiniteTimeAction*>& parts);
+    template <class T>
+    static T* createWithParts(const std::vector<FiniteTimeAction*>& parts) {
+        auto* group = new T();
+        return createAutoreleased(group, group->initWithParts(parts));
+    }
+    static std::vector<FiniteTimeAction*> partsFrom(Array* actions);
+
+    std::vector<FiniteTimeAction*> actions_;
+};
+
 // Runs its actions one after the other; time left over when one ends carries into the next, and
 // zero-length parts complete in the step in which they are reached.
-class Sequence : public ActionInterval {
+class Sequence : public ActionGroup {
 public:
     // Sequence::create(a, b, c, nullptr)
     static Sequence* create(FiniteTimeAction* first, ...);
     static Sequence* createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
     static Sequence* create(Array* actions);
-    ~Sequence() override;
+    bool initWithParts(const std::vector<FiniteTimeAction*>& parts);
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
 
 private:
-    bool initWithActions(const std::vector<FiniteTimeAction*>& actions);
-    std::vector<FiniteTimeAction*> actions_;
     std::vector<float> starts_;
     size_t current_ = 0;
     bool currentStarted_ = false;
 };
 
 // Runs its actions together; it lasts as long as the longest.
-class Spawn : public ActionInterval {
+class Spawn : public ActionGroup {
 public:
     static Spawn* create(FiniteTimeAction* first, ...);
     static Spawn* createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
     static Spawn* create(Array* actions);
-    ~Spawn() override;
+    bool initWithParts(const std::vector<FiniteTimeAction*>& parts);
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
 
 private:
-    bool initWithActions(const std::vector<FiniteTimeAction*>& actions);
-    std::vector<FiniteTimeAction*> actions_;
     std::vector<bool> finished_;
 };
 

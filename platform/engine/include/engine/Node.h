@@ -170,6 +170,8 @@ public:
     bool hasLayoutProperty(const std::string& name) const;
 
 protected:
+    // Makes the node window-sized, anchored at its centre and placed by its corner (layers, scenes).
+    void fillWindow();
     // Detaches a child: exit and cleanup calls when running, then the release.
     void detachChild(Node* child, bool cleanup);
     void insertChild(Node* child, int zOrder);

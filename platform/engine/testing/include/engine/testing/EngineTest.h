@@ -7,6 +7,7 @@
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/Object.h"
+#include "engine/Scene.h"
 #include "engine/testing/EngineTesting.h"
 
 namespace engine {
@@ -26,6 +27,23 @@ protected:
     }
 
     std::shared_ptr<ManualClock> clock;
+};
+
+// EngineTest with an empty scene already running (entered by one frame); tests add nodes to it.
+class RunningSceneTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        scene = Scene::create();
+        Director* director = Director::getInstance();
+        if (director->getRunningScene())
+            director->replaceScene(scene);
+        else
+            director->runWithScene(scene);
+        runFrames(1);
+    }
+
+    Scene* scene = nullptr;
 };
 
 }  // namespace testing
