@@ -1,0 +1,102 @@
+#include "servers/backend/BackendConfig.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "servers/Json.h"
+
+namespace servers::backend {
+
+namespace {
+
+bool readFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    text = bytes.str();
+    return !in.bad();
+}
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+void readGameData(const json_t* o, GameData& g) {
+    g.level = jsonInt(o, "level", g.level);
+    g.xp = jsonInt(o, "xp", g.xp);
+    g.coin = jsonInt(o, "coin", g.coin);
+    g.diamond = jsonInt(o, "diamond", g.diamond);
+    g.ruby = jsonInt(o, "ruby", g.ruby);
+    g.scissors = jsonInt(o, "scissors", g.scissors);
+    g.trophy = jsonInt(o, "trophy", g.trophy);
+    g.eventTrophy = jsonInt(o, "event_trophy", g.eventTrophy);
+    g.spinLeft = jsonInt(o, "spinleft", g.spinLeft);
+    if (json_t* boosts = jsonArray(o, "boost")) {
+        for (size_t i = 0; i < g.boost.size(); ++i) {
+            json_t* b = json_array_get(boosts, i);
+            if (json_is_integer(b)) g.boost[i] = json_integer_value(b);
+        }
+    }
+}
+
+}  // namespace
+
+GameData BackendConfig::defaultNewPlayer() {
+    GameData game;
+    game.level = 1;
+    game.coin = 500;
+    game.diamond = 100;
+    game.ruby = 5;
+    game.spinLeft = 1;
+    game.boost.fill(1);
+    return game;
+}
+
+bool loadConfigFile(const std::string& path, BackendConfig& config, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = path + ": " + why;
+        return false;
+    };
+    std::string text;
+    if (!readFile(path, text)) return fail("cannot read the file");
+    std::string why;
+    JsonPtr root = parseJson(text, &why);
+    if (!json_is_object(root.get())) return fail(root ? "not a JSON object" : why);
+    json_t* o = root.get();
+
+    config.host = jsonString(o, "host", config.host);
+    config.port = static_cast<int>(jsonInt(o, "port", config.port));
+    config.fixturesDir = jsonString(o, "fixturesDir", config.fixturesDir);
+    config.stateFile = jsonString(o, "stateFile", config.stateFile);
+    config.caBundlePath = jsonString(o, "caBundle", config.caBundlePath);
+    config.networkTcp = jsonBool(o, "networkTcp", config.networkTcp);
+    config.loginIdleSeconds = jsonInt(o, "loginIdleSeconds", config.loginIdleSeconds);
+    config.transferCodeMinutes = jsonInt(o, "transferCodeMinutes", config.transferCodeMinutes);
+    config.workerThreads = static_cast<int>(jsonInt(o, "workerThreads", config.workerThreads));
+    if (json_t* player = jsonObject(o, "newPlayer")) readGameData(player, config.newPlayer);
+    size_t i;
+    json_t* user;
+    json_array_foreach(jsonArray(o, "facebookUsers"), i, user) {
+        FacebookUser entry{jsonString(user, "id"), jsonString(user, "token"),
+                           jsonString(user, "name")};
+        if (entry.id.empty() || entry.token.empty()) {
+            return fail("facebookUsers[" + std::to_string(i) + "] needs an id and a token");
+        }
+        config.facebookUsers.push_back(entry);
+    }
+    if (json_t* faults = jsonArray(o, "faults")) config.faultsJson = dumpJson(faults);
+
+    std::string secretFile = jsonString(o, "webApiSecretFile");
+    if (!secretFile.empty()) {
+        std::string secret;
+        if (!readFile(secretFile, secret)) return fail("cannot read " + secretFile);
+        config.webApiSecret = trimmed(secret);
+    }
+    return true;
+}
+
+}  // namespace servers::backend

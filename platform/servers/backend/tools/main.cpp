@@ -1,0 +1,186 @@
+// bingo-backend: the web backend stand-in as a program of its own.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "engine/AtomicFile.h"
+#include "engine/Clock.h"
+#include "servers/backend/BackendServer.h"
+
+namespace {
+
+const char kHelp[] =
+    "Usage: bingo-backend [options]\n"
+    "\n"
+    "The game's web backend stand-in: HTTPS on a certificate of a test CA generated at start,\n"
+    "form-encoded requests, {\"status\", \"response\"} JSON replies, configuration files, room\n"
+    "packs and room music from a fixtures folder. Runs until interrupted (SIGINT, SIGTERM).\n"
+    "\n"
+    "Options (each overrides the configuration file):\n"
+    "  --config FILE       JSON configuration (keys below)\n"
+    "  --host ADDRESS      address to listen on (default 127.0.0.1)\n"
+    "  --port N            port to listen on (default 0: any free port)\n"
+    "  --port-file FILE    write the port here once listening\n"
+    "  --fixtures DIR      folder of served files (layout below)\n"
+    "  --state FILE        player store snapshot: loaded at start, rewritten after each change;\n"
+    "                      a file that is not a snapshot stops the start (it is never replaced)\n"
+    "  --ca-bundle FILE    write the test CA certificate (PEM) here: the client's \"gd_bundle.crt\"\n"
+    "  --secret-file FILE  file holding the shared web-API secret\n"
+    "  --speed X           run the clock X times faster than real time (default 1)\n"
+    "  --verbose           print one line per request (method and path only)\n"
+    "  --help              this text\n"
+    "\n"
+    "The web-API secret is required. It comes from --secret-file, else from the environment\n"
+    "variable BINGO_WEB_API_SECRET, else from the file named by \"webApiSecretFile\" in the\n"
+    "configuration. It is never printed.\n"
+    "\n"
+    "Configuration keys: \"host\", \"port\", \"fixturesDir\", \"stateFile\", \"caBundle\",\n"
+    "\"webApiSecretFile\", \"networkTcp\" (bool), \"loginIdleSeconds\" (1800),\n"
+    "\"transferCodeMinutes\" (30), \"workerThreads\" (8), \"newPlayer\" (game data of new\n"
+    "accounts: \"level\", \"xp\", \"coin\", \"diamond\", \"ruby\", \"scissors\", \"trophy\",\n"
+    "\"event_trophy\", \"spinleft\", \"boost\" [8]), \"facebookUsers\" ([{\"id\", \"token\",\n"
+    "\"name\"}]: the Facebook identities whose tokens are accepted), \"faults\" (a list of\n"
+    "{\"fault\": kind, ...}: httpStatus {path, code, body}, redirect {path, location, code},\n"
+    "envelopeStatus {path, status, withResponse}, body {path, text}, closeMidBody {path},\n"
+    "delay {path, ms}, hang {path}, dropConnection {path} (each with \"times\", default 1,\n"
+    "-1 for every request), untrustedCertificate {on}, rejectLoginsWith401 {on},\n"
+    "versions {gameconfigs, levelconfigs, roomconfigs}, updatePrompt {required, message, url,\n"
+    "appversion}, networkTcp {on}, xml {file, text}, zip {room, bytesBase64}).\n"
+    "\n"
+    "Fixtures folder: GameConfigs.xml, LevelData.xml, RoomData.xml (their \"fileVersion\" is\n"
+    "announced by /info/mobilestart), A/B variants GameConfigs_<tid>_<gid>.xml and\n"
+    "RoomData_<tid>_<gid>.xml, room art packs rooms/<room id>.zip, room music\n"
+    "music/<room id>.ogg.\n";
+
+bool readValue(int& i, int argc, char** argv, std::string& out) {
+    if (i + 1 >= argc) {
+        std::fprintf(stderr, "bingo-backend: %s needs a value\n", argv[i]);
+        return false;
+    }
+    out = argv[++i];
+    return true;
+}
+
+bool readSecret(const std::string& path, std::string& secret) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::getline(in, secret);
+    while (!secret.empty() && (secret.back() == '\r' || secret.back() == ' ')) secret.pop_back();
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string configPath, host, port, portFile, fixtures, state, caBundle, secretFile, speed;
+    bool verbose = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        bool ok = true;
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        } else if (arg == "--config") {
+            ok = readValue(i, argc, argv, configPath);
+        } else if (arg == "--host") {
+            ok = readValue(i, argc, argv, host);
+        } else if (arg == "--port") {
+            ok = readValue(i, argc, argv, port);
+        } else if (arg == "--port-file") {
+            ok = readValue(i, argc, argv, portFile);
+        } else if (arg == "--fixtures") {
+            ok = readValue(i, argc, argv, fixtures);
+        } else if (arg == "--state") {
+            ok = readValue(i, argc, argv, state);
+        } else if (arg == "--ca-bundle") {
+            ok = readValue(i, argc, argv, caBundle);
+        } else if (arg == "--secret-file") {
+            ok = readValue(i, argc, argv, secretFile);
+        } else if (arg == "--speed") {
+            ok = readValue(i, argc, argv, speed);
+        } else if (arg == "--verbose") {
+            verbose = true;
+        } else {
+            std::fprintf(stderr, "bingo-backend: unknown option %s (see --help)\n", arg.c_str());
+            return 2;
+        }
+        if (!ok) return 2;
+    }
+
+    servers::backend::BackendConfig config;
+    std::string error;
+    if (!configPath.empty() && !servers::backend::loadConfigFile(configPath, config, &error)) {
+        std::fprintf(stderr, "bingo-backend: %s\n", error.c_str());
+        return 1;
+    }
+    if (!host.empty()) config.host = host;
+    if (!port.empty()) config.port = std::atoi(port.c_str());
+    if (!fixtures.empty()) config.fixturesDir = fixtures;
+    if (!state.empty()) config.stateFile = state;
+    if (!caBundle.empty()) config.caBundlePath = caBundle;
+    if (!secretFile.empty()) {
+        if (!readSecret(secretFile, config.webApiSecret)) {
+            std::fprintf(stderr, "bingo-backend: cannot read %s\n", secretFile.c_str());
+            return 1;
+        }
+    } else if (const char* env = std::getenv("BINGO_WEB_API_SECRET")) {
+        if (*env) config.webApiSecret = env;
+    }
+    double factor = speed.empty() ? 1.0 : std::atof(speed.c_str());
+    if (factor <= 0) {
+        std::fprintf(stderr, "bingo-backend: --speed needs a positive number\n");
+        return 2;
+    }
+    engine::Clock::set(std::make_shared<engine::SystemClock>(factor));
+
+    // Block the stop signals before any thread starts, so only sigwait below sees them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    servers::backend::BackendServer server(config);
+    if (!server.start()) {
+        std::fprintf(stderr, "bingo-backend: %s\n", server.lastError().c_str());
+        return 1;
+    }
+    if (!portFile.empty() && !engine::AtomicFile::write(portFile, std::to_string(server.port()) + "\n")) {
+        std::fprintf(stderr, "bingo-backend: cannot write %s\n", portFile.c_str());
+        server.stop();
+        return 1;
+    }
+    std::printf("bingo-backend: serving %s\n", server.baseUrl().c_str());
+    std::fflush(stdout);
+
+    size_t printed = 0;
+    int signal = 0;
+    for (;;) {
+        timespec wait{0, 200 * 1000 * 1000};
+        signal = sigtimedwait(&stopSignals, nullptr, &wait);
+        server.step();
+        if (verbose) {
+            auto requests = server.recorded();
+            for (; printed < requests.size(); ++printed) {
+                std::printf("%s %s\n", requests[printed].method.c_str(),
+                            requests[printed].path.c_str());
+            }
+            if (requests.size() > 10000) {
+                server.clearRecorded();
+                printed = 0;
+            }
+            std::fflush(stdout);
+        } else {
+            server.clearRecorded();
+        }
+        if (signal > 0) break;
+    }
+    server.stop();
+    std::printf("bingo-backend: stopped\n");
+    return 0;
+}
