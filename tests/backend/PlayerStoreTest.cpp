@@ -186,8 +186,8 @@ TEST_F(PlayerStoreTest, DamagedSnapshotIsRefusedAndLeftAlone) {
         "{\"format\":\"bingo-player-store\",\"version\":1,\"players\":[{\"account\":{\"id\":5",
         "[1,2,3]",
         "{\"format\":\"bingo-player-store\",\"version\":1,\"players\":[{\"account\":{\"id\":5}}]}",
-        "{\"format\":\"bingo-player-store\",\"version\":1,\"players\":[{\"account\":{\"id\":5,"
-        "\"pass\":\"p\"}},{\"account\":{\"id\":5,\"pass\":\"q\"}}]}",
+        (R"({"format":"bingo-player-store","version":1,"players":[{"account":{"id":5,"pass":"p"}},)"
+         R"({"account":{"id":5,"pass":"q"}}]})"),
         "{\"format\":\"bingo-player-store\",\"version\":99,\"players\":[]}",
     };
     for (const char* text : damaged) {

@@ -188,12 +188,15 @@ std::string PlayerStore::toJsonLocked() const {
     JsonPtr list(json_array());
     for (uint64_t id : order) json_array_append_new(list.get(), playerToJson(players_.at(id)).release());
     setValue(root.get(), "players", std::move(list));
+    std::vector<std::string> codeOrder;
+    for (const auto& entry : codes_) codeOrder.push_back(entry.first);
+    std::sort(codeOrder.begin(), codeOrder.end());
     JsonPtr codes(json_array());
-    for (const auto& entry : codes_) {
+    for (const std::string& code : codeOrder) {
         JsonPtr c(json_object());
-        setString(c.get(), "code", entry.first);
-        setInt(c.get(), "id", static_cast<int64_t>(entry.second.id));
-        setInt(c.get(), "expires", entry.second.expiresAt);
+        setString(c.get(), "code", code);
+        setInt(c.get(), "id", static_cast<int64_t>(codes_.at(code).id));
+        setInt(c.get(), "expires", codes_.at(code).expiresAt);
         json_array_append_new(codes.get(), c.release());
     }
     setValue(root.get(), "codes", std::move(codes));
