@@ -2,6 +2,7 @@
 
 #include "servers/Form.h"
 #include "servers/Json.h"
+#include "servers/RequestLog.h"
 
 namespace {
 
@@ -51,6 +52,21 @@ TEST(JsonText, InvalidUtf8FromFormsStillMakesValidJson) {
     ASSERT_TRUE(back) << text;
     EXPECT_EQ(servers::jsonString(back.get(), "displayname"), "A\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_EQ(servers::jsonString(back.get(), "overlong"), "\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+TEST(RequestLog, KeepsTheLatestEntriesUpToItsCapacity) {
+    servers::RequestLog log(3);
+    for (int i = 0; i < 5; ++i) {
+        servers::Recorded entry;
+        entry.path = "/r/" + std::to_string(i);
+        log.add(entry);
+    }
+    auto kept = log.recorded();
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept.front().path, "/r/2");
+    EXPECT_EQ(log.recordedFor("/r/4").size(), 1u);
+    EXPECT_EQ(log.take().size(), 3u);
+    EXPECT_TRUE(log.recorded().empty());
 }
 
 }  // namespace

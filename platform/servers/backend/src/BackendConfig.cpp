@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "servers/Json.h"
+#include "servers/PlayerJson.h"
 
 namespace servers::backend {
 
@@ -23,24 +24,6 @@ std::string trimmed(std::string text) {
         text.pop_back();
     }
     return text;
-}
-
-void readGameData(const json_t* o, GameData& g) {
-    g.level = jsonInt(o, "level", g.level);
-    g.xp = jsonInt(o, "xp", g.xp);
-    g.coin = jsonInt(o, "coin", g.coin);
-    g.diamond = jsonInt(o, "diamond", g.diamond);
-    g.ruby = jsonInt(o, "ruby", g.ruby);
-    g.scissors = jsonInt(o, "scissors", g.scissors);
-    g.trophy = jsonInt(o, "trophy", g.trophy);
-    g.eventTrophy = jsonInt(o, "event_trophy", g.eventTrophy);
-    g.spinLeft = jsonInt(o, "spinleft", g.spinLeft);
-    if (json_t* boosts = jsonArray(o, "boost")) {
-        for (size_t i = 0; i < g.boost.size(); ++i) {
-            json_t* b = json_array_get(boosts, i);
-            if (json_is_integer(b)) g.boost[i] = json_integer_value(b);
-        }
-    }
 }
 
 }  // namespace
@@ -77,7 +60,7 @@ bool loadConfigFile(const std::string& path, BackendConfig& config, std::string*
     config.loginIdleSeconds = jsonInt(o, "loginIdleSeconds", config.loginIdleSeconds);
     config.transferCodeMinutes = jsonInt(o, "transferCodeMinutes", config.transferCodeMinutes);
     config.workerThreads = static_cast<int>(jsonInt(o, "workerThreads", config.workerThreads));
-    if (json_t* player = jsonObject(o, "newPlayer")) readGameData(player, config.newPlayer);
+    if (json_t* player = jsonObject(o, "newPlayer")) servers::readGameData(player, config.newPlayer);
     size_t i;
     json_t* user;
     json_array_foreach(jsonArray(o, "facebookUsers"), i, user) {

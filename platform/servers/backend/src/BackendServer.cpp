@@ -40,6 +40,7 @@ std::vector<Recorded> BackendServer::recordedFor(const std::string& path) const 
 }
 
 void BackendServer::clearRecorded() { backend_->log.clear(); }
+std::vector<Recorded> BackendServer::takeRecorded() { return backend_->log.take(); }
 int BackendServer::heldReplies() const { return backend_->held; }
 size_t BackendServer::activeLogins() const { return backend_->sessions.size(); }
 

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "servers/PlayerJson.h"
+
 namespace servers::backend {
 
 namespace {
@@ -37,52 +39,6 @@ std::string formatDate(int64_t seconds) {
     return text;
 }
 
-JsonPtr gameDataJson(const GameData& g, int64_t now) {
-    JsonPtr out(json_object());
-    json_t* o = out.get();
-    setInt(o, "level", g.level);
-    setInt(o, "xp", g.xp);
-    setInt(o, "coin", g.coin);
-    setInt(o, "diamond", g.diamond);
-    setInt(o, "ruby", g.ruby);
-    setInt(o, "scissors", g.scissors);
-    setInt(o, "trophy", g.trophy);
-    setInt(o, "event_trophy", g.eventTrophy);
-    setInt(o, "spinleft", g.spinLeft);
-    setInt(o, "spin_interval", g.nextSpinTime > now ? g.nextSpinTime - now : 0);
-    setInt(o, "invitecount", g.inviteCount);
-    setInt(o, "referralcount", g.referralCount);
-    setInt(o, "invitereward", g.inviteReward);
-    setInt(o, "referralreward", g.referralReward);
-    setInt(o, "fblike", g.fbLike ? 1 : 0);
-    setInt(o, "tesmirpromo", g.tesmirPromo ? 1 : 0);
-    setInt(o, "androidmigrate", g.androidMigrate ? 1 : 0);
-    JsonPtr boosts(json_array());
-    for (int64_t b : g.boost) append(boosts.get(), JsonPtr(json_integer(b)));
-    setValue(o, "boost", std::move(boosts));
-    return out;
-}
-
-JsonPtr challengeJson(const DailyChallenge& c) {
-    JsonPtr out(json_object());
-    setInt(out.get(), "endtime", c.endTime);
-    setBool(out.get(), "claimed", c.claimed);
-    setBool(out.get(), "completed", c.completed);
-    JsonPtr rewards(json_object());
-    for (const auto& r : c.rewards) setInt(rewards.get(), validUtf8(r.first).c_str(), r.second);
-    setValue(out.get(), "rewards", std::move(rewards));
-    JsonPtr tasks(json_array());
-    for (const auto& t : c.tasks) {
-        JsonPtr task(json_object());
-        setInt(task.get(), "id", t.id);
-        setInt(task.get(), "target", t.target);
-        setInt(task.get(), "count", t.count);
-        append(tasks.get(), std::move(task));
-    }
-    setValue(out.get(), "tasks", std::move(tasks));
-    return out;
-}
-
 void addAccountKeys(json_t* response, const Account& account) {
     setInt(response, "id", static_cast<int64_t>(account.id));
     setString(response, "pass", account.passCode);
@@ -96,14 +52,7 @@ void addSyncKeys(json_t* o, const Player& p, int64_t now) {
         JsonPtr settings = parseJson(p.adSettings);
         if (json_is_object(settings.get())) setValue(o, "adsettings", std::move(settings));
     }
-    if (p.superBonus) {
-        JsonPtr s(json_object());
-        setBool(s.get(), "showpromo", p.superBonus->showPromo);
-        setInt(s.get(), "endtime", p.superBonus->endTime);
-        setInt(s.get(), "claimtime", p.superBonus->claimTime);
-        setInt(s.get(), "diamond", p.superBonus->diamond);
-        setValue(o, "superbonus", std::move(s));
-    }
+    if (p.superBonus) setValue(o, "superbonus", superBonusJson(*p.superBonus));
     if (p.dailyChallenge) setValue(o, "dailychallenge", challengeJson(*p.dailyChallenge));
     if (!p.collections.empty()) {
         JsonPtr list(json_array());
@@ -148,21 +97,7 @@ void addSyncKeys(json_t* o, const Player& p, int64_t now) {
     }
     if (p.tesmirCrossPromo) setBool(o, "tesmircrosspromo", *p.tesmirCrossPromo);
     setValue(o, "gamedata", gameDataJson(p.game, now));
-    if (!p.abTests.empty()) {
-        JsonPtr list(json_array());
-        for (const auto& t : p.abTests) {
-            JsonPtr e(json_object());
-            setInt(e.get(), "id", t.id);
-            setInt(e.get(), "group", t.group);
-            setInt(e.get(), "cd_idx", t.cdIndex);
-            setString(e.get(), "cd_value", t.cdValue);
-            setBool(e.get(), "gameconfig", t.gameConfig);
-            setBool(e.get(), "roomconfig", t.roomConfig);
-            setBool(e.get(), "testroom", t.testRoom);
-            append(list.get(), std::move(e));
-        }
-        setValue(o, "abtests", std::move(list));
-    }
+    if (!p.abTests.empty()) setValue(o, "abtests", abTestsJson(p.abTests));
 }
 
 }  // namespace servers::backend

@@ -158,26 +158,15 @@ int main(int argc, char** argv) {
     std::printf("bingo-backend: serving %s\n", server.baseUrl().c_str());
     std::fflush(stdout);
 
-    size_t printed = 0;
     int signal = 0;
     for (;;) {
         timespec wait{0, 200 * 1000 * 1000};
         signal = sigtimedwait(&stopSignals, nullptr, &wait);
         server.step();
-        if (verbose) {
-            auto requests = server.recorded();
-            for (; printed < requests.size(); ++printed) {
-                std::printf("%s %s\n", requests[printed].method.c_str(),
-                            requests[printed].path.c_str());
-            }
-            if (requests.size() > 10000) {
-                server.clearRecorded();
-                printed = 0;
-            }
-            std::fflush(stdout);
-        } else {
-            server.clearRecorded();
+        for (const auto& request : server.takeRecorded()) {
+            if (verbose) std::printf("%s %s\n", request.method.c_str(), request.path.c_str());
         }
+        std::fflush(stdout);
         if (signal > 0) break;
     }
     server.stop();

@@ -1,5 +1,7 @@
 #include "PlayerSnapshot.h"
 
+#include "servers/PlayerJson.h"
+
 namespace servers {
 
 namespace {
@@ -37,55 +39,18 @@ void setOptionalBool(json_t* obj, const char* key, const std::optional<bool>& va
     if (value) setBool(obj, key, *value);
 }
 
-JsonPtr gameJson(const GameData& g) {
-    JsonPtr out = object();
-    json_t* o = out.get();
-    setInt(o, "level", g.level);
-    setInt(o, "xp", g.xp);
-    setInt(o, "coin", g.coin);
-    setInt(o, "diamond", g.diamond);
-    setInt(o, "ruby", g.ruby);
-    setInt(o, "scissors", g.scissors);
-    setInt(o, "trophy", g.trophy);
-    setInt(o, "event_trophy", g.eventTrophy);
-    setInt(o, "spinleft", g.spinLeft);
-    setInt(o, "next_spin", g.nextSpinTime);
-    setInt(o, "invitecount", g.inviteCount);
-    setInt(o, "referralcount", g.referralCount);
-    setInt(o, "invitereward", g.inviteReward);
-    setInt(o, "referralreward", g.referralReward);
-    setBool(o, "fblike", g.fbLike);
-    setBool(o, "tesmirpromo", g.tesmirPromo);
-    setBool(o, "androidmigrate", g.androidMigrate);
-    JsonPtr boosts = array();
-    for (int64_t b : g.boost) append(boosts.get(), JsonPtr(json_integer(b)));
-    setValue(o, "boost", std::move(boosts));
+// The game data as "gamedata" has it, with the next free spin as a wall time in place of the
+// seconds from now.
+JsonPtr gameJson(const GameData& game) {
+    JsonPtr out = gameDataJson(game, 0);
+    json_object_del(out.get(), "spin_interval");
+    setInt(out.get(), "next_spin", game.nextSpinTime);
     return out;
 }
 
-void readGame(const json_t* o, GameData& g) {
-    g.level = jsonInt(o, "level", 1);
-    g.xp = jsonInt(o, "xp");
-    g.coin = jsonInt(o, "coin");
-    g.diamond = jsonInt(o, "diamond");
-    g.ruby = jsonInt(o, "ruby");
-    g.scissors = jsonInt(o, "scissors");
-    g.trophy = jsonInt(o, "trophy");
-    g.eventTrophy = jsonInt(o, "event_trophy");
-    g.spinLeft = jsonInt(o, "spinleft");
-    g.nextSpinTime = jsonInt(o, "next_spin");
-    g.inviteCount = jsonInt(o, "invitecount");
-    g.referralCount = jsonInt(o, "referralcount");
-    g.inviteReward = jsonInt(o, "invitereward");
-    g.referralReward = jsonInt(o, "referralreward");
-    g.fbLike = jsonBool(o, "fblike");
-    g.tesmirPromo = jsonBool(o, "tesmirpromo");
-    g.androidMigrate = jsonBool(o, "androidmigrate");
-    json_t* boosts = jsonArray(o, "boost");
-    for (size_t i = 0; i < g.boost.size(); ++i) {
-        json_t* b = boosts ? json_array_get(boosts, i) : nullptr;
-        g.boost[i] = json_is_integer(b) ? json_integer_value(b) : 0;
-    }
+void readGame(const json_t* object, GameData& game) {
+    readGameData(object, game);
+    game.nextSpinTime = jsonInt(object, "next_spin");
 }
 
 std::vector<std::string> readStrings(const json_t* list) {
@@ -168,34 +133,8 @@ JsonPtr playerToJson(const Player& p) {
         setValue(o, "dailybonus", std::move(d));
     }
     setValue(o, "claimed", stringSet(p.claimedOnce));
-    if (p.superBonus) {
-        JsonPtr s = object();
-        setBool(s.get(), "showpromo", p.superBonus->showPromo);
-        setInt(s.get(), "endtime", p.superBonus->endTime);
-        setInt(s.get(), "claimtime", p.superBonus->claimTime);
-        setInt(s.get(), "diamond", p.superBonus->diamond);
-        setValue(o, "superbonus", std::move(s));
-    }
-    if (p.dailyChallenge) {
-        const DailyChallenge& dc = *p.dailyChallenge;
-        JsonPtr c = object();
-        setInt(c.get(), "endtime", dc.endTime);
-        setBool(c.get(), "claimed", dc.claimed);
-        setBool(c.get(), "completed", dc.completed);
-        JsonPtr rewards = object();
-        for (const auto& r : dc.rewards) setInt(rewards.get(), validUtf8(r.first).c_str(), r.second);
-        setValue(c.get(), "rewards", std::move(rewards));
-        JsonPtr tasks = array();
-        for (const auto& t : dc.tasks) {
-            JsonPtr task = object();
-            setInt(task.get(), "id", t.id);
-            setInt(task.get(), "target", t.target);
-            setInt(task.get(), "count", t.count);
-            append(tasks.get(), std::move(task));
-        }
-        setValue(c.get(), "tasks", std::move(tasks));
-        setValue(o, "dailychallenge", std::move(c));
-    }
+    if (p.superBonus) setValue(o, "superbonus", superBonusJson(*p.superBonus));
+    if (p.dailyChallenge) setValue(o, "dailychallenge", challengeJson(*p.dailyChallenge));
     JsonPtr collections = array();
     for (const auto& entry : p.collections) {
         JsonPtr c = object();
@@ -210,19 +149,7 @@ JsonPtr playerToJson(const Player& p) {
     setValue(o, "invited", friends(p.invited));
     setValue(o, "giftsent", friends(p.giftSent));
     setValue(o, "giftrequestsent", friends(p.giftRequestSent));
-    JsonPtr tests = array();
-    for (const auto& t : p.abTests) {
-        JsonPtr e = object();
-        setInt(e.get(), "id", t.id);
-        setInt(e.get(), "group", t.group);
-        setInt(e.get(), "cd_idx", t.cdIndex);
-        setString(e.get(), "cd_value", t.cdValue);
-        setBool(e.get(), "gameconfig", t.gameConfig);
-        setBool(e.get(), "roomconfig", t.roomConfig);
-        setBool(e.get(), "testroom", t.testRoom);
-        append(tests.get(), std::move(e));
-    }
-    setValue(o, "abtests", std::move(tests));
+    setValue(o, "abtests", abTestsJson(p.abTests));
     setValue(o, "orders", stringSet(p.consumedOrderIds));
     return out;
 }
@@ -280,26 +207,8 @@ bool playerFromJson(const json_t* element, Player& p, std::string* error) {
                                   jsonInt(d, "collection")};
     }
     for (auto& text : readStrings(jsonArray(element, "claimed"))) p.claimedOnce.insert(text);
-    if (json_t* s = jsonObject(element, "superbonus")) {
-        p.superBonus = SuperBonus{jsonBool(s, "showpromo"), jsonInt(s, "endtime"),
-                                  jsonInt(s, "claimtime"), jsonInt(s, "diamond")};
-    }
-    if (json_t* c = jsonObject(element, "dailychallenge")) {
-        DailyChallenge dc;
-        dc.endTime = jsonInt(c, "endtime");
-        dc.claimed = jsonBool(c, "claimed");
-        dc.completed = jsonBool(c, "completed");
-        json_object_foreach(jsonObject(c, "rewards"), key, value) {
-            if (json_is_integer(value)) dc.rewards[key] = json_integer_value(value);
-        }
-        size_t i;
-        json_t* task;
-        json_array_foreach(jsonArray(c, "tasks"), i, task) {
-            dc.tasks.push_back(
-                ChallengeTask{jsonInt(task, "id"), jsonInt(task, "target"), jsonInt(task, "count")});
-        }
-        p.dailyChallenge = dc;
-    }
+    if (json_t* s = jsonObject(element, "superbonus")) p.superBonus = readSuperBonus(s);
+    if (json_t* c = jsonObject(element, "dailychallenge")) p.dailyChallenge = readChallenge(c);
     size_t i;
     json_t* item;
     json_array_foreach(jsonArray(element, "collect"), i, item) {
@@ -315,13 +224,7 @@ bool playerFromJson(const json_t* element, Player& p, std::string* error) {
     p.invited = readFriends(jsonArray(element, "invited"));
     p.giftSent = readFriends(jsonArray(element, "giftsent"));
     p.giftRequestSent = readFriends(jsonArray(element, "giftrequestsent"));
-    json_array_foreach(jsonArray(element, "abtests"), i, item) {
-        if (!json_is_object(item)) continue;
-        p.abTests.push_back(ABTestEntry{jsonInt(item, "id"), jsonInt(item, "group"),
-                                        jsonInt(item, "cd_idx"), jsonString(item, "cd_value"),
-                                        jsonBool(item, "gameconfig"), jsonBool(item, "roomconfig"),
-                                        jsonBool(item, "testroom")});
-    }
+    p.abTests = readABTests(jsonArray(element, "abtests"));
     for (auto& text : readStrings(jsonArray(element, "orders"))) p.consumedOrderIds.insert(text);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -26,18 +27,24 @@ struct Recorded {
     const std::string* cookie(const std::string& name) const { return findField(cookies, name); }
 };
 
-// What a server received, in arrival order; tests read it. Thread-safe.
+// What a server received, in arrival order; tests read it. Thread-safe. Only the latest
+// `capacity` entries are kept, so a long run does not grow without end.
 class RequestLog {
 public:
+    explicit RequestLog(size_t capacity = 10000) : capacity_(capacity) {}
+
     void add(Recorded entry);
     std::vector<Recorded> recorded() const;
     // The entries whose path equals the given one.
     std::vector<Recorded> recordedFor(const std::string& path) const;
     void clear();
+    // The entries so far, leaving the log empty.
+    std::vector<Recorded> take();
 
 private:
+    size_t capacity_;
     mutable std::mutex mutex_;
-    std::vector<Recorded> entries_;
+    std::deque<Recorded> entries_;
 };
 
 }  // namespace servers

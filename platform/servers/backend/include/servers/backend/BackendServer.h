@@ -59,6 +59,8 @@ public:
     std::vector<Recorded> recorded() const;
     std::vector<Recorded> recordedFor(const std::string& path) const;
     void clearRecorded();
+    // The requests so far, leaving the record empty.
+    std::vector<Recorded> takeRecorded();
 
     // Replies held right now by a delay or a hang.
     int heldReplies() const;
