@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ExitGames/Common.h"
+#include "Network/LoadBalancing/Codes.h"
+
+namespace ExitGames {
+namespace LoadBalancing {
+
+namespace Internal {
+class AuthenticationValuesSecretSetter;
+}
+
+// What the client presents besides its login data when it authenticates: the custom
+// authentication (type, parameters, data), the user id and the secret a server handed out.
+// Once a secret is set, authentication presents it instead of everything else.
+class AuthenticationValues : public Common::Base {
+public:
+    AuthenticationValues();
+    ~AuthenticationValues() override = default;
+
+    uint8_t getType() const { return mType; }
+    AuthenticationValues& setType(uint8_t type);
+    const Common::JString& getParameters() const { return mParameters; }
+    AuthenticationValues& setParameters(const Common::JString& parameters);
+    // Parameters "username=<name>&token=<token>", both values percent-encoded so that an "&" or
+    // "=" inside them cannot add or change a field.
+    AuthenticationValues& setParametersWithUsernameAndToken(const Common::JString& username,
+                                                            const Common::JString& token);
+    const Common::JVector<uint8_t>& getData() const { return mData; }
+    AuthenticationValues& setData(const Common::JVector<uint8_t>& data);
+    const Common::JString& getSecret() const { return mSecret; }
+    AuthenticationValues& setSecret(const Common::JString& secret);
+    const Common::JString& getUserID() const { return mUserID; }
+    AuthenticationValues& setUserID(const Common::JString& userID);
+
+    // "{<type> <parameters> <data> <user id>}". Never shows the secret, and shows a token among
+    // the parameters as "***".
+    Common::JString& toString(Common::JString& retStr, bool withTypes = false) const override;
+
+private:
+    friend class Internal::AuthenticationValuesSecretSetter;
+
+    uint8_t mType;
+    Common::JString mParameters;
+    Common::JVector<uint8_t> mData;
+    Common::JString mSecret;
+    Common::JString mUserID;
+};
+
+namespace Internal {
+
+// Stores the secret that a server returned (the client calls it for every response carrying
+// one).
+class AuthenticationValuesSecretSetter {
+public:
+    static void setSecret(AuthenticationValues& authenticationValues, const Common::JString& secret);
+};
+
+// Percent-encodes the UTF-8 form of text: everything except A-Z a-z 0-9 - _ . ~ becomes %XX.
+Common::JString percentEncode(const Common::JString& text);
+
+}  // namespace Internal
+
+}  // namespace LoadBalancing
+}  // namespace ExitGames

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ExitGames/Common.h"
+
+namespace ExitGames {
+namespace LoadBalancing {
+
+// One answer of a find-friends request.
+class FriendInfo : public Common::Base {
+public:
+    FriendInfo(const Common::JString& name = Common::JString(), bool online = false,
+               const Common::JString& room = Common::JString());
+    ~FriendInfo() override = default;
+
+    Common::JString getName() const { return mName; }
+    bool getIsOnline() const { return mOnline; }
+    Common::JString getRoom() const { return mRoom; }
+    bool getIsInRoom() const { return !mRoom.isEmpty(); }
+
+    // "{<name> on, in room <room>}", "{<name> on, not in a room}" or "{<name> off}".
+    Common::JString& toString(Common::JString& retStr, bool withTypes = false) const override;
+
+private:
+    Common::JString mName;
+    bool mOnline;
+    Common::JString mRoom;
+};
+
+}  // namespace LoadBalancing
+}  // namespace ExitGames
