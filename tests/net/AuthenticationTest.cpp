@@ -6,12 +6,10 @@
 #include "NetTestSupport.h"
 #include "Network/LoadBalancing/LoginData.h"
 #include "Network/LoadBalancing/Peer.h"
-#include "testsupport/ManualClockFixture.h"
 
 using namespace ExitGames::LoadBalancing;
 using namespace nettest;
 using ExitGames::Common::JVector;
-using ExitGames::Photon::ScriptedTransport;
 
 namespace {
 
@@ -69,27 +67,9 @@ TEST(AuthenticationValuesTest, CopiesCarryEveryField) {
     EXPECT_EQ(copy.getUserID(), JString(L"u"));
 }
 
-class LoginDataTest : public testsupport::ManualClockTest {
+class LoginDataTest : public ScriptedPeerTest {
 protected:
-    void SetUp() override {
-        ManualClockTest::SetUp();
-        ScriptedTransport::install();
-        peer = std::make_unique<Peer>(listener);
-        script = ScriptedTransport::latest();
-        script->setPeerState(ExitGames::Photon::PeerState::Connected);
-        script->setEncryptionAvailable(true);
-    }
-    void TearDown() override {
-        peer.reset();
-        ExitGames::Photon::PhotonPeer::setTransportFactory({});
-        ManualClockTest::TearDown();
-    }
-
     const ParameterTable& lastAuthenticate() const { return script->lastOperation(230)->parameters; }
-
-    DebugListener listener;
-    std::unique_ptr<Peer> peer;
-    ScriptedTransport* script = nullptr;
 };
 
 TEST_F(LoginDataTest, ApplicationNameReplacesTheApplicationId) {

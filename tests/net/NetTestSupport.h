@@ -1,11 +1,15 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "ExitGames/Photon.h"
 #include "Network/LoadBalancing/ClientInterface.h"
+#include "Network/LoadBalancing/Peer.h"
+#include "testsupport/ManualClockFixture.h"
 
 namespace nettest {
 
@@ -40,6 +44,14 @@ inline ParameterTable params(std::initializer_list<std::pair<uint8_t, Object>> e
     return t;
 }
 
+// The text of a table or parameter table, with types, for failure messages.
+template <class T>
+std::string text(const T& t) {
+    JString out;
+    t.toString(out, true);
+    return out.toUtf8();
+}
+
 // Stands in for the room client: remembers every set-properties request of rooms and players.
 class RecordingClient : public ExitGames::LoadBalancing::ClientInterface {
 public:
@@ -72,6 +84,30 @@ public:
     void onPingResponse(const JString&, unsigned int) override {}
 
     std::vector<std::pair<int, JString>> lines;
+};
+
+// A Peer on the SDK's scripted transport, connected and with encryption established, so that
+// every request is recorded and accepted.
+class ScriptedPeerTest : public testsupport::ManualClockTest {
+protected:
+    void SetUp() override {
+        ManualClockTest::SetUp();
+        ExitGames::Photon::ScriptedTransport::install();
+        peer = std::make_unique<ExitGames::LoadBalancing::Peer>(listener, ExitGames::Photon::ConnectionProtocol::Tcp);
+        script = ExitGames::Photon::ScriptedTransport::latest();
+        ASSERT_NE(script, nullptr);
+        script->setPeerState(ExitGames::Photon::PeerState::Connected);
+        script->setEncryptionAvailable(true);
+    }
+    void TearDown() override {
+        peer.reset();
+        ExitGames::Photon::PhotonPeer::setTransportFactory({});
+        ManualClockTest::TearDown();
+    }
+
+    DebugListener listener;
+    std::unique_ptr<ExitGames::LoadBalancing::Peer> peer;
+    ExitGames::Photon::ScriptedTransport* script = nullptr;
 };
 
 }  // namespace nettest

@@ -8,20 +8,12 @@
 
 #include "NetTestSupport.h"
 #include "Network/LoadBalancing/Peer.h"
-#include "testsupport/ManualClockFixture.h"
 
 using namespace ExitGames::LoadBalancing;
 using namespace nettest;
 using ExitGames::Common::JVector;
-using ExitGames::Photon::ScriptedTransport;
 
 namespace {
-
-std::string text(const ParameterTable& t) {
-    JString out;
-    t.toString(out, true);
-    return out.toUtf8();
-}
 
 struct OpCase {
     const char* name;
@@ -322,27 +314,7 @@ std::vector<OpCase> operationCases() {
     };
 }
 
-class PeerOperationTest : public testsupport::ManualClockTest, public ::testing::WithParamInterface<OpCase> {
-protected:
-    void SetUp() override {
-        ManualClockTest::SetUp();
-        ScriptedTransport::install();
-        peer = std::make_unique<Peer>(listener, ExitGames::Photon::ConnectionProtocol::Tcp);
-        script = ScriptedTransport::latest();
-        ASSERT_NE(script, nullptr);
-        script->setPeerState(ExitGames::Photon::PeerState::Connected);
-        script->setEncryptionAvailable(true);
-    }
-    void TearDown() override {
-        peer.reset();
-        ExitGames::Photon::PhotonPeer::setTransportFactory({});
-        ManualClockTest::TearDown();
-    }
-
-    DebugListener listener;
-    std::unique_ptr<Peer> peer;
-    ScriptedTransport* script = nullptr;
-};
+class PeerOperationTest : public ScriptedPeerTest, public ::testing::WithParamInterface<OpCase> {};
 
 TEST_P(PeerOperationTest, SendsTheRequestOfTheProtocol) {
     const OpCase& c = GetParam();
@@ -367,7 +339,7 @@ TEST_P(PeerOperationTest, SendsTheRequestOfTheProtocol) {
 INSTANTIATE_TEST_SUITE_P(Operations, PeerOperationTest, ::testing::ValuesIn(operationCases()),
                          [](const ::testing::TestParamInfo<OpCase>& info) { return std::string(info.param.name); });
 
-using PeerTest = PeerOperationTest;
+using PeerTest = ScriptedPeerTest;
 
 TEST_F(PeerTest, ReturnsTheSdkPeersRefusalUnchanged) {
     script->setOpCustomResult(false);

@@ -20,12 +20,6 @@ using Internal::PlayerPropertiesCacher;
 
 namespace {
 
-std::string text(const Hashtable& t) {
-    JString out;
-    t.toString(out, true);
-    return out.toUtf8();
-}
-
 Hashtable annProperties() { return table({{b(255), s(L"ann")}, {b(254), o(true)}, {s(L"a"), i(1)}}); }
 
 struct PlayerCacheCase {

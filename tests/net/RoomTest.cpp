@@ -21,12 +21,6 @@ using Internal::PlayerPropertiesUpdateInformant;
 
 namespace {
 
-std::string text(const Hashtable& t) {
-    JString out;
-    t.toString(out, true);
-    return out.toUtf8();
-}
-
 // ---------------------------------------------------------------- property caching
 
 struct CacheCase {
@@ -71,30 +65,29 @@ std::vector<CacheCase> cacheCases() {
     };
 }
 
-class RoomCacheTest : public ::testing::TestWithParam<CacheCase> {};
+class RoomCacheTest : public ::testing::TestWithParam<CacheCase> {
+protected:
+    static void expectFields(const Room& room, const CacheCase& c) {
+        EXPECT_EQ(room.getMaxPlayers(), c.maxPlayers);
+        EXPECT_EQ(room.getLevel(), c.level);
+        EXPECT_EQ(room.getABTestInfo(), JString(c.tag));
+        EXPECT_EQ(room.getIsOpen(), c.open);
+        EXPECT_EQ(room.getCustomProperties(), c.custom) << text(room.getCustomProperties());
+    }
+};
 
 TEST_P(RoomCacheTest, LobbyRoomCachesWellKnownAndCustomProperties) {
-    const CacheCase& c = GetParam();
     Room room(L"R", cachedBase());
-    Internal::RoomPropertiesCacher::cache(room, c.update);
-    EXPECT_EQ(room.getMaxPlayers(), c.maxPlayers);
-    EXPECT_EQ(room.getLevel(), c.level);
-    EXPECT_EQ(room.getABTestInfo(), JString(c.tag));
-    EXPECT_EQ(room.getIsOpen(), c.open);
-    EXPECT_EQ(room.getPlayerCount(), c.playerCount);
-    EXPECT_EQ(room.getCustomProperties(), c.custom) << text(room.getCustomProperties());
+    Internal::RoomPropertiesCacher::cache(room, GetParam().update);
+    expectFields(room, GetParam());
+    EXPECT_EQ(room.getPlayerCount(), GetParam().playerCount);
 }
 
 TEST_P(RoomCacheTest, JoinedRoomCachesTheSameAndItsVisibility) {
-    const CacheCase& c = GetParam();
     MutableRoom room(L"R", cachedBase(), nullptr);
-    Internal::RoomPropertiesCacher::cache(room, c.update);
-    EXPECT_EQ(room.getMaxPlayers(), c.maxPlayers);
-    EXPECT_EQ(room.getLevel(), c.level);
-    EXPECT_EQ(room.getABTestInfo(), JString(c.tag));
-    EXPECT_EQ(room.getIsOpen(), c.open);
-    EXPECT_EQ(room.getIsVisible(), c.visible);
-    EXPECT_EQ(room.getCustomProperties(), c.custom) << text(room.getCustomProperties());
+    Internal::RoomPropertiesCacher::cache(room, GetParam().update);
+    expectFields(room, GetParam());
+    EXPECT_EQ(room.getIsVisible(), GetParam().visible);
 }
 
 INSTANTIATE_TEST_SUITE_P(Updates, RoomCacheTest, ::testing::ValuesIn(cacheCases()),
