@@ -1,0 +1,79 @@
+#pragma once
+
+#include <sys/socket.h>
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "realtime/Bytes.h"
+
+namespace realtime {
+namespace net {
+
+struct Address {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+
+    int family() const { return storage.ss_family; }
+    uint16_t port() const;
+    std::string text() const;  // "1.2.3.4:5" or "[::1]:5"
+    // The raw socket address, for use as a map key.
+    std::string key() const { return std::string(reinterpret_cast<const char*>(&storage), length); }
+    const sockaddr* sockaddrPtr() const { return reinterpret_cast<const sockaddr*>(&storage); }
+};
+
+// "host:port" or "[ipv6]:port"; false unless the host is non-empty and the port is 1..65535.
+bool splitHostPort(const std::string& text, std::string& host, uint16_t& port);
+
+enum class ResolveResult { Ok, BadAddress, NotFound };
+// Resolves "host:port" (a name through getaddrinfo). socketType is SOCK_STREAM or SOCK_DGRAM.
+ResolveResult resolve(const std::string& text, int socketType, Address& out);
+
+// A non-blocking, close-on-exec socket; -1 on failure.
+int openSocket(int family, int socketType);
+void closeSocket(int& fd);
+// Closes a TCP socket with a reset instead of an orderly shutdown.
+void resetSocket(int& fd);
+
+// Faults for outgoing datagrams, for tests of loss, duplication and reordering. Thread-safe.
+class DatagramFaults {
+public:
+    // A custom rule: return true to drop the datagram.
+    using Filter = std::function<bool(const uint8_t* data, std::size_t size)>;
+
+    void dropNext(int count);
+    void duplicateNext(int count);
+    // Holds each of the next `count` datagrams back and sends it after the datagram that follows.
+    void reorderNext(int count);
+    void setDropAll(bool drop);
+    void setFilter(Filter filter);
+    void reset();
+
+    int dropped() const;
+    int duplicated() const;
+    int reordered() const;
+
+    // Turns one datagram about to be sent into what actually goes out (nothing, one, several).
+    void apply(Bytes datagram, std::vector<Bytes>& out);
+
+private:
+    mutable std::mutex mutex_;
+    int drop_ = 0;
+    int duplicate_ = 0;
+    int reorder_ = 0;
+    bool dropAll_ = false;
+    Filter filter_;
+    std::vector<Bytes> held_;
+    int dropped_ = 0;
+    int duplicated_ = 0;
+    int reordered_ = 0;
+};
+
+// The faults every client peer's UDP socket goes through (tests only; off by default).
+DatagramFaults& clientDatagramFaults();
+
+}  // namespace net
+}  // namespace realtime

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "realtime/Bytes.h"
+#include "realtime/Framing.h"
+
+namespace realtime {
+
+struct UdpSessionConfig {
+    int sentCountAllowance = 7;        // resends of one command before the session gives up
+    int quickResendAttempts = 0;       // resends that wait the plain resend time, without backoff
+    std::size_t maxInFlight = 128;     // reliable commands sent and not yet acknowledged
+    uint32_t reorderWindow = 1024;     // sequences ahead of the next expected that are buffered
+    std::size_t maxBufferedBytes = 8 * 1024 * 1024;  // out-of-order and fragment bytes held
+    bool crc = false;
+};
+
+struct DeliveredMessage {
+    uint8_t channel = 0;
+    bool reliable = false;
+    CommandType type = CommandType::Reliable;
+    Bytes message;
+};
+
+// The reliability of one UDP connection, without a socket: sequence numbers per channel,
+// acknowledgements batched per flush, resends with backoff, in-order delivery with duplicates
+// dropped, fragments reassembled. Used by both ends. Times are monotonic milliseconds.
+class UdpSession {
+public:
+    enum class ReceiveResult { Ok, Discarded, CrcMismatch, ProtocolError };
+
+    explicit UdpSession(const UdpSessionConfig& config = UdpSessionConfig());
+
+    UdpSessionConfig& config() { return config_; }
+    void setPeerId(uint16_t peerId) { peerId_ = peerId; }
+    uint16_t peerId() const { return peerId_; }
+
+    // False when the message is over kMaxMessageSize. Messages over kFragmentThreshold travel as
+    // fragments; unreliable ones that large are sent reliably.
+    bool sendReliable(uint8_t channel, const Bytes& message, CommandType type = CommandType::Reliable);
+    bool sendUnreliable(uint8_t channel, const Bytes& message, CommandType type = CommandType::Unreliable);
+
+    // The datagrams due now: acknowledgements, then (unless acksOnly) resends, new reliable and
+    // unreliable commands.
+    void flush(int64_t nowMs, std::vector<Bytes>& datagrams, bool acksOnly = false);
+    // Parses one datagram and appends what it completes, in delivery order. Discarded and
+    // CrcMismatch leave the session as it was; ProtocolError means the peer broke the protocol.
+    ReceiveResult receive(const uint8_t* data, std::size_t size, int64_t nowMs, std::vector<DeliveredMessage>& out);
+    ReceiveResult receive(const Datagram& datagram, int64_t nowMs, std::vector<DeliveredMessage>& out);
+
+    // A reliable command went unacknowledged after all its resends.
+    bool resendsExhausted() const { return exhausted_; }
+    // True once for each command that has used half of its resends.
+    bool takeResendWarning();
+
+    int roundTripTime() const { return rtt_; }
+    int roundTripTimeVariance() const { return rttVariance_; }
+    int resentCommands() const { return resent_; }
+    int reliableCommandsReceived() const { return reliableReceived_; }
+    std::size_t queuedReliable() const { return pending_.size() + inFlight_.size(); }
+    std::size_t queuedUnreliable() const { return unreliable_.size(); }
+    std::size_t queuedAcks() const { return acks_.size(); }
+    std::size_t queuedBytes() const { return queuedBytes_; }
+    bool idle() const { return pending_.empty() && inFlight_.empty() && unreliable_.empty() && acks_.empty(); }
+    // The resend time before backoff: max(50, min(1000, rtt + 4 * variance)).
+    int resendBaseMs() const;
+
+private:
+    struct OutCommand {
+        CommandType type = CommandType::Reliable;
+        uint8_t channel = 0;
+        uint32_t sequence = 0;
+        Bytes payload;
+        int transmissions = 0;
+        int64_t nextResendMs = 0;
+        bool warned = false;
+    };
+    struct PendingAck {
+        uint8_t channel;
+        uint32_t sequence;
+        uint32_t sentTime;
+    };
+    struct Assembly {
+        bool active = false;
+        uint32_t start = 0;
+        uint32_t count = 0;
+        uint32_t total = 0;
+        uint32_t next = 0;
+        Bytes data;
+    };
+    struct InChannel {
+        uint32_t nextExpected = 1;
+        uint32_t lastUnreliable = 0;
+        std::map<uint32_t, std::pair<CommandType, Bytes>> buffered;
+        Assembly assembly;
+    };
+
+    int64_t resendDelay(int transmissions) const;
+    void sample(int rttMs);
+    bool deliver(InChannel& channel, uint8_t number, CommandType type, Bytes&& payload, uint32_t sequence,
+                 std::vector<DeliveredMessage>& out);
+    static uint64_t key(uint8_t channel, uint32_t sequence) { return (uint64_t(channel) << 32) | sequence; }
+
+    UdpSessionConfig config_;
+    uint16_t peerId_ = 0;
+    std::array<uint32_t, 256> nextReliable_;
+    std::array<uint32_t, 256> nextUnreliable_;
+    std::deque<OutCommand> pending_;
+    std::map<uint64_t, OutCommand> inFlight_;
+    std::deque<OutCommand> unreliable_;
+    std::vector<PendingAck> acks_;
+    std::map<uint8_t, InChannel> in_;
+    std::size_t queuedBytes_ = 0;
+    std::size_t bufferedBytes_ = 0;
+    int rtt_ = 0;
+    int rttVariance_ = 0;
+    bool rttKnown_ = false;
+    int resent_ = 0;
+    int reliableReceived_ = 0;
+    bool exhausted_ = false;
+    int warnings_ = 0;
+};
+
+}  // namespace realtime

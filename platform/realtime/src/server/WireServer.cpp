@@ -1,0 +1,803 @@
+#include "realtime/WireServer.h"
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include <openssl/crypto.h>
+
+#include "engine/Clock.h"
+#include "realtime/Crypto.h"
+#include "realtime/Framing.h"
+#include "realtime/Messages.h"
+#include "realtime/UdpSession.h"
+#include "realtime/ValueCodec.h"
+
+namespace realtime {
+
+using ExitGames::Common::JString;
+using ExitGames::Photon::ConnectionProtocol;
+using ExitGames::Photon::DisconnectReason;
+using ExitGames::Photon::OperationEvent;
+using ExitGames::Photon::OperationRequest;
+using ExitGames::Photon::OperationResponse;
+using ExitGames::Photon::ParameterTable;
+using ExitGames::Photon::StatusCode;
+
+namespace {
+
+constexpr int64_t kDrainMs = 2000;
+constexpr std::size_t kMaxTcpOutput = 16 * 1024 * 1024;
+constexpr std::size_t kMaxReadPerStep = 4 * 1024 * 1024;
+constexpr int kMaxDatagramsPerStep = 4096;
+
+int64_t nowMs() { return engine::Clock::get()->monotonicMicros() / 1000; }
+uint32_t wireTime(int64_t ms) { return static_cast<uint32_t>(static_cast<uint64_t>(ms)); }
+bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+
+bool bindAddress(const std::string& host, uint16_t port, net::Address& out) {
+    std::string h = host == "localhost" ? "127.0.0.1" : host;
+    std::memset(&out.storage, 0, sizeof out.storage);
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&out.storage);
+    if (inet_pton(AF_INET, h.c_str(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(port);
+        out.length = sizeof(sockaddr_in);
+        return true;
+    }
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&out.storage);
+    if (inet_pton(AF_INET6, h.c_str(), &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(port);
+        out.length = sizeof(sockaddr_in6);
+        return true;
+    }
+    return false;
+}
+
+uint16_t boundPort(int fd) {
+    net::Address a;
+    a.length = sizeof a.storage;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&a.storage), &a.length) != 0) return 0;
+    return a.port();
+}
+
+}  // namespace
+
+struct WireServer::Connection {
+    ConnectionId id = 0;
+    uint8_t protocol = ConnectionProtocol::Tcp;
+    int fd = -1;  // TCP only
+    net::Address remote;
+    std::string remoteText;
+    std::string connectId;
+    bool connectPending = false;
+    bool connected = false;
+    bool closed = false;
+    bool draining = false;
+    int64_t drainDeadline = 0;
+    bool silent = false;
+    uint16_t peerId = 0;
+    FrameReader reader;
+    Bytes out;
+    std::size_t outPos = 0;
+    std::unique_ptr<UdpSession> session;
+    crypto::SecureChannel secure;
+    bool encrypted = false;
+    bool keyExchangeDone = false;
+    int64_t lastReceiveMs = 0;
+
+    ConnectionInfo info() const {
+        ConnectionInfo i;
+        i.id = id;
+        i.protocol = protocol;
+        i.remoteAddress = remoteText;
+        i.connectId = connectId;
+        i.connected = connected;
+        i.encrypted = encrypted;
+        i.peerId = peerId;
+        return i;
+    }
+};
+
+struct WireServer::PendingCall {
+    enum class Kind { Connect, Request, Encrypted, Disconnect };
+    Kind kind = Kind::Request;
+    ConnectionId id = 0;
+    ConnectionInfo info;
+    OperationRequest request;
+    bool encrypted = false;
+    uint8_t channel = 0;
+    CloseCause cause = CloseCause::TransportError;
+};
+
+WireServer::WireServer(const WireServerConfig& config, WireHandler& handler) : config_(config), handler_(handler) {}
+
+WireServer::~WireServer() {
+    stop();
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& entry : connections_) net::closeSocket(entry.second->fd);
+    connections_.clear();
+    net::closeSocket(tcpListener_);
+    net::closeSocket(udpSocket_);
+    identitySeed_.fill(0);
+}
+
+bool WireServer::open() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!config_.identitySeedHex.empty()) {
+        crypto::IdentityKey key;
+        if (!crypto::IdentityKey::fromSeedHex(config_.identitySeedHex, key)) return false;
+        identitySeed_ = key.seed;
+        identityPublicHex_ = key.publicKeyHex();
+        haveIdentity_ = true;
+        OPENSSL_cleanse(key.seed.data(), key.seed.size());
+    }
+    return openListeners();
+}
+
+bool WireServer::openListeners() {
+    for (int attempt = 0; attempt < 32; ++attempt) {
+        uint16_t port = config_.port;
+        net::Address address;
+        if (!bindAddress(config_.bindAddress, port, address)) return false;
+        int udp = -1, tcp = -1;
+        if (config_.udp) {
+            udp = net::openSocket(address.family(), SOCK_DGRAM);
+            if (udp < 0 || ::bind(udp, address.sockaddrPtr(), address.length) != 0) {
+                net::closeSocket(udp);
+                if (config_.port != 0) return false;
+                continue;
+            }
+            port = boundPort(udp);
+            bindAddress(config_.bindAddress, port, address);
+        }
+        if (config_.tcp) {
+            tcp = net::openSocket(address.family(), SOCK_STREAM);
+            int one = 1;
+            if (tcp >= 0) setsockopt(tcp, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+            if (tcp < 0 || ::bind(tcp, address.sockaddrPtr(), address.length) != 0 || ::listen(tcp, 128) != 0) {
+                net::closeSocket(tcp);
+                net::closeSocket(udp);
+                if (config_.port != 0) return false;
+                continue;  // the number was free for UDP only; try another
+            }
+            port = boundPort(tcp);
+        }
+        tcpListener_ = tcp;
+        udpSocket_ = udp;
+        port_ = port;
+        return true;
+    }
+    return false;
+}
+
+std::string WireServer::address() const {
+    std::string host = config_.bindAddress;
+    if (host.find(':') != std::string::npos) host = "[" + host + "]";
+    return host + ":" + std::to_string(port_);
+}
+
+bool WireServer::start() {
+    if (running_.exchange(true)) return false;
+    thread_ = std::thread([this] {
+        while (running_.load()) step(5);
+    });
+    return true;
+}
+
+void WireServer::stop() {
+    if (!running_.exchange(false)) return;
+    if (thread_.joinable()) thread_.join();
+}
+
+WireServer::Connection* WireServer::find(ConnectionId id) {
+    auto it = connections_.find(id);
+    return it == connections_.end() || it->second->closed ? nullptr : it->second.get();
+}
+
+const WireServer::Connection* WireServer::find(ConnectionId id) const {
+    auto it = connections_.find(id);
+    return it == connections_.end() || it->second->closed ? nullptr : it->second.get();
+}
+
+// ---------------------------------------------------------------------- step
+
+void WireServer::step(int waitMs) {
+    std::lock_guard<std::mutex> stepLock(stepMutex_);
+    std::vector<pollfd> fds;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (tcpListener_ >= 0) fds.push_back({tcpListener_, POLLIN, 0});
+        if (udpSocket_ >= 0) fds.push_back({udpSocket_, POLLIN, 0});
+        for (auto& entry : connections_)
+            if (entry.second->fd >= 0) fds.push_back({entry.second->fd, POLLIN, 0});
+    }
+    if (!fds.empty()) ::poll(fds.data(), fds.size(), waitMs > 0 ? waitMs : 0);
+
+    std::vector<PendingCall> calls;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const int64_t now = nowMs();
+        acceptTcp(now, calls);
+        readUdp(now, calls);
+        for (auto& entry : connections_) {
+            Connection& c = *entry.second;
+            if (c.protocol == ConnectionProtocol::Tcp && !c.closed) readTcp(c, now, calls);
+        }
+        timers(now, calls);
+        sweep(now);
+        calls.insert(calls.end(), std::make_move_iterator(deferred_.begin()), std::make_move_iterator(deferred_.end()));
+        deferred_.clear();
+    }
+    // Handler calls, without the lock. Calls they cause (a refused connect's disconnect) follow.
+    for (int round = 0; round < 8 && !calls.empty(); ++round) {
+        for (auto& call : calls) {
+            switch (call.kind) {
+            case PendingCall::Kind::Connect:
+                finishConnect(call.id, handler_.onConnect(call.info));
+                break;
+            case PendingCall::Kind::Request:
+                handler_.onRequest(call.id, call.request, call.encrypted, call.channel);
+                break;
+            case PendingCall::Kind::Encrypted:
+                handler_.onEncryptionEstablished(call.id);
+                break;
+            case PendingCall::Kind::Disconnect:
+                handler_.onDisconnect(call.id, call.cause);
+                break;
+            }
+        }
+        calls.clear();
+        std::lock_guard<std::mutex> lock(mutex_);
+        sweep(nowMs());
+        calls.swap(deferred_);
+    }
+    if (!calls.empty()) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        deferred_.insert(deferred_.begin(), std::make_move_iterator(calls.begin()), std::make_move_iterator(calls.end()));
+    }
+}
+
+void WireServer::acceptTcp(int64_t now, std::vector<PendingCall>&) {
+    while (tcpListener_ >= 0) {
+        net::Address remote;
+        remote.length = sizeof remote.storage;
+        int fd = ::accept4(tcpListener_, reinterpret_cast<sockaddr*>(&remote.storage), &remote.length,
+                           SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) return;
+        auto c = std::make_unique<Connection>();
+        c->id = nextId_++;
+        c->protocol = ConnectionProtocol::Tcp;
+        c->fd = fd;
+        c->remote = remote;
+        c->remoteText = remote.text();
+        c->lastReceiveMs = now;
+        connections_.emplace(c->id, std::move(c));
+    }
+}
+
+void WireServer::readTcp(Connection& c, int64_t now, std::vector<PendingCall>& calls) {
+    uint8_t buffer[64 * 1024];
+    std::size_t total = 0;
+    while (!c.closed && c.fd >= 0 && total < kMaxReadPerStep) {
+        ssize_t n = ::recv(c.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n < 0) {
+            if (wouldBlock(errno)) return;
+            close(c, CloseCause::TransportError, calls);
+            return;
+        }
+        if (n == 0) {
+            close(c, CloseCause::ClientDisconnect, calls);
+            return;
+        }
+        total += static_cast<std::size_t>(n);
+        c.lastReceiveMs = now;
+        c.reader.feed(buffer, static_cast<std::size_t>(n));
+        Bytes message;
+        while (!c.closed) {
+            auto result = c.reader.next(message);
+            if (result == FrameReader::Result::NeedMore) break;
+            if (result == FrameReader::Result::Error) {
+                close(c, CloseCause::TransportError, calls);
+                return;
+            }
+            handleMessage(c, message.data(), message.size(), 0, now, calls);
+        }
+    }
+}
+
+void WireServer::readUdp(int64_t now, std::vector<PendingCall>& calls) {
+    if (udpSocket_ < 0) return;
+    uint8_t buffer[2048];
+    for (int i = 0; i < kMaxDatagramsPerStep; ++i) {
+        net::Address from;
+        from.length = sizeof from.storage;
+        ssize_t n = ::recvfrom(udpSocket_, buffer, sizeof buffer, MSG_DONTWAIT,
+                               reinterpret_cast<sockaddr*>(&from.storage), &from.length);
+        if (n < 0) {
+            if (errno == EINTR || errno == ECONNREFUSED) continue;
+            return;
+        }
+        Datagram datagram;
+        if (parseDatagram(buffer, static_cast<std::size_t>(n), datagram) != DatagramResult::Ok) continue;
+        if (datagram.peerId == kConnectionlessPeerId) {
+            answerConnectionlessPing(from, buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        Connection* c = nullptr;
+        auto known = udpPeers_.find(from.key());
+        if (known != udpPeers_.end()) {
+            c = find(known->second);
+        } else {
+            bool hello = false;
+            for (const auto& command : datagram.commands) hello = hello || command.type == CommandType::Connect;
+            if (!hello || !listening_) continue;
+            auto fresh = std::make_unique<Connection>();
+            fresh->id = nextId_++;
+            fresh->protocol = ConnectionProtocol::Udp;
+            fresh->remote = from;
+            fresh->remoteText = from.text();
+            fresh->lastReceiveMs = now;
+            UdpSessionConfig config;
+            config.sentCountAllowance = config_.sentCountAllowance;
+            fresh->session.reset(new UdpSession(config));
+            c = fresh.get();
+            udpPeers_[from.key()] = fresh->id;
+            connections_.emplace(fresh->id, std::move(fresh));
+        }
+        if (!c) continue;
+        c->session->config().crc = (datagram.flags & kDatagramFlagCrc) != 0;  // answer in kind
+        std::vector<DeliveredMessage> delivered;
+        auto result = c->session->receive(datagram, now, delivered);
+        if (result == UdpSession::ReceiveResult::Discarded || result == UdpSession::ReceiveResult::CrcMismatch) continue;
+        c->lastReceiveMs = now;
+        for (const auto& m : delivered) {
+            if (c->closed) break;
+            handleMessage(*c, m.message.data(), m.message.size(), m.channel, now, calls);
+        }
+        if (result == UdpSession::ReceiveResult::ProtocolError) close(*c, CloseCause::TransportError, calls);
+        if (!c->closed) flush(*c, now);
+    }
+}
+
+void WireServer::answerConnectionlessPing(const net::Address& from, const uint8_t* data, std::size_t size) {
+    Datagram datagram;
+    if (silentAll_ || parseDatagram(data, size, datagram) != DatagramResult::Ok || datagram.commands.size() != 1) return;
+    const Command& c = datagram.commands[0];
+    PingMessage ping;
+    if (c.type != CommandType::Ping || !decode(c.payload, c.payloadSize, ping)) return;
+    ++pings_;
+    const int64_t now = nowMs();
+    DatagramBuilder builder(kConnectionlessPeerId, wireTime(now), false);
+    const Bytes pong = encode(PongMessage{ping.clientTime, wireTime(now)});
+    builder.add(CommandType::Ping, 0, c.sequence, pong.data(), pong.size());
+    std::vector<Bytes> out;
+    faults_.apply(builder.finish(), out);
+    for (const auto& d : out)
+        (void)::sendto(udpSocket_, d.data(), d.size(), MSG_DONTWAIT, from.sockaddrPtr(), from.length);
+}
+
+// ---------------------------------------------------------------------- messages
+
+void WireServer::handleMessage(Connection& c, const uint8_t* data, std::size_t size, uint8_t /*channel*/,
+                               int64_t now, std::vector<PendingCall>& calls) {
+    MessageKind kind;
+    if (!messageKind(data, size, kind)) {
+        close(c, CloseCause::TransportError, calls);
+        return;
+    }
+    if (kind == MessageKind::Connect) {
+        if (c.connected || c.connectPending) return;  // a resent connect
+        ConnectMessage hello;
+        if (!decode(data, size, hello)) {
+            close(c, CloseCause::TransportError, calls);
+            return;
+        }
+        c.connectId = hello.connectId;
+        if (hello.version != kProtocolVersion) {
+            sendMessage(c, encode(DisconnectMessage{DisconnectReason::ServerLogic}), false, 0,
+                        static_cast<int>(CommandType::Disconnect));
+            close(c, CloseCause::Kicked, calls);
+            return;
+        }
+        c.connectPending = true;
+        PendingCall call;
+        call.kind = PendingCall::Kind::Connect;
+        call.id = c.id;
+        call.info = c.info();
+        calls.push_back(std::move(call));
+        return;
+    }
+    if (!c.connected) return;  // nothing counts before the connect is acknowledged
+    switch (kind) {
+    case MessageKind::Request:
+        handleRequest(c, data, size, calls);
+        return;
+    case MessageKind::KeyExchange1:
+        if (handleKeyExchange(c, data, size)) {
+            PendingCall call;
+            call.kind = PendingCall::Kind::Encrypted;
+            call.id = c.id;
+            calls.push_back(std::move(call));
+        }
+        return;
+    case MessageKind::Ping: {
+        PingMessage ping;
+        if (!decode(data, size, ping)) {
+            close(c, CloseCause::TransportError, calls);
+            return;
+        }
+        ++pings_;
+        sendMessage(c, encode(PongMessage{ping.clientTime, wireTime(now)}), false, 0,
+                    static_cast<int>(CommandType::Ping));
+        return;
+    }
+    case MessageKind::Pong:
+        return;
+    case MessageKind::Disconnect:
+        close(c, CloseCause::ClientDisconnect, calls);
+        return;
+    default: {
+        ServerErrorMessage error{static_cast<int16_t>(StatusCode::ServerErrorMalformed), JString(L"malformed request")};
+        sendMessage(c, encode(error), true, 0, static_cast<int>(CommandType::Reliable));
+        return;
+    }
+    }
+}
+
+void WireServer::handleRequest(Connection& c, const uint8_t* data, std::size_t size, std::vector<PendingCall>& calls) {
+    ++requests_;
+    auto reject = [&](int16_t code, const wchar_t* why) {
+        sendMessage(c, encode(ServerErrorMessage{code, JString(why)}), true, 0, static_cast<int>(CommandType::Reliable));
+    };
+    OperationHeader header;
+    if (!readOperationHeader(data, size, header) || header.kind != MessageKind::Request)
+        return reject(static_cast<int16_t>(StatusCode::ServerErrorMalformed), L"malformed request");
+    const uint8_t* body = data + header.headerSize;
+    std::size_t bodySize = size - header.headerSize;
+    Bytes plain;
+    if (header.encrypted()) {
+        if (!c.secure.active())
+            return reject(static_cast<int16_t>(StatusCode::ServerErrorNotAllowed), L"encryption is not established");
+        if (!c.secure.open(data, header.headerSize, body, bodySize, plain)) {
+            close(c, CloseCause::TransportError, calls);  // tampered or replayed: the connection ends
+            return;
+        }
+        body = plain.data();
+        bodySize = plain.size();
+    }
+    ByteReader reader(body, bodySize);
+    ParameterTable parameters;
+    if (!decodeParameters(reader, parameters) || !reader.atEnd())
+        return reject(static_cast<int16_t>(StatusCode::ServerErrorMalformed), L"malformed request");
+    PendingCall call;
+    call.kind = PendingCall::Kind::Request;
+    call.id = c.id;
+    call.request = OperationRequest(header.code, parameters);
+    call.encrypted = header.encrypted();
+    call.channel = header.channel;
+    calls.push_back(std::move(call));
+}
+
+bool WireServer::handleKeyExchange(Connection& c, const uint8_t* data, std::size_t size) {
+    KeyExchange2Message reply;
+    KeyExchange1Message hello;
+    auto refuse = [&] {
+        reply = KeyExchange2Message();
+        reply.refused = true;
+        sendMessage(c, encode(reply), true, 0, static_cast<int>(CommandType::Reliable));
+        return false;
+    };
+    if (!decode(data, size, hello) || hello.version != kKeyExchangeVersion || !haveIdentity_ ||
+        kxFault_ == KeyExchangeFault::Refuse || c.keyExchangeDone)
+        return refuse();
+    crypto::X25519KeyPair ephemeral;
+    if (!crypto::generateX25519(ephemeral) || !crypto::randomBytes(reply.random.data(), reply.random.size()))
+        return refuse();
+    reply.publicKey = ephemeral.publicKey;
+    const Bytes transcript =
+        crypto::keyExchangeTranscript(c.connectId, hello.publicKey, hello.random, reply.publicKey, reply.random);
+    crypto::Key32 shared, c2s, s2c;
+    bool ok = crypto::ed25519Sign(identitySeed_, transcript.data(), transcript.size(), reply.signature) &&
+              crypto::x25519(ephemeral.privateKey, hello.publicKey, shared) &&
+              crypto::deriveSessionKeys(shared, hello.random, reply.random, transcript, c2s, s2c) &&
+              c.secure.init(s2c, crypto::kServerToClientTag, c2s, crypto::kClientToServerTag);
+    OPENSSL_cleanse(ephemeral.privateKey.data(), ephemeral.privateKey.size());
+    OPENSSL_cleanse(shared.data(), shared.size());
+    OPENSSL_cleanse(c2s.data(), c2s.size());
+    OPENSSL_cleanse(s2c.data(), s2c.size());
+    if (!ok) {
+        c.secure.reset();
+        return refuse();
+    }
+    if (kxFault_ == KeyExchangeFault::BadSignature) reply.signature[0] ^= 0x01;
+    c.keyExchangeDone = true;
+    c.encrypted = true;
+    sendMessage(c, encode(reply), true, 0, static_cast<int>(CommandType::Reliable));
+    return true;
+}
+
+// ---------------------------------------------------------------------- output
+
+void WireServer::sendMessage(Connection& c, const Bytes& message, bool reliable, uint8_t channel, int type) {
+    if (c.closed) return;
+    if (c.protocol == ConnectionProtocol::Tcp) {
+        appendFrame(c.out, message);
+    } else if (reliable) {
+        c.session->sendReliable(channel, message, static_cast<CommandType>(type));
+    } else {
+        c.session->sendUnreliable(channel, message, static_cast<CommandType>(type));
+    }
+    flush(c, nowMs());
+}
+
+void WireServer::flush(Connection& c, int64_t now) {
+    if (c.fd < 0 && c.protocol == ConnectionProtocol::Tcp) return;
+    const bool silent = c.silent || silentAll_;
+    if (c.protocol == ConnectionProtocol::Tcp) {
+        if (silent) {
+            c.out.clear();
+            c.outPos = 0;
+            return;
+        }
+        while (c.outPos < c.out.size()) {
+            ssize_t n = ::send(c.fd, c.out.data() + c.outPos, c.out.size() - c.outPos, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                c.outPos += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n < 0 && wouldBlock(errno)) break;
+            c.out.clear();
+            c.outPos = 0;
+            if (!c.closed) close(c, CloseCause::TransportError, deferred_);
+            return;
+        }
+        if (c.outPos == c.out.size()) {
+            c.out.clear();
+            c.outPos = 0;
+        } else if (c.out.size() - c.outPos > kMaxTcpOutput && !c.closed) {
+            close(c, CloseCause::TransportError, deferred_);  // the peer does not read
+        }
+        return;
+    }
+    if (!c.session || udpSocket_ < 0) return;
+    std::vector<Bytes> datagrams;
+    c.session->flush(now, datagrams);
+    if (silent) return;
+    std::vector<Bytes> out;
+    for (auto& d : datagrams) faults_.apply(std::move(d), out);
+    for (const auto& d : out)
+        (void)::sendto(udpSocket_, d.data(), d.size(), MSG_DONTWAIT, c.remote.sockaddrPtr(), c.remote.length);
+}
+
+void WireServer::close(Connection& c, CloseCause cause, std::vector<PendingCall>& calls) {
+    if (c.closed) return;
+    c.closed = true;
+    if (c.protocol == ConnectionProtocol::Tcp && c.fd >= 0) {
+        if (cause == CloseCause::Kicked && c.outPos < c.out.size()) flush(c, nowMs());
+        if (cause == CloseCause::Kicked) {
+            // Let the disconnect reach the client before the socket goes: half-close, then drain
+            // what the client still sends, so the close does not turn into a reset.
+            ::shutdown(c.fd, SHUT_WR);
+            c.draining = true;
+            c.drainDeadline = nowMs() + kDrainMs;
+        } else if (cause == CloseCause::Reset) {
+            net::resetSocket(c.fd);
+        } else {
+            net::closeSocket(c.fd);
+        }
+    }
+    if (c.protocol == ConnectionProtocol::Udp) {
+        auto it = udpPeers_.find(c.remote.key());
+        if (it != udpPeers_.end() && it->second == c.id) udpPeers_.erase(it);
+    }
+    c.secure.reset();
+    if (c.connected || c.connectPending) {
+        PendingCall call;
+        call.kind = PendingCall::Kind::Disconnect;
+        call.id = c.id;
+        call.cause = cause;
+        calls.push_back(std::move(call));
+    }
+}
+
+void WireServer::timers(int64_t now, std::vector<PendingCall>& calls) {
+    for (auto& entry : connections_) {
+        Connection& c = *entry.second;
+        if (c.closed) continue;
+        if (now - c.lastReceiveMs >= config_.peerTimeoutMs) {
+            if (c.connected) {
+                sendMessage(c, encode(DisconnectMessage{DisconnectReason::Inactivity}), false, 0,
+                            static_cast<int>(CommandType::Disconnect));
+                close(c, CloseCause::Kicked, calls);
+            } else {
+                close(c, CloseCause::Timeout, calls);
+            }
+            continue;
+        }
+        if (c.protocol == ConnectionProtocol::Udp) {
+            flush(c, now);
+            if (c.session->resendsExhausted()) close(c, CloseCause::Timeout, calls);
+        } else if (c.outPos < c.out.size()) {
+            flush(c, now);
+        }
+    }
+}
+
+void WireServer::sweep(int64_t now) {
+    for (auto it = connections_.begin(); it != connections_.end();) {
+        Connection& c = *it->second;
+        if (!c.closed) {
+            ++it;
+            continue;
+        }
+        if (c.draining && c.fd >= 0) {
+            uint8_t buffer[4096];
+            ssize_t n;
+            while ((n = ::recv(c.fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+            }
+            const bool finished = n == 0 || (n < 0 && !wouldBlock(errno));
+            if (!finished && now < c.drainDeadline) {
+                ++it;
+                continue;
+            }
+            net::closeSocket(c.fd);
+        }
+        net::closeSocket(c.fd);
+        it = connections_.erase(it);
+    }
+}
+
+void WireServer::finishConnect(ConnectionId id, uint16_t decision) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Connection* c = find(id);
+    if (!c || !c->connectPending) return;
+    c->connectPending = false;
+    if (decision != 0) {
+        sendMessage(*c, encode(DisconnectMessage{decision}), false, 0, static_cast<int>(CommandType::Disconnect));
+        c->connected = false;
+        close(*c, CloseCause::Kicked, deferred_);
+        return;
+    }
+    c->connected = true;
+    do {
+        c->peerId = nextPeerId_++;
+    } while (c->peerId == 0 || c->peerId == kConnectionlessPeerId);
+    if (c->session) c->session->setPeerId(c->peerId);
+    sendMessage(*c, encode(ConnectAckMessage{c->peerId, wireTime(nowMs())}), true, 0,
+                static_cast<int>(CommandType::VerifyConnect));
+}
+
+// ---------------------------------------------------------------------- public sends and controls
+
+bool WireServer::sendResponse(ConnectionId id, const OperationResponse& response, bool encrypt, uint8_t channel) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Connection* c = find(id);
+    if (!c || !c->connected || (encrypt && !c->secure.active())) return false;
+    Bytes table;
+    ByteWriter writer(table);
+    if (!encodeParameters(writer, response.parameters())) return false;
+    Bytes message;
+    const JString& debug = response.debugMessage();
+    writeResponseHeader(message, response.opCode(), encrypt ? kFlagEncrypted : 0, response.returnCode(),
+                        debug.isEmpty() ? nullptr : &debug);
+    if (encrypt) {
+        Bytes header(message);
+        if (!c->secure.seal(header.data(), header.size(), table.data(), table.size(), message)) return false;
+    } else {
+        message.insert(message.end(), table.begin(), table.end());
+    }
+    if (message.size() > kMaxMessageSize) return false;
+    sendMessage(*c, message, true, channel, static_cast<int>(CommandType::Reliable));
+    return true;
+}
+
+bool WireServer::sendEvent(ConnectionId id, const OperationEvent& event, bool reliable, uint8_t channel) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Connection* c = find(id);
+    if (!c || !c->connected) return false;
+    Bytes message;
+    writeEventHeader(message, event.code(), 0);
+    ByteWriter writer(message);
+    if (!encodeParameters(writer, event.parameters()) || message.size() > kMaxMessageSize) return false;
+    sendMessage(*c, message, reliable, channel,
+                static_cast<int>(reliable ? CommandType::Reliable : CommandType::Unreliable));
+    return true;
+}
+
+bool WireServer::sendServerError(ConnectionId id, int16_t code, const JString& message) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Connection* c = find(id);
+    if (!c || !c->connected) return false;
+    sendMessage(*c, encode(ServerErrorMessage{code, message}), true, 0, static_cast<int>(CommandType::Reliable));
+    return true;
+}
+
+bool WireServer::kick(ConnectionId id, uint16_t reason) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Connection* c = find(id);
+    if (!c) return false;
+    const Bytes bye = encode(DisconnectMessage{reason});
+    sendMessage(*c, bye, false, 0, static_cast<int>(CommandType::Disconnect));
+    if (c->protocol == ConnectionProtocol::Udp)
+        sendMessage(*c, bye, false, 0, static_cast<int>(CommandType::Disconnect));  // a second chance on loss
+    close(*c, CloseCause::Kicked, deferred_);
+    return true;
+}
+
+bool WireServer::resetConnection(ConnectionId id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Connection* c = find(id);
+    if (!c) return false;
+    close(*c, CloseCause::Reset, deferred_);
+    return true;
+}
+
+std::vector<ConnectionInfo> WireServer::connections() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<ConnectionInfo> out;
+    for (const auto& entry : connections_)
+        if (!entry.second->closed) out.push_back(entry.second->info());
+    return out;
+}
+
+bool WireServer::connectionInfo(ConnectionId id, ConnectionInfo& info) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Connection* c = find(id);
+    if (!c) return false;
+    info = c->info();
+    return true;
+}
+
+void WireServer::setSilent(ConnectionId id, bool silent) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (Connection* c = find(id)) c->silent = silent;
+}
+
+void WireServer::setSilentAll(bool silent) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    silentAll_ = silent;
+}
+
+void WireServer::setListening(bool listening) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (listening == listening_) return;
+    listening_ = listening;
+    if (!config_.tcp) return;
+    if (!listening) {
+        net::closeSocket(tcpListener_);
+        return;
+    }
+    net::Address address;
+    if (!bindAddress(config_.bindAddress, port_, address)) return;
+    int tcp = net::openSocket(address.family(), SOCK_STREAM);
+    int one = 1;
+    if (tcp >= 0) setsockopt(tcp, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (tcp >= 0 && ::bind(tcp, address.sockaddrPtr(), address.length) == 0 && ::listen(tcp, 128) == 0)
+        tcpListener_ = tcp;
+    else
+        net::closeSocket(tcp);
+}
+
+void WireServer::setKeyExchangeFault(KeyExchangeFault fault) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    kxFault_ = fault;
+}
+
+int WireServer::pingsReceived() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pings_;
+}
+
+int WireServer::requestsReceived() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+}
+
+}  // namespace realtime

@@ -1,0 +1,177 @@
+#include "realtime/Framing.h"
+
+#include <array>
+
+namespace realtime {
+
+void appendFrame(Bytes& out, const Bytes& message) {
+    ByteWriter w(out);
+    w.u32(static_cast<uint32_t>(message.size()));
+    w.bytes(message);
+}
+
+void FrameReader::feed(const uint8_t* data, std::size_t size) {
+    if (failed_ || size == 0) return;
+    if (consumed_ > 0 && consumed_ == buffer_.size()) {
+        buffer_.clear();
+        consumed_ = 0;
+    }
+    buffer_.insert(buffer_.end(), data, data + size);
+}
+
+FrameReader::Result FrameReader::next(Bytes& message) {
+    if (failed_) return Result::Error;
+    const std::size_t available = buffer_.size() - consumed_;
+    if (available < 4) return Result::NeedMore;
+    ByteReader r(buffer_.data() + consumed_, available);
+    uint32_t length = 0;
+    r.u32(length);
+    if (length == 0 || length > kMaxMessageSize) {
+        failed_ = true;
+        buffer_.clear();
+        consumed_ = 0;
+        return Result::Error;
+    }
+    if (available - 4 < length) return Result::NeedMore;
+    const uint8_t* start = buffer_.data() + consumed_ + 4;
+    message.assign(start, start + length);
+    consumed_ += 4 + length;
+    if (consumed_ == buffer_.size()) {
+        buffer_.clear();
+        consumed_ = 0;
+    } else if (consumed_ > 64 * 1024 && consumed_ * 2 > buffer_.size()) {
+        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(consumed_));
+        consumed_ = 0;
+    }
+    return Result::Frame;
+}
+
+// ---------------------------------------------------------------------- datagrams
+
+namespace {
+
+std::array<uint32_t, 256> makeCrcTable() {
+    std::array<uint32_t, 256> table{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[i] = c;
+    }
+    return table;
+}
+
+bool knownCommand(uint8_t type) { return type >= 1 && type <= 8; }
+
+}  // namespace
+
+uint32_t crc32(const uint8_t* data, std::size_t size) {
+    static const std::array<uint32_t, 256> table = makeCrcTable();
+    uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+bool isReliableCommand(CommandType type) {
+    return type == CommandType::Connect || type == CommandType::VerifyConnect || type == CommandType::Reliable ||
+           type == CommandType::Fragment;
+}
+
+DatagramResult parseDatagram(const uint8_t* data, std::size_t size, Datagram& datagram) {
+    datagram.commands.clear();
+    if (size < kDatagramHeaderSize || size > kMaxDatagramSize) return DatagramResult::Malformed;
+    ByteReader r(data, size);
+    uint8_t count = 0;
+    r.u16(datagram.peerId);
+    r.u8(datagram.flags);
+    r.u8(count);
+    r.u32(datagram.sentTime);
+    if ((datagram.flags & ~kDatagramFlagCrc) != 0) return DatagramResult::Malformed;
+    if (datagram.flags & kDatagramFlagCrc) {
+        uint32_t crc = 0;
+        const std::size_t crcAt = r.position();
+        if (!r.u32(crc)) return DatagramResult::Malformed;
+        Bytes copy(data, data + size);
+        for (std::size_t i = 0; i < kCrcSize; ++i) copy[crcAt + i] = 0;
+        if (crc32(copy.data(), copy.size()) != crc) return DatagramResult::CrcMismatch;
+    }
+    if (count == 0) return DatagramResult::Malformed;
+    datagram.commands.reserve(count);
+    for (uint8_t i = 0; i < count; ++i) {
+        uint8_t type, channel;
+        uint16_t reserved;
+        uint32_t length;
+        Command c;
+        if (!r.u8(type) || !r.u8(channel) || !r.u16(reserved) || !r.u32(length) || !r.u32(c.sequence) ||
+            !r.view(c.payload, length))
+            return DatagramResult::Malformed;
+        if (!knownCommand(type) || reserved != 0) return DatagramResult::Malformed;
+        c.type = static_cast<CommandType>(type);
+        c.channel = channel;
+        c.payloadSize = length;
+        datagram.commands.push_back(c);
+    }
+    if (!r.atEnd()) return DatagramResult::Malformed;
+    return DatagramResult::Ok;
+}
+
+bool parseAck(const Command& command, AckPayload& ack) {
+    ByteReader r(command.payload, command.payloadSize);
+    return command.type == CommandType::Ack && r.u32(ack.sequence) && r.u32(ack.sentTime) && r.atEnd();
+}
+
+bool parseFragment(const Command& command, FragmentHeader& h, const uint8_t*& data, std::size_t& size) {
+    ByteReader r(command.payload, command.payloadSize);
+    if (command.type != CommandType::Fragment || !r.u32(h.startSequence) || !r.u32(h.fragmentCount) ||
+        !r.u32(h.fragmentNumber) || !r.u32(h.totalLength) || !r.u32(h.offset))
+        return false;
+    data = r.current();
+    size = r.remaining();
+    return true;
+}
+
+DatagramBuilder::DatagramBuilder(uint16_t peerId, uint32_t sentTime, bool crc)
+    : peerId_(peerId), sentTime_(sentTime), crc_(crc) {
+    reset();
+}
+
+void DatagramBuilder::reset() {
+    data_.clear();
+    count_ = 0;
+    ByteWriter w(data_);
+    w.u16(peerId_);
+    w.u8(crc_ ? kDatagramFlagCrc : 0);
+    w.u8(0);
+    w.u32(sentTime_);
+    if (crc_) w.u32(0);
+}
+
+std::size_t DatagramBuilder::room() const {
+    if (count_ == 255) return 0;
+    const std::size_t used = data_.size() + kCommandHeaderSize;
+    return used >= kMaxDatagramSize ? 0 : kMaxDatagramSize - used;
+}
+
+bool DatagramBuilder::add(CommandType type, uint8_t channel, uint32_t sequence, const uint8_t* payload,
+                          std::size_t size) {
+    if (size > room()) return false;
+    ByteWriter w(data_);
+    w.u8(static_cast<uint8_t>(type));
+    w.u8(channel);
+    w.u16(0);
+    w.u32(static_cast<uint32_t>(size));
+    w.u32(sequence);
+    w.bytes(payload, size);
+    ++count_;
+    return true;
+}
+
+Bytes DatagramBuilder::finish() {
+    data_[3] = count_;
+    if (crc_) ByteWriter(data_).patchU32(kDatagramHeaderSize, crc32(data_.data(), data_.size()));
+    Bytes out;
+    out.swap(data_);
+    reset();
+    return out;
+}
+
+}  // namespace realtime

@@ -1,0 +1,527 @@
+// Both ends of the wire against a hand-driven counterpart that can send anything: the client
+// peer against a raw TCP server, and the wire server against a raw TCP or UDP client.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+
+#include "Loopback.h"
+#include "realtime/Crypto.h"
+#include "realtime/Framing.h"
+#include "realtime/Messages.h"
+#include "realtime/ValueCodec.h"
+
+using namespace ExitGames::Common;
+using namespace ExitGames::Photon;
+using realtime::Bytes;
+namespace crypto = realtime::crypto;
+
+namespace {
+
+// A TCP socket on 127.0.0.1 and the frames read from it.
+class RawSocket {
+public:
+    explicit RawSocket(int fd = -1) : fd_(fd) {}
+    ~RawSocket() { realtime::net::closeSocket(fd_); }
+    RawSocket(const RawSocket&) = delete;
+    RawSocket& operator=(const RawSocket&) = delete;
+
+    int fd() const { return fd_; }
+    void reset(int fd) {
+        realtime::net::closeSocket(fd_);
+        fd_ = fd;
+        reader_ = realtime::FrameReader();
+    }
+
+    void writeRaw(const Bytes& bytes) {
+        std::size_t sent = 0;
+        while (sent < bytes.size()) {
+            ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return;
+            sent += static_cast<std::size_t>(n);
+        }
+    }
+    void writeMessage(const Bytes& message) {
+        Bytes frame;
+        realtime::appendFrame(frame, message);
+        writeRaw(frame);
+    }
+    // Reads the next frame, letting `other` work between attempts. False on close or time-out.
+    bool readMessage(Bytes& message, const std::function<void()>& other) {
+        for (int i = 0; i < 2000; ++i) {
+            if (reader_.next(message) == realtime::FrameReader::Result::Frame) return true;
+            other();
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 1) <= 0) continue;
+            uint8_t buffer[65536];
+            ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n == 0) return false;
+            if (n > 0) reader_.feed(buffer, static_cast<std::size_t>(n));
+        }
+        return false;
+    }
+    // True once the other side has closed the connection.
+    bool closedByPeer(const std::function<void()>& other) {
+        for (int i = 0; i < 2000; ++i) {
+            other();
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 1) <= 0) continue;
+            uint8_t buffer[65536];
+            ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN)) return true;
+        }
+        return false;
+    }
+
+private:
+    int fd_;
+    realtime::FrameReader reader_;
+};
+
+Bytes responseMessage(uint8_t op, const ParameterTable& params) {
+    Bytes m;
+    realtime::writeResponseHeader(m, op, 0, 0, nullptr);
+    realtime::ByteWriter w(m);
+    realtime::encodeParameters(w, params);
+    return m;
+}
+
+// ------------------------------------------------------------------ a raw server for the client peer
+
+class RawServerTest : public testsupport::ManualClockTest {
+protected:
+    void SetUp() override {
+        ManualClockTest::SetUp();
+        PhotonPeer::setTransportFactory({});
+        ASSERT_TRUE(crypto::IdentityKey::generate(identity));
+        PeerSettings::setPinnedServerKey(identity.publicKeyHex().c_str());
+        listenFd = realtime::net::openSocket(AF_INET, SOCK_STREAM);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        ASSERT_EQ(::listen(listenFd, 4), 0);
+        socklen_t len = sizeof a;
+        getsockname(listenFd, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        peer = std::make_unique<PhotonPeer>(listener, ConnectionProtocol::Tcp);
+    }
+    void TearDown() override {
+        peer.reset();
+        realtime::net::closeSocket(listenFd);
+        PeerSettings::setPinnedServerKey(L"");
+        ManualClockTest::TearDown();
+    }
+
+    std::function<void()> servicePeer() {
+        return [this] { peer->service(true); };
+    }
+
+    // Connects the peer, accepts it and answers its connect.
+    void connectPeer() {
+        ASSERT_TRUE(peer->connect(JString(("127.0.0.1:" + std::to_string(port)).c_str()), L"appid"));
+        int fd = -1;
+        for (int i = 0; i < 2000 && fd < 0; ++i) {
+            peer->service(true);
+            pollfd p{listenFd, POLLIN, 0};
+            if (::poll(&p, 1, 1) > 0) fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        }
+        ASSERT_GE(fd, 0);
+        client.reset(fd);
+        Bytes hello;
+        ASSERT_TRUE(client.readMessage(hello, servicePeer()));
+        realtime::ConnectMessage connect;
+        ASSERT_TRUE(realtime::decode(hello.data(), hello.size(), connect));
+        connectId = connect.connectId;
+        client.writeMessage(realtime::encode(realtime::ConnectAckMessage{5, 0}));
+        ASSERT_TRUE(pumpUntil([&] { return listener.hasStatus(StatusCode::Connected); }));
+    }
+
+    // Plays the server's part of the key exchange and keeps the server's channel.
+    void exchangeKeys() {
+        ASSERT_TRUE(peer->establishEncryption());
+        Bytes m;
+        ASSERT_TRUE(client.readMessage(m, servicePeer()));
+        realtime::KeyExchange1Message hello;
+        ASSERT_TRUE(realtime::decode(m.data(), m.size(), hello));
+        crypto::X25519KeyPair ephemeral;
+        ASSERT_TRUE(crypto::generateX25519(ephemeral));
+        realtime::KeyExchange2Message reply;
+        reply.publicKey = ephemeral.publicKey;
+        crypto::randomBytes(reply.random.data(), 32);
+        Bytes t = crypto::keyExchangeTranscript(connectId, hello.publicKey, hello.random, reply.publicKey, reply.random);
+        ASSERT_TRUE(crypto::ed25519Sign(identity.seed, t.data(), t.size(), reply.signature));
+        crypto::Key32 shared, c2s, s2c;
+        ASSERT_TRUE(crypto::x25519(ephemeral.privateKey, hello.publicKey, shared));
+        ASSERT_TRUE(crypto::deriveSessionKeys(shared, hello.random, reply.random, t, c2s, s2c));
+        channel = std::make_unique<crypto::SecureChannel>();
+        ASSERT_TRUE(channel->init(s2c, crypto::kServerToClientTag, c2s, crypto::kClientToServerTag));
+        client.writeMessage(realtime::encode(reply));
+        ASSERT_TRUE(pumpUntil([&] { return listener.hasStatus(StatusCode::EncryptionEstablished); }));
+    }
+
+    Bytes sealedResponse(uint8_t op, const ParameterTable& params) {
+        Bytes m;
+        realtime::writeResponseHeader(m, op, realtime::kFlagEncrypted, 0, nullptr);
+        Bytes header = m;
+        Bytes table;
+        realtime::ByteWriter w(table);
+        realtime::encodeParameters(w, params);
+        EXPECT_TRUE(channel->seal(header.data(), header.size(), table.data(), table.size(), m));
+        return m;
+    }
+
+    bool pumpUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 2000; ++i) {
+            peer->service(true);
+            if (done()) return true;
+            pollfd p{client.fd(), POLLIN, 0};
+            ::poll(&p, 1, 0);
+        }
+        return done();
+    }
+
+    std::vector<int> endStatuses() {
+        pumpUntil([&] { return listener.hasStatus(StatusCode::Disconnected); });
+        return listener.statuses();
+    }
+
+    crypto::IdentityKey identity;
+    int listenFd = -1;
+    uint16_t port = 0;
+    RawSocket client;
+    std::string connectId;
+    std::unique_ptr<crypto::SecureChannel> channel;
+    rttest::RecordingListener listener;
+    std::unique_ptr<PhotonPeer> peer;
+};
+
+struct BadFrameCase {
+    const char* name;
+    Bytes raw;  // written as is (already framed where a frame is meant)
+};
+
+Bytes framed(const Bytes& message) {
+    Bytes f;
+    realtime::appendFrame(f, message);
+    return f;
+}
+
+std::vector<BadFrameCase> badFrames() {
+    Bytes oversized;
+    realtime::ByteWriter(oversized).u32(static_cast<uint32_t>(realtime::kMaxMessageSize + 1));
+    Bytes truncatedTable;
+    realtime::writeResponseHeader(truncatedTable, 1, 0, 0, nullptr);
+    truncatedTable.insert(truncatedTable.end(), {0, 2, 1, 'i', 0});
+    Bytes unknownLetter;
+    realtime::writeEventHeader(unknownLetter, 101, 0);
+    unknownLetter.insert(unknownLetter.end(), {0, 1, 51, 'q', 0});
+    Bytes trailing = responseMessage(1, ParameterTable());
+    trailing.push_back(0);
+    Bytes sealedWithoutKeys;
+    realtime::writeResponseHeader(sealedWithoutKeys, 230, realtime::kFlagEncrypted, 0, nullptr);
+    sealedWithoutKeys.insert(sealedWithoutKeys.end(), 40, 0xAB);
+    return {
+        {"oversizedLength", oversized},
+        {"zeroLength", Bytes{0, 0, 0, 0}},
+        {"unknownKind", framed(Bytes{0x7f, 1, 2})},
+        {"truncatedTable", framed(truncatedTable)},
+        {"unknownTypeLetter", framed(unknownLetter)},
+        {"trailingBytes", framed(trailing)},
+        {"sealedWithoutKeys", framed(sealedWithoutKeys)},
+        {"requestFromTheServer", framed(Bytes{0x01, 1, 0, 0, 0, 0})},
+        {"malformedDisconnect", framed(Bytes{0x16, 1})},
+    };
+}
+
+class BadFrameFromServer : public RawServerTest, public ::testing::WithParamInterface<BadFrameCase> {};
+
+TEST_P(BadFrameFromServer, EndsTheLinkWithATransportError) {
+    connectPeer();
+    client.writeRaw(GetParam().raw);
+    EXPECT_EQ(endStatuses(), (std::vector<int>{StatusCode::Connected, StatusCode::TransportError,
+                                               StatusCode::Disconnected}));
+    EXPECT_TRUE(listener.responses().empty());
+    EXPECT_TRUE(listener.events().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadFrameFromServer, ::testing::ValuesIn(badFrames()),
+                         [](const ::testing::TestParamInfo<BadFrameCase>& info) { return info.param.name; });
+
+TEST_F(RawServerTest, AFrameSplitAcrossWritesIsReassembled) {
+    connectPeer();
+    ParameterTable p;
+    p.put(1, L"split");
+    Bytes f = framed(responseMessage(9, p));
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        client.writeRaw(Bytes{f[i]});
+        peer->service(true);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return listener.responses().size() == 1; }));
+    EXPECT_EQ(listener.responses()[0].parameters(), p);
+}
+
+TEST_F(RawServerTest, ATamperedSealedResponseDropsTheLink) {
+    connectPeer();
+    exchangeKeys();
+    ParameterTable p;
+    p.put(221, L"secret");
+    Bytes good = sealedResponse(230, p);
+    client.writeMessage(good);
+    ASSERT_TRUE(pumpUntil([&] { return listener.responses().size() == 1; }));
+    EXPECT_EQ(listener.responses()[0].parameters(), p);
+
+    Bytes tampered = sealedResponse(230, p);
+    tampered[tampered.size() - 20] ^= 0x04;
+    client.writeMessage(tampered);
+    EXPECT_EQ(endStatuses(), (std::vector<int>{StatusCode::Connected, StatusCode::EncryptionEstablished,
+                                               StatusCode::TransportError, StatusCode::Disconnected}));
+    EXPECT_EQ(listener.responses().size(), 1u);
+}
+
+TEST_F(RawServerTest, ASealedResponseReplayedOnTheSameConnectionDropsTheLink) {
+    connectPeer();
+    exchangeKeys();
+    Bytes sealed = sealedResponse(1, ParameterTable());
+    client.writeMessage(sealed);
+    client.writeMessage(sealed);
+    EXPECT_EQ(endStatuses().back(), StatusCode::Disconnected);
+    EXPECT_TRUE(listener.hasStatus(StatusCode::TransportError));
+    EXPECT_EQ(listener.responses().size(), 1u);
+}
+
+TEST_F(RawServerTest, TwoConnectionsUseDifferentKeys) {
+    connectPeer();
+    exchangeKeys();
+    Bytes fromFirst = sealedResponse(1, ParameterTable());
+    client.writeMessage(fromFirst);
+    ASSERT_TRUE(pumpUntil([&] { return listener.responses().size() == 1; }));
+    peer->disconnect();
+    ASSERT_TRUE(pumpUntil([&] { return listener.hasStatus(StatusCode::Disconnected); }));
+    listener.entries.clear();
+
+    connectPeer();
+    exchangeKeys();
+    client.writeMessage(fromFirst);  // sealed with the first connection's keys
+    EXPECT_EQ(endStatuses(), (std::vector<int>{StatusCode::Connected, StatusCode::EncryptionEstablished,
+                                               StatusCode::TransportError, StatusCode::Disconnected}));
+    EXPECT_TRUE(listener.responses().empty());
+}
+
+TEST_F(RawServerTest, AKeyExchangeReplyOfAnotherFormFailsWith1049) {
+    connectPeer();
+    ASSERT_TRUE(peer->establishEncryption());
+    Bytes m;
+    ASSERT_TRUE(client.readMessage(m, servicePeer()));
+    client.writeMessage(Bytes{0x13, 1, 2, 3});  // neither a refusal nor the 128-byte form
+    ASSERT_TRUE(pumpUntil([&] { return listener.hasStatus(StatusCode::EncryptionFailed); }));
+    EXPECT_EQ(peer->getPeerState(), PeerState::Connected);
+}
+
+TEST_F(RawServerTest, AConnectionClosedBeforeTheAcknowledgementGives1023) {
+    ASSERT_TRUE(peer->connect(JString(("127.0.0.1:" + std::to_string(port)).c_str()), L"appid"));
+    int fd = -1;
+    for (int i = 0; i < 2000 && fd < 0; ++i) {
+        peer->service(true);
+        pollfd p{listenFd, POLLIN, 0};
+        if (::poll(&p, 1, 1) > 0) fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    }
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_EQ(endStatuses(), (std::vector<int>{StatusCode::ConnectFailed, StatusCode::Disconnected}));
+}
+
+// ------------------------------------------------------------------ a raw client for the wire server
+
+class RawClientTest : public testsupport::ManualClockTest {
+protected:
+    void SetUp() override {
+        ManualClockTest::SetUp();
+        ASSERT_TRUE(crypto::IdentityKey::generate(identity));
+        realtime::WireServerConfig config;
+        config.identitySeedHex = identity.seedHex();
+        server = std::make_unique<realtime::WireServer>(config, handler);
+        handler.server = server.get();
+        ASSERT_TRUE(server->open());
+    }
+
+    std::function<void()> stepServer() {
+        return [this] { server->step(0); };
+    }
+
+    void connectTcp() {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(server->port());
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        raw.reset(fd);
+        realtime::ConnectMessage hello;
+        hello.connectId = "appid";
+        raw.writeMessage(realtime::encode(hello));
+        Bytes ack;
+        ASSERT_TRUE(raw.readMessage(ack, stepServer()));
+        realtime::ConnectAckMessage parsed;
+        ASSERT_TRUE(realtime::decode(ack.data(), ack.size(), parsed));
+    }
+
+    Bytes request(uint8_t op, const ParameterTable& params, uint8_t flags = 0) {
+        Bytes m;
+        realtime::writeRequestHeader(m, op, flags, 0);
+        realtime::ByteWriter w(m);
+        realtime::encodeParameters(w, params);
+        return m;
+    }
+
+    int16_t serverErrorAfter(const Bytes& message) {
+        raw.writeMessage(message);
+        Bytes reply;
+        EXPECT_TRUE(raw.readMessage(reply, stepServer()));
+        realtime::ServerErrorMessage error;
+        if (!realtime::decode(reply.data(), reply.size(), error)) return 0;
+        return error.code;
+    }
+
+    crypto::IdentityKey identity;
+    rttest::RecordingHandler handler;
+    std::unique_ptr<realtime::WireServer> server;
+    RawSocket raw;
+};
+
+TEST_F(RawClientTest, MalformedRequestsGetServerErrorsAndTheConnectionStays) {
+    connectTcp();
+    Bytes badTable;
+    realtime::writeRequestHeader(badTable, 1, 0, 0);
+    badTable.insert(badTable.end(), {0, 1, 1, 'q'});
+    EXPECT_EQ(serverErrorAfter(badTable), -1);
+    EXPECT_EQ(serverErrorAfter(Bytes{0x7f, 0}), -1);                          // unknown kind
+    EXPECT_EQ(serverErrorAfter(Bytes{0x01, 1}), -1);                          // truncated header
+    EXPECT_EQ(serverErrorAfter(request(1, ParameterTable(), realtime::kFlagEncrypted)), -2);  // no keys
+    EXPECT_TRUE(handler.requestsCopy().empty());
+
+    raw.writeMessage(request(5, ParameterTable()));
+    Bytes reply;
+    ASSERT_TRUE(raw.readMessage(reply, stepServer()));
+    realtime::OperationHeader h;
+    ASSERT_TRUE(realtime::readOperationHeader(reply.data(), reply.size(), h));
+    EXPECT_EQ(h.kind, realtime::MessageKind::Response);
+    EXPECT_EQ(h.code, 5);
+}
+
+TEST_F(RawClientTest, AnOversizedFrameClosesTheConnection) {
+    connectTcp();
+    Bytes header;
+    realtime::ByteWriter(header).u32(0x7FFFFFFF);
+    raw.writeRaw(header);
+    EXPECT_TRUE(raw.closedByPeer(stepServer()));
+    server->step(0);
+    ASSERT_EQ(handler.disconnects.size(), 1u);
+    EXPECT_EQ(handler.disconnects[0].second, realtime::CloseCause::TransportError);
+}
+
+TEST_F(RawClientTest, NothingCountsBeforeTheConnect) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(server->port());
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    raw.reset(fd);
+    raw.writeMessage(request(1, ParameterTable()));
+    for (int i = 0; i < 50; ++i) server->step(1);
+    EXPECT_TRUE(handler.requestsCopy().empty());
+    EXPECT_TRUE(handler.connects.empty());
+}
+
+TEST_F(RawClientTest, AnUnknownProtocolVersionIsRefusedWithReason3) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(server->port());
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    raw.reset(fd);
+    realtime::ConnectMessage hello;
+    hello.version = 9;
+    raw.writeMessage(realtime::encode(hello));
+    Bytes reply;
+    ASSERT_TRUE(raw.readMessage(reply, stepServer()));
+    realtime::DisconnectMessage bye;
+    ASSERT_TRUE(realtime::decode(reply.data(), reply.size(), bye));
+    EXPECT_EQ(bye.reason, DisconnectReason::ServerLogic);
+}
+
+TEST_F(RawClientTest, ATamperedSealedRequestEndsTheConnection) {
+    connectTcp();
+    crypto::X25519KeyPair mine;
+    ASSERT_TRUE(crypto::generateX25519(mine));
+    realtime::KeyExchange1Message hello;
+    hello.publicKey = mine.publicKey;
+    crypto::randomBytes(hello.random.data(), 32);
+    raw.writeMessage(realtime::encode(hello));
+    Bytes m;
+    ASSERT_TRUE(raw.readMessage(m, stepServer()));
+    realtime::KeyExchange2Message reply;
+    ASSERT_TRUE(realtime::decode(m.data(), m.size(), reply));
+    ASSERT_FALSE(reply.refused);
+    Bytes t = crypto::keyExchangeTranscript("appid", hello.publicKey, hello.random, reply.publicKey, reply.random);
+    ASSERT_TRUE(crypto::ed25519Verify(identity.publicKey, t.data(), t.size(), reply.signature));
+    crypto::Key32 shared, c2s, s2c;
+    ASSERT_TRUE(crypto::x25519(mine.privateKey, reply.publicKey, shared));
+    ASSERT_TRUE(crypto::deriveSessionKeys(shared, hello.random, reply.random, t, c2s, s2c));
+    crypto::SecureChannel channel;
+    ASSERT_TRUE(channel.init(c2s, crypto::kClientToServerTag, s2c, crypto::kServerToClientTag));
+
+    auto sealedRequest = [&](uint8_t op) {
+        Bytes msg;
+        realtime::writeRequestHeader(msg, op, realtime::kFlagEncrypted, 0);
+        Bytes header = msg, table;
+        realtime::ByteWriter w(table);
+        ParameterTable p;
+        p.put(221, L"pass");
+        realtime::encodeParameters(w, p);
+        channel.seal(header.data(), header.size(), table.data(), table.size(), msg);
+        return msg;
+    };
+    raw.writeMessage(sealedRequest(230));
+    Bytes answer;
+    ASSERT_TRUE(raw.readMessage(answer, stepServer()));
+    ASSERT_EQ(handler.requestsCopy().size(), 1u);
+    EXPECT_TRUE(handler.requestsCopy()[0].encrypted);
+
+    Bytes tampered = sealedRequest(230);
+    tampered[4] ^= 0x80;  // inside the counter
+    raw.writeMessage(tampered);
+    EXPECT_TRUE(raw.closedByPeer(stepServer()));
+    EXPECT_EQ(handler.requestsCopy().size(), 1u);
+}
+
+TEST_F(RawClientTest, StrayDatagramsNeitherCrashNorCreateConnections) {
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(server->port());
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    const Bytes junk[] = {Bytes{}, Bytes{1, 2, 3}, Bytes(1200, 0xFF), Bytes(1500, 0)};
+    for (const auto& j : junk) (void)::send(fd, j.data(), j.size(), 0);
+    // A well-formed datagram that is not a connect, from an unknown address.
+    realtime::DatagramBuilder b(0, 0, false);
+    Bytes payload = request(1, ParameterTable());
+    b.add(realtime::CommandType::Reliable, 0, 1, payload.data(), payload.size());
+    Bytes d = b.finish();
+    (void)::send(fd, d.data(), d.size(), 0);
+    for (int i = 0; i < 20; ++i) server->step(1);
+    EXPECT_TRUE(server->connections().empty());
+    EXPECT_TRUE(handler.requestsCopy().empty());
+    ::close(fd);
+}
+
+}  // namespace

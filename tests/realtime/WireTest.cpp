@@ -1,0 +1,599 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ExitGames/Common.h"
+#include "realtime/Crypto.h"
+#include "realtime/Framing.h"
+#include "realtime/Messages.h"
+#include "realtime/UdpSession.h"
+#include "realtime/ValueCodec.h"
+
+using namespace ExitGames::Common;
+using realtime::Bytes;
+using realtime::ByteReader;
+using realtime::ByteWriter;
+
+namespace {
+
+Bytes encoded(const Object& value) {
+    Bytes out;
+    ByteWriter w(out);
+    EXPECT_TRUE(realtime::encodeValue(w, value));
+    return out;
+}
+
+bool decodes(const Bytes& bytes, Object& value) {
+    ByteReader r(bytes);
+    return realtime::decodeValue(r, value) && r.atEnd();
+}
+
+// ---------------------------------------------------------------- value round trips
+
+struct ValueCase {
+    const char* name;
+    Object value;
+};
+
+Hashtable sampleTable() {
+    Hashtable t;
+    t.put(uint8_t(249), uint8_t(3));
+    t.put(L"tag", L"12_1");
+    t.put(int32_t(-1), Object());
+    Hashtable inner;
+    inner.put(uint8_t(1), int64_t(-1));
+    t.put(uint8_t(2), inner);
+    return t;
+}
+
+std::vector<ValueCase> valueCases() {
+    uint8_t bytes[] = {0, 1, 255};
+    int16_t shorts[] = {-32768, 0, 32767};
+    int32_t ints[] = {INT32_MIN, 7, INT32_MAX};
+    int64_t longs[] = {INT64_MIN, -1, INT64_MAX};
+    bool bools[] = {true, false, true};
+    JString strings[] = {L"", L"Jos\u00e9", L"\u20ac"};
+    Hashtable tables[] = {sampleTable(), Hashtable()};
+    Dictionary<uint8_t, Object> params;
+    params.put(1, L"x");
+    params.put(2, TypedValue<int16_t>(5));
+    Dictionary<JString, int32_t> typed;
+    typed.put(L"a", 1);
+    typed.put(L"b", -2);
+    Dictionary<Object, Object> any;
+    any.put(toObject(uint8_t(1)), toObject(sampleTable()));
+    Dictionary<JString, Dictionary<uint8_t, bool>> nested;
+    Dictionary<uint8_t, bool> flags;
+    flags.put(9, true);
+    nested.put(L"f", flags);
+    return {
+        {"null", Object()},
+        {"byte", TypedValue<uint8_t>(200)},
+        {"short", TypedValue<int16_t>(-12345)},
+        {"int", TypedValue<int32_t>(INT32_MIN)},
+        {"long", TypedValue<int64_t>(INT64_MAX)},
+        {"boolTrue", TypedValue<bool>(true)},
+        {"boolFalse", TypedValue<bool>(false)},
+        {"string", TypedValue<JString>(L"Bingo \u00e9\u20ac\U0001F600")},
+        {"emptyString", TypedValue<JString>(L"")},
+        {"table", TypedValue<Hashtable>(sampleTable())},
+        {"emptyTable", TypedValue<Hashtable>(Hashtable())},
+        {"dictionaryParams", toObject(params)},
+        {"dictionaryTyped", toObject(typed)},
+        {"dictionaryAny", toObject(any)},
+        {"dictionaryNested", toObject(nested)},
+        {"byteArray", TypedValue<uint8_t*>(bytes, 3)},
+        {"shortArray", TypedValue<int16_t*>(shorts, 3)},
+        {"intArray", TypedValue<int32_t*>(ints, 3)},
+        {"longArray", TypedValue<int64_t*>(longs, 3)},
+        {"boolArray", TypedValue<bool*>(bools, 3)},
+        {"stringArray", TypedValue<JString*>(strings, 3)},
+        {"tableArray", TypedValue<Hashtable*>(tables, 2)},
+        {"emptyArray", TypedValue<int32_t*>(ints, 0)},
+    };
+}
+
+class ValueRoundTrip : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(ValueRoundTrip, DecodesToAnEqualValueOfTheSameKind) {
+    const Object& value = GetParam().value;
+    Object back(TypedValue<int32_t>(99));
+    ASSERT_TRUE(decodes(encoded(value), back));
+    EXPECT_EQ(back.type(), value.type());
+    EXPECT_EQ(back.isArray(), value.isArray());
+    EXPECT_EQ(back, value) << back.toString(true).toUtf8() << " vs " << value.toString(true).toUtf8();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, ValueRoundTrip, ::testing::ValuesIn(valueCases()),
+                         [](const ::testing::TestParamInfo<ValueCase>& info) { return info.param.name; });
+
+TEST(ValueCodecTest, WireFormIsTheDocumentedOne) {
+    EXPECT_EQ(encoded(TypedValue<int16_t>(0x1234)), (Bytes{'k', 0x12, 0x34}));
+    EXPECT_EQ(encoded(TypedValue<JString>(L"\u00e9")), (Bytes{'s', 0, 0, 0, 2, 0xc3, 0xa9}));
+    uint8_t b[] = {7, 8};
+    EXPECT_EQ(encoded(TypedValue<uint8_t*>(b, 2)), (Bytes{'y', 'b', 0, 2, 7, 8}));
+    EXPECT_EQ(encoded(Object()), (Bytes{'*'}));
+    Hashtable t;
+    t.put(uint8_t(1), true);
+    EXPECT_EQ(encoded(toObject(t)), (Bytes{'h', 0, 1, 'b', 1, 'o', 1}));
+    Dictionary<uint8_t, int32_t> d;
+    d.put(5, 6);
+    EXPECT_EQ(encoded(toObject(d)), (Bytes{'D', 'b', 'i', 0, 1, 5, 0, 0, 0, 6}));
+}
+
+TEST(ValueCodecTest, ParameterTablesRoundTrip) {
+    ExitGames::Photon::ParameterTable params;
+    params.put(255, L"L3-1");
+    params.put(248, sampleTable());
+    int64_t actors[] = {1, 2};
+    params.put(252, actors, 2);
+    Bytes out;
+    ByteWriter w(out);
+    ASSERT_TRUE(realtime::encodeParameters(w, params));
+    ByteReader r(out);
+    ExitGames::Photon::ParameterTable back;
+    ASSERT_TRUE(realtime::decodeParameters(r, back));
+    EXPECT_TRUE(r.atEnd());
+    EXPECT_EQ(back, params);
+}
+
+TEST(ValueCodecTest, RefusesWhatCannotBeCarried) {
+    // A dictionary whose entries do not match the kinds it declares.
+    DictionaryBase wrong(TypeLetter::Byte, TypeLetter::Int);
+    wrong.put(toObject(L"not a byte"), toObject(1));
+    Bytes out;
+    ByteWriter w(out);
+    EXPECT_FALSE(realtime::encodeValue(w, ValueTraits<DictionaryBase>::make(wrong)));
+    // Tables nested deeper than the decoder would accept.
+    Hashtable deep;
+    for (int i = 0; i < realtime::kMaxValueDepth + 2; ++i) {
+        Hashtable outer;
+        outer.put(uint8_t(1), deep);
+        deep = outer;
+    }
+    Bytes out2;
+    ByteWriter w2(out2);
+    EXPECT_FALSE(realtime::encodeValue(w2, toObject(deep)));
+}
+
+struct MalformedCase {
+    const char* name;
+    Bytes bytes;
+};
+
+Bytes nestedTables(int depth) {
+    Bytes b;
+    for (int i = 0; i < depth; ++i) b.insert(b.end(), {'h', 0, 1, 'b', 1});
+    b.push_back('*');
+    return b;
+}
+
+class MalformedValue : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P(MalformedValue, IsRefusedWithoutCrashing) {
+    Object value(TypedValue<int32_t>(5));
+    ByteReader r(GetParam().bytes);
+    EXPECT_FALSE(realtime::decodeValue(r, value));
+    EXPECT_TRUE(value.isNull());
+    EXPECT_TRUE(r.failed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedValue,
+    ::testing::Values(
+        MalformedCase{"empty", {}},
+        MalformedCase{"unknownLetter", {'q', 1}},
+        MalformedCase{"truncatedInt", {'i', 0, 0}},
+        MalformedCase{"truncatedLong", {'l', 1, 2, 3, 4, 5, 6, 7}},
+        MalformedCase{"boolNotZeroOrOne", {'o', 2}},
+        MalformedCase{"stringLongerThanInput", {'s', 0xff, 0xff, 0xff, 0xff, 'a'}},
+        MalformedCase{"tableCountBeyondInput", {'h', 0xff, 0xff, 'b', 1}},
+        MalformedCase{"tableMissingValue", {'h', 0, 1, 'b', 1}},
+        MalformedCase{"arrayOfUnknownKind", {'y', 'D', 0, 1, 0}},
+        MalformedCase{"arrayOfArrays", {'y', 'y', 0, 1}},
+        MalformedCase{"arrayCountBeyondInput", {'y', 'l', 0xff, 0xff, 0, 0, 0, 0, 0, 0, 0, 1}},
+        MalformedCase{"boolArrayBadElement", {'y', 'o', 0, 2, 1, 7}},
+        MalformedCase{"dictionaryBadKeyKind", {'D', 'h', 'i', 0, 0}},
+        MalformedCase{"dictionaryNullValueKind", {'D', 'b', '*', 0, 1, 1}},
+        MalformedCase{"dictionaryCountBeyondInput", {'D', 'l', 'l', 0xff, 0xff, 0}},
+        MalformedCase{"tooDeep", nestedTables(realtime::kMaxValueDepth + 1)}),
+    [](const ::testing::TestParamInfo<MalformedCase>& info) { return info.param.name; });
+
+TEST(ValueCodecTest, AcceptsNestingUpToTheLimit) {
+    Object value;
+    EXPECT_TRUE(decodes(nestedTables(realtime::kMaxValueDepth - 1), value));
+}
+
+TEST(ValueCodecTest, InvalidUtf8OnTheWireBecomesReplacementCharacters) {
+    Object value;
+    ASSERT_TRUE(decodes(Bytes{'s', 0, 0, 0, 2, 'a', 0xff}, value));
+    EXPECT_EQ(TypedValue<JString>(value).value().wstring(), L"a\uFFFD");
+}
+
+// ---------------------------------------------------------------- TCP framing
+
+TEST(FrameReaderTest, ReassemblesFramesFedByteByByte) {
+    Bytes stream;
+    realtime::appendFrame(stream, Bytes{1, 2, 3});
+    realtime::appendFrame(stream, Bytes{4});
+    realtime::FrameReader reader;
+    std::vector<Bytes> frames;
+    Bytes frame;
+    for (uint8_t b : stream) {
+        reader.feed(&b, 1);
+        while (reader.next(frame) == realtime::FrameReader::Result::Frame) frames.push_back(frame);
+    }
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0], (Bytes{1, 2, 3}));
+    EXPECT_EQ(frames[1], (Bytes{4}));
+    EXPECT_EQ(reader.buffered(), 0u);
+}
+
+TEST(FrameReaderTest, RefusesEmptyAndOversizedFramesWithoutBufferingThem) {
+    for (uint32_t length : {0u, uint32_t(realtime::kMaxMessageSize + 1), 0xFFFFFFFFu}) {
+        Bytes header;
+        ByteWriter(header).u32(length);
+        realtime::FrameReader reader;
+        reader.feed(header.data(), header.size());
+        Bytes frame;
+        EXPECT_EQ(reader.next(frame), realtime::FrameReader::Result::Error) << length;
+        EXPECT_TRUE(reader.failed());
+        reader.feed(header.data(), header.size());
+        EXPECT_EQ(reader.buffered(), 0u);
+    }
+    // The largest allowed frame is accepted.
+    Bytes big(realtime::kMaxMessageSize, 7), stream;
+    realtime::appendFrame(stream, big);
+    realtime::FrameReader reader;
+    reader.feed(stream.data(), stream.size());
+    Bytes frame;
+    EXPECT_EQ(reader.next(frame), realtime::FrameReader::Result::Frame);
+    EXPECT_EQ(frame.size(), big.size());
+}
+
+// ---------------------------------------------------------------- messages
+
+TEST(MessagesTest, ControlMessagesRoundTripAndRefuseTrailingBytes) {
+    realtime::ConnectMessage hello;
+    hello.connectId = "a1b2c3";
+    hello.clientTime = 0xDEADBEEF;
+    Bytes bytes = realtime::encode(hello);
+    realtime::ConnectMessage back;
+    ASSERT_TRUE(realtime::decode(bytes.data(), bytes.size(), back));
+    EXPECT_EQ(back.connectId, "a1b2c3");
+    EXPECT_EQ(back.clientTime, 0xDEADBEEFu);
+    bytes.push_back(0);
+    EXPECT_FALSE(realtime::decode(bytes.data(), bytes.size(), back));
+
+    realtime::ServerErrorMessage error{-2, L"operation not supported"};
+    Bytes e = realtime::encode(error);
+    realtime::ServerErrorMessage eback;
+    ASSERT_TRUE(realtime::decode(e.data(), e.size(), eback));
+    EXPECT_EQ(eback.code, -2);
+    EXPECT_EQ(eback.debugMessage, JString(L"operation not supported"));
+    // Another kind's decoder refuses it.
+    realtime::DisconnectMessage bye;
+    EXPECT_FALSE(realtime::decode(e.data(), e.size(), bye));
+}
+
+TEST(MessagesTest, OperationHeadersCarryTheirFields) {
+    Bytes response;
+    JString message(L"no such room");
+    realtime::writeResponseHeader(response, 100, realtime::kFlagEncrypted, 32758, &message);
+    realtime::OperationHeader h;
+    ASSERT_TRUE(realtime::readOperationHeader(response.data(), response.size(), h));
+    EXPECT_EQ(h.kind, realtime::MessageKind::Response);
+    EXPECT_EQ(h.code, 100);
+    EXPECT_TRUE(h.encrypted());
+    EXPECT_EQ(h.returnCode, 32758);
+    EXPECT_EQ(h.debugMessage, message);
+    EXPECT_EQ(h.headerSize, response.size());
+
+    Bytes unknownFlags;
+    realtime::writeRequestHeader(unknownFlags, 1, 0x80, 0);
+    EXPECT_FALSE(realtime::readOperationHeader(unknownFlags.data(), unknownFlags.size(), h));
+    Bytes truncated{0x02, 100, 0, 0x7f};
+    EXPECT_FALSE(realtime::readOperationHeader(truncated.data(), truncated.size(), h));
+}
+
+// ---------------------------------------------------------------- datagrams
+
+TEST(DatagramTest, CrcCatchesCorruption) {
+    realtime::DatagramBuilder builder(7, 1000, true);
+    Bytes payload{1, 2, 3};
+    ASSERT_TRUE(builder.add(realtime::CommandType::Reliable, 0, 1, payload.data(), payload.size()));
+    Bytes d = builder.finish();
+    realtime::Datagram parsed;
+    ASSERT_EQ(realtime::parseDatagram(d.data(), d.size(), parsed), realtime::DatagramResult::Ok);
+    EXPECT_EQ(parsed.peerId, 7);
+    ASSERT_EQ(parsed.commands.size(), 1u);
+    EXPECT_EQ(Bytes(parsed.commands[0].payload, parsed.commands[0].payload + 3), payload);
+    d.back() ^= 0x40;
+    EXPECT_EQ(realtime::parseDatagram(d.data(), d.size(), parsed), realtime::DatagramResult::CrcMismatch);
+}
+
+TEST(DatagramTest, MalformedDatagramsAreRefused) {
+    realtime::DatagramBuilder builder(1, 0, false);
+    Bytes payload{9};
+    builder.add(realtime::CommandType::Unreliable, 0, 1, payload.data(), 1);
+    const Bytes good = builder.finish();
+    realtime::Datagram parsed;
+    ASSERT_EQ(realtime::parseDatagram(good.data(), good.size(), parsed), realtime::DatagramResult::Ok);
+
+    std::vector<Bytes> bad;
+    bad.push_back(Bytes(good.begin(), good.begin() + 5));  // shorter than a header
+    Bytes trailing = good;
+    trailing.push_back(0);
+    bad.push_back(trailing);
+    Bytes wrongCount = good;
+    wrongCount[3] = 2;
+    bad.push_back(wrongCount);
+    Bytes unknownType = good;
+    unknownType[8] = 42;
+    bad.push_back(unknownType);
+    Bytes lengthPastEnd = good;
+    lengthPastEnd[15] = 200;
+    bad.push_back(lengthPastEnd);
+    bad.push_back(Bytes(realtime::kMaxDatagramSize + 1, 0));
+    for (const auto& b : bad)
+        EXPECT_EQ(realtime::parseDatagram(b.data(), b.size(), parsed), realtime::DatagramResult::Malformed);
+}
+
+// ---------------------------------------------------------------- reliability (two sessions, no sockets)
+
+class SessionPair : public ::testing::Test {
+protected:
+    // Moves everything `from` has due to `to`, through an optional rule that rewrites the
+    // list of datagrams in flight (drop, duplicate, reorder).
+    std::vector<realtime::DeliveredMessage> transfer(realtime::UdpSession& from, realtime::UdpSession& to,
+                                                     const std::function<void(std::vector<Bytes>&)>& rule = {}) {
+        std::vector<Bytes> datagrams;
+        from.flush(now, datagrams);
+        if (rule) rule(datagrams);
+        std::vector<realtime::DeliveredMessage> out;
+        for (const auto& d : datagrams) to.receive(d.data(), d.size(), now, out);
+        return out;
+    }
+    // 300 bytes, so a batch spreads over several datagrams.
+    static Bytes message(int i) {
+        Bytes m(300, static_cast<uint8_t>(i * 3));
+        m[0] = static_cast<uint8_t>(i);
+        return m;
+    }
+
+    int64_t now = 1000;
+    realtime::UdpSession client, server;
+};
+
+TEST_F(SessionPair, DeliversInOrderOnceDespiteLossDuplicationAndReordering) {
+    std::vector<Bytes> received;
+    for (int i = 0; i < 40; ++i) client.sendReliable(0, message(i));
+    int round = 0;
+    while (received.size() < 40 && round < 50) {
+        auto delivered = transfer(client, server, [&](std::vector<Bytes>& d) {
+            if (d.empty()) return;
+            if (round % 3 == 0) d.erase(d.begin());              // loss
+            if (d.size() > 1 && round % 3 == 1) std::swap(d.front(), d.back());  // reordering
+            if (!d.empty()) d.push_back(d.front());              // duplication
+        });
+        for (auto& m : delivered) received.push_back(m.message);
+        transfer(server, client);  // acknowledgements
+        now += 1000;               // every resend timer has run out
+        ++round;
+    }
+    ASSERT_EQ(received.size(), 40u);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(received[static_cast<std::size_t>(i)], message(i));
+    EXPECT_GT(client.resentCommands(), 0);
+    EXPECT_EQ(client.queuedReliable(), 0u);
+}
+
+TEST_F(SessionPair, ReorderedDatagramsAreHeldUntilTheGapCloses) {
+    client.config().maxInFlight = 4;
+    for (int i = 0; i < 3; ++i) client.sendReliable(2, Bytes(900, static_cast<uint8_t>(i)));  // one per datagram
+    std::vector<Bytes> datagrams;
+    client.flush(now, datagrams);
+    ASSERT_EQ(datagrams.size(), 3u);
+    std::vector<realtime::DeliveredMessage> out;
+    server.receive(datagrams[2].data(), datagrams[2].size(), now, out);
+    server.receive(datagrams[1].data(), datagrams[1].size(), now, out);
+    EXPECT_TRUE(out.empty());
+    server.receive(datagrams[0].data(), datagrams[0].size(), now, out);
+    ASSERT_EQ(out.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(out[static_cast<std::size_t>(i)].message[0], i);
+        EXPECT_EQ(out[static_cast<std::size_t>(i)].channel, 2);
+    }
+}
+
+TEST_F(SessionPair, UnreliableCommandsOlderThanTheLastDeliveredAreDropped) {
+    client.sendUnreliable(1, message(1));
+    std::vector<Bytes> first;
+    client.flush(now, first);
+    client.sendUnreliable(1, message(2));
+    std::vector<Bytes> second;
+    client.flush(now, second);
+    std::vector<realtime::DeliveredMessage> out;
+    server.receive(second[0].data(), second[0].size(), now, out);
+    server.receive(first[0].data(), first[0].size(), now, out);
+    server.receive(second[0].data(), second[0].size(), now, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].message, message(2));
+}
+
+TEST_F(SessionPair, LargeMessagesTravelAsFragmentsAndArriveWhole) {
+    Bytes big(10 * 1024);
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7);
+    client.sendReliable(0, big);
+    client.sendReliable(0, message(5));
+    std::vector<Bytes> datagrams;
+    client.flush(now, datagrams);
+    EXPECT_GE(datagrams.size(), 10u);
+    std::vector<realtime::DeliveredMessage> out;
+    for (auto it = datagrams.rbegin(); it != datagrams.rend(); ++it) server.receive(it->data(), it->size(), now, out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].message, big);
+    EXPECT_EQ(out[1].message, message(5));
+}
+
+TEST_F(SessionPair, ResendsBackOffAndGiveUpAfterTheAllowance) {
+    client.config().sentCountAllowance = 3;
+    client.sendReliable(0, message(1));
+    std::vector<int64_t> sendTimes;
+    for (int ms = 0; ms <= 20000 && !client.resendsExhausted(); ms += 10) {
+        std::vector<Bytes> d;
+        client.flush(now + ms, d);
+        if (!d.empty()) sendTimes.push_back(now + ms);
+    }
+    ASSERT_TRUE(client.resendsExhausted());
+    ASSERT_EQ(sendTimes.size(), 4u);  // the first send and three resends
+    const int base = client.resendBaseMs();
+    EXPECT_NEAR(static_cast<double>(sendTimes[1] - sendTimes[0]), base, 10);
+    EXPECT_NEAR(static_cast<double>(sendTimes[2] - sendTimes[1]), 2 * base, 10);
+    EXPECT_NEAR(static_cast<double>(sendTimes[3] - sendTimes[2]), 4 * base, 10);
+    EXPECT_EQ(client.resentCommands(), 3);
+    EXPECT_TRUE(client.takeResendWarning());
+    EXPECT_FALSE(client.takeResendWarning());
+}
+
+TEST_F(SessionPair, AcknowledgementsMeasureTheRoundTrip) {
+    client.sendReliable(0, message(1));
+    std::vector<Bytes> d;
+    client.flush(now, d);
+    std::vector<realtime::DeliveredMessage> out;
+    server.receive(d[0].data(), d[0].size(), now + 40, out);
+    now += 80;
+    transfer(server, client);
+    EXPECT_EQ(client.roundTripTime(), 80);
+    EXPECT_EQ(client.queuedReliable(), 0u);
+}
+
+TEST_F(SessionPair, CommandsFarAheadAreNotAcknowledgedAndBrokenFragmentsAreAProtocolError) {
+    server.config().reorderWindow = 4;
+    for (int i = 0; i < 6; ++i) client.sendReliable(0, Bytes(1000, 1));
+    std::vector<Bytes> d;
+    client.flush(now, d);
+    std::vector<realtime::DeliveredMessage> out;
+    server.receive(d[5].data(), d[5].size(), now, out);  // sequence 6: beyond the window
+    EXPECT_EQ(server.queuedAcks(), 0u);
+
+    // A fragment that does not start a message.
+    realtime::DatagramBuilder b(0, 0, false);
+    Bytes frag;
+    ByteWriter w(frag);
+    w.u32(1), w.u32(2), w.u32(1), w.u32(10), w.u32(5);
+    frag.insert(frag.end(), 5, 0);
+    b.add(realtime::CommandType::Fragment, 3, 1, frag.data(), frag.size());
+    Bytes datagram = b.finish();
+    realtime::UdpSession fresh;
+    EXPECT_EQ(fresh.receive(datagram.data(), datagram.size(), now, out),
+              realtime::UdpSession::ReceiveResult::ProtocolError);
+}
+
+// ---------------------------------------------------------------- encryption primitives
+
+class SecureChannelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        realtime::crypto::Key32 a, b;
+        realtime::crypto::randomBytes(a.data(), 32);
+        realtime::crypto::randomBytes(b.data(), 32);
+        ASSERT_TRUE(client.init(a, realtime::crypto::kClientToServerTag, b, realtime::crypto::kServerToClientTag));
+        ASSERT_TRUE(server.init(b, realtime::crypto::kServerToClientTag, a, realtime::crypto::kClientToServerTag));
+    }
+    Bytes seal(realtime::crypto::SecureChannel& from, const Bytes& ad, const Bytes& plain) {
+        Bytes out;
+        EXPECT_TRUE(from.seal(ad.data(), ad.size(), plain.data(), plain.size(), out));
+        return out;
+    }
+    realtime::crypto::SecureChannel client, server;
+    const Bytes ad{0x01, 230, 0x01, 0};
+    const Bytes plain{0, 1, 225, 's', 0, 0, 0, 1, 'x'};
+};
+
+TEST_F(SecureChannelTest, SealedTablesOpenOnlyWithTheirHeaderAndOnce) {
+    Bytes sealed = seal(client, ad, plain);
+    EXPECT_EQ(sealed.size(), plain.size() + realtime::crypto::SecureChannel::kOverhead);
+    Bytes opened;
+    ASSERT_TRUE(server.open(ad.data(), ad.size(), sealed.data(), sealed.size(), opened));
+    EXPECT_EQ(opened, plain);
+    EXPECT_FALSE(server.open(ad.data(), ad.size(), sealed.data(), sealed.size(), opened));  // replay
+
+    Bytes next = seal(client, ad, plain);
+    Bytes otherHeader{0x01, 101, 0x01, 0};
+    EXPECT_FALSE(server.open(otherHeader.data(), otherHeader.size(), next.data(), next.size(), opened));
+    for (std::size_t at : {std::size_t(0), std::size_t(9), next.size() - 1}) {
+        Bytes tampered = next;
+        tampered[at] ^= 0x01;
+        EXPECT_FALSE(server.open(ad.data(), ad.size(), tampered.data(), tampered.size(), opened)) << at;
+    }
+    EXPECT_TRUE(server.open(ad.data(), ad.size(), next.data(), next.size(), opened));
+    // A direction's own output never opens on the same side.
+    Bytes mine = seal(client, ad, plain);
+    EXPECT_FALSE(client.open(ad.data(), ad.size(), mine.data(), mine.size(), opened));
+}
+
+TEST_F(SecureChannelTest, OutOfOrderWithinTheWindowOpensAndCounterWrapIsRefused) {
+    Bytes first = seal(client, ad, plain);
+    Bytes second = seal(client, ad, plain);
+    Bytes opened;
+    EXPECT_TRUE(server.open(ad.data(), ad.size(), second.data(), second.size(), opened));
+    EXPECT_TRUE(server.open(ad.data(), ad.size(), first.data(), first.size(), opened));
+    client.setSendCounterForTests(UINT64_MAX);
+    Bytes out;
+    EXPECT_FALSE(client.seal(ad.data(), ad.size(), plain.data(), plain.size(), out));
+}
+
+TEST(KeyExchangeTest, BothSidesDeriveTheSameKeysAndEachExchangeDiffers) {
+    realtime::crypto::IdentityKey identity;
+    ASSERT_TRUE(realtime::crypto::IdentityKey::generate(identity));
+    auto exchange = [&](realtime::crypto::Key32& clientC2s, realtime::crypto::Key32& serverC2s, bool& verified) {
+        realtime::crypto::X25519KeyPair c, s;
+        realtime::crypto::Key32 cr, sr, cShared, sShared, c2s, s2c, c2s2, s2c2;
+        ASSERT_TRUE(realtime::crypto::generateX25519(c) && realtime::crypto::generateX25519(s));
+        realtime::crypto::randomBytes(cr.data(), 32);
+        realtime::crypto::randomBytes(sr.data(), 32);
+        Bytes t = realtime::crypto::keyExchangeTranscript("app", c.publicKey, cr, s.publicKey, sr);
+        realtime::crypto::Signature sig;
+        ASSERT_TRUE(realtime::crypto::ed25519Sign(identity.seed, t.data(), t.size(), sig));
+        verified = realtime::crypto::ed25519Verify(identity.publicKey, t.data(), t.size(), sig);
+        ASSERT_TRUE(realtime::crypto::x25519(c.privateKey, s.publicKey, cShared));
+        ASSERT_TRUE(realtime::crypto::x25519(s.privateKey, c.publicKey, sShared));
+        ASSERT_TRUE(realtime::crypto::deriveSessionKeys(cShared, cr, sr, t, c2s, s2c));
+        ASSERT_TRUE(realtime::crypto::deriveSessionKeys(sShared, cr, sr, t, c2s2, s2c2));
+        EXPECT_NE(c2s, s2c);
+        clientC2s = c2s;
+        serverC2s = c2s2;
+    };
+    realtime::crypto::Key32 a1, a2, b1, b2;
+    bool v1 = false, v2 = false;
+    exchange(a1, a2, v1);
+    exchange(b1, b2, v2);
+    EXPECT_TRUE(v1 && v2);
+    EXPECT_EQ(a1, a2);
+    EXPECT_EQ(b1, b2);
+    EXPECT_NE(a1, b1);
+}
+
+TEST(KeyExchangeTest, SignaturesCheckAgainstTheRightKeyOnly) {
+    realtime::crypto::IdentityKey a, b;
+    ASSERT_TRUE(realtime::crypto::IdentityKey::generate(a) && realtime::crypto::IdentityKey::generate(b));
+    const Bytes message{'R', 'T', 'K', 'X', '1'};
+    realtime::crypto::Signature sig;
+    ASSERT_TRUE(realtime::crypto::ed25519Sign(a.seed, message.data(), message.size(), sig));
+    EXPECT_TRUE(realtime::crypto::ed25519Verify(a.publicKey, message.data(), message.size(), sig));
+    EXPECT_FALSE(realtime::crypto::ed25519Verify(b.publicKey, message.data(), message.size(), sig));
+    sig[10] ^= 1;
+    EXPECT_FALSE(realtime::crypto::ed25519Verify(a.publicKey, message.data(), message.size(), sig));
+    realtime::crypto::IdentityKey again;
+    ASSERT_TRUE(realtime::crypto::IdentityKey::fromSeedHex(a.seedHex(), again));
+    EXPECT_EQ(again.publicKeyHex(), a.publicKeyHex());
+    EXPECT_FALSE(realtime::crypto::IdentityKey::fromSeedHex("abc", again));
+    // A low-order public key gives no usable shared secret.
+    realtime::crypto::X25519KeyPair pair;
+    ASSERT_TRUE(realtime::crypto::generateX25519(pair));
+    realtime::crypto::Key32 zero{}, shared;
+    EXPECT_FALSE(realtime::crypto::x25519(pair.privateKey, zero, shared));
+}
+
+}  // namespace
