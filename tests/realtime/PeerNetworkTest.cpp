@@ -184,6 +184,18 @@ TEST_P(PeerTest, AddressesThatDoNotParseAreRefusedAtOnce) {
     EXPECT_TRUE(listener.entries.empty());
 }
 
+TEST_P(PeerTest, AnIncomingQueueOverAHundredWarnsOnce) {
+    connectPeer();
+    for (int i = 0; i < 120; ++i) server->sendEvent(handler.lastConnection(), OperationEvent(104));
+    for (int i = 0; i < 2000 && peer->getQueuedIncomingCommands() < 121; ++i) {
+        server->step(1);
+        peer->service(false);
+    }
+    peer->service(true);
+    EXPECT_EQ(listener.countStatus(StatusCode::IncomingQueueWarning), 1);
+    EXPECT_EQ(listener.events().size(), 120u);
+}
+
 // ---------------------------------------------------------------- time-outs and keep-alive
 
 TEST_P(PeerTest, PingsKeepAnIdleLinkUp) {
@@ -335,6 +347,17 @@ TEST_P(PeerTest, AKeyExchangeWithoutAnswerTimesOutWith1049) {
     EXPECT_TRUE(listener.hasStatus(StatusCode::EncryptionFailed));
 }
 
+TEST_P(PeerTest, AnotherServerIdentityFailsThePinnedCheck) {
+    realtime::crypto::IdentityKey other;
+    ASSERT_TRUE(realtime::crypto::IdentityKey::generate(other));
+    EXPECT_FALSE(server->setIdentityKey("zz"));
+    ASSERT_TRUE(server->setIdentityKey(other.seedHex()));
+    EXPECT_EQ(server->identityPublicKeyHex(), other.publicKeyHex());
+    connectPeer();
+    encryptPeer();
+    EXPECT_TRUE(listener.hasStatus(StatusCode::EncryptionFailed));
+}
+
 TEST_P(PeerTest, EstablishEncryptionWithoutAConnectionGives1049) {
     EXPECT_FALSE(peer->establishEncryption());
     peer->service();
@@ -432,6 +455,15 @@ TEST_F(UdpPeerTest, UsedUpResendsEndInATimeoutBeforeTheDisconnectTimeout) {
     advance(5000, 50);
     EXPECT_EQ(listener.statuses(), (std::vector<int>{StatusCode::Connected, StatusCode::ResendWarning,
                                                      StatusCode::TimeoutDisconnect, StatusCode::Disconnected}));
+}
+
+TEST_F(UdpPeerTest, AnOutgoingReliableQueueOverAHundredWarns) {
+    connectPeer();
+    server->setSilentAll(true);  // nothing gets acknowledged
+    for (int i = 0; i < 101; ++i) ASSERT_TRUE(peer->opCustom(OperationRequest(1), true));
+    peer->service(true);
+    EXPECT_TRUE(listener.hasStatus(StatusCode::OutgoingReliableWarning));
+    EXPECT_EQ(peer->getQueuedOutgoingCommands(), 101);
 }
 
 TEST_F(UdpPeerTest, CrcProtectedDatagramsWorkBothWays) {

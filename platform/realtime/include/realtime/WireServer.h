@@ -83,7 +83,10 @@ public:
     uint16_t port() const { return port_; }
     // "127.0.0.1:<port>" for the bind address.
     std::string address() const;
-    const std::string& identityPublicKeyHex() const { return identityPublicHex_; }
+    std::string identityPublicKeyHex() const;
+    // Replaces the identity key (64 hex digits; empty: refuse key exchanges from now on). False,
+    // and no change, for text that is not a key.
+    bool setIdentityKey(const std::string& seedHex);
 
     // One bounded round of socket work and timers on the caller's thread, then the handler
     // calls it produced. Waits up to waitMs for input when there is nothing to do.

@@ -502,7 +502,7 @@ void NetworkTransport::receiveUdp() {
 }
 
 void NetworkTransport::handleMessage(const Bytes& message, bool /*reliable*/) {
-    MessageKind kind;
+    MessageKind kind = MessageKind::Request;
     if (!realtime::messageKind(message.data(), message.size(), kind)) {
         fail(errorStatus(), L"empty message from the server");
         return;

@@ -129,16 +129,31 @@ WireServer::~WireServer() {
 }
 
 bool WireServer::open() {
+    if (!setIdentityKey(config_.identitySeedHex)) return false;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!config_.identitySeedHex.empty()) {
-        crypto::IdentityKey key;
-        if (!crypto::IdentityKey::fromSeedHex(config_.identitySeedHex, key)) return false;
-        identitySeed_ = key.seed;
-        identityPublicHex_ = key.publicKeyHex();
-        haveIdentity_ = true;
-        OPENSSL_cleanse(key.seed.data(), key.seed.size());
-    }
     return openListeners();
+}
+
+bool WireServer::setIdentityKey(const std::string& seedHex) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (seedHex.empty()) {
+        haveIdentity_ = false;
+        identitySeed_.fill(0);
+        identityPublicHex_.clear();
+        return true;
+    }
+    crypto::IdentityKey key;
+    if (!crypto::IdentityKey::fromSeedHex(seedHex, key)) return false;
+    identitySeed_ = key.seed;
+    identityPublicHex_ = key.publicKeyHex();
+    haveIdentity_ = true;
+    OPENSSL_cleanse(key.seed.data(), key.seed.size());
+    return true;
+}
+
+std::string WireServer::identityPublicKeyHex() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return identityPublicHex_;
 }
 
 bool WireServer::openListeners() {
@@ -387,7 +402,7 @@ void WireServer::answerConnectionlessPing(const net::Address& from, const uint8_
 
 void WireServer::handleMessage(Connection& c, const uint8_t* data, std::size_t size, uint8_t /*channel*/,
                                int64_t now, std::vector<PendingCall>& calls) {
-    MessageKind kind;
+    MessageKind kind = MessageKind::Request;
     if (!messageKind(data, size, kind)) {
         close(c, CloseCause::TransportError, calls);
         return;

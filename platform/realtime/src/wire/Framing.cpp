@@ -97,9 +97,9 @@ DatagramResult parseDatagram(const uint8_t* data, std::size_t size, Datagram& da
     if (count == 0) return DatagramResult::Malformed;
     datagram.commands.reserve(count);
     for (uint8_t i = 0; i < count; ++i) {
-        uint8_t type, channel;
-        uint16_t reserved;
-        uint32_t length;
+        uint8_t type = 0, channel = 0;
+        uint16_t reserved = 0;
+        uint32_t length = 0;
         Command c;
         if (!r.u8(type) || !r.u8(channel) || !r.u16(reserved) || !r.u32(length) || !r.u32(c.sequence) ||
             !r.view(c.payload, length))

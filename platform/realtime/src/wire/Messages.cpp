@@ -16,8 +16,8 @@ void writeString(ByteWriter& w, const std::string& utf8) {
 }
 
 bool readString(ByteReader& r, std::string& utf8) {
-    uint8_t letter;
-    uint32_t length;
+    uint8_t letter = 0;
+    uint32_t length = 0;
     const uint8_t* text;
     if (!r.u8(letter) || letter != 's' || !r.u32(length) || !r.view(text, length)) return false;
     utf8.assign(reinterpret_cast<const char*>(text), length);
@@ -34,14 +34,14 @@ void writeDebugMessage(ByteWriter& w, const JString* message) {
 }
 
 bool readDebugMessage(ByteReader& r, JString& message, bool& present) {
-    uint8_t letter;
+    uint8_t letter = 0;
     if (!r.u8(letter)) return false;
     if (letter == '*') {
         message = JString();
         present = false;
         return true;
     }
-    uint32_t length;
+    uint32_t length = 0;
     const uint8_t* text;
     if (letter != 's' || !r.u32(length) || !r.view(text, length)) return false;
     message = JString::fromUtf8(reinterpret_cast<const char*>(text), length);
@@ -50,7 +50,7 @@ bool readDebugMessage(ByteReader& r, JString& message, bool& present) {
 }
 
 bool start(ByteReader& r, MessageKind kind) {
-    uint8_t k;
+    uint8_t k = 0;
     return r.u8(k) && k == static_cast<uint8_t>(kind);
 }
 
@@ -84,7 +84,7 @@ void writeEventHeader(Bytes& out, uint8_t code, uint8_t flags) {
 
 bool readOperationHeader(const uint8_t* data, std::size_t size, OperationHeader& header) {
     ByteReader r(data, size);
-    uint8_t kind;
+    uint8_t kind = 0;
     if (!r.u8(kind) || !r.u8(header.code) || !r.u8(header.flags)) return false;
     header.kind = static_cast<MessageKind>(kind);
     switch (header.kind) {

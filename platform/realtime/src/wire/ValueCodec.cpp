@@ -153,7 +153,7 @@ bool decodeTyped(ByteReader& in, Object& value, int depth);
 bool decodePayload(ByteReader& in, char letter, Object& value, int depth);
 
 bool decodeString(ByteReader& in, JString& out) {
-    uint32_t length;
+    uint32_t length = 0;
     const uint8_t* text;
     if (!in.u32(length) || !in.view(text, length)) return false;
     out = JString::fromUtf8(reinterpret_cast<const char*>(text), length);
@@ -161,7 +161,7 @@ bool decodeString(ByteReader& in, JString& out) {
 }
 
 bool decodeTable(ByteReader& in, Hashtable& table, int depth) {
-    uint16_t count;
+    uint16_t count = 0;
     if (depth > kMaxValueDepth || !in.u16(count)) return false;
     if (static_cast<std::size_t>(count) * 2 > in.remaining()) return false;
     for (uint16_t i = 0; i < count; ++i) {
@@ -173,8 +173,8 @@ bool decodeTable(ByteReader& in, Hashtable& table, int depth) {
 }
 
 bool decodeDictionary(ByteReader& in, Object& value, int depth) {
-    uint8_t kl, vl;
-    uint16_t count;
+    uint8_t kl = 0, vl = 0;
+    uint16_t count = 0;
     if (depth > kMaxValueDepth || !in.u8(kl) || !in.u8(vl) || !in.u16(count)) return false;
     if (!isDictionaryKey(static_cast<char>(kl)) || !isDictionaryValue(static_cast<char>(vl))) return false;
     const std::size_t entryMinimum = minimumPayload(static_cast<char>(kl)) + minimumPayload(static_cast<char>(vl));
@@ -208,8 +208,8 @@ bool decodeArrayOf(uint16_t count, Object& value, Read read) {
 }
 
 bool decodeArray(ByteReader& in, Object& value, int depth) {
-    uint8_t letter;
-    uint16_t count;
+    uint8_t letter = 0;
+    uint16_t count = 0;
     if (depth > kMaxValueDepth || !in.u8(letter) || !in.u16(count)) return false;
     const char c = static_cast<char>(letter);
     if (!isArrayElement(c)) return false;
@@ -221,7 +221,7 @@ bool decodeArray(ByteReader& in, Object& value, int depth) {
     case TypeLetter::Long: return decodeArrayOf<int64_t>(count, value, [&](int64_t& v) { return in.i64(v); });
     case TypeLetter::Bool:
         return decodeArrayOf<bool>(count, value, [&](bool& v) {
-            uint8_t b;
+            uint8_t b = 0;
             if (!in.u8(b) || b > 1) return false;
             v = b != 0;
             return true;
@@ -238,31 +238,31 @@ bool decodeArray(ByteReader& in, Object& value, int depth) {
 bool decodePayload(ByteReader& in, char letter, Object& value, int depth) {
     switch (letter) {
     case TypeLetter::Byte: {
-        uint8_t v;
+        uint8_t v = 0;
         if (!in.u8(v)) return false;
         value = ObjectAccess::makeScalar(letter, v);
         return true;
     }
     case TypeLetter::Short: {
-        int16_t v;
+        int16_t v = 0;
         if (!in.i16(v)) return false;
         value = ObjectAccess::makeScalar(letter, v);
         return true;
     }
     case TypeLetter::Int: {
-        int32_t v;
+        int32_t v = 0;
         if (!in.i32(v)) return false;
         value = ObjectAccess::makeScalar(letter, v);
         return true;
     }
     case TypeLetter::Long: {
-        int64_t v;
+        int64_t v = 0;
         if (!in.i64(v)) return false;
         value = ObjectAccess::makeScalar(letter, v);
         return true;
     }
     case TypeLetter::Bool: {
-        uint8_t v;
+        uint8_t v = 0;
         if (!in.u8(v) || v > 1) return false;
         value = ObjectAccess::makeScalar(letter, v);
         return true;
@@ -286,7 +286,7 @@ bool decodePayload(ByteReader& in, char letter, Object& value, int depth) {
 }
 
 bool decodeTyped(ByteReader& in, Object& value, int depth) {
-    uint8_t letter;
+    uint8_t letter = 0;
     if (!in.u8(letter)) return false;
     if (letter == kArrayMarker) return decodeArray(in, value, depth + 1);
     return decodePayload(in, static_cast<char>(letter), value, depth);
@@ -316,13 +316,13 @@ bool encodeParameters(ByteWriter& out, const ExitGames::Photon::ParameterTable& 
 
 bool decodeParameters(ByteReader& in, ExitGames::Photon::ParameterTable& table) {
     table.removeAllElements();
-    uint16_t count;
+    uint16_t count = 0;
     if (!in.u16(count) || static_cast<std::size_t>(count) * 2 > in.remaining()) {
         in.fail();
         return false;
     }
     for (uint16_t i = 0; i < count; ++i) {
-        uint8_t key;
+        uint8_t key = 0;
         Object value;
         if (!in.u8(key) || !decodeTyped(in, value, 0)) {
             in.fail();
