@@ -123,15 +123,21 @@ protected:
         return [this] { peer->service(true); };
     }
 
-    // Connects the peer, accepts it and answers its connect.
-    void connectPeer() {
-        ASSERT_TRUE(peer->connect(JString(("127.0.0.1:" + std::to_string(port)).c_str()), L"appid"));
+    // Lets the peer connect and accepts it; -1 when it never arrives.
+    int acceptPeer() {
+        if (!peer->connect(JString(("127.0.0.1:" + std::to_string(port)).c_str()), L"appid")) return -1;
         int fd = -1;
         for (int i = 0; i < 2000 && fd < 0; ++i) {
             peer->service(true);
             pollfd p{listenFd, POLLIN, 0};
             if (::poll(&p, 1, 1) > 0) fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         }
+        return fd;
+    }
+
+    // Connects the peer, accepts it and answers its connect.
+    void connectPeer() {
+        int fd = acceptPeer();
         ASSERT_GE(fd, 0);
         client.reset(fd);
         Bytes hello;
@@ -325,13 +331,7 @@ TEST_F(RawServerTest, AKeyExchangeReplyOfAnotherFormFailsWith1049) {
 }
 
 TEST_F(RawServerTest, AConnectionClosedBeforeTheAcknowledgementGives1023) {
-    ASSERT_TRUE(peer->connect(JString(("127.0.0.1:" + std::to_string(port)).c_str()), L"appid"));
-    int fd = -1;
-    for (int i = 0; i < 2000 && fd < 0; ++i) {
-        peer->service(true);
-        pollfd p{listenFd, POLLIN, 0};
-        if (::poll(&p, 1, 1) > 0) fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    }
+    int fd = acceptPeer();
     ASSERT_GE(fd, 0);
     ::close(fd);
     EXPECT_EQ(endStatuses(), (std::vector<int>{StatusCode::ConnectFailed, StatusCode::Disconnected}));
@@ -355,14 +355,19 @@ protected:
         return [this] { server->step(0); };
     }
 
-    void connectTcp() {
-        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // A blocking socket of the type, connected to the server's port.
+    int socketToServer(int type) {
+        int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         a.sin_port = htons(server->port());
-        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        raw.reset(fd);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        return fd;
+    }
+
+    void connectTcp() {
+        raw.reset(socketToServer(SOCK_STREAM));
         realtime::ConnectMessage hello;
         hello.connectId = "appid";
         raw.writeMessage(realtime::encode(hello));
@@ -427,13 +432,7 @@ TEST_F(RawClientTest, AnOversizedFrameClosesTheConnection) {
 }
 
 TEST_F(RawClientTest, NothingCountsBeforeTheConnect) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(server->port());
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    raw.reset(fd);
+    raw.reset(socketToServer(SOCK_STREAM));
     raw.writeMessage(request(1, ParameterTable()));
     for (int i = 0; i < 50; ++i) server->step(1);
     EXPECT_TRUE(handler.requestsCopy().empty());
@@ -441,13 +440,7 @@ TEST_F(RawClientTest, NothingCountsBeforeTheConnect) {
 }
 
 TEST_F(RawClientTest, AnUnknownProtocolVersionIsRefusedWithReason3) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(server->port());
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    raw.reset(fd);
+    raw.reset(socketToServer(SOCK_STREAM));
     realtime::ConnectMessage hello;
     hello.version = 9;
     raw.writeMessage(realtime::encode(hello));
@@ -504,12 +497,7 @@ TEST_F(RawClientTest, ATamperedSealedRequestEndsTheConnection) {
 }
 
 TEST_F(RawClientTest, StrayDatagramsNeitherCrashNorCreateConnections) {
-    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(server->port());
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    int fd = socketToServer(SOCK_DGRAM);
     const Bytes junk[] = {Bytes{}, Bytes{1, 2, 3}, Bytes(1200, 0xFF), Bytes(1500, 0)};
     for (const auto& j : junk) (void)::send(fd, j.data(), j.size(), 0);
     // A well-formed datagram that is not a connect, from an unknown address.

@@ -9,6 +9,7 @@
 
 #include "realtime/Bytes.h"
 #include "realtime/Framing.h"
+#include "realtime/RoundTrip.h"
 
 namespace realtime {
 
@@ -59,8 +60,8 @@ public:
     // True once for each command that has used half of its resends.
     bool takeResendWarning();
 
-    int roundTripTime() const { return rtt_; }
-    int roundTripTimeVariance() const { return rttVariance_; }
+    int roundTripTime() const { return rtt_.rtt; }
+    int roundTripTimeVariance() const { return rtt_.variance; }
     int resentCommands() const { return resent_; }
     int reliableCommandsReceived() const { return reliableReceived_; }
     std::size_t queuedReliable() const { return pending_.size() + inFlight_.size(); }
@@ -102,7 +103,6 @@ private:
     };
 
     int64_t resendDelay(int transmissions) const;
-    void sample(int rttMs);
     bool deliver(InChannel& channel, uint8_t number, CommandType type, Bytes&& payload, uint32_t sequence,
                  std::vector<DeliveredMessage>& out);
     static uint64_t key(uint8_t channel, uint32_t sequence) { return (uint64_t(channel) << 32) | sequence; }
@@ -118,9 +118,7 @@ private:
     std::map<uint8_t, InChannel> in_;
     std::size_t queuedBytes_ = 0;
     std::size_t bufferedBytes_ = 0;
-    int rtt_ = 0;
-    int rttVariance_ = 0;
-    bool rttKnown_ = false;
+    RoundTripEstimator rtt_;
     int resent_ = 0;
     int reliableReceived_ = 0;
     bool exhausted_ = false;

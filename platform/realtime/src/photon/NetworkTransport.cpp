@@ -17,6 +17,7 @@
 #include "realtime/Crypto.h"
 #include "realtime/Framing.h"
 #include "realtime/Messages.h"
+#include "realtime/RoundTrip.h"
 #include "realtime/Sockets.h"
 #include "realtime/UdpSession.h"
 #include "realtime/ValueCodec.h"
@@ -44,24 +45,6 @@ int64_t nowMs() { return engine::Clock::get()->monotonicMicros() / 1000; }
 uint32_t wireTime(int64_t ms) { return static_cast<uint32_t>(static_cast<uint64_t>(ms)); }
 
 bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
-
-// Smoothed round-trip time from ping answers (TCP has no acknowledgements of its own).
-struct RttEstimator {
-    bool known = false;
-    int rtt = 0;
-    int variance = 0;
-    void sample(int ms) {
-        if (ms < 0 || ms > 60000) return;
-        if (!known) {
-            known = true;
-            rtt = ms;
-            variance = ms / 2;
-            return;
-        }
-        variance = (3 * variance + std::abs(rtt - ms)) / 4;
-        rtt = (7 * rtt + ms) / 8;
-    }
-};
 
 // One pingServer call: a short-lived UDP socket that sends its pings one after the other.
 struct PingProbe {
@@ -144,7 +127,7 @@ private:
     Bytes out_;
     std::size_t outPos_ = 0;
     std::deque<std::size_t> frameEnds_;  // end offsets of the frames in out_ not yet written whole
-    RttEstimator rtt_;
+    realtime::RoundTripEstimator rtt_;  // from pongs (TCP has no acknowledgements of its own)
     int tcpMessagesIn_ = 0;
 
     // UDP
@@ -170,7 +153,7 @@ void NetworkTransport::resetConnection() {
     out_.clear();
     outPos_ = 0;
     frameEnds_.clear();
-    rtt_ = RttEstimator();
+    rtt_ = realtime::RoundTripEstimator();
     tcpMessagesIn_ = 0;
     session_.reset();
     kx_ = KeyExchange::None;

@@ -60,6 +60,16 @@ bool bindAddress(const std::string& host, uint16_t port, net::Address& out) {
     return false;
 }
 
+// A listening TCP socket on the address, or -1.
+int openTcpListener(const net::Address& address) {
+    int tcp = net::openSocket(address.family(), SOCK_STREAM);
+    if (tcp < 0) return -1;
+    int one = 1;
+    setsockopt(tcp, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (::bind(tcp, address.sockaddrPtr(), address.length) != 0 || ::listen(tcp, 128) != 0) net::closeSocket(tcp);
+    return tcp;
+}
+
 uint16_t boundPort(int fd) {
     net::Address a;
     a.length = sizeof a.storage;
@@ -173,11 +183,8 @@ bool WireServer::openListeners() {
             bindAddress(config_.bindAddress, port, address);
         }
         if (config_.tcp) {
-            tcp = net::openSocket(address.family(), SOCK_STREAM);
-            int one = 1;
-            if (tcp >= 0) setsockopt(tcp, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-            if (tcp < 0 || ::bind(tcp, address.sockaddrPtr(), address.length) != 0 || ::listen(tcp, 128) != 0) {
-                net::closeSocket(tcp);
+            tcp = openTcpListener(address);
+            if (tcp < 0) {
                 net::closeSocket(udp);
                 if (config_.port != 0) return false;
                 continue;  // the number was free for UDP only; try another
@@ -791,13 +798,7 @@ void WireServer::setListening(bool listening) {
     }
     net::Address address;
     if (!bindAddress(config_.bindAddress, port_, address)) return;
-    int tcp = net::openSocket(address.family(), SOCK_STREAM);
-    int one = 1;
-    if (tcp >= 0) setsockopt(tcp, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (tcp >= 0 && ::bind(tcp, address.sockaddrPtr(), address.length) == 0 && ::listen(tcp, 128) == 0)
-        tcpListener_ = tcp;
-    else
-        net::closeSocket(tcp);
+    tcpListener_ = openTcpListener(address);
 }
 
 void WireServer::setKeyExchangeFault(KeyExchangeFault fault) {

@@ -10,16 +10,15 @@ constexpr int kInitialRtt = 100;
 constexpr int kInitialVariance = 25;
 constexpr int kMinResendMs = 50;
 constexpr int kMaxResendMs = 1000;
-constexpr int kMaxPlausibleRtt = 60000;
 }  // namespace
 
-UdpSession::UdpSession(const UdpSessionConfig& config) : config_(config), rtt_(kInitialRtt), rttVariance_(kInitialVariance) {
+UdpSession::UdpSession(const UdpSessionConfig& config) : config_(config), rtt_(kInitialRtt, kInitialVariance) {
     nextReliable_.fill(1);
     nextUnreliable_.fill(1);
 }
 
 int UdpSession::resendBaseMs() const {
-    return std::max(kMinResendMs, std::min(kMaxResendMs, rtt_ + 4 * rttVariance_));
+    return std::max(kMinResendMs, std::min(kMaxResendMs, rtt_.rtt + 4 * rtt_.variance));
 }
 
 int64_t UdpSession::resendDelay(int transmissions) const {
@@ -27,18 +26,6 @@ int64_t UdpSession::resendDelay(int transmissions) const {
     const int resends = transmissions - 1;
     const int doubling = std::min(10, std::max(0, resends - config_.quickResendAttempts));
     return std::max<int64_t>(base, std::min<int64_t>(base << doubling, kMaxResendMs));
-}
-
-void UdpSession::sample(int ms) {
-    if (ms < 0 || ms > kMaxPlausibleRtt) return;
-    if (!rttKnown_) {
-        rttKnown_ = true;
-        rtt_ = ms;
-        rttVariance_ = ms / 2;
-        return;
-    }
-    rttVariance_ = (3 * rttVariance_ + std::abs(rtt_ - ms)) / 4;
-    rtt_ = (7 * rtt_ + ms) / 8;
 }
 
 bool UdpSession::takeResendWarning() {
@@ -181,7 +168,7 @@ UdpSession::ReceiveResult UdpSession::receive(const Datagram& datagram, int64_t 
             if (it != inFlight_.end()) {
                 queuedBytes_ -= it->second.payload.size();
                 inFlight_.erase(it);
-                sample(static_cast<int>(static_cast<uint32_t>(nowMs) - ack.sentTime));
+                rtt_.sample(static_cast<int>(static_cast<uint32_t>(nowMs) - ack.sentTime));
             }
             continue;
         }
