@@ -1,0 +1,256 @@
+#include "engine/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Scheduler.h"
+
+namespace engine {
+
+namespace {
+
+size_t appendBody(char* data, size_t size, size_t count, void* userdata) {
+    auto* body = static_cast<std::vector<char>*>(userdata);
+    body->insert(body->end(), data, data + size * count);
+    return size * count;
+}
+
+}  // namespace
+
+HttpClient* HttpClient::getInstance() {
+    static HttpClient* instance = new HttpClient();
+    return instance;
+}
+
+HttpClient::HttpClient() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    // The cookie file is made when missing; an existing one keeps what it holds.
+    std::string cookies = cookieFilePath();
+    if (!cookies.empty()) {
+        if (FILE* file = std::fopen(cookies.c_str(), "a")) std::fclose(file);
+    }
+    worker_ = std::thread([this] { workerLoop(); });
+}
+
+HttpClient::~HttpClient() = default;  // never destroyed
+
+std::string HttpClient::cookieFilePath() {
+    std::string folder = EngineFileUtils::getInstance()->getWriteablePath();
+    return folder.empty() ? std::string() : folder + kCookieFileName;
+}
+
+void HttpClient::setSSLCAFile(const std::string& path) {
+    std::lock_guard<std::mutex> lock(settingsMutex_);
+    caFile_ = path;
+}
+
+std::string HttpClient::getSSLCAFile() const {
+    std::lock_guard<std::mutex> lock(settingsMutex_);
+    return caFile_;
+}
+
+void HttpClient::setUserAgentProvider(std::function<std::string()> provider) {
+    std::lock_guard<std::mutex> lock(settingsMutex_);
+    userAgentProvider_ = std::move(provider);
+}
+
+void HttpClient::clearCookies() {
+    std::string path = cookieFilePath();
+    std::lock_guard<std::mutex> lock(cookieMutex_);
+    if (!path.empty()) {
+        if (FILE* file = std::fopen(path.c_str(), "w")) std::fclose(file);
+    }
+    ++cookieGeneration_;
+}
+
+void HttpClient::send(HttpRequest* request) {
+    if (!request) return;
+    request->retain();
+    ensureDispatchScheduled();
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        requests_.push_back(request);
+    }
+    queueCondition_.notify_one();
+}
+
+size_t HttpClient::getReadyResponseCount() const {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    return responses_.size();
+}
+
+void HttpClient::ensureDispatchScheduled() {
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    ScheduleHandler dispatch = handler(&HttpClient::dispatchResponseCallbacks);
+    if (!scheduler->isScheduled(dispatch, this)) scheduler->schedule(dispatch, this, 0, false);
+}
+
+void HttpClient::dispatchResponseCallbacks(float) {
+    HttpResponse* response = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        if (responses_.empty()) return;
+        response = responses_.front();
+        responses_.pop_front();
+    }
+    HttpRequest* request = response->getHttpRequest();
+    Object* target = request->getTarget();
+    if (target) {
+        if (HttpHandler handler = request->getHandler())
+            (target->*handler)(this, response);
+        else if (CallFuncNDHandler legacy = request->getLegacyHandler())
+            (target->*legacy)(nullptr, response);
+    }
+    response->release();
+    request->release();  // the reference taken by send()
+}
+
+void HttpClient::workerLoop() {
+    share_ = curl_share_init();
+    if (share_) {
+        CURLSH* share = static_cast<CURLSH*>(share_);
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    }
+    for (;;) {
+        HttpRequest* request = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(queueMutex_);
+            queueCondition_.wait(lock, [this] { return !requests_.empty(); });
+            request = requests_.front();
+            requests_.pop_front();
+        }
+        auto* response = new HttpResponse(request);
+        perform(request, response);
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        responses_.push_back(response);
+    }
+}
+
+void HttpClient::perform(HttpRequest* request, HttpResponse* response) {
+    int code = 0;
+    int result = 1;
+    errorBuffer_[0] = '\0';
+    switch (request->getRequestType()) {
+    case HttpRequest::Type::Get:
+        result = processGetTask(request, response->getResponseData(), &code);
+        break;
+    case HttpRequest::Type::Post:
+        result = processPostTask(request, response->getResponseData(), &code);
+        break;
+    default:
+        std::snprintf(errorBuffer_, sizeof errorBuffer_, "unknown request type");
+        break;
+    }
+    response->setResponseCode(code);
+    response->setSucceed(result == 0);
+    if (result != 0) response->setErrorBuffer(errorBuffer_);
+}
+
+bool HttpClient::configureCURL(void* handle) {
+    CURL* curl = static_cast<CURL*>(handle);
+    if (!curl) return false;
+    static_assert(sizeof errorBuffer_ >= CURL_ERROR_SIZE, "curl's error buffer size");
+    if (curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer_) != CURLE_OK) return false;
+    if (curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(readTimeout_.load())) != CURLE_OK)
+        return false;
+    if (curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectTimeout_.load())) !=
+        CURLE_OK)
+        return false;
+    if (curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) != CURLE_OK) return false;
+
+    // The cookie file, formed anew for every transfer. The generation read here decides at the
+    // end whether this transfer may write its cookies back (clearCookies raises it).
+    std::string cookies = cookieFilePath();
+    transferHasCookieJar_ = !cookies.empty();
+    {
+        std::lock_guard<std::mutex> lock(cookieMutex_);
+        transferCookieGeneration_ = cookieGeneration_;
+    }
+    if (!cookies.empty()) {
+        if (curl_easy_setopt(curl, CURLOPT_COOKIEJAR, cookies.c_str()) != CURLE_OK) return false;
+        if (curl_easy_setopt(curl, CURLOPT_COOKIEFILE, cookies.c_str()) != CURLE_OK) return false;
+    }
+
+    std::string caFile = getSSLCAFile();
+    if (!caFile.empty() && curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str()) != CURLE_OK)
+        return false;
+    if (curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "identity") != CURLE_OK) return false;
+    // Peer and host verification keep the library's defaults (both on); nothing here turns them
+    // off. Connections, DNS answers and TLS sessions are kept between transfers.
+    if (share_ && curl_easy_setopt(curl, CURLOPT_SHARE, static_cast<CURLSH*>(share_)) != CURLE_OK)
+        return false;
+    return true;
+}
+
+int HttpClient::processGetTask(HttpRequest* request, std::vector<char>* body, int* responseCode) {
+    return processTask(request, false, body, responseCode);
+}
+
+int HttpClient::processPostTask(HttpRequest* request, std::vector<char>* body, int* responseCode) {
+    return processTask(request, true, body, responseCode);
+}
+
+int HttpClient::processTask(HttpRequest* request, bool post, std::vector<char>* body,
+                            int* responseCode) {
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        std::snprintf(errorBuffer_, sizeof errorBuffer_, "cannot create a transfer");
+        return 1;
+    }
+    curl_slist* headers = nullptr;
+    bool ok = configureCURL(curl);
+    if (ok && !request->getHeaders().empty()) {
+        for (const std::string& line : request->getHeaders())
+            headers = curl_slist_append(headers, line.c_str());
+        ok = curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers) == CURLE_OK;
+    }
+    std::function<std::string()> provider;
+    {
+        std::lock_guard<std::mutex> lock(settingsMutex_);
+        provider = userAgentProvider_;
+    }
+    std::string userAgent = provider ? provider() : std::string();
+    if (ok && !userAgent.empty())
+        ok = curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent.c_str()) == CURLE_OK;
+    ok = ok && curl_easy_setopt(curl, CURLOPT_URL, request->getUrl()) == CURLE_OK;
+    ok = ok && curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, post ? 0L : 1L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody) == CURLE_OK;
+    ok = ok && curl_easy_setopt(curl, CURLOPT_WRITEDATA, body) == CURLE_OK;
+    if (post) {
+        // The exact size goes with the body, so zero bytes inside it are sent as they are.
+        const char* data = request->getRequestDataSize() > 0 ? request->getRequestData() : "";
+        ok = ok && curl_easy_setopt(curl, CURLOPT_POST, 1L) == CURLE_OK;
+        ok = ok && curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                                    static_cast<curl_off_t>(request->getRequestDataSize())) ==
+                       CURLE_OK;
+        ok = ok && curl_easy_setopt(curl, CURLOPT_POSTFIELDS, data) == CURLE_OK;
+    }
+
+    long code = 0;
+    if (ok) {
+        ok = curl_easy_perform(curl) == CURLE_OK;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+    } else if (errorBuffer_[0] == '\0') {
+        std::snprintf(errorBuffer_, sizeof errorBuffer_, "transfer settings refused");
+    }
+    if (responseCode) *responseCode = static_cast<int>(code);
+
+    // The jar is written when the handle goes. A transfer that began before clearCookies leaves
+    // the emptied file alone.
+    {
+        std::lock_guard<std::mutex> lock(cookieMutex_);
+        if (transferHasCookieJar_ && transferCookieGeneration_ != cookieGeneration_)
+            curl_easy_setopt(curl, CURLOPT_COOKIEJAR, static_cast<char*>(nullptr));
+        curl_easy_cleanup(curl);
+    }
+    curl_slist_free_all(headers);
+    return ok && code == 200 ? 0 : 1;
+}
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+#include "engine/HttpRequest.h"
+
+namespace engine {
+
+HttpRequest::~HttpRequest() {
+    if (target_) target_->release();
+}
+
+HttpRequest* HttpRequest::create() {
+    return createAutoreleased(new HttpRequest(), true);
+}
+
+void HttpRequest::setRequestData(const char* data, size_t length) {
+    if (data && length > 0)
+        data_.assign(data, data + length);
+    else
+        data_.clear();
+}
+
+void HttpRequest::setTarget(Object* target) {
+    if (target) target->retain();
+    if (target_) target_->release();
+    target_ = target;
+}
+
+void HttpRequest::setResponseCallback(Object* target, HttpHandler handler) {
+    setTarget(target);
+    handler_ = handler;
+    legacyHandler_ = nullptr;
+}
+
+void HttpRequest::setResponseCallback(Object* target, CallFuncNDHandler handler) {
+    setTarget(target);
+    handler_ = nullptr;
+    legacyHandler_ = handler;
+}
+
+HttpResponse::HttpResponse(HttpRequest* request) : request_(request) {
+    if (request_) request_->retain();
+}
+
+HttpResponse::~HttpResponse() {
+    if (request_) request_->release();
+}
+
+}  // namespace engine
