@@ -36,7 +36,7 @@ endfunction()
 
 set(BINGO_JVM_SANITIZER_ENV
     "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0:use_sigaltstack=0"
-    "TSAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:report_signal_unsafe=0")
+    "TSAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:report_signal_unsafe=0:suppressions=${CMAKE_CURRENT_LIST_DIR}/jvm-tsan.supp")
 
 function(bingo_add_test name)
   cmake_parse_arguments(T "THREADED;JVM" "TIMEOUT" "LABELS;SOURCES;LIBS;ENV" ${ARGN})

@@ -209,6 +209,9 @@ protected:
             res.set_header("Set-Cookie", "sid=first; Path=/");
             res.set_content("in", "text/plain");
         });
+        server->Get("/port", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(std::to_string(req.remote_port), "text/plain");
+        });
         server->Get("/whoami", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.get_header_value("Cookie"), "text/plain");
         });
@@ -302,6 +305,15 @@ TEST_F(HttpClientTest, GetAndPostSucceedWithTheBodySentAndReceived) {
     EXPECT_EQ(replies[1].body, body);
     EXPECT_TRUE(replies[2].succeed);
     EXPECT_EQ(replies[2].body, "");
+}
+
+TEST_F(HttpClientTest, ConsecutiveTransfersReuseTheConnection) {
+    startServer();
+    send(HttpRequest::Type::Get, url("/port"), "first");
+    send(HttpRequest::Type::Get, url("/port"), "second");
+    waitForReplies(2);
+    ASSERT_TRUE(replies[0].succeed);
+    EXPECT_EQ(replies[1].body, replies[0].body);  // the same client port: one connection
 }
 
 TEST_F(HttpClientTest, SendsHeaderLinesTheProvidedUserAgentAndAsksForIdentityEncoding) {

@@ -68,7 +68,7 @@ TEST_F(SettingsFileTest, ValuesRoundTripThroughFlushAndANewRun) {
     settings->setDoubleForKey("double", -2.5);
     ASSERT_TRUE(settings->flush());
 
-    for (SettingsFile* s : {settings, reload()}) {
+    auto expectValues = [&](SettingsFile* s) {
         for (size_t i = 0; i < std::size(texts); ++i)
             EXPECT_EQ(s->getStringForKey(("text" + std::to_string(i)).c_str()), texts[i]);
         EXPECT_TRUE(s->getBoolForKey("on", false));
@@ -77,7 +77,13 @@ TEST_F(SettingsFileTest, ValuesRoundTripThroughFlushAndANewRun) {
         EXPECT_EQ(s->getIntegerForKey("largest"), INT_MAX);
         EXPECT_FLOAT_EQ(s->getFloatForKey("float"), 0.123457f);  // "%f" keeps six decimals
         EXPECT_DOUBLE_EQ(s->getDoubleForKey("double"), -2.5);
+    };
+    {
+        SCOPED_TRACE("in memory");
+        expectValues(settings);
     }
+    SCOPED_TRACE("read back from the file");
+    expectValues(reload());
 }
 
 TEST_F(SettingsFileTest, ReadsAndWritesTheFirstElementOfAKey) {
