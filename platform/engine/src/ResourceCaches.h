@@ -1,0 +1,23 @@
+#pragma once
+
+#include <set>
+#include <string>
+
+namespace engine {
+namespace detail {
+
+// Registers, once, the director purge hook that empties the resource caches of everything no
+// live node holds: animations, bitmap fonts, sprite frames, then textures (in that order, so a
+// texture freed by a dropped frame goes in the same purge).
+void ensureCachePurger();
+
+// True the first time a name is seen in the set; for "log once per name" messages.
+inline bool firstTime(std::set<std::string>& seen, const std::string& name) {
+    return seen.insert(name).second;
+}
+
+// The folder part of a path, with its trailing "/" ("" for a bare name).
+std::string folderOf(const std::string& path);
+
+}  // namespace detail
+}  // namespace engine

@@ -1,0 +1,322 @@
+#include "engine/SpriteFrame.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "PropertyList.h"
+#include "ResourceCaches.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Texture.h"
+
+namespace engine {
+
+using detail::PlistValue;
+
+// --- SpriteFrame ---
+
+SpriteFrame* SpriteFrame::create(const std::string& file, const Rect& rect) {
+    Texture* texture = TextureCache::getInstance()->addImage(file);
+    return texture ? createWithTexture(texture, rect) : nullptr;
+}
+
+SpriteFrame* SpriteFrame::createWithTexture(Texture* texture, const Rect& rect) {
+    return createWithTexture(texture, rect, false, Point(), rect.size);
+}
+
+SpriteFrame* SpriteFrame::createWithTexture(Texture* texture, const Rect& rect, bool rotated,
+                                            const Point& offset, const Size& originalSize) {
+    if (!texture) return nullptr;
+    auto* frame = new SpriteFrame();
+    texture->retain();
+    frame->texture_ = texture;
+    frame->rect_ = rect;
+    frame->rotated_ = rotated;
+    frame->offset_ = offset;
+    frame->originalSize_ = originalSize;
+    return createAutoreleased(frame, true);
+}
+
+SpriteFrame::~SpriteFrame() {
+    if (texture_) texture_->release();
+}
+
+Rect SpriteFrame::getRectInPixels() const {
+    const float s = Director::getInstance()->getContentScaleFactor();
+    return Rect(rect_.origin.x * s, rect_.origin.y * s, rect_.size.width * s, rect_.size.height * s);
+}
+
+// --- Reading sheets ---
+
+namespace {
+
+struct FrameData {
+    Rect rect;  // pixels
+    bool rotated = false;
+    Point offset;
+    Size original;
+    std::vector<std::string> aliases;
+};
+
+bool numbersOf(const PlistValue* value, float* out, int count) {
+    return value && value->kind == PlistValue::Kind::String && detail::parseNumbers(value->text, out, count);
+}
+
+bool numberOf(const PlistValue& dict, const char* key, float& out, bool required) {
+    const PlistValue* value = dict.find(key);
+    if (!value) return !required;
+    if (!value->isNumber() && value->kind != PlistValue::Kind::String) return false;
+    double n = value->number(NAN);
+    if (!std::isfinite(n) || std::fabs(n) > 1e7) return false;
+    out = static_cast<float>(n);
+    return true;
+}
+
+bool readFrame(const PlistValue& dict, int format, FrameData& out) {
+    if (dict.kind != PlistValue::Kind::Dict) return false;
+    float v[4] = {0, 0, 0, 0};
+    if (format == 0) {
+        float x = 0, y = 0, w = 0, h = 0, ox = 0, oy = 0, ow = 0, oh = 0;
+        if (!numberOf(dict, "x", x, true) || !numberOf(dict, "y", y, true) ||
+            !numberOf(dict, "width", w, true) || !numberOf(dict, "height", h, true) ||
+            !numberOf(dict, "offsetX", ox, false) || !numberOf(dict, "offsetY", oy, false) ||
+            !numberOf(dict, "originalWidth", ow, false) || !numberOf(dict, "originalHeight", oh, false))
+            return false;
+        out.rect = Rect(x, y, w, h);
+        out.offset = Point(ox, oy);
+        out.original = Size(std::fabs(ow), std::fabs(oh));
+    } else if (format == 1 || format == 2) {
+        if (!numbersOf(dict.find("frame"), v, 4)) return false;
+        out.rect = Rect(v[0], v[1], v[2], v[3]);
+        if (dict.find("offset")) {
+            if (!numbersOf(dict.find("offset"), v, 2)) return false;
+            out.offset = Point(v[0], v[1]);
+        }
+        if (dict.find("sourceSize")) {
+            if (!numbersOf(dict.find("sourceSize"), v, 2)) return false;
+            out.original = Size(v[0], v[1]);
+        }
+        if (format == 2) {
+            const PlistValue* rotated = dict.find("rotated");
+            out.rotated = rotated && rotated->boolean();
+        }
+    } else {
+        if (!numbersOf(dict.find("textureRect"), v, 4)) return false;
+        out.rect = Rect(v[0], v[1], v[2], v[3]);
+        if (dict.find("spriteOffset")) {
+            if (!numbersOf(dict.find("spriteOffset"), v, 2)) return false;
+            out.offset = Point(v[0], v[1]);
+        }
+        if (dict.find("spriteSourceSize")) {
+            if (!numbersOf(dict.find("spriteSourceSize"), v, 2)) return false;
+            out.original = Size(v[0], v[1]);
+        }
+        const PlistValue* rotated = dict.find("textureRotated");
+        out.rotated = rotated && rotated->boolean();
+        if (const PlistValue* aliases = dict.find("aliases")) {
+            for (const PlistValue& alias : aliases->array)
+                if (alias.kind == PlistValue::Kind::String && !alias.text.empty())
+                    out.aliases.push_back(alias.text);
+        }
+    }
+    if (out.rect.size.width < 0 || out.rect.size.height < 0 || out.rect.origin.x < 0 ||
+        out.rect.origin.y < 0)
+        return false;
+    if (out.original.width <= 0 || out.original.height <= 0) out.original = out.rect.size;
+    return true;
+}
+
+// Whether the frame's place in the atlas lies inside the texture (a rotated frame lies on its side).
+bool fitsTexture(const FrameData& f, const Texture* texture) {
+    float w = f.rotated ? f.rect.size.height : f.rect.size.width;
+    float h = f.rotated ? f.rect.size.width : f.rect.size.height;
+    return f.rect.origin.x + w <= texture->getPixelsWide() + 0.5f &&
+           f.rect.origin.y + h <= texture->getPixelsHigh() + 0.5f;
+}
+
+std::string replaceExtension(const std::string& path, const std::string& extension) {
+    size_t dot = path.rfind('.');
+    size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + extension;
+    return path.substr(0, dot) + extension;
+}
+
+}  // namespace
+
+// --- SpriteFrameCache ---
+
+SpriteFrameCache* SpriteFrameCache::getInstance() {
+    static SpriteFrameCache* cache = new SpriteFrameCache();
+    detail::ensureCachePurger();
+    return cache;
+}
+
+void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
+    addSpriteFramesFromSheet(plist, nullptr);
+}
+
+void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile) {
+    addSpriteFramesFromSheet(plist, &textureFile);
+}
+
+void SpriteFrameCache::addSpriteFramesFromSheet(const std::string& plist, const std::string* textureFile) {
+    if (plist.empty()) return;
+    EngineFileUtils* files = EngineFileUtils::getInstance();
+    const std::string full = files->fullPath(plist);
+    if (loadedSheets_.count(full)) return;
+
+    std::string document;
+    PlistValue root;
+    if (!files->readInto(full, document)) {
+        if (detail::firstTime(reported_, full))
+            logLine(LogLevel::Warning, "SpriteFrameCache: no sprite sheet '" + plist + "'");
+        return;
+    }
+    if (!detail::parsePropertyList(document.data(), document.size(), root) ||
+        root.kind != PlistValue::Kind::Dict) {
+        if (detail::firstTime(reported_, full))
+            logLine(LogLevel::Warning, "SpriteFrameCache: '" + plist + "' is not a sprite sheet");
+        return;
+    }
+
+    std::string texturePath;
+    if (textureFile && !textureFile->empty()) {
+        texturePath = *textureFile;
+    } else {
+        const PlistValue* metadata = root.find("metadata");
+        const PlistValue* name = metadata ? metadata->find("textureFileName") : nullptr;
+        if (name && name->kind == PlistValue::Kind::String && !name->text.empty() &&
+            name->text.find("..") == std::string::npos && name->text[0] != '/')
+            texturePath = detail::folderOf(plist) + name->text;
+        else
+            texturePath = replaceExtension(plist, ".png");
+    }
+    Texture* texture = TextureCache::getInstance()->addImage(texturePath);
+    if (!texture) {
+        if (detail::firstTime(reported_, full))
+            logLine(LogLevel::Warning, "SpriteFrameCache: no texture '" + texturePath + "' for '" + plist + "'");
+        return;
+    }
+    addFrames(root, texture, full);
+    loadedSheets_.insert(full);
+}
+
+unsigned SpriteFrameCache::addSpriteFramesWithData(const std::string& document, Texture* texture,
+                                                   const std::string& sheetName) {
+    if (!texture) return 0;
+    PlistValue root;
+    if (!detail::parsePropertyList(document.data(), document.size(), root)) return 0;
+    return addFrames(root, texture, sheetName);
+}
+
+unsigned SpriteFrameCache::addFrames(const PlistValue& root, Texture* texture, const std::string& sheetName) {
+    const PlistValue* frames = root.find("frames");
+    if (!frames || frames->kind != PlistValue::Kind::Dict) return 0;
+    int format = 0;
+    if (const PlistValue* metadata = root.find("metadata"))
+        if (const PlistValue* f = metadata->find("format")) format = static_cast<int>(f->number(-1));
+    if (format < 0 || format > 3) {
+        if (detail::firstTime(reported_, sheetName))
+            logLine(LogLevel::Warning, "SpriteFrameCache: unsupported sheet format in '" + sheetName + "'");
+        return 0;
+    }
+
+    const float scale = Director::getInstance()->getContentScaleFactor() > 0
+                            ? Director::getInstance()->getContentScaleFactor()
+                            : 1.0f;
+    unsigned added = 0;
+    bool badFrame = false;
+    for (const auto& entry : frames->dict) {
+        FrameData data;
+        if (entry.first.empty() || !readFrame(entry.second, format, data) || !fitsTexture(data, texture)) {
+            badFrame = true;
+            continue;
+        }
+        const Rect r(data.rect.origin.x / scale, data.rect.origin.y / scale, data.rect.size.width / scale,
+                     data.rect.size.height / scale);
+        SpriteFrame* frame = SpriteFrame::createWithTexture(
+            texture, r, data.rotated, Point(data.offset.x / scale, data.offset.y / scale),
+            Size(data.original.width / scale, data.original.height / scale));
+        put(entry.first, frame, sheetName);
+        for (const std::string& alias : data.aliases) put(alias, frame, sheetName);
+        ++added;
+    }
+    if (badFrame && detail::firstTime(reported_, sheetName + "#frames"))
+        logLine(LogLevel::Warning, "SpriteFrameCache: skipped malformed frames in '" + sheetName + "'");
+    return added;
+}
+
+void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
+    if (frame && !name.empty()) put(name, frame, "");
+}
+
+void SpriteFrameCache::put(const std::string& name, SpriteFrame* frame, const std::string& sheet) {
+    frame->retain();
+    auto found = frames_.find(name);
+    if (found != frames_.end()) {
+        found->second.frame->release();
+        found->second = Entry{frame, sheet};
+    } else {
+        frames_.emplace(name, Entry{frame, sheet});
+    }
+}
+
+void SpriteFrameCache::forgetSheet(const std::string& sheet) {
+    if (!sheet.empty()) loadedSheets_.erase(sheet);
+}
+
+void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
+    const std::string full = EngineFileUtils::getInstance()->fullPath(plist);
+    for (auto it = frames_.begin(); it != frames_.end();) {
+        if (it->second.sheet == full) {
+            it->second.frame->release();
+            it = frames_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    loadedSheets_.erase(full);
+}
+
+void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
+    auto found = frames_.find(name);
+    if (found == frames_.end()) return;
+    forgetSheet(found->second.sheet);
+    found->second.frame->release();
+    frames_.erase(found);
+}
+
+void SpriteFrameCache::removeUnusedSpriteFrames() {
+    // A frame filed under several names (aliases) counts one reference per name.
+    std::map<SpriteFrame*, unsigned> names;
+    for (const auto& entry : frames_) ++names[entry.second.frame];
+    for (auto it = frames_.begin(); it != frames_.end();) {
+        SpriteFrame* frame = it->second.frame;
+        if (frame->retainCount() == names[frame]) {
+            forgetSheet(it->second.sheet);
+            frame->release();
+            --names[frame];
+            it = frames_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SpriteFrameCache::removeAllSpriteFrames() {
+    for (auto& entry : frames_) entry.second.frame->release();
+    frames_.clear();
+    loadedSheets_.clear();
+}
+
+SpriteFrame* SpriteFrameCache::spriteFrameByName(const std::string& name) const {
+    auto found = frames_.find(name);
+    return found == frames_.end() ? nullptr : found->second.frame;
+}
+
+bool SpriteFrameCache::isSheetLoaded(const std::string& plist) const {
+    return loadedSheets_.count(EngineFileUtils::getInstance()->fullPath(plist)) != 0;
+}
+
+}  // namespace engine

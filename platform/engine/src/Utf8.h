@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace detail {
+
+// One decoded character: its code point and where its bytes are in the text.
+struct Utf8Char {
+    uint32_t code;
+    size_t offset;
+    size_t length;
+};
+
+// Decodes UTF-8; a byte that does not start a well-formed sequence decodes as U+FFFD on its own.
+std::vector<Utf8Char> decodeUtf8(const std::string& text);
+
+}  // namespace detail
+}  // namespace engine
