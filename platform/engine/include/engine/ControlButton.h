@@ -1,0 +1,97 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "engine/Control.h"
+
+namespace engine {
+
+class Scale9Sprite;
+
+// A button with a nine-slice background and a title per control state (a state without its own
+// falls back to the normal one). Content size = the larger of the preferred size and the title's
+// size plus twice the margins (12, 2 by default); the background is stretched to it and the
+// title centred on it. Touch began refuses a touch outside the button, a disabled button and a
+// button that (or one of whose ancestors) is invisible; otherwise it plays the click sound (when
+// the sound is on), highlights the button, marks it pushed, sends TouchDown and claims the touch.
+// Moves send drag inside/outside/enter/exit with the highlight following the finger; the release
+// sends TouchUpInside or TouchUpOutside. While highlighted the button is zoomed to 1.1 when zoom
+// on touch down is on (the default), and with shift-label on the title's centre moves to
+// (1.03 w/2, 0.9 h/2).
+class ControlButton : public Control, public ColorOpacityProtocol {
+public:
+    // An empty title and an empty background.
+    static ControlButton* create();
+    static ControlButton* create(Node* titleLabel, Scale9Sprite* background);
+    // No title.
+    static ControlButton* create(Scale9Sprite* background);
+    ~ControlButton() override;
+    bool init() override;
+    virtual bool initWithLabelAndBackgroundSprite(Node* titleLabel, Scale9Sprite* background);
+
+    void setTitleForState(const std::string& title, ControlState state);
+    std::string getTitleForState(ControlState state) const;
+    void setTitleColorForState(const Color3B& color, ControlState state);
+    Color3B getTitleColorForState(ControlState state) const;
+    // The title label shown now.
+    Node* getTitleLabel() const;
+    void setTitleLabelForState(Node* label, ControlState state);
+    Node* getTitleLabelForState(ControlState state) const;
+    void setBackgroundSpriteForState(Scale9Sprite* sprite, ControlState state);
+    Scale9Sprite* getBackgroundSpriteForState(ControlState state) const;
+    Scale9Sprite* getBackgroundSprite() const;
+
+    void setZoomOnTouchDown(bool zoom) { zoomOnTouchDown_ = zoom; }
+    bool getZoomOnTouchDown() const { return zoomOnTouchDown_; }
+    void setShiftLabelOnTouchDown(bool shift);
+    bool getShiftLabelOnTouchDown() const { return shiftLabel_; }
+    void setPreferredSize(const Size& size);
+    const Size& getPreferredSize() const { return preferredSize_; }
+    void setMargins(float horizontal, float vertical);
+    float getHorizontalMargin() const { return marginH_; }
+    float getVerticalMargin() const { return marginV_; }
+    bool isPushed() const { return pushed_; }
+    void enableSound(bool on) { soundEnabled_ = on; }
+    bool soundEnabled() const { return soundEnabled_; }
+
+    void setEnabled(bool enabled) override;
+    void setHighlighted(bool highlighted) override;
+    void setSelected(bool selected) override;
+
+    void setColor(const Color3B& color) override;
+    const Color3B& getColor() const override { return color_; }
+    void setOpacity(GLubyte opacity) override;
+    GLubyte getOpacity() const override { return opacity_; }
+
+    bool touchBegan(Touch* touch, Event* event) override;
+    void touchMoved(Touch* touch, Event* event) override;
+    void touchEnded(Touch* touch, Event* event) override;
+    void touchCancelled(Touch* touch, Event* event) override;
+
+protected:
+    void needsLayout() override;
+
+private:
+    Node* labelFor(ControlState state) const;
+    Scale9Sprite* backgroundFor(ControlState state) const;
+    void adopt(Node* node, int z);
+
+    std::map<ControlState, std::string> titles_;
+    std::map<ControlState, Color3B> titleColors_;
+    std::map<ControlState, Node*> titleLabels_;       // retained; children
+    std::map<ControlState, Scale9Sprite*> backgrounds_;  // retained; children
+    Size preferredSize_;
+    float marginH_ = 12, marginV_ = 2;
+    float baseScaleX_ = 1, baseScaleY_ = 1;
+    bool zoomOnTouchDown_ = true;
+    bool shiftLabel_ = false;
+    bool pushed_ = false;
+    bool soundEnabled_ = true;
+    bool zoomed_ = false;
+    bool layingOut_ = false;
+    Color3B color_;
+    GLubyte opacity_ = 255;
+};
+
+}  // namespace engine

@@ -1,0 +1,261 @@
+#include "engine/ControlButton.h"
+
+#include <algorithm>
+
+#include "engine/ClickSound.h"
+#include "engine/Label.h"
+#include "engine/Scale9Sprite.h"
+
+namespace engine {
+
+ControlButton* ControlButton::create() {
+    auto* button = new ControlButton();
+    return createAutoreleased(button, button->init());
+}
+
+ControlButton* ControlButton::create(Node* titleLabel, Scale9Sprite* background) {
+    auto* button = new ControlButton();
+    return createAutoreleased(button, button->initWithLabelAndBackgroundSprite(titleLabel, background));
+}
+
+ControlButton* ControlButton::create(Scale9Sprite* background) { return create(nullptr, background); }
+
+ControlButton::~ControlButton() {
+    for (auto& e : titleLabels_) e.second->release();
+    for (auto& e : backgrounds_) e.second->release();
+}
+
+bool ControlButton::init() { return initWithLabelAndBackgroundSprite(Label::create(), Scale9Sprite::create()); }
+
+bool ControlButton::initWithLabelAndBackgroundSprite(Node* titleLabel, Scale9Sprite* background) {
+    if (!background || !Control::init()) return false;
+    layingOut_ = true;
+    if (titleLabel) {
+        setTitleLabelForState(titleLabel, ControlState::Normal);
+        if (auto* text = dynamic_cast<LabelProtocol*>(titleLabel)) titles_[ControlState::Normal] = text->getString();
+        if (auto* colored = dynamic_cast<ColorOpacityProtocol*>(titleLabel))
+            titleColors_[ControlState::Normal] = colored->getColor();
+    }
+    setBackgroundSpriteForState(background, ControlState::Normal);
+    preferredSize_ = background->getPreferredSize();
+    layingOut_ = false;
+    needsLayout();
+    return true;
+}
+
+void ControlButton::adopt(Node* node, int z) {
+    if (node->getParent() != this) addChild(node, z);
+}
+
+void ControlButton::setTitleForState(const std::string& title, ControlState state) {
+    titles_[state] = title;
+    needsLayout();
+}
+
+std::string ControlButton::getTitleForState(ControlState state) const {
+    auto found = titles_.find(state);
+    if (found == titles_.end()) found = titles_.find(ControlState::Normal);
+    return found == titles_.end() ? std::string() : found->second;
+}
+
+void ControlButton::setTitleColorForState(const Color3B& color, ControlState state) {
+    titleColors_[state] = color;
+    needsLayout();
+}
+
+Color3B ControlButton::getTitleColorForState(ControlState state) const {
+    auto found = titleColors_.find(state);
+    if (found == titleColors_.end()) found = titleColors_.find(ControlState::Normal);
+    return found == titleColors_.end() ? Color3B::WHITE : found->second;
+}
+
+Node* ControlButton::labelFor(ControlState state) const {
+    auto found = titleLabels_.find(state);
+    if (found == titleLabels_.end()) found = titleLabels_.find(ControlState::Normal);
+    return found == titleLabels_.end() ? nullptr : found->second;
+}
+
+Scale9Sprite* ControlButton::backgroundFor(ControlState state) const {
+    auto found = backgrounds_.find(state);
+    if (found == backgrounds_.end()) found = backgrounds_.find(ControlState::Normal);
+    return found == backgrounds_.end() ? nullptr : found->second;
+}
+
+Node* ControlButton::getTitleLabel() const { return labelFor(getState()); }
+
+void ControlButton::setTitleLabelForState(Node* label, ControlState state) {
+    if (!label) return;
+    auto found = titleLabels_.find(state);
+    if (found != titleLabels_.end()) {
+        if (found->second == label) return;
+        Node* old = found->second;
+        titleLabels_.erase(found);
+        bool shared = false;
+        for (auto& e : titleLabels_) shared = shared || e.second == old;
+        if (!shared) removeChild(old, true);
+        old->release();
+    }
+    label->retain();
+    titleLabels_[state] = label;
+    adopt(label, 1);
+    label->setAnchorPoint(Point(0.5f, 0.5f));
+    needsLayout();
+}
+
+Node* ControlButton::getTitleLabelForState(ControlState state) const { return labelFor(state); }
+
+void ControlButton::setBackgroundSpriteForState(Scale9Sprite* sprite, ControlState state) {
+    if (!sprite) return;
+    auto found = backgrounds_.find(state);
+    if (found != backgrounds_.end()) {
+        if (found->second == sprite) return;
+        Scale9Sprite* old = found->second;
+        backgrounds_.erase(found);
+        bool shared = false;
+        for (auto& e : backgrounds_) shared = shared || e.second == old;
+        if (!shared) removeChild(old, true);
+        old->release();
+    }
+    sprite->retain();
+    backgrounds_[state] = sprite;
+    adopt(sprite, 0);
+    sprite->setAnchorPoint(Point(0.5f, 0.5f));
+    needsLayout();
+}
+
+Scale9Sprite* ControlButton::getBackgroundSpriteForState(ControlState state) const { return backgroundFor(state); }
+Scale9Sprite* ControlButton::getBackgroundSprite() const { return backgroundFor(getState()); }
+
+void ControlButton::setShiftLabelOnTouchDown(bool shift) {
+    shiftLabel_ = shift;
+    needsLayout();
+}
+
+void ControlButton::setPreferredSize(const Size& size) {
+    preferredSize_ = size;
+    needsLayout();
+}
+
+void ControlButton::setMargins(float horizontal, float vertical) {
+    marginH_ = horizontal;
+    marginV_ = vertical;
+    needsLayout();
+}
+
+void ControlButton::setEnabled(bool enabled) {
+    if (!enabled) pushed_ = false;
+    Control::setEnabled(enabled);
+}
+
+void ControlButton::setHighlighted(bool highlighted) {
+    highlighted_ = highlighted;
+    const bool zoom = highlighted && zoomOnTouchDown_;
+    if (zoom && !zoomed_) {
+        baseScaleX_ = scaleX_;
+        baseScaleY_ = scaleY_;
+        setScaleX(baseScaleX_ * 1.1f);
+        setScaleY(baseScaleY_ * 1.1f);
+        zoomed_ = true;
+    } else if (!zoom && zoomed_) {
+        setScaleX(baseScaleX_);
+        setScaleY(baseScaleY_);
+        zoomed_ = false;
+    }
+    needsLayout();
+}
+
+void ControlButton::setSelected(bool selected) { Control::setSelected(selected); }
+
+void ControlButton::setColor(const Color3B& color) {
+    color_ = color;
+    for (auto& e : backgrounds_) e.second->setColor(color);
+}
+
+void ControlButton::setOpacity(GLubyte opacity) {
+    opacity_ = opacity;
+    for (auto& e : backgrounds_) e.second->setOpacity(opacity);
+    for (auto& e : titleLabels_)
+        if (auto* c = dynamic_cast<ColorOpacityProtocol*>(e.second)) c->setOpacity(opacity);
+}
+
+void ControlButton::needsLayout() {
+    if (layingOut_) return;
+    layingOut_ = true;
+    const ControlState state = getState();
+    Node* label = labelFor(state);
+    Scale9Sprite* background = backgroundFor(state);
+    for (auto& e : titleLabels_) e.second->setVisible(false);
+    for (auto& e : backgrounds_) e.second->setVisible(false);
+
+    Size titleSize;
+    if (label) {
+        if (auto* text = dynamic_cast<LabelProtocol*>(label)) {
+            const std::string title = getTitleForState(state);
+            if (text->getString() != title) text->setString(title);
+        }
+        if (auto* colored = dynamic_cast<ColorOpacityProtocol*>(label)) colored->setColor(getTitleColorForState(state));
+        label->setVisible(true);
+        const Size s = label->getContentSize();
+        titleSize = Size(s.width * label->getScaleX(), s.height * label->getScaleY());
+    }
+    Size size = preferredSize_;
+    if (label) {
+        size.width = std::max(size.width, titleSize.width + 2 * marginH_);
+        size.height = std::max(size.height, titleSize.height + 2 * marginV_);
+    }
+    setContentSize(size);
+    const Point centre(size.width / 2, size.height / 2);
+    if (label) {
+        const bool shifted = shiftLabel_ && highlighted_;
+        label->setPosition(shifted ? Point(1.03f * size.width / 2, 0.9f * size.height / 2) : centre);
+    }
+    if (background) {
+        background->setVisible(true);
+        background->setPreferredSize(size);
+        background->setPosition(centre);
+    }
+    layingOut_ = false;
+}
+
+bool ControlButton::touchBegan(Touch* touch, Event*) {
+    if (!enabled_ || !isVisibleOnScreen() || !isTouchInside(touch)) return false;
+    if (soundEnabled_) ClickSound::play();
+    pushed_ = true;
+    setHighlighted(true);
+    sendActionsForControlEvents(ControlEvent::TouchDown);
+    return true;
+}
+
+void ControlButton::touchMoved(Touch* touch, Event*) {
+    if (!enabled_ || !pushed_ || selected_) {
+        if (highlighted_) setHighlighted(false);
+        return;
+    }
+    const bool inside = isTouchInside(touch);
+    if (inside && !highlighted_) {
+        setHighlighted(true);
+        sendActionsForControlEvents(ControlEvent::TouchDragEnter);
+    } else if (inside) {
+        sendActionsForControlEvents(ControlEvent::TouchDragInside);
+    } else if (highlighted_) {
+        setHighlighted(false);
+        sendActionsForControlEvents(ControlEvent::TouchDragExit);
+    } else {
+        sendActionsForControlEvents(ControlEvent::TouchDragOutside);
+    }
+}
+
+void ControlButton::touchEnded(Touch* touch, Event*) {
+    const bool inside = isTouchInside(touch);
+    pushed_ = false;
+    setHighlighted(false);
+    sendActionsForControlEvents(inside ? ControlEvent::TouchUpInside : ControlEvent::TouchUpOutside);
+}
+
+void ControlButton::touchCancelled(Touch*, Event*) {
+    pushed_ = false;
+    setHighlighted(false);
+    sendActionsForControlEvents(ControlEvent::TouchCancel);
+}
+
+}  // namespace engine
