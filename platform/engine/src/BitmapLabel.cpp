@@ -159,7 +159,7 @@ BMFontConfiguration* BMFontConfiguration::createWithFile(const std::string& fntF
     if (found != cache.end()) return found->second;
     detail::ensureCachePurger();
     std::string text;
-    BMFontConfiguration* config = files->readInto(full, text) ? parse(text) : nullptr;
+    BMFontConfiguration* config = detail::readResourceFile(full, text, detail::kMaxDocumentSize) ? parse(text) : nullptr;
     if (!config) {
         static std::set<std::string> reported;
         if (detail::firstTime(reported, full))

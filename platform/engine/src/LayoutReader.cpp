@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "LayoutSupport.h"
+#include "ResourceCaches.h"
 #include "engine/Array.h"
 #include "engine/Control.h"
 #include "engine/Director.h"
@@ -263,7 +264,7 @@ void LayoutReader::reportMissing(const std::string& what, const std::string& nam
 
 Node* LayoutReader::readFile(const std::string& path, Object* owner) {
     std::string document;
-    if (path.empty() || !EngineFileUtils::getInstance()->readInto(path, document)) {
+    if (!detail::readResourceFile(path, document, detail::kMaxDocumentSize)) {
         logLine(LogLevel::Warning, "LayoutReader: cannot read '" + path + "'");
         return nullptr;
     }

@@ -1,8 +1,14 @@
 #include "ResourceCaches.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+
 #include "engine/AnimationCache.h"
 #include "engine/BitmapLabel.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
 
@@ -19,6 +25,21 @@ void ensureCachePurger() {
         SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
         TextureCache::getInstance()->removeUnusedTextures();
     });
+}
+
+bool readResourceFile(const std::string& path, std::string& out, size_t limit, bool truncate) {
+    out.clear();
+    if (path.empty()) return false;
+    const std::string full = EngineFileUtils::getInstance()->fullPath(path);
+    struct stat info;
+    if (::stat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (static_cast<unsigned long long>(info.st_size) > limit && !truncate) return false;
+    std::ifstream in(full, std::ios::binary);
+    if (!in) return false;
+    out.resize(std::min<size_t>(limit, static_cast<size_t>(info.st_size)));
+    in.read(&out[0], static_cast<std::streamsize>(out.size()));
+    out.resize(static_cast<size_t>(in.gcount()));
+    return true;
 }
 
 std::string folderOf(const std::string& path) {

@@ -16,6 +16,14 @@ inline bool firstTime(std::set<std::string>& seen, const std::string& name) {
     return seen.insert(name).second;
 }
 
+// The largest sheet, font or layout document read (a guard against runaway files).
+constexpr size_t kMaxDocumentSize = 16 * 1024 * 1024;
+
+// Reads at most `limit` bytes of a regular file (a name resolved through the file utilities).
+// False for a missing file, a folder or a device (nothing that could block or never end), and
+// for a file longer than the limit unless `truncate` is set.
+bool readResourceFile(const std::string& path, std::string& out, size_t limit, bool truncate = false);
+
 // The folder part of a path, with its trailing "/" ("" for a bare name).
 std::string folderOf(const std::string& path);
 

@@ -168,7 +168,7 @@ void SpriteFrameCache::addSpriteFramesFromSheet(const std::string& plist, const 
 
     std::string document;
     PlistValue root;
-    if (!files->readInto(full, document)) {
+    if (!detail::readResourceFile(full, document, detail::kMaxDocumentSize)) {
         if (detail::firstTime(reported_, full))
             logLine(LogLevel::Warning, "SpriteFrameCache: no sprite sheet '" + plist + "'");
         return;

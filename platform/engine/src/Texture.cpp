@@ -128,10 +128,13 @@ Texture* TextureCache::addImage(const std::string& path) {
     auto found = textures_.find(full);
     if (found != textures_.end()) return found->second;
 
-    std::vector<unsigned char> bytes = files->readBytes(full);
+    // The header is all that is read: the frame header of a JPEG comes after its metadata
+    // segments, which are at most 64 KiB each.
+    std::string head;
     unsigned w = 0, h = 0;
     ImageFormat format = ImageFormat::Unknown;
-    if (bytes.empty() || !readImageSize(bytes.data(), bytes.size(), w, h, &format)) {
+    if (!detail::readResourceFile(full, head, 512 * 1024, true) ||
+        !readImageSize(reinterpret_cast<const unsigned char*>(head.data()), head.size(), w, h, &format)) {
         static std::set<std::string> reported;
         if (detail::firstTime(reported, full))
             logLine(LogLevel::Warning, "TextureCache: cannot use image '" + path + "'");
