@@ -20,9 +20,10 @@ namespace {
 constexpr long kMaxMetric = 1 << 20;
 constexpr size_t kMaxPages = 64;
 
+// Never destroyed, like the other caches: the configurations stay reachable to the end.
 std::map<std::string, BMFontConfiguration*>& configurations() {
-    static std::map<std::string, BMFontConfiguration*> cache;
-    return cache;
+    static auto* cache = new std::map<std::string, BMFontConfiguration*>();
+    return *cache;
 }
 
 // The key=value pairs of one line; values may be quoted.

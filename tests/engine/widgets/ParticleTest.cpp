@@ -19,6 +19,7 @@ TEST_F(ParticleTest, CountGrowsWithEmissionStopsAndFallsToZeroAfterTheLastLife) 
     ps->setLifeVar(0.5f);
     ps->setDuration(1.5f);
     ps->setAutoRemoveOnFinish(true);
+    ps->retain();  // to look at it after it has removed itself
     scene->addChild(ps);
 
     struct Step {
@@ -39,6 +40,7 @@ TEST_F(ParticleTest, CountGrowsWithEmissionStopsAndFallsToZeroAfterTheLastLife) 
         EXPECT_EQ(s.count, ps->getParticleCount()) << ps->getElapsed();
         EXPECT_EQ(s.attached, ps->getParent() == scene);
     }
+    ps->release();
 }
 
 TEST_F(ParticleTest, EndlessEmittersAreCappedAndCanBeStoppedAndReset) {
@@ -60,10 +62,12 @@ TEST_F(ParticleTest, EndlessEmittersAreCappedAndCanBeStoppedAndReset) {
 
     // Time only runs in the running scene.
     ParticleSystem* idle = ParticleSystem::create();
+    idle->retain();
     idle->setEmissionRate(10);
     idle->setLife(10);
     advance(1);
     EXPECT_EQ(0u, idle->getParticleCount());
+    idle->release();
 }
 
 TEST_F(ParticleTest, PresetsAndBlending) {

@@ -109,6 +109,7 @@ public:
     static MenuItemToggle* createWithTarget(Object* target, MenuHandler selector, Array* items);
     static MenuItemToggle* create(MenuItem* item);
     ~MenuItemToggle() override;
+    using MenuItem::initWithTarget;
     virtual bool initWithTarget(Object* target, MenuHandler selector, Array* items);
 
     void addSubItem(MenuItem* item);
