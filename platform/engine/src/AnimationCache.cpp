@@ -12,15 +12,7 @@ AnimationCache* AnimationCache::getInstance() {
 }
 
 void AnimationCache::addAnimation(Animation* animation, const std::string& name) {
-    if (!animation || name.empty()) return;
-    animation->retain();
-    auto found = animations_.find(name);
-    if (found != animations_.end()) {
-        found->second->release();
-        found->second = animation;
-    } else {
-        animations_.emplace(name, animation);
-    }
+    if (animation && !name.empty()) detail::storeRetained(animations_, name, animation);
 }
 
 Animation* AnimationCache::animationByName(const std::string& name) const {
@@ -28,27 +20,8 @@ Animation* AnimationCache::animationByName(const std::string& name) const {
     return found == animations_.end() ? nullptr : found->second;
 }
 
-void AnimationCache::removeAnimationByName(const std::string& name) {
-    auto found = animations_.find(name);
-    if (found == animations_.end()) return;
-    found->second->release();
-    animations_.erase(found);
-}
-
-void AnimationCache::removeUnusedAnimations() {
-    for (auto it = animations_.begin(); it != animations_.end();) {
-        if (it->second->retainCount() == 1) {
-            it->second->release();
-            it = animations_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
-void AnimationCache::removeAllAnimations() {
-    for (auto& entry : animations_) entry.second->release();
-    animations_.clear();
-}
+void AnimationCache::removeAnimationByName(const std::string& name) { detail::eraseRetained(animations_, name); }
+void AnimationCache::removeUnusedAnimations() { detail::eraseUnused(animations_); }
+void AnimationCache::removeAllAnimations() { detail::eraseAll(animations_); }
 
 }  // namespace engine

@@ -167,27 +167,12 @@ BMFontConfiguration* BMFontConfiguration::createWithFile(const std::string& fntF
             logLine(LogLevel::Warning, "BitmapLabel: cannot use font '" + fntFile + "'");
         return nullptr;
     }
-    config->retain();
-    cache[full] = config;
+    detail::storeRetained(cache, full, config);
     return config;
 }
 
-void BMFontConfiguration::removeUnusedConfigurations() {
-    auto& cache = configurations();
-    for (auto it = cache.begin(); it != cache.end();) {
-        if (it->second->retainCount() == 1) {
-            it->second->release();
-            it = cache.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
-void BMFontConfiguration::removeAllConfigurations() {
-    for (auto& entry : configurations()) entry.second->release();
-    configurations().clear();
-}
+void BMFontConfiguration::removeUnusedConfigurations() { detail::eraseUnused(configurations()); }
+void BMFontConfiguration::removeAllConfigurations() { detail::eraseAll(configurations()); }
 
 const BMFontConfiguration::Glyph* BMFontConfiguration::glyph(uint32_t code) const {
     auto found = glyphs_.find(code);

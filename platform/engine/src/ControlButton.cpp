@@ -43,8 +43,25 @@ bool ControlButton::initWithLabelAndBackgroundSprite(Node* titleLabel, Scale9Spr
     return true;
 }
 
-void ControlButton::adopt(Node* node, int z) {
+// Files a state's node (a title label or a background), showing it as a child; the node it
+// replaces leaves the button unless another state still uses it. False when nothing changed.
+template <class T>
+bool ControlButton::putForState(std::map<ControlState, T*>& nodes, ControlState state, T* node, int z) {
+    auto found = nodes.find(state);
+    if (found != nodes.end()) {
+        if (found->second == node) return false;
+        T* old = found->second;
+        nodes.erase(found);
+        bool shared = false;
+        for (auto& e : nodes) shared = shared || e.second == old;
+        if (!shared && old->getParent() == this) removeChild(old, true);
+        old->release();
+    }
+    node->retain();
+    nodes[state] = node;
     if (node->getParent() != this) addChild(node, z);
+    node->setAnchorPoint(Point(0.5f, 0.5f));
+    return true;
 }
 
 void ControlButton::setTitleForState(const std::string& title, ControlState state) {
@@ -84,43 +101,13 @@ Scale9Sprite* ControlButton::backgroundFor(ControlState state) const {
 Node* ControlButton::getTitleLabel() const { return labelFor(getState()); }
 
 void ControlButton::setTitleLabelForState(Node* label, ControlState state) {
-    if (!label) return;
-    auto found = titleLabels_.find(state);
-    if (found != titleLabels_.end()) {
-        if (found->second == label) return;
-        Node* old = found->second;
-        titleLabels_.erase(found);
-        bool shared = false;
-        for (auto& e : titleLabels_) shared = shared || e.second == old;
-        if (!shared) removeChild(old, true);
-        old->release();
-    }
-    label->retain();
-    titleLabels_[state] = label;
-    adopt(label, 1);
-    label->setAnchorPoint(Point(0.5f, 0.5f));
-    needsLayout();
+    if (label && putForState(titleLabels_, state, label, 1)) needsLayout();
 }
 
 Node* ControlButton::getTitleLabelForState(ControlState state) const { return labelFor(state); }
 
 void ControlButton::setBackgroundSpriteForState(Scale9Sprite* sprite, ControlState state) {
-    if (!sprite) return;
-    auto found = backgrounds_.find(state);
-    if (found != backgrounds_.end()) {
-        if (found->second == sprite) return;
-        Scale9Sprite* old = found->second;
-        backgrounds_.erase(found);
-        bool shared = false;
-        for (auto& e : backgrounds_) shared = shared || e.second == old;
-        if (!shared) removeChild(old, true);
-        old->release();
-    }
-    sprite->retain();
-    backgrounds_[state] = sprite;
-    adopt(sprite, 0);
-    sprite->setAnchorPoint(Point(0.5f, 0.5f));
-    needsLayout();
+    if (sprite && putForState(backgrounds_, state, sprite, 0)) needsLayout();
 }
 
 Scale9Sprite* ControlButton::getBackgroundSpriteForState(ControlState state) const { return backgroundFor(state); }

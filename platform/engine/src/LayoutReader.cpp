@@ -198,9 +198,7 @@ NodeLoaderLibrary* NodeLoaderLibrary::newDefaultLibrary() {
     return library;
 }
 
-NodeLoaderLibrary::~NodeLoaderLibrary() {
-    for (auto& entry : loaders_) entry.second->release();
-}
+NodeLoaderLibrary::~NodeLoaderLibrary() { detail::eraseAll(loaders_); }
 
 void NodeLoaderLibrary::registerDefaultNodeLoaders() {
     registerNodeLoader("Node", NodeLoader::create());
@@ -219,23 +217,10 @@ void NodeLoaderLibrary::registerDefaultNodeLoaders() {
 }
 
 void NodeLoaderLibrary::registerNodeLoader(const std::string& className, NodeLoader* loader) {
-    if (!loader || className.empty()) return;
-    loader->retain();
-    auto found = loaders_.find(className);
-    if (found != loaders_.end()) {
-        found->second->release();
-        found->second = loader;
-    } else {
-        loaders_.emplace(className, loader);
-    }
+    if (loader && !className.empty()) detail::storeRetained(loaders_, className, loader);
 }
 
-void NodeLoaderLibrary::unregisterNodeLoader(const std::string& className) {
-    auto found = loaders_.find(className);
-    if (found == loaders_.end()) return;
-    found->second->release();
-    loaders_.erase(found);
-}
+void NodeLoaderLibrary::unregisterNodeLoader(const std::string& className) { detail::eraseRetained(loaders_, className); }
 
 NodeLoader* NodeLoaderLibrary::getNodeLoader(const std::string& className) const {
     auto found = loaders_.find(className);

@@ -151,8 +151,8 @@ void ScrollView::scrollStep(float dt) {
     const Point inside = clampOffset(offset);
     moveContainer(bounceable_ ? offset : inside);
     velocity_ = velocity_ * kDeceleration;
-    const bool outside = bounceable_ && inside != offset;
-    if (velocity_.getLength() < kMinCoastSpeed || outside || (!bounceable_ && inside != offset)) {
+    // Past a limit (or stopped at it) coasting ends, and the container settles inside.
+    if (velocity_.getLength() < kMinCoastSpeed || inside != offset) {
         coasting_ = false;
         unschedule(handler(&ScrollView::scrollStep));
         relocateContainer(true);

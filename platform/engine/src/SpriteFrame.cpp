@@ -86,33 +86,20 @@ bool readFrame(const PlistValue& dict, int format, FrameData& out) {
         out.rect = Rect(x, y, w, h);
         out.offset = Point(ox, oy);
         out.original = Size(std::fabs(ow), std::fabs(oh));
-    } else if (format == 1 || format == 2) {
-        if (!numbersOf(dict.find("frame"), v, 4)) return false;
-        out.rect = Rect(v[0], v[1], v[2], v[3]);
-        if (dict.find("offset")) {
-            if (!numbersOf(dict.find("offset"), v, 2)) return false;
-            out.offset = Point(v[0], v[1]);
-        }
-        if (dict.find("sourceSize")) {
-            if (!numbersOf(dict.find("sourceSize"), v, 2)) return false;
-            out.original = Size(v[0], v[1]);
-        }
-        if (format == 2) {
-            const PlistValue* rotated = dict.find("rotated");
-            out.rotated = rotated && rotated->boolean();
-        }
     } else {
-        if (!numbersOf(dict.find("textureRect"), v, 4)) return false;
+        // Formats 1 and 2 name the keys one way, format 3 another; only 2 and 3 can rotate.
+        const bool three = format == 3;
+        if (!numbersOf(dict.find(three ? "textureRect" : "frame"), v, 4)) return false;
         out.rect = Rect(v[0], v[1], v[2], v[3]);
-        if (dict.find("spriteOffset")) {
-            if (!numbersOf(dict.find("spriteOffset"), v, 2)) return false;
+        if (const PlistValue* offset = dict.find(three ? "spriteOffset" : "offset")) {
+            if (!numbersOf(offset, v, 2)) return false;
             out.offset = Point(v[0], v[1]);
         }
-        if (dict.find("spriteSourceSize")) {
-            if (!numbersOf(dict.find("spriteSourceSize"), v, 2)) return false;
+        if (const PlistValue* source = dict.find(three ? "spriteSourceSize" : "sourceSize")) {
+            if (!numbersOf(source, v, 2)) return false;
             out.original = Size(v[0], v[1]);
         }
-        const PlistValue* rotated = dict.find("textureRotated");
+        const PlistValue* rotated = format >= 2 ? dict.find(three ? "textureRotated" : "rotated") : nullptr;
         out.rotated = rotated && rotated->boolean();
         if (const PlistValue* aliases = dict.find("aliases")) {
             for (const PlistValue& alias : aliases->array)

@@ -141,8 +141,7 @@ Texture* TextureCache::addImage(const std::string& path) {
         return nullptr;
     }
     Texture* texture = Texture::createWithPixels(w, h, format == ImageFormat::Png, full);
-    texture->retain();
-    textures_[full] = texture;
+    detail::storeRetained(textures_, full, texture);
     return texture;
 }
 
@@ -165,28 +164,14 @@ void TextureCache::removeTexture(Texture* texture) {
 }
 
 void TextureCache::removeTextureForKey(const std::string& path) {
-    auto found = textures_.find(path);
-    if (found == textures_.end()) found = textures_.find(EngineFileUtils::getInstance()->fullPath(path));
-    if (found == textures_.end()) return;
-    found->second->release();
-    textures_.erase(found);
+    if (textures_.count(path))
+        detail::eraseRetained(textures_, path);
+    else
+        detail::eraseRetained(textures_, EngineFileUtils::getInstance()->fullPath(path));
 }
 
-void TextureCache::removeUnusedTextures() {
-    for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second->retainCount() == 1) {
-            it->second->release();
-            it = textures_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
-void TextureCache::removeAllTextures() {
-    for (auto& entry : textures_) entry.second->release();
-    textures_.clear();
-}
+void TextureCache::removeUnusedTextures() { detail::eraseUnused(textures_); }
+void TextureCache::removeAllTextures() { detail::eraseAll(textures_); }
 
 void TextureCache::reloadAllTextures() { gl::recordSurfaceCall("TextureCache::reloadAllTextures"); }
 

@@ -75,7 +75,8 @@ protected:
 private:
     Node* labelFor(ControlState state) const;
     Scale9Sprite* backgroundFor(ControlState state) const;
-    void adopt(Node* node, int z);
+    template <class T>
+    bool putForState(std::map<ControlState, T*>& nodes, ControlState state, T* node, int z);
 
     std::map<ControlState, std::string> titles_;
     std::map<ControlState, Color3B> titleColors_;
