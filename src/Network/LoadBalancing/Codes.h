@@ -71,6 +71,47 @@ struct ParameterCode {
     static constexpr uint8_t ROOM_NAME = 255;                 // string
 };
 
+// Keys the client reads from responses and events (some share a number with a request key).
+struct ReplyParameterCode {
+    static constexpr uint8_t FIND_FRIENDS_ONLINE_LIST = 1;    // bool array
+    static constexpr uint8_t FIND_FRIENDS_ROOM_LIST = 2;      // string array
+    static constexpr uint8_t WEB_RPC_RETURN_CODE = 203;       // int
+    static constexpr uint8_t WEB_RPC_RETURN_DATA = 204;       // dictionary
+    static constexpr uint8_t AVAILABLE_REGIONS = 206;         // string array
+    static constexpr uint8_t ROOM_LIST = 222;                 // hashtable: room name -> properties
+    static constexpr uint8_t MASTER_PEER_COUNT = 227;         // int
+    static constexpr uint8_t GAME_COUNT = 228;                // int; int array in lobby statistics
+    static constexpr uint8_t PEER_COUNT = 229;                // int; int array in lobby statistics
+    static constexpr uint8_t ADDRESS = 230;                   // string; string array in get regions
+    static constexpr uint8_t IS_INACTIVE = 233;               // bool
+    static constexpr uint8_t CUSTOM_AUTHENTICATION_DATA = 245;  // dictionary (authenticate replies)
+    static constexpr uint8_t ROOM_REMOVED = 251;              // bool, inside a room's properties
+    static constexpr uint8_t PLAYER_LIST = 252;               // int64 array
+    static constexpr uint8_t TARGET_PLAYER_NUMBER = 253;      // int64
+};
+
+// Codes of the events the room protocol defines; every other code is the game's.
+struct EventCode {
+    static constexpr uint8_t LOBBY_STATS = 224;
+    static constexpr uint8_t APP_STATS = 226;
+    static constexpr uint8_t ROOM_LIST_UPDATE = 229;
+    static constexpr uint8_t ROOM_LIST = 230;
+    static constexpr uint8_t CACHE_SLICE_CHANGED = 250;
+    static constexpr uint8_t PROPERTIES_CHANGED = 253;
+    static constexpr uint8_t LEAVE = 254;
+    static constexpr uint8_t JOIN = 255;
+};
+
+// Return codes of authenticate that the client tells apart.
+struct ErrorCode {
+    static constexpr int OK = 0;
+    static constexpr int OPERATION_NOT_ALLOWED_IN_CURRENT_STATE = -3;
+    static constexpr int CUSTOM_AUTHENTICATION_FAILED = 32755;  // also a refused login
+    static constexpr int INVALID_REGION = 32756;
+    static constexpr int MAX_PLAYERS_REACHED = 32757;
+    static constexpr int INVALID_AUTHENTICATION = 32767;        // also a version the server refuses
+};
+
 // Byte keys of the well-known entries of room and player property tables. String keys are the
 // game's custom properties.
 namespace Properties {
