@@ -1,0 +1,204 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "realtime/WireServer.h"
+#include "servers/RequestLog.h"
+#include "servers/realtime/AccountVerifier.h"
+#include "servers/realtime/RealtimeConfig.h"
+#include "servers/realtime/RealtimeFaults.h"
+#include "servers/realtime/RealtimeServer.h"
+#include "servers/realtime/RoomModule.h"
+
+namespace servers::rt {
+
+// Operation codes and reply keys both roles speak.
+namespace op {
+constexpr uint8_t kJoinCreateRandomRoom = 100;
+constexpr uint8_t kSwitchUser = 101;
+constexpr uint8_t kLeaveLobby = 228;
+constexpr uint8_t kJoinLobby = 229;
+constexpr uint8_t kAuthenticate = 230;
+constexpr uint8_t kLeaveRoom = 254;
+}  // namespace op
+
+namespace key {
+constexpr uint8_t kNickname = 200;
+constexpr uint8_t kOsName = 214;
+constexpr uint8_t kPlayerLevel = 215;
+constexpr uint8_t kDeviceId = 216;
+constexpr uint8_t kVersion = 220;
+constexpr uint8_t kSecret = 221;  // also the login password
+constexpr uint8_t kAppName = 224;
+constexpr uint8_t kUserId = 225;
+constexpr uint8_t kAddress = 230;
+constexpr uint8_t kIsInactive = 233;
+constexpr uint8_t kRoomProperties = 248;
+constexpr uint8_t kPlayerProperties = 249;
+constexpr uint8_t kActorList = 252;
+constexpr uint8_t kActor = 254;
+constexpr uint8_t kRoomName = 255;
+}  // namespace key
+
+namespace rc {
+constexpr int16_t kOk = 0;
+constexpr int16_t kNotSupported = -2;
+constexpr int16_t kNotAllowed = -3;  // not authenticated, not in a room
+constexpr int16_t kBadLogin = 32755;
+constexpr int16_t kGameFull = 32765;
+constexpr int16_t kUnknownRoom = 32758;  // also an unknown level
+constexpr int16_t kVersionRefused = 32767;
+}  // namespace rc
+
+// Everything behind RealtimeServer. One lock guards the sessions, secrets and rooms; the wire
+// servers have locks of their own and are only ever called with this one held, never the other
+// way round, so handler calls and control calls from other threads cannot deadlock.
+class Core {
+public:
+    Core(RealtimeConfig config, AccountVerifier verifier);
+    ~Core();
+
+    bool open();
+    void step(int waitMs);
+    bool start();
+    void stop();
+    bool running() const { return running_.load(); }
+    const std::string& lastError() const { return error_; }
+
+    int port(Role role) const;
+    std::string address(Role role) const;
+    const std::string& identityPublicKeyHex() const { return publicKeyHex_; }
+
+    void setRoomModuleFactory(RoomModuleFactory factory);
+    RealtimeFaults& faults() { return faults_; }
+    bool kickPlayer(const std::string& userId, uint16_t reason);
+    void setSilent(bool silent);
+    std::vector<RoomSnapshot> rooms() const;
+    std::vector<Recorded> recorded(Role role) const { return log(role).recorded(); }
+    std::vector<Recorded> takeRecorded(Role role) { return log(role).take(); }
+    void clearRecorded();
+    int connectionCount(Role role) const;
+
+private:
+    class RoleHandler : public realtime::WireHandler {
+    public:
+        RoleHandler(Core& core, Role role) : core_(core), role_(role) {}
+        uint16_t onConnect(const realtime::ConnectionInfo& info) override { return core_.onConnect(info); }
+        void onRequest(realtime::ConnectionId connection, const ExitGames::Photon::OperationRequest& request,
+                       bool encrypted, uint8_t /*channel*/) override {
+            core_.onRequest(role_, connection, request, encrypted);
+        }
+        void onDisconnect(realtime::ConnectionId connection, realtime::CloseCause /*cause*/) override {
+            core_.onDisconnect(role_, connection);
+        }
+
+    private:
+        Core& core_;
+        Role role_;
+    };
+
+    struct Session {
+        Role role = Role::Master;
+        realtime::ConnectionId connection = 0;
+        bool authenticated = false;
+        std::string userId;
+        std::string nickname;
+        std::string room;  // game role: the room entered
+        int64_t actor = 0;
+    };
+
+    struct Secret {
+        std::string userId;
+        std::string nickname;
+        int64_t expiresMs = 0;
+    };
+
+    struct GameRoom {
+        RoomInfo info;
+        std::vector<Member> members;  // in entering order
+        int64_t nextActor = 1;
+        std::map<std::string, int64_t> reservations;  // user id -> expiry (ms)
+        std::unique_ptr<RoomModule> module;
+    };
+
+    class Context;
+
+    using SessionKey = std::pair<int, realtime::ConnectionId>;
+    static SessionKey keyOf(Role role, realtime::ConnectionId connection) {
+        return {static_cast<int>(role), connection};
+    }
+
+    uint16_t onConnect(const realtime::ConnectionInfo& info);
+    void onRequest(Role role, realtime::ConnectionId connection, const ExitGames::Photon::OperationRequest& request,
+                   bool encrypted);
+    void onDisconnect(Role role, realtime::ConnectionId connection);
+
+    realtime::WireServer& wire(Role role) { return role == Role::Master ? *master_ : *game_; }
+    RequestLog& log(Role role) { return role == Role::Master ? masterLog_ : gameLog_; }
+    const RequestLog& log(Role role) const { return role == Role::Master ? masterLog_ : gameLog_; }
+    void record(Role role, realtime::ConnectionId connection, const ExitGames::Photon::OperationRequest& request,
+                bool encrypted);
+    void respond(const Session& session, const ExitGames::Photon::OperationResponse& response, bool encrypt);
+    void refuse(const Session& session, uint8_t operationCode, int16_t returnCode, const char* message, bool encrypt);
+
+    // Both roles.
+    void authenticate(Session& session, const ExitGames::Photon::OperationRequest& request, bool encrypted);
+    bool checkLogin(const ExitGames::Photon::ParameterTable& parameters, bool needsApplication, int16_t& returnCode,
+                    std::string& message, VerifiedAccount& account);
+    void grant(Session& session, const VerifiedAccount& account, uint8_t operationCode, bool encrypted);
+    std::string issueSecret(const std::string& userId, const std::string& nickname);
+    void kickOtherConnections(const Session& session);
+
+    // Master.
+    void masterRequest(Session& session, const ExitGames::Photon::OperationRequest& request, bool encrypted);
+    void matchRoom(Session& session, const ExitGames::Photon::OperationRequest& request, bool encrypted);
+    void switchUser(Session& session, const ExitGames::Photon::OperationRequest& request, bool encrypted);
+
+    // Game.
+    void gameRequest(Session& session, const ExitGames::Photon::OperationRequest& request, bool encrypted);
+    void enterRoom(Session& session, const ExitGames::Photon::OperationRequest& request, bool encrypted);
+    void leaveRoom(Session& session);
+
+    GameRoom* findRoom(const std::string& name);
+    const RoomType* roomType(uint8_t level) const;
+    GameRoom& createRoom(const RoomType& type, const std::string& tag);
+    int liveReservations(const GameRoom& room, int64_t nowMs) const;
+    void dropEmptyRooms(int64_t nowMs);
+    void tick();
+
+    RealtimeConfig config_;
+    AccountVerifier verifier_;
+    RoleHandler masterHandler_;
+    RoleHandler gameHandler_;
+    std::unique_ptr<realtime::WireServer> master_;
+    std::unique_ptr<realtime::WireServer> game_;
+    std::string connectId_;
+    std::string publicKeyHex_;
+    std::string error_;
+
+    mutable std::mutex mutex_;  // guards everything below
+    std::map<SessionKey, Session> sessions_;
+    std::map<std::string, Secret> secrets_;
+    std::vector<std::unique_ptr<GameRoom>> rooms_;  // in creation order
+    std::map<uint8_t, int> roomCounters_;
+    RoomModuleFactory moduleFactory_;
+    bool silent_ = false;
+    int guests_ = 0;
+
+    RequestLog masterLog_;
+    RequestLog gameLog_;
+    RealtimeFaults faults_;
+
+    std::atomic<bool> running_{false};
+    std::thread thread_;
+};
+
+}  // namespace servers::rt

@@ -1,0 +1,195 @@
+// bingo-realtime: the realtime master and game server stand-in as a program of its own.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "engine/AtomicFile.h"
+#include "engine/Clock.h"
+#include "servers/PlayerStore.h"
+#include "servers/realtime/RealtimeServer.h"
+
+namespace {
+
+const char kHelp[] =
+    "Usage: bingo-realtime [options]\n"
+    "\n"
+    "The game's realtime master and game server stand-in: the master authenticates players and\n"
+    "matches them into rooms of a level, the game server runs the rooms. Both listen on TCP and\n"
+    "UDP (one port number each) and speak the realtime SDK's wire protocol with encryption.\n"
+    "A fresh Ed25519 identity key is made at every start; its public half (what the client pins)\n"
+    "is printed and, with --pin-file, written to a file. Runs until interrupted (SIGINT, SIGTERM).\n"
+    "\n"
+    "Options (each overrides the configuration file):\n"
+    "  --config FILE       JSON configuration (keys below)\n"
+    "  --host ADDRESS      address to listen on (default 127.0.0.1)\n"
+    "  --master-port N     master server port (default 0: any free port)\n"
+    "  --game-port N       game server port (default 0: any free port)\n"
+    "  --app-id TEXT       the application id clients connect with (required; also read from\n"
+    "                      the environment variable BINGO_REALTIME_APP_ID)\n"
+    "  --state FILE        player store snapshot whose accounts may log in (read at start; the\n"
+    "                      web backend's --state file); without it only guests get in\n"
+    "  --port-file FILE    write \"<master port> <game port>\" here once listening\n"
+    "  --pin-file FILE     write the identity's public key (64 hex digits) here\n"
+    "  --speed X           run the clock X times faster than real time (default 1)\n"
+    "  --verbose           print one line per operation (role and code only)\n"
+    "  --help              this text\n"
+    "\n"
+    "Configuration keys: \"host\", \"masterPort\", \"gamePort\", \"applicationId\",\n"
+    "\"acceptedVersions\" ([texts]; empty: any), \"acceptedApplicationNames\" ([texts]; empty:\n"
+    "any), \"allowGuests\" (true), \"rooms\" ([{\"level\", \"maxPlayers\"}]; default levels 1-20\n"
+    "with 20 players), \"peerTimeoutMs\" (30000), \"secretLifetimeSeconds\" (600),\n"
+    "\"reservationSeconds\" (30), \"stateFile\".\n";
+
+bool readValue(int& i, int argc, char** argv, std::string& out) {
+    if (i + 1 >= argc) {
+        std::fprintf(stderr, "bingo-realtime: %s needs a value\n", argv[i]);
+        return false;
+    }
+    out = argv[++i];
+    return true;
+}
+
+bool readPort(const std::string& text, int& port) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < 0 || value > 65535) return false;
+    port = static_cast<int>(value);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string configPath, host, masterPort, gamePort, appId, state, portFile, pinFile, speed;
+    bool verbose = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        bool ok = true;
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        } else if (arg == "--config") {
+            ok = readValue(i, argc, argv, configPath);
+        } else if (arg == "--host") {
+            ok = readValue(i, argc, argv, host);
+        } else if (arg == "--master-port") {
+            ok = readValue(i, argc, argv, masterPort);
+        } else if (arg == "--game-port") {
+            ok = readValue(i, argc, argv, gamePort);
+        } else if (arg == "--app-id") {
+            ok = readValue(i, argc, argv, appId);
+        } else if (arg == "--state") {
+            ok = readValue(i, argc, argv, state);
+        } else if (arg == "--port-file") {
+            ok = readValue(i, argc, argv, portFile);
+        } else if (arg == "--pin-file") {
+            ok = readValue(i, argc, argv, pinFile);
+        } else if (arg == "--speed") {
+            ok = readValue(i, argc, argv, speed);
+        } else if (arg == "--verbose") {
+            verbose = true;
+        } else {
+            std::fprintf(stderr, "bingo-realtime: unknown option %s (see --help)\n", arg.c_str());
+            return 2;
+        }
+        if (!ok) return 2;
+    }
+
+    servers::rt::RealtimeConfig config;
+    std::string stateFile;
+    std::string error;
+    if (!configPath.empty() && !servers::rt::loadConfigFile(configPath, config, &stateFile, &error)) {
+        std::fprintf(stderr, "bingo-realtime: %s\n", error.c_str());
+        return 1;
+    }
+    if (!host.empty()) config.host = host;
+    if (!masterPort.empty() && !readPort(masterPort, config.masterPort)) {
+        std::fprintf(stderr, "bingo-realtime: --master-port needs a port number\n");
+        return 2;
+    }
+    if (!gamePort.empty() && !readPort(gamePort, config.gamePort)) {
+        std::fprintf(stderr, "bingo-realtime: --game-port needs a port number\n");
+        return 2;
+    }
+    if (!appId.empty()) {
+        config.applicationId = appId;
+    } else if (const char* env = std::getenv("BINGO_REALTIME_APP_ID"); env && *env && config.applicationId.empty()) {
+        config.applicationId = env;
+    }
+    if (config.applicationId.empty()) {
+        std::fprintf(stderr, "bingo-realtime: an application id is required (--app-id)\n");
+        return 2;
+    }
+    if (!state.empty()) stateFile = state;
+    const double factor = speed.empty() ? 1.0 : std::atof(speed.c_str());
+    if (factor <= 0) {
+        std::fprintf(stderr, "bingo-realtime: --speed needs a positive number\n");
+        return 2;
+    }
+    engine::Clock::set(std::make_shared<engine::SystemClock>(factor));
+
+    std::shared_ptr<servers::PlayerStore> store;
+    if (!stateFile.empty()) {
+        // Read once into memory: this process never rewrites the file the web backend owns.
+        std::ifstream in(stateFile, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "bingo-realtime: cannot read %s\n", stateFile.c_str());
+            return 1;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        store = std::make_shared<servers::PlayerStore>();
+        if (!store->loadJson(text.str(), &error)) {
+            std::fprintf(stderr, "bingo-realtime: %s\n", error.c_str());
+            return 1;
+        }
+    }
+
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    servers::rt::RealtimeServer server(config, store ? servers::rt::playerStoreVerifier(store)
+                                                     : servers::rt::AccountVerifier());
+    if (!server.open() || !server.start()) {
+        std::fprintf(stderr, "bingo-realtime: %s\n", server.lastError().c_str());
+        return 1;
+    }
+    if (!portFile.empty() &&
+        !engine::AtomicFile::write(portFile, std::to_string(server.masterPort()) + " " +
+                                                 std::to_string(server.gamePort()) + "\n")) {
+        std::fprintf(stderr, "bingo-realtime: cannot write %s\n", portFile.c_str());
+        return 1;
+    }
+    if (!pinFile.empty() && !engine::AtomicFile::write(pinFile, server.identityPublicKeyHex() + "\n")) {
+        std::fprintf(stderr, "bingo-realtime: cannot write %s\n", pinFile.c_str());
+        return 1;
+    }
+    std::printf("bingo-realtime: master %s, game %s, identity key %s\n", server.masterAddress().c_str(),
+                server.gameAddress().c_str(), server.identityPublicKeyHex().c_str());
+    std::fflush(stdout);
+
+    for (;;) {
+        timespec wait{0, 200 * 1000 * 1000};
+        const int signal = sigtimedwait(&stopSignals, nullptr, &wait);
+        if (verbose) {
+            for (servers::rt::Role role : {servers::rt::Role::Master, servers::rt::Role::Game}) {
+                for (const auto& request : server.takeRecorded(role))
+                    std::printf("%s %s%s\n", role == servers::rt::Role::Master ? "master" : "game",
+                                request.method.c_str(), request.encrypted ? " (encrypted)" : "");
+            }
+            std::fflush(stdout);
+        }
+        if (signal > 0) break;
+    }
+    server.stop();
+    std::printf("bingo-realtime: stopped\n");
+    return 0;
+}
