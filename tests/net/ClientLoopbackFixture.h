@@ -1,0 +1,92 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ClientTestSupport.h"
+#include "NetTestSupport.h"
+#include "ExitGames/Photon.h"
+#include "Network/LoadBalancing/Client.h"
+#include "Network/LoadBalancing/RealtimeSettings.h"
+#include "servers/PlayerStore.h"
+#include "servers/realtime/RealtimeServer.h"
+#include "testsupport/ManualClockFixture.h"
+
+namespace nettest {
+
+// The room client against the realtime server stand-in on 127.0.0.1 under the manual clock. The
+// client reads the application id and the master address from the realtime settings, as the
+// game does. The parameter is the transport.
+class ClientLoopbackTest : public testsupport::ManualClockTest, public ::testing::WithParamInterface<uint8_t> {
+protected:
+    void SetUp() override {
+        ManualClockTest::SetUp();
+        ExitGames::Photon::PhotonPeer::setTransportFactory({});
+        store = std::make_shared<servers::PlayerStore>();
+        ann = store->create([](servers::Player& p) { p.account.displayName = "Ann"; });
+        servers::rt::RealtimeConfig config;
+        config.applicationId = "bingo-75-loop";
+        config.acceptedVersions = {"2.1"};
+        server = std::make_unique<servers::rt::RealtimeServer>(config, servers::rt::playerStoreVerifier(store));
+        ASSERT_TRUE(server->open()) << server->lastError();
+        ExitGames::Photon::PeerSettings::setPinnedServerKey(JString(server->identityPublicKeyHex().c_str()));
+        ExitGames::LoadBalancing::RealtimeSettings::setApplicationID(L"bingo-75-loop");
+        ExitGames::LoadBalancing::RealtimeSettings::setMasterServerAddress(JString(server->masterAddress().c_str()));
+        client = makeClient(listener);
+    }
+    void TearDown() override {
+        client.reset();
+        server.reset();
+        ExitGames::Photon::PeerSettings::setPinnedServerKey(L"");
+        ExitGames::LoadBalancing::RealtimeSettings::reset();
+        ManualClockTest::TearDown();
+    }
+
+    std::unique_ptr<ExitGames::LoadBalancing::Client> makeClient(RecordingClientListener& l) {
+        auto c = std::make_unique<ExitGames::LoadBalancing::Client>(
+            l, ExitGames::LoadBalancing::RealtimeSettings::getApplicationID(), L"2.1", GetParam());
+        c->setApplicationInfo(L"BingoBlitz", L"2.1", L"Android");
+        c->setClientLoginInfo(JString(std::to_string(ann.account.id).c_str()), JString(ann.account.passCode.c_str()));
+        c->setClientDeviceID(L"77");
+        return c;
+    }
+
+    // Steps the server and services the client until done (or the round limit).
+    bool pump(const std::function<bool()>& done, int rounds = 5000) {
+        for (int i = 0; i < rounds; ++i) {
+            server->step(1);
+            client->service(true);
+            if (done()) return true;
+        }
+        return done();
+    }
+    bool reach(int state) {
+        return pump([&] { return client->getState() == state; });
+    }
+
+    void toLobby() {
+        ASSERT_TRUE(client->connect(ExitGames::LoadBalancing::AuthenticationValues(), L"",
+                                    ExitGames::LoadBalancing::RealtimeSettings::getMasterServerAddress(),
+                                    ExitGames::LoadBalancing::ServerType::MASTER_SERVER));
+        ASSERT_TRUE(reach(ExitGames::LoadBalancing::ClientState::JOINED_LOBBY)) << "state " << client->getState();
+    }
+
+    static ExitGames::LoadBalancing::RoomOptions levelOptions(uint8_t level, const wchar_t* tag) {
+        return ExitGames::LoadBalancing::RoomOptions().setGameLevel(level).setABTestInfo(tag);
+    }
+
+    std::shared_ptr<servers::PlayerStore> store;
+    servers::Player ann;
+    std::unique_ptr<servers::rt::RealtimeServer> server;
+    RecordingClientListener listener;
+    std::unique_ptr<ExitGames::LoadBalancing::Client> client;
+};
+
+inline std::string transportName(const ::testing::TestParamInfo<uint8_t>& info) {
+    return info.param == ExitGames::Photon::ConnectionProtocol::Udp ? "Udp" : "Tcp";
+}
+
+}  // namespace nettest
