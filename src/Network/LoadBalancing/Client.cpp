@@ -924,12 +924,9 @@ void Client::onConnectToMasterFinished(bool fromGameServer) {
         return;
     }
     if (mCachedErrorCode != 0) {
-        // Cleared before the call, so that an error the listener's next attempt meets is kept.
-        const int code = mCachedErrorCode;
-        const JString message = mCachedErrorString;
+        reportJoinResult(0, Hashtable(), Hashtable(), mCachedErrorCode, mCachedErrorString);
         mCachedErrorCode = 0;
         mCachedErrorString = JString();
-        reportJoinResult(0, Hashtable(), Hashtable(), code, message);
     } else {
         mListener.leaveRoomReturn(0, JString());
     }
