@@ -609,6 +609,24 @@ TEST_F(ClientFlowTest, FindFriendsPairsTheAnswersWithTheAskedNames) {
     EXPECT_TRUE(client->opFindFriends(names, 1));
 }
 
+TEST_F(ClientFlowTest, LobbyStatsWithoutNamesInTheReplyTakeTheAskedLobbies) {
+    toLobby();
+    ASSERT_TRUE(client->opLobbyStats(JVector<LobbyStatsRequest>{LobbyStatsRequest(L"bingo", 2), LobbyStatsRequest(L"vip")}));
+    reply(221, 0, params({{229, array<int>({12})}, {228, array<int>({3, 4})}}));
+    ASSERT_EQ(listener.lobbyStats.getSize(), 2);
+    EXPECT_EQ(listener.lobbyStats[0].getName(), JString(L"bingo"));
+    EXPECT_EQ(listener.lobbyStats[0].getType(), 2);
+    EXPECT_EQ(listener.lobbyStats[0].getPeerCount(), 12);
+    EXPECT_EQ(listener.lobbyStats[1].getPeerCount(), 0);  // beyond the shorter array
+    EXPECT_EQ(listener.lobbyStats[1].getRoomCount(), 4);
+
+    reply(221, 0, params({{209, array<JString>({L"a"})}, {208, array<uint8_t>({})}, {229, array<int>({5})}}));
+    ASSERT_EQ(listener.lobbyStats.getSize(), 1);
+    EXPECT_EQ(listener.lobbyStats[0].getName(), JString(L"a"));
+    EXPECT_EQ(listener.lobbyStats[0].getType(), 0);
+    EXPECT_EQ(listener.lobbyStats[0].getPeerCount(), 5);
+}
+
 // ------------------------------------------------------------------------------------------ events
 
 TEST_F(ClientFlowTest, OtherPlayersJoiningAndLeavingUpdateTheRoom) {

@@ -100,6 +100,10 @@ public:
         push(c);
     }
     void onAppStatsUpdate() override { add("onAppStatsUpdate", 0); }
+    void onLobbyStatsResponse(const ExitGames::Common::JVector<ExitGames::LoadBalancing::LobbyStatsResponse>& stats) override {
+        lobbyStats = stats;
+        add("onLobbyStatsResponse", stats.getSize());
+    }
     void onSecretReceival(const ExitGames::Common::JString& secret) override { add("onSecretReceival", 0, secret); }
 
     std::vector<std::string> names() const {
@@ -125,6 +129,7 @@ public:
 
     std::vector<Call> calls;
     std::vector<std::pair<int, std::string>> debugLines;
+    ExitGames::Common::JVector<ExitGames::LoadBalancing::LobbyStatsResponse> lobbyStats;
     // Runs after a call was recorded (a test may call back into the client from here).
     std::function<void(const Call&)> onCall;
 

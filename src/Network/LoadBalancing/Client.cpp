@@ -574,52 +574,57 @@ void Client::onStatusChanged(int statusCode) {
     }
 }
 
+namespace {
+
+struct CodeAndCause {
+    int code;
+    int cause;
+};
+
+constexpr CodeAndCause kStatusCauses[] = {
+    {StatusCode::ServerLogic, DisconnectCause::DISCONNECT_BY_SERVER_LOGIC},
+    {StatusCode::ConnectFailed, DisconnectCause::CONNECT_FAILED},
+    {StatusCode::ServerFull, DisconnectCause::SERVER_FULL},
+    {StatusCode::ServerMaintenance, DisconnectCause::MAINTENANCE_OR_OTHER_LOGIN},
+    {StatusCode::ServerInactivity, DisconnectCause::DISCONNECT_FOR_INACTIVITY},
+    {StatusCode::TransportError, DisconnectCause::TRANSPORT_ERROR_OR_TIMEOUT},
+    {StatusCode::TimeoutDisconnect, DisconnectCause::TRANSPORT_ERROR_OR_TIMEOUT},
+};
+
+constexpr CodeAndCause kAuthenticationCauses[] = {
+    {ErrorCode::INVALID_AUTHENTICATION, DisconnectCause::INVALID_AUTHENTICATION},
+    {ErrorCode::MAX_PLAYERS_REACHED, DisconnectCause::MAX_PLAYERS_REACHED},
+    {ErrorCode::INVALID_REGION, DisconnectCause::INVALID_REGION},
+    {ErrorCode::OPERATION_NOT_ALLOWED_IN_CURRENT_STATE, DisconnectCause::OPERATION_NOT_ALLOWED_IN_CURRENT_STATE},
+    {ErrorCode::CUSTOM_AUTHENTICATION_FAILED, DisconnectCause::CUSTOM_AUTHENTICATION_FAILED},
+};
+
+// The cause for the code, or the given one (the cause stays) for a code without one.
+template <std::size_t N>
+int causeFor(const CodeAndCause (&table)[N], int code, int unchanged) {
+    for (const CodeAndCause& entry : table)
+        if (entry.code == code) return entry.cause;
+    return unchanged;
+}
+
+// One entry per lobby name; a type or count the arrays lack reads as 0.
+JVector<LobbyStatsResponse> lobbyStats(const std::vector<JString>& names, const std::vector<uint8_t>& types,
+                                       const std::vector<int>& peers, const std::vector<int>& rooms) {
+    auto at = [](const auto& items, std::size_t i) { return i < items.size() ? items[i] : 0; };
+    JVector<LobbyStatsResponse> stats;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        stats.addElement(LobbyStatsResponse(names[i], static_cast<uint8_t>(at(types, i)), at(peers, i), at(rooms, i)));
+    return stats;
+}
+
+}  // namespace
+
 void Client::setDisconnectCauseForStatus(int statusCode) {
-    switch (statusCode) {
-    case StatusCode::ServerLogic:
-        mDisconnectedCause = DisconnectCause::DISCONNECT_BY_SERVER_LOGIC;
-        break;
-    case StatusCode::ConnectFailed:
-        mDisconnectedCause = DisconnectCause::CONNECT_FAILED;
-        break;
-    case StatusCode::ServerFull:
-        mDisconnectedCause = DisconnectCause::SERVER_FULL;
-        break;
-    case StatusCode::ServerMaintenance:
-        mDisconnectedCause = DisconnectCause::MAINTENANCE_OR_OTHER_LOGIN;
-        break;
-    case StatusCode::ServerInactivity:
-        mDisconnectedCause = DisconnectCause::DISCONNECT_FOR_INACTIVITY;
-        break;
-    case StatusCode::TransportError:
-    case StatusCode::TimeoutDisconnect:
-        mDisconnectedCause = DisconnectCause::TRANSPORT_ERROR_OR_TIMEOUT;
-        break;
-    default:
-        break;
-    }
+    mDisconnectedCause = causeFor(kStatusCauses, statusCode, mDisconnectedCause);
 }
 
 void Client::setDisconnectCauseForAuthentication(int errorCode) {
-    switch (errorCode) {
-    case ErrorCode::INVALID_AUTHENTICATION:
-        mDisconnectedCause = DisconnectCause::INVALID_AUTHENTICATION;
-        break;
-    case ErrorCode::MAX_PLAYERS_REACHED:
-        mDisconnectedCause = DisconnectCause::MAX_PLAYERS_REACHED;
-        break;
-    case ErrorCode::INVALID_REGION:
-        mDisconnectedCause = DisconnectCause::INVALID_REGION;
-        break;
-    case ErrorCode::OPERATION_NOT_ALLOWED_IN_CURRENT_STATE:
-        mDisconnectedCause = DisconnectCause::OPERATION_NOT_ALLOWED_IN_CURRENT_STATE;
-        break;
-    case ErrorCode::CUSTOM_AUTHENTICATION_FAILED:
-        mDisconnectedCause = DisconnectCause::CUSTOM_AUTHENTICATION_FAILED;
-        break;
-    default:
-        break;
-    }
+    mDisconnectedCause = causeFor(kAuthenticationCauses, errorCode, mDisconnectedCause);
 }
 
 // ------------------------------------------------------------------------------------- responses
@@ -791,33 +796,23 @@ void Client::handleRoomOperationResponse(const OperationResponse& response, int 
     }
 
     if (returnCode != 0) {
-        const Hashtable none;
-        switch (code) {
-        case OperationCode::CREATE_ROOM:
-            mLogger.log(DebugLevel::Error,
-                        L"opCreateRoom failed with errorcode %d: %ls. Client is therefore staying on masterserver!",
-                        returnCode, message.cstr());
-            mListener.createRoomReturn(0, none, none, returnCode, message);
-            break;
-        case OperationCode::JOIN_ROOM:
-            mLogger.log(DebugLevel::Error,
-                        L"opJoinRoom failed with errorcode %d: %ls. Client is therefore staying on masterserver!",
-                        returnCode, message.cstr());
-            mListener.joinRoomReturn(0, none, none, returnCode, message);
-            break;
-        case OperationCode::JOIN_CREATE_RANDOM_ROOM:
-            mLogger.log(DebugLevel::Error,
-                        L"opJoinCreateRoom failed with errorcode %d: %ls. Client is therefore staying on masterserver!",
-                        returnCode, message.cstr());
-            mListener.joinCreateRandomRoomReturn(0, none, none, returnCode, message);
-            break;
-        default:
-            mLogger.log(DebugLevel::Error,
-                        L"opJoinRandomRoom failed with errorcode %d: %ls. Client is therefore staying on masterserver!",
-                        returnCode, message.cstr());
-            mListener.joinRandomRoomReturn(0, none, none, returnCode, message);
-            break;
+        // A join and a join-or-create alike are reported as a join.
+        using JoinReturn = void (Listener::*)(int64_t, const Hashtable&, const Hashtable&, int, const JString&);
+        const wchar_t* name = L"opJoinRandomRoom";
+        JoinReturn report = &Listener::joinRandomRoomReturn;
+        if (code == OperationCode::CREATE_ROOM) {
+            name = L"opCreateRoom";
+            report = &Listener::createRoomReturn;
+        } else if (code == OperationCode::JOIN_ROOM) {
+            name = L"opJoinRoom";
+            report = &Listener::joinRoomReturn;
+        } else if (code == OperationCode::JOIN_CREATE_RANDOM_ROOM) {
+            name = L"opJoinCreateRoom";
+            report = &Listener::joinCreateRandomRoomReturn;
         }
+        mLogger.log(DebugLevel::Error, L"%ls failed with errorcode %d: %ls. Client is therefore staying on masterserver!",
+                    name, returnCode, message.cstr());
+        (mListener.*report)(0, Hashtable(), Hashtable(), returnCode, message);
         return;
     }
 
@@ -973,22 +968,21 @@ void Client::handleLobbyStatsResponse(const OperationResponse& response) {
     }
     const ParameterTable& parameters = response.parameters();
     const Object names = response.parameter(ParameterCode::LOBBY_NAME);
-    const std::vector<uint8_t> types = readArray<uint8_t>(parameters, ParameterCode::LOBBY_TYPE);
-    const std::vector<int> peers = readArray<int>(parameters, ReplyParameterCode::PEER_COUNT);
-    const std::vector<int> rooms = readArray<int>(parameters, ReplyParameterCode::GAME_COUNT);
-    auto at = [](const auto& items, std::size_t i) { return i < items.size() ? items[i] : 0; };
-    JVector<LobbyStatsResponse> stats;
-    if (!(names.isArray() && names.type() == Common::TypeLetter::String)) {
-        for (int i = 0; i < mLobbyStatsRequestList.getSize(); ++i) {
-            const auto index = static_cast<std::size_t>(i);
-            stats.addElement(LobbyStatsResponse(mLobbyStatsRequestList[i].getName(), mLobbyStatsRequestList[i].getType(),
-                                                at(peers, index), at(rooms, index)));
-        }
+    std::vector<JString> nameList;
+    std::vector<uint8_t> types;
+    if (names.isArray() && names.type() == Common::TypeLetter::String) {
+        nameList = TypedValue<JString*>(names).value();
+        types = readArray<uint8_t>(parameters, ParameterCode::LOBBY_TYPE);
     } else {
-        const std::vector<JString> nameList = TypedValue<JString*>(names).value();
-        for (std::size_t i = 0; i < nameList.size(); ++i)
-            stats.addElement(LobbyStatsResponse(nameList[i], static_cast<uint8_t>(at(types, i)), at(peers, i), at(rooms, i)));
+        // Without names in the reply the asked lobbies stand in, with their own types.
+        for (const LobbyStatsRequest& request : mLobbyStatsRequestList) {
+            nameList.push_back(request.getName());
+            types.push_back(request.getType());
+        }
     }
+    const JVector<LobbyStatsResponse> stats =
+        lobbyStats(nameList, types, readArray<int>(parameters, ReplyParameterCode::PEER_COUNT),
+                   readArray<int>(parameters, ReplyParameterCode::GAME_COUNT));
     mListener.onLobbyStatsResponse(stats);
 }
 
@@ -1098,14 +1092,11 @@ void Client::onEvent(const OperationEvent& event) {
         mListener.onAppStatsUpdate();
         break;
     case EventCode::LOBBY_STATS: {
-        const std::vector<JString> names = readArray<JString>(parameters, ParameterCode::LOBBY_NAME);
-        const std::vector<uint8_t> types = readArray<uint8_t>(parameters, ParameterCode::LOBBY_TYPE);
-        const std::vector<int> peers = readArray<int>(parameters, ReplyParameterCode::PEER_COUNT);
-        const std::vector<int> rooms = readArray<int>(parameters, ReplyParameterCode::GAME_COUNT);
-        auto at = [](const auto& items, std::size_t i) { return i < items.size() ? items[i] : 0; };
-        JVector<LobbyStatsResponse> stats;
-        for (std::size_t i = 0; i < names.size(); ++i)
-            stats.addElement(LobbyStatsResponse(names[i], static_cast<uint8_t>(at(types, i)), at(peers, i), at(rooms, i)));
+        const JVector<LobbyStatsResponse> stats =
+            lobbyStats(readArray<JString>(parameters, ParameterCode::LOBBY_NAME),
+                       readArray<uint8_t>(parameters, ParameterCode::LOBBY_TYPE),
+                       readArray<int>(parameters, ReplyParameterCode::PEER_COUNT),
+                       readArray<int>(parameters, ReplyParameterCode::GAME_COUNT));
         mListener.onLobbyStatsUpdate(stats);
         break;
     }
