@@ -24,19 +24,7 @@ void WebControllerBase::prepareHttpRequestInternalData(engine::HttpRequest* requ
 int WebControllerBase::handleHttpResponse(engine::HttpResponse* response, json_t*& json,
                                           engine::Object*& target, WebHandler& handler,
                                           void*& userData) {
-    json = nullptr;
-    target = nullptr;
-    handler = WebHandler();
-    userData = nullptr;
-    if (!response) return -1;
-    int status = webframe::readReply(response, controllerName(), json);
-    webframe::CallerRecord record;
-    if (webframe::takeCallerRecord(response->getHttpRequest(), record)) {
-        target = record.target;
-        handler = record.handler;
-        userData = record.userData;
-    }
-    return status;
+    return webframe::readReply(response, controllerName(), json, target, handler, userData);
 }
 
 void WebControllerBase::onHttpRequestComplete(engine::HttpClient*,

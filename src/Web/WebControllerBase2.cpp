@@ -37,31 +37,16 @@ void WebControllerBase2::send(engine::HttpRequest* request) { webframe::sendRequ
 int WebControllerBase2::handleHttpResponse(engine::HttpResponse* response, json_t*& json,
                                            engine::Object*& target, WebHandler& handler,
                                            void*& userData, ProcessFunction& processFunction) {
-    json = nullptr;
-    target = nullptr;
-    handler = WebHandler();
-    userData = nullptr;
-    processFunction = nullptr;
-    if (!response) return -1;
-    int status = webframe::readReply(response, controllerName(), json);
-    webframe::CallerRecord record;
-    if (webframe::takeCallerRecord(response->getHttpRequest(), record)) {
-        processFunction = record.process;
-        target = record.target;
-        handler = record.handler;
-        userData = record.userData;
-    }
-    return status;
+    return webframe::readReply(response, controllerName(), json, target, handler, userData,
+                               &processFunction);
 }
 
 void WebControllerBase2::onHttpRequestComplete(engine::HttpClient*,
                                                engine::HttpResponse* response) {
     if (!response) return;
     json_t* json = nullptr;
-    engine::Object* target = nullptr;
-    WebHandler handler;
-    void* userData = nullptr;
-    ProcessFunction processFunction = nullptr;
-    int status = handleHttpResponse(response, json, target, handler, userData, processFunction);
-    if (processFunction) (this->*processFunction)(status, json, target, handler, userData);
+    webframe::CallerRecord record;
+    int status = webframe::readReply(response, controllerName(), json, record);
+    if (record.process)
+        (this->*record.process)(status, json, record.target, record.handler, record.userData);
 }

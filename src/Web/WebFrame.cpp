@@ -55,8 +55,10 @@ bool takeCallerRecord(engine::HttpRequest* request, CallerRecord& out) {
     return true;
 }
 
-int readReply(engine::HttpResponse* response, const char* controllerName, json_t*& json) {
+int readReply(engine::HttpResponse* response, const char* controllerName, json_t*& json,
+              CallerRecord& record) {
     json = nullptr;
+    record = CallerRecord();
     if (!response) return -1;
     int status = HttpUtils::parseStatus(response);
     // Success takes a whole transfer answered with HTTP 200: an error page that carries a
@@ -71,6 +73,19 @@ int readReply(engine::HttpResponse* response, const char* controllerName, json_t
         ReloginRule::loginInvalid();
     }
     json = HttpUtils::parseResponse(response);
+    takeCallerRecord(request, record);
+    return status;
+}
+
+int readReply(engine::HttpResponse* response, const char* controllerName, json_t*& json,
+              engine::Object*& target, WebHandler& handler, void*& userData,
+              ProcessFunction* processFunction) {
+    CallerRecord record;
+    int status = readReply(response, controllerName, json, record);
+    target = record.target;
+    handler = record.handler;
+    userData = record.userData;
+    if (processFunction) *processFunction = record.process;
     return status;
 }
 

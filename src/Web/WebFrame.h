@@ -14,8 +14,8 @@ class HttpResponse;
 class WebControllerBase2;
 
 // What the two web frames (WebControllerBase and WebControllerBase2) share besides their request
-// fields (WebRequestFields): the URL of an action, the caller record that travels in a request's user-data slot, and the reading of a reply with the
-// re-login rule. Main thread only.
+// fields (WebRequestFields): the URL of an action, the caller record that travels in a request's
+// user-data slot, and the reading of a reply with the re-login rule. Main thread only.
 namespace webframe {
 
 // A controller's reply step: (status, the "response" object or null, the caller's target, its
@@ -47,15 +47,23 @@ void storeCallerRecord(engine::HttpRequest* request, const CallerRecord& record)
 bool takeCallerRecord(engine::HttpRequest* request, CallerRecord& out);
 
 // Reads a controller's reply: the envelope's status (-1 for a body that is not one, and never 0
-// unless the transfer also succeeded with HTTP 200) and the "response" object, applying the
-// re-login rule on the way. A null response gives -1.
-int readReply(engine::HttpResponse* response, const char* controllerName, json_t*& json);
+// unless the transfer also succeeded with HTTP 200), the re-login rule on the way, the "response"
+// object, and the caller record taken out of the request (see takeCallerRecord; empty when there
+// was none). A null response gives -1 and nothing else.
+int readReply(engine::HttpResponse* response, const char* controllerName, json_t*& json,
+              CallerRecord& record);
+// The same with the record's parts handed out one by one (the frames' handleHttpResponse); the
+// process function only when asked for.
+int readReply(engine::HttpResponse* response, const char* controllerName, json_t*& json,
+              engine::Object*& target, WebHandler& handler, void*& userData,
+              ProcessFunction* processFunction = nullptr);
 
 // The re-login rule: a reply of status 2, or of HTTP status 401, means the backend no longer
 // knows the login, and a new login with the stored account starts. The request is not repeated
 // and the reply still goes to its caller. The account controller's own login replies never
 // start one (a refused login would otherwise log in again for ever), and while a login started
-// here is waiting for its reply, further such replies join it instead of starting another.
+// here is waiting for its reply, further such replies join it instead of starting another. That
+// login's own reply comes back through the account controller, whose login replies end it.
 class ReloginRule {
 public:
     // The account controller's "login", "relogin" and "create".
