@@ -119,10 +119,12 @@ TEST_F(WebTransferTest, ServerThatNeverAnswersFailsAtTheReadTimeOut) {
 TEST_F(WebTransferTest, CallerReleasedBeforeTheReplyIsStillAnswered) {
     int callersDestroyed = 0;
     ProbeController::destroyed = 0;
+    server->faults().delay("/info/mobilestart", 500);  // the reply waits for the clock
     auto* own = new Caller("own", &answers, &callersDestroyed);
     ProbeController::create("info")->send("mobilestart", HttpRequest::Type::Get, {}, own);
     own->release();  // the owner lets go right after sending
     engine::testing::runFrames(1);
+    ASSERT_TRUE(answers.empty());
     EXPECT_EQ(callersDestroyed, 0);
     EXPECT_EQ(ProbeController::destroyed, 0);  // the request keeps its controller
 
