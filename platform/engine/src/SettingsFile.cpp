@@ -81,6 +81,21 @@ xmlDocPtr newDocument() {
     return doc;
 }
 
+// A document of text (recover mode), with a root even when the text has none; null when nothing
+// can be made of it.
+xmlDocPtr parseDocument(const std::string& text, const std::string& url) {
+    xmlDocPtr doc = nullptr;
+    if (!text.empty() && text.size() < static_cast<size_t>(INT_MAX)) {
+        doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), url.c_str(), nullptr,
+                            XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR |
+                                XML_PARSE_NOWARNING);
+    }
+    if (doc && !xmlDocGetRootElement(doc)) {
+        xmlDocSetRootElement(doc, xmlNewNode(nullptr, xml(SettingsFile::kRootName)));
+    }
+    return doc;
+}
+
 }  // namespace
 
 SettingsFile* SettingsFile::getInstance() {
@@ -97,28 +112,55 @@ SettingsFile::SettingsFile() {
     xmlInitParser();
     std::string folder = EngineFileUtils::getInstance()->getWriteablePath();
     if (!folder.empty()) path_ = folder + kFileName;
+    bool exists = loadFromFile();
+    // A missing file is created holding the root alone. A damaged one is left as it is until the
+    // next flush writes what could be recovered from it.
+    if (!path_.empty() && !exists) flush();
+}
 
+bool SettingsFile::loadFromFile() {
     std::string text;
     bool exists = !path_.empty() && EngineFileUtils::getInstance()->readInto(path_, text);
-    xmlDocPtr doc = nullptr;
-    if (exists && !text.empty() && text.size() < static_cast<size_t>(INT_MAX)) {
-        doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), path_.c_str(), nullptr,
-                            XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR |
-                                XML_PARSE_NOWARNING);
-    }
+    xmlDocPtr doc = exists ? parseDocument(text, path_) : nullptr;
     if (exists && !doc) {
         log(LogLevel::Warning, "SettingsFile: %s cannot be read; starting from an empty document",
             path_.c_str());
     }
-    if (!doc) {
-        doc = newDocument();
-    } else if (!xmlDocGetRootElement(doc)) {
-        xmlDocSetRootElement(doc, xmlNewNode(nullptr, xml(kRootName)));
-    }
+    if (!doc) doc = newDocument();
+    if (doc_) xmlFreeDoc(asDoc(doc_));
     doc_ = doc;
-    // A missing file is created holding the root alone. A damaged one is left as it is until the
-    // next flush writes what could be recovered from it.
-    if (!path_.empty() && !exists) flush();
+    return exists;
+}
+
+void SettingsFile::reloadFromFile() { loadFromFile(); }
+
+bool SettingsFile::loadDefaultDataFile(const char* name) {
+    if (!name || !*name) return false;
+    const std::string shipped = std::string("xml/") + name;
+    std::string text;
+    if (!EngineFileUtils::getInstance()->readInto(shipped, text)) {
+        log(LogLevel::Warning, "SettingsFile: shipped default %s is missing; settings kept",
+            shipped.c_str());
+        return false;
+    }
+    text += '\n';
+    xmlDocPtr doc = parseDocument(text, shipped);
+    if (!doc) {
+        log(LogLevel::Warning, "SettingsFile: shipped default %s cannot be read; settings kept",
+            shipped.c_str());
+        return false;
+    }
+    xmlFreeDoc(asDoc(doc_));
+    doc_ = doc;
+    if (path_.empty()) {
+        log(LogLevel::Warning, "SettingsFile: no writable folder; defaults not saved");
+        return false;
+    }
+    if (!AtomicFile::write(path_, text)) {
+        log(LogLevel::Error, "SettingsFile: cannot write %s", path_.c_str());
+        return false;
+    }
+    return true;
 }
 
 SettingsFile::~SettingsFile() {
@@ -188,6 +230,13 @@ std::string SettingsFile::getStringForKey(const char* key, const std::string& de
     return text;
 }
 
+int64_t SettingsFile::getLongForKey(const char* key, int64_t defaultValue) const {
+    std::string text;
+    if (!readValue(key, text)) return defaultValue;
+    // strtoll is 64-bit everywhere (long is 32-bit on some ABIs) and clamps out-of-range text.
+    return static_cast<int64_t>(std::strtoll(text.c_str(), nullptr, 10));
+}
+
 void SettingsFile::setBoolForKey(const char* key, bool value) {
     writeValue(key, value ? "true" : "false");
 }
@@ -211,6 +260,10 @@ void SettingsFile::setDoubleForKey(const char* key, double value) {
 
 void SettingsFile::setStringForKey(const char* key, const std::string& value) {
     writeValue(key, value);
+}
+
+void SettingsFile::setLongForKey(const char* key, int64_t value) {
+    writeValue(key, std::to_string(static_cast<long long>(value)));
 }
 
 bool SettingsFile::flush() {

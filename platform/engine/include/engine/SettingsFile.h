@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace engine {
@@ -33,6 +34,8 @@ public:
     float getFloatForKey(const char* key, float defaultValue = 0.0f) const;
     double getDoubleForKey(const char* key, double defaultValue = 0.0) const;
     std::string getStringForKey(const char* key, const std::string& defaultValue = "") const;
+    // A 64-bit signed value, exact over its whole range on every ABI; out-of-range text clamps.
+    int64_t getLongForKey(const char* key, int64_t defaultValue = 0) const;
 
     // Replace the text of the first root child named key, or append a new element. Memory only.
     void setBoolForKey(const char* key, bool value);
@@ -40,10 +43,20 @@ public:
     void setFloatForKey(const char* key, float value);
     void setDoubleForKey(const char* key, double value);
     void setStringForKey(const char* key, const std::string& value);
+    void setLongForKey(const char* key, int64_t value);
 
     // Writes the whole document to the file; false when it could not be written (the old file
     // then stays as it was).
     bool flush();
+
+    // Lays the shipped default "xml/" + name (read through the file utilities) over the file: its
+    // text plus one newline replaces the file crash-safely and becomes the document (recover
+    // mode). When the default cannot be read, the file and the document stay as they are and
+    // false is returned; false also when the new file could not be written (the document then
+    // holds the default all the same, and the next flush tries again).
+    bool loadDefaultDataFile(const char* name);
+    // Reads the file again as at first use (recover mode); unflushed changes are dropped.
+    void reloadFromFile();
 
     // The file's full path; "" when the writable folder is unknown (the document then lives in
     // memory only and flush() fails).
@@ -55,6 +68,10 @@ public:
 
 private:
     SettingsFile();
+
+    // Reads the file into the document: recover mode; a missing, empty or unreadable file gives
+    // a document holding the root alone. Returns whether the file existed.
+    bool loadFromFile();
 
     // The text of the first root child named key; false when there is none (or it has no text).
     bool readValue(const char* key, std::string& out) const;

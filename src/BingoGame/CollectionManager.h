@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/Array.h"
+#include "engine/Object.h"
+
+// The rooms' collectible buckets: per room (index room id - 1) an array of twelve engine
+// integers, the copies of each collectible still to be drawn in the room's current cycle.
+// Main thread only.
+class CollectionManager : public engine::Object {
+public:
+    static CollectionManager* getInstance();
+
+    // Makes one bucket per room of the room table and rebuilds each from the room's
+    // collectibles, their tiers' bucket counts and the player's collection counts.
+    void resetAllCollectibleBuckets();
+    // Rebuilds one room's bucket: each collectible gets what it still lacks to reach one cycle
+    // beyond the cycles that every drawable collectible has completed. Nothing for a room out of
+    // range.
+    void resetCollectibleBucket(int room);
+
+    // The room's bucket; null out of range or before the first rebuild.
+    engine::Array* getCollectibleBucket(int room) const;
+
+    ~CollectionManager() override;
+
+private:
+    CollectionManager() = default;
+
+    engine::Array* collectibleBuckets_ = nullptr;
+};

@@ -1,0 +1,16 @@
+#include "BingoGame/CollectionReward.h"
+
+CollectionReward* CollectionReward::create() {
+    return engine::createAutoreleased(new CollectionReward(), true);
+}
+
+CollectionReward::~CollectionReward() {
+    if (boosts_) boosts_->release();
+}
+
+void CollectionReward::setBoosts(engine::Array* boosts) {
+    if (boosts == boosts_) return;
+    if (boosts) boosts->retain();
+    if (boosts_) boosts_->release();
+    boosts_ = boosts;
+}

@@ -1,0 +1,335 @@
+#include "Data/DataStorage.h"
+
+#include <libxml/chvalid.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlstring.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/AtomicFile.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Values.h"
+
+namespace {
+
+const xmlChar* xml(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+
+// Keys become element names; anything else would make the saved file unreadable from there on.
+bool isElementName(const char* key) { return key && *key && xmlValidateName(xml(key), 0) == 0; }
+
+// UTF-8 made only of characters that XML 1.0 can carry.
+bool isXmlText(const char* text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    size_t left = std::strlen(text);
+    while (left > 0) {
+        int length = left > 4 ? 4 : static_cast<int>(left);
+        int c = xmlGetUTF8Char(p, &length);
+        if (c < 0 || length <= 0 || !xmlIsCharQ(c)) return false;
+        p += length;
+        left -= static_cast<size_t>(length);
+    }
+    return true;
+}
+
+xmlDocPtr parse(const std::string& text, const char* url, bool recover) {
+    if (text.empty() || text.size() >= static_cast<size_t>(INT_MAX)) return nullptr;
+    int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    if (recover) options |= XML_PARSE_RECOVER;
+    xmlDocPtr doc =
+        xmlReadMemory(text.data(), static_cast<int>(text.size()), url, "UTF-8", options);
+    if (doc && !xmlDocGetRootElement(doc)) {
+        xmlFreeDoc(doc);
+        return nullptr;
+    }
+    return doc;
+}
+
+xmlDocPtr newDocument() {
+    xmlDocPtr doc = xmlNewDoc(xml("1.0"));
+    if (!doc) return nullptr;
+    xmlNodePtr root = xmlNewNode(nullptr, xml(DataStorage::kRootName));
+    if (!root) {
+        xmlFreeDoc(doc);
+        return nullptr;
+    }
+    xmlDocSetRootElement(doc, root);
+    return doc;
+}
+
+bool save(xmlDocPtr doc, const std::string& path) {
+    xmlChar* bytes = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(doc, &bytes, &size, "UTF-8", 1);
+    if (!bytes) return false;
+    bool ok = engine::AtomicFile::write(path, bytes, static_cast<size_t>(size));
+    xmlFree(bytes);
+    return ok;
+}
+
+std::string contentOf(xmlNodePtr node) {
+    std::string text;
+    if (xmlChar* content = xmlNodeGetContent(node)) {
+        text.assign(reinterpret_cast<const char*>(content));
+        xmlFree(content);
+    }
+    return text;
+}
+
+}  // namespace
+
+DataStorage* DataStorage::create(const char* name) {
+    auto* store = new DataStorage();
+    return engine::createAutoreleased(store, store->initWithFile(name));
+}
+
+DataStorage::~DataStorage() {
+    if (doc_) {
+        flush();
+        xmlFreeDoc(doc_);
+    }
+}
+
+void DataStorage::replaceDocument(_xmlDoc* doc) {
+    if (doc_ && doc_ != doc) xmlFreeDoc(doc_);
+    doc_ = doc;
+}
+
+void DataStorage::initXMLFilePath(const char* name) {
+    std::string folder = engine::EngineFileUtils::getInstance()->getWriteablePath();
+    path_ = folder.empty() || !name || !*name ? std::string() : folder + name;
+}
+
+bool DataStorage::isXMLFileExist() const {
+    if (path_.empty()) return false;
+    FILE* file = std::fopen(path_.c_str(), "rb");
+    if (!file) return false;
+    std::fclose(file);
+    return true;
+}
+
+bool DataStorage::createXMLFile() {
+    xmlDocPtr doc = newDocument();
+    if (!doc) return false;
+    bool ok = !path_.empty() && save(doc, path_);
+    xmlFreeDoc(doc);
+    return ok;
+}
+
+bool DataStorage::initWithFile(const char* name) {
+    xmlInitParser();
+    initXMLFilePath(name);
+    if (path_.empty()) {
+        // Without a writable folder the store lives in memory only.
+        engine::log(engine::LogLevel::Warning, "DataStorage: no writable folder for %s",
+                    name ? name : "(null)");
+        xmlDocPtr doc = newDocument();
+        replaceDocument(doc);
+        return doc != nullptr;
+    }
+    if (!isXMLFileExist()) {
+        xmlDocPtr doc = newDocument();
+        if (!doc) return false;
+        if (!save(doc, path_)) {
+            engine::log(engine::LogLevel::Warning, "DataStorage: cannot create %s",
+                        path_.c_str());
+        }
+        xmlFreeDoc(doc);
+    }
+    std::string text;
+    engine::EngineFileUtils::getInstance()->readInto(path_, text);
+    replaceDocument(parse(text, path_.c_str(), true));
+    return true;
+}
+
+void DataStorage::reloadFromFile() {
+    std::string text;
+    if (!path_.empty()) engine::EngineFileUtils::getInstance()->readInto(path_, text);
+    replaceDocument(parse(text, path_.c_str(), false));
+}
+
+_xmlNode* DataStorage::getXMLNodeForKey(const char* key, _xmlNode* parent) const {
+    if (!doc_ || !key || !parent) return nullptr;
+    for (xmlNodePtr node = parent->children; node; node = node->next) {
+        if (node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, xml(key)) == 0) return node;
+    }
+    return nullptr;
+}
+
+bool DataStorage::readValue(const char* key, std::string& out) const {
+    if (!doc_ || !key) return false;
+    xmlNodePtr node = getXMLNodeForKey(key, xmlDocGetRootElement(doc_));
+    if (!node) return false;
+    out = contentOf(node);
+    return !out.empty();
+}
+
+bool DataStorage::getBoolForKey(const char* key, bool defaultValue) const {
+    std::string text;
+    if (!readValue(key, text)) return defaultValue;
+    return text == "true";
+}
+
+int DataStorage::getIntegerForKey(const char* key, int defaultValue) const {
+    std::string text;
+    if (!readValue(key, text)) return defaultValue;
+    long long value = std::strtoll(text.c_str(), nullptr, 10);
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+int64_t DataStorage::getLongForKey(const char* key, int64_t defaultValue) const {
+    std::string text;
+    if (!readValue(key, text)) return defaultValue;
+    return static_cast<int64_t>(std::strtoll(text.c_str(), nullptr, 10));
+}
+
+float DataStorage::getFloatForKey(const char* key, float defaultValue) const {
+    std::string text;
+    if (!readValue(key, text)) return defaultValue;
+    return static_cast<float>(std::strtod(text.c_str(), nullptr));
+}
+
+double DataStorage::getDoubleForKey(const char* key, double defaultValue) const {
+    std::string text;
+    if (!readValue(key, text)) return defaultValue;
+    return std::strtod(text.c_str(), nullptr);
+}
+
+std::string DataStorage::getStringForKey(const char* key, const std::string& defaultValue) const {
+    std::string text;
+    if (!readValue(key, text)) return defaultValue;
+    return text;
+}
+
+engine::Dictionary* DataStorage::getDictionaryForKey(const char* key) const {
+    if (!doc_ || !key) return nullptr;
+    return toDictionary(getXMLNodeForKey(key, xmlDocGetRootElement(doc_)));
+}
+
+engine::Dictionary* DataStorage::toDictionary(_xmlNode* element) {
+    if (!element || !element->children) return nullptr;
+    engine::Dictionary* dictionary = engine::Dictionary::create();
+    for (xmlNodePtr child = element->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE) continue;
+        const char* name = reinterpret_cast<const char*>(child->name);
+        if (child->children && child->children != child->last) {
+            if (engine::Dictionary* inner = toDictionary(child)) dictionary->setObject(inner, name);
+        } else {
+            std::string text = contentOf(child);
+            if (!text.empty()) dictionary->setObject(engine::String::create(text), name);
+        }
+    }
+    return dictionary;
+}
+
+bool DataStorage::setValueForKey(const char* key, const char* text) {
+    if (!key || !text || !doc_) return false;
+    xmlNodePtr root = xmlDocGetRootElement(doc_);
+    if (!root) return false;
+    if (!isElementName(key)) {
+        engine::log(engine::LogLevel::Warning, "DataStorage: key \"%s\" is not an element name",
+                    key);
+        return false;
+    }
+    if (!isXmlText(text)) {
+        engine::log(engine::LogLevel::Warning, "DataStorage: value of \"%s\" is not valid text",
+                    key);
+        return false;
+    }
+    xmlNodePtr node = getXMLNodeForKey(key, root);
+    if (!node) node = xmlNewChild(root, nullptr, xml(key), nullptr);
+    if (!node) return false;
+    // One literal text node: "&" and "<" are escaped on output, never read as markup.
+    xmlNodeSetContent(node, nullptr);
+    xmlAddChild(node, xmlNewDocText(doc_, xml(text)));
+    return true;
+}
+
+void DataStorage::setBoolForKey(const char* key, bool value) {
+    setValueForKey(key, value ? "true" : "false");
+}
+
+void DataStorage::setIntegerForKey(const char* key, int value) {
+    setValueForKey(key, std::to_string(value).c_str());
+}
+
+void DataStorage::setLongForKey(const char* key, int64_t value) {
+    setValueForKey(key, std::to_string(static_cast<long long>(value)).c_str());
+}
+
+void DataStorage::setFloatForKey(const char* key, float value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(value));
+    setValueForKey(key, buffer);
+}
+
+void DataStorage::setDoubleForKey(const char* key, double value) {
+    // "%f" of the largest double has over 300 digits.
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%f", value);
+    setValueForKey(key, buffer);
+}
+
+void DataStorage::setStringForKey(const char* key, const std::string& value) {
+    // Text with a NUL cannot be stored whole; refuse it rather than cut it short.
+    if (value.find('\0') != std::string::npos) {
+        engine::log(engine::LogLevel::Warning, "DataStorage: value of \"%s\" holds a NUL",
+                    key ? key : "(null)");
+        return;
+    }
+    setValueForKey(key, value.c_str());
+}
+
+bool DataStorage::flush() {
+    if (!doc_ || path_.empty()) return false;
+    if (!save(doc_, path_)) {
+        engine::log(engine::LogLevel::Error, "DataStorage: cannot write %s", path_.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool DataStorage::replaceFileWith(const std::string& text, const char* what) {
+    const std::string written = text + "\n";
+    xmlDocPtr doc = parse(written, path_.c_str(), false);
+    if (!doc) {
+        engine::log(engine::LogLevel::Warning, "DataStorage: %s is not well-formed XML; kept %s",
+                    what, path_.empty() ? "the data" : path_.c_str());
+        return false;
+    }
+    if (path_.empty()) {
+        // No writable folder: the document serves this run from memory.
+        replaceDocument(doc);
+        return true;
+    }
+    if (!engine::AtomicFile::write(path_, written)) {
+        engine::log(engine::LogLevel::Error, "DataStorage: cannot write %s; kept the old file",
+                    path_.c_str());
+        xmlFreeDoc(doc);
+        return false;
+    }
+    replaceDocument(doc);
+    return true;
+}
+
+bool DataStorage::loadDefaultDataFile(const char* name) {
+    if (!name || !*name) return false;
+    const std::string shipped = std::string("xml/") + name;
+    std::string text;
+    if (!engine::EngineFileUtils::getInstance()->readInto(shipped, text)) {
+        engine::log(engine::LogLevel::Warning, "DataStorage: shipped %s is missing",
+                    shipped.c_str());
+        return false;
+    }
+    return replaceFileWith(text, shipped.c_str());
+}
+
+bool DataStorage::overwriteDataFile(const std::string& text) {
+    return replaceFileWith(text, "the server's text");
+}

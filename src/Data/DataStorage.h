@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/Dictionary.h"
+#include "engine/Object.h"
+
+struct _xmlDoc;
+struct _xmlNode;
+
+// The key-value store over one XML data file in the writable folder: a "dataRoot" document with
+// one child element per key whose text is the value (or a subtree, read as a dictionary).
+//
+// Reads take the first root child whose name is the key. Values are stored as text nodes, so
+// any text ("&", "<", non-ASCII) reads back exactly; a key that is not an element name, or a
+// value that XML cannot carry, is refused rather than spoiling the file. Every write of the file
+// (flush, the shipped default, the server's text) goes to a temporary file that is renamed into
+// place, so a crash or a full disk mid-write leaves the previous file whole. Main thread only.
+class DataStorage : public engine::Object {
+public:
+    static constexpr const char* kRootName = "dataRoot";
+
+    // A store over the writable folder + name; null when it cannot be set up.
+    static DataStorage* create(const char* name);
+    ~DataStorage() override;
+
+    // Sets the path; creates the file holding an empty root when it cannot be read; then parses
+    // it in recover mode (the document is null when nothing can be parsed). False only when the
+    // new document cannot be built.
+    bool initWithFile(const char* name);
+    void initXMLFilePath(const char* name);
+    const std::string& getXMLFilePath() const { return path_; }
+    bool isXMLFileExist() const;
+    // Writes a new empty "dataRoot" document to the path; the loaded document is not touched.
+    bool createXMLFile();
+    // Parses the file again (strict): the document is null when the file is not well-formed.
+    void reloadFromFile();
+    bool hasDocument() const { return doc_ != nullptr; }
+
+    // The parent's first child element named key; null without a document, key or parent.
+    _xmlNode* getXMLNodeForKey(const char* key, _xmlNode* parent) const;
+
+    // The decoded value of the first root child named key, or the default when the document,
+    // the child or its text is missing. Booleans are true exactly for "true".
+    bool getBoolForKey(const char* key, bool defaultValue = false) const;
+    int getIntegerForKey(const char* key, int defaultValue = 0) const;
+    int64_t getLongForKey(const char* key, int64_t defaultValue = 0) const;
+    float getFloatForKey(const char* key, float defaultValue = 0.0f) const;
+    double getDoubleForKey(const char* key, double defaultValue = 0.0) const;
+    std::string getStringForKey(const char* key, const std::string& defaultValue = "") const;
+    // The first root child named key as a dictionary (see toDictionary); null when it is absent.
+    engine::Dictionary* getDictionaryForKey(const char* key) const;
+
+    // Encode the value ("true"/"false", decimal, "%f") and store it with setValueForKey.
+    void setBoolForKey(const char* key, bool value);
+    void setIntegerForKey(const char* key, int value);
+    void setLongForKey(const char* key, int64_t value);
+    void setFloatForKey(const char* key, float value);
+    void setDoubleForKey(const char* key, double value);
+    void setStringForKey(const char* key, const std::string& value);
+    // The first root child named key gets the text as its whole content, or a new element is
+    // appended. Memory only; false when nothing was stored.
+    bool setValueForKey(const char* key, const char* text);
+
+    // Writes the document to the file; false when there is none or the write failed.
+    bool flush();
+    // Lays the shipped "xml/" + name over the file: its text and one newline replace the file and
+    // are parsed as the new document (strict). When the default cannot be read or the file
+    // cannot be written, the file and the document stay as they were and false is returned.
+    bool loadDefaultDataFile(const char* name);
+    // Replaces the file with the text when it is well-formed XML: the text and one newline are
+    // written and become the document. False, with file and document unchanged, otherwise.
+    bool overwriteDataFile(const std::string& text);
+
+    // Dictionary conversion of an element: null for none or one without child nodes; otherwise
+    // an autoreleased dictionary in document order, where a child element with two or more child
+    // nodes is converted the same way (kept when not null) and any other child contributes its
+    // text as a string (when not empty). A repeated name replaces the earlier entry and moves
+    // last.
+    static engine::Dictionary* toDictionary(_xmlNode* element);
+
+private:
+    DataStorage() = default;
+    void replaceDocument(_xmlDoc* doc);
+    // The text of the first root child named key; false when it or its text is missing.
+    bool readValue(const char* key, std::string& out) const;
+    // Writes text plus one newline to the file and makes the document of it; false (nothing
+    // changed) when the text is not well-formed XML or the write fails.
+    bool replaceFileWith(const std::string& text, const char* what);
+
+    _xmlDoc* doc_ = nullptr;
+    std::string path_;
+};

@@ -1,0 +1,104 @@
+#include "Data/GameData.h"
+
+#include <cstdlib>
+
+#include "engine/Log.h"
+
+namespace {
+
+const char* kVersionKey = "fileVersion";
+
+}  // namespace
+
+GameData::~GameData() {
+    if (dataFile_) dataFile_->release();
+}
+
+void GameData::setDataFile(DataStorage* store) {
+    if (store == dataFile_) return;
+    if (store) store->retain();
+    if (dataFile_) dataFile_->release();
+    dataFile_ = store;
+}
+
+bool GameData::init() {
+    readFromConfigFile();
+    return true;
+}
+
+void GameData::readFromConfigFile() {
+    const char* name = getDataFileName();
+    if (!name || !*name) return;
+    setDataFile(DataStorage::create(name));
+    DataStorage* store = getDataFile();
+    if (!store) {
+        engine::log(engine::LogLevel::Error, "GameData: cannot open %s", name);
+        return;
+    }
+    float stored = store->getFloatForKey(kVersionKey, 0.0f);
+    if (stored < getDefaultDataFileVersion()) store->loadDefaultDataFile(name);
+    currentVersion_ = store->getFloatForKey(kVersionKey, 0.0f);
+    processData();
+}
+
+bool GameData::updateFromServer(const std::string& text) {
+    DataStorage* store = getDataFile();
+    if (!store) return false;
+    if (!store->overwriteDataFile(text)) return false;
+    currentVersion_ = store->getFloatForKey(kVersionKey, 0.0f);
+    processData();
+    return true;
+}
+
+bool GameData::convertToBool(const engine::String* value) {
+    return value && value->getString() == "true";
+}
+
+int GameData::convertToInteger(const engine::String* value) {
+    return value ? value->intValue() : 0;
+}
+
+int64_t GameData::convertToLong(const engine::String* value) {
+    return value ? static_cast<int64_t>(std::strtoll(value->getCString(), nullptr, 10)) : 0;
+}
+
+float GameData::convertToFloat(const engine::String* value) {
+    return value ? static_cast<float>(std::strtod(value->getCString(), nullptr)) : 0.0f;
+}
+
+double GameData::convertToDouble(const engine::String* value) {
+    return value ? std::strtod(value->getCString(), nullptr) : 0.0;
+}
+
+const engine::String* GameData::entry(const engine::Dictionary* dictionary, const char* key) {
+    if (!dictionary || !key) return nullptr;
+    return dynamic_cast<const engine::String*>(dictionary->objectForKey(key));
+}
+
+std::string GameData::getStringFromDictionary(const engine::Dictionary* dictionary,
+                                              const char* key) {
+    const engine::String* value = entry(dictionary, key);
+    return value ? value->getString() : std::string();
+}
+
+bool GameData::getBoolFromDictionary(const engine::Dictionary* dictionary, const char* key) {
+    return convertToBool(entry(dictionary, key));
+}
+
+int GameData::getIntegerFromDictionary(const engine::Dictionary* dictionary, const char* key) {
+    return convertToInteger(entry(dictionary, key));
+}
+
+float GameData::getFloatFromDictionary(const engine::Dictionary* dictionary, const char* key) {
+    return convertToFloat(entry(dictionary, key));
+}
+
+int64_t GameData::getLongFromDictionary(const engine::Dictionary* dictionary, const char* key) {
+    return convertToLong(entry(dictionary, key));
+}
+
+engine::Dictionary* GameData::getDictionaryFromDictionary(const engine::Dictionary* dictionary,
+                                                          const char* key) {
+    if (!dictionary || !key) return nullptr;
+    return dynamic_cast<engine::Dictionary*>(dictionary->objectForKey(key));
+}

@@ -1,0 +1,124 @@
+#include "Data/LevelsData.h"
+
+#include <cstdio>
+#include <string>
+
+#include "BingoGame/MagicBoost.h"
+#include "engine/Log.h"
+#include "engine/Values.h"
+
+namespace {
+
+LevelsData* gInstance = nullptr;
+
+// A "ListSize" beyond any real table (a damaged or hostile file) is cut here rather than
+// exhausting memory on empty levels.
+const int kMaxLevels = 10000;
+
+// "Level%d_%s", cut to 49 characters like every key of the table.
+std::string levelKey(int level, const char* field) {
+    char buffer[50];
+    std::snprintf(buffer, sizeof buffer, "Level%d_%s", level, field);
+    return buffer;
+}
+
+}  // namespace
+
+// --- LevelData ---
+
+LevelData* LevelData::create(int maxXP, int coinReward, int diamondReward,
+                             int bonusAmountIncrease, int cardLimit) {
+    auto* level = new LevelData();
+    return engine::createAutoreleased(
+        level, level->initWithInfo(maxXP, coinReward, diamondReward, bonusAmountIncrease,
+                                   cardLimit));
+}
+
+bool LevelData::initWithInfo(int maxXP, int coinReward, int diamondReward,
+                             int bonusAmountIncrease, int cardLimit) {
+    maxXP_ = maxXP;
+    coinReward_ = coinReward;
+    diamondReward_ = diamondReward;
+    bonusAmountIncrease_ = bonusAmountIncrease;
+    cardLimit_ = cardLimit;
+    setBoostReward(engine::Dictionary::create());
+    return true;
+}
+
+LevelData::~LevelData() {
+    if (boostReward_) boostReward_->release();
+}
+
+void LevelData::setBoostReward(engine::Dictionary* reward) {
+    if (reward == boostReward_) return;
+    if (reward) reward->retain();
+    if (boostReward_) boostReward_->release();
+    boostReward_ = reward;
+}
+
+void LevelData::addBoostReward(int kind, int count) {
+    if (!boostReward_) setBoostReward(engine::Dictionary::create());
+    boostReward_->setObject(engine::Integer::create(count), std::to_string(kind));
+}
+
+// --- LevelsData ---
+
+LevelsData* LevelsData::getInstance() {
+    if (!gInstance) {
+        // Stored before init, so code reached from processData finds the object being built.
+        gInstance = new LevelsData();
+        gInstance->init();
+    }
+    return gInstance;
+}
+
+void LevelsData::purgeForTests() {
+    if (gInstance) gInstance->release();
+    gInstance = nullptr;
+}
+
+LevelsData::~LevelsData() {
+    if (levels_) levels_->release();
+}
+
+void LevelsData::processData() {
+    if (levels_) levels_->release();
+    levels_ = nullptr;
+    numLevels_ = 0;
+    DataStorage* store = getDataFile();
+    int count = store ? store->getIntegerForKey("ListSize", 0) : 0;
+    if (count < 0) count = 0;
+    if (count > kMaxLevels) {
+        engine::log(engine::LogLevel::Warning, "LevelsData: ListSize %d cut to %d levels", count,
+                    kMaxLevels);
+        count = kMaxLevels;
+    }
+    levels_ = engine::Array::createWithCapacity(0);
+    levels_->retain();
+    int kinds = 0;
+    const MagicBoostConfigEntry* boosts = MagicBoost::getConfig(kinds);
+    for (int n = 1; n <= count; ++n) {
+        LevelData* level = LevelData::create(
+            store->getIntegerForKey(levelKey(n, "maxXP").c_str(), 0),
+            store->getIntegerForKey(levelKey(n, "coinReward").c_str(), 0),
+            store->getIntegerForKey(levelKey(n, "diamondReward").c_str(), 0),
+            store->getIntegerForKey(levelKey(n, "bonusAmtIncrease").c_str(), 0),
+            store->getIntegerForKey(levelKey(n, "cardLimit").c_str(), 0));
+        for (int i = 0; i < kinds; ++i) {
+            char part[50];
+            std::snprintf(part, sizeof part, "%s%d_%s", "boostReward_", i, boosts[i].name);
+            int reward = store->getIntegerForKey(levelKey(n, part).c_str(), 0);
+            if (reward != 0) level->addBoostReward(i, reward);
+        }
+        levels_->addObject(level);
+    }
+    numLevels_ = count;
+}
+
+int LevelsData::getNumLevels() { return getInstance()->numLevels_; }
+
+LevelData* LevelsData::getLevelData(int level) {
+    LevelsData* table = getInstance();
+    if (!table->levels_ || level < 1 || level > table->numLevels_) return nullptr;
+    return static_cast<LevelData*>(table->levels_->objectAtIndex(unsigned(level - 1)));
+}

@@ -1,0 +1,33 @@
+#include "Data/User.h"
+
+#include "engine/Log.h"
+
+namespace {
+
+void noteOnce(bool& noted, const char* what) {
+    if (noted) return;
+    noted = true;
+    engine::log(engine::LogLevel::Warning, "User: %s is not kept yet; answering as for a new player",
+                what);
+}
+
+}  // namespace
+
+User* User::getCurrentUser() {
+    static User* instance = new User();
+    return instance;
+}
+
+int User::getLevel() {
+    static bool noted = false;
+    noteOnce(noted, "the level");
+    return 0;
+}
+
+int User::getCollection(int room, short item) {
+    (void)room;
+    (void)item;
+    static bool noted = false;
+    noteOnce(noted, "the collection count");
+    return 0;
+}

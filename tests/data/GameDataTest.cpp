@@ -1,0 +1,148 @@
+#include "Data/GameData.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DataTestSupport.h"
+#include "engine/Dictionary.h"
+#include "engine/Values.h"
+
+namespace {
+
+using datatest::DataTest;
+
+// A data file of the smallest kind: built-in version 2.2, one value read into its table.
+class Table : public GameData {
+public:
+    static Table* create() {
+        auto* table = new Table();
+        return engine::createAutoreleased(table, table->init());
+    }
+    const char* getDataFileName() override { return "Table.xml"; }
+    float getDefaultDataFileVersion() override { return 2.2f; }
+    void processData() override {
+        ++builds;
+        value = getDataFile()->getStringForKey("value", "");
+    }
+
+    int builds = 0;
+    std::string value;
+};
+
+std::string tableFile(const std::string& version, const std::string& value) {
+    std::string body = version.empty() ? "" : "<fileVersion>" + version + "</fileVersion>";
+    return datatest::dataFile(body + "<value>" + value + "</value>");
+}
+
+class GameDataTest : public DataTest {
+protected:
+    void SetUp() override {
+        DataTest::SetUp();
+        shipFile("Table.xml", tableFile("2.2", "shipped"));
+    }
+};
+
+TEST_F(GameDataTest, StartUpLaysTheShippedCopyOverAnOlderFile) {
+    struct Case {
+        const char* name;
+        const char* stored;  // null: no file
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"no file", nullptr, true},
+        {"lower", "2.1", true},
+        {"equal", "2.2", false},
+        {"higher", "3", false},
+        {"missing version", "", true},
+        {"unparsable version", "two", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stored)
+            storeFile("Table.xml", tableFile(c.stored, "stored"));
+        else
+            testsupport::removeTree(writable.file("Table.xml"));
+        Table* table = Table::create();
+        EXPECT_EQ(table->value, c.replaced ? "shipped" : "stored");
+        EXPECT_EQ(table->builds, 1);
+        if (c.replaced) {
+            EXPECT_FLOAT_EQ(table->getCurrentDataFileVersion(), 2.2f);
+            EXPECT_EQ(storedText("Table.xml"), tableFile("2.2", "shipped") + "\n");
+        }
+    }
+}
+
+TEST_F(GameDataTest, DamagedStoredFileIsReplacedAtStartUp) {
+    storeFile("Table.xml", "\x01\x02 not a document");
+    EXPECT_EQ(Table::create()->value, "shipped");
+}
+
+TEST_F(GameDataTest, MissingShippedCopyLeavesTheStoredFile) {
+    testsupport::removeTree(assets.file("xml/Table.xml"));
+    storeFile("Table.xml", tableFile("1.0", "stored"));
+    Table* table = Table::create();
+    EXPECT_EQ(table->value, "stored");
+    EXPECT_FLOAT_EQ(table->getCurrentDataFileVersion(), 1.0f);
+}
+
+TEST_F(GameDataTest, ServerTextIsTakenOnlyWhenItParses) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"well-formed", tableFile("9.0", "server"), true},
+        {"well-formed, older than the program", tableFile("1.5", "older"), true},
+        {"truncated", tableFile("9.0", "server").substr(0, 60), false},
+        {"not XML", "Service Unavailable", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeFile("Table.xml", tableFile("2.2", "stored"));
+        Table* table = Table::create();
+        EXPECT_EQ(table->updateFromServer(c.text), c.taken);
+        EXPECT_EQ(table->builds, c.taken ? 2 : 1);
+        EXPECT_EQ(table->value, c.taken ? table->getDataFile()->getStringForKey("value", "") : "stored");
+        if (!c.taken) {
+            EXPECT_FLOAT_EQ(table->getCurrentDataFileVersion(), 2.2f);
+            EXPECT_EQ(storedText("Table.xml"), tableFile("2.2", "stored"));
+        }
+    }
+}
+
+TEST_F(GameDataTest, ServerFileStandsUntilTheProgramShipsANewerVersion) {
+    storeFile("Table.xml", tableFile("2.2", "stored"));
+    ASSERT_TRUE(Table::create()->updateFromServer(tableFile("9.0", "server")));
+    EXPECT_EQ(Table::create()->value, "server") << "next start keeps the newer server file";
+
+    ASSERT_TRUE(Table::create()->updateFromServer(tableFile("1.5", "older")));
+    Table* next = Table::create();
+    EXPECT_FLOAT_EQ(next->getCurrentDataFileVersion(), 2.2f);
+    EXPECT_EQ(next->value, "shipped") << "an older server file gives way at the next start";
+}
+
+TEST_F(GameDataTest, DictionaryReadersDecodeStringsOnly) {
+    engine::Dictionary* d = engine::Dictionary::create();
+    d->setObject(engine::String::create("true"), "yes");
+    d->setObject(engine::String::create("TRUE"), "shout");
+    d->setObject(engine::String::create("12abc"), "int");
+    d->setObject(engine::String::create("8589934592"), "long");
+    d->setObject(engine::String::create("8.8"), "float");
+    d->setObject(engine::Dictionary::create(), "tree");
+
+    EXPECT_TRUE(GameData::getBoolFromDictionary(d, "yes"));
+    EXPECT_FALSE(GameData::getBoolFromDictionary(d, "shout"));
+    EXPECT_EQ(GameData::getIntegerFromDictionary(d, "int"), 12);
+    EXPECT_EQ(GameData::getIntegerFromDictionary(d, "missing"), 0);
+    EXPECT_EQ(GameData::getLongFromDictionary(d, "long"), INT64_C(8589934592));
+    EXPECT_EQ(GameData::getFloatFromDictionary(d, "float"), 8.8f);
+    EXPECT_EQ(GameData::getStringFromDictionary(d, "tree"), "") << "a subtree is not a string";
+    EXPECT_EQ(GameData::getIntegerFromDictionary(nullptr, "int"), 0);
+    EXPECT_EQ(GameData::getStringFromDictionary(d, nullptr), "");
+    EXPECT_EQ(GameData::convertToInteger(nullptr), 0);
+    EXPECT_FALSE(GameData::convertToBool(nullptr));
+}
+
+}  // namespace
