@@ -13,7 +13,7 @@ LevelsData* gInstance = nullptr;
 
 // A "ListSize" beyond any real table (a damaged or hostile file) is cut here rather than
 // exhausting memory on empty levels.
-const int kMaxLevels = 10000;
+const int kMaxLevels = 1000;
 
 // "Level%d_%s", cut to 49 characters like every key of the table.
 std::string levelKey(int level, const char* field) {

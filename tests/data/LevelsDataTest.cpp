@@ -88,7 +88,7 @@ TEST_F(LevelsDataTest, ServerFileRebuildsTheTable) {
 
 TEST_F(LevelsDataTest, AbsurdListSizeIsCut) {
     storeFile("LevelData.xml", levelsFile("<ListSize>2000000000</ListSize>"));
-    EXPECT_EQ(LevelsData::getNumLevels(), 10000);
+    EXPECT_EQ(LevelsData::getNumLevels(), 1000);
 }
 
 }  // namespace
