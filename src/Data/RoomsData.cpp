@@ -11,7 +11,9 @@
 #include "BingoGame/CollectionManager.h"
 #include "Data/GameConfigs.h"
 #include "Data/User.h"
+#include "engine/BitmapLabel.h"
 #include "engine/Log.h"
+#include "engine/Sprite.h"
 #include "engine/Values.h"
 
 namespace {
@@ -330,6 +332,45 @@ std::string RoomsData::getSpriteNameByRoomName(const std::string& name, const ch
 
 std::string RoomsData::getSpriteNameByRoomNum(int roomNum, const char* frame) {
     return getSpriteNameByRoomName(getRoomNameByRoomNum(roomNum), frame);
+}
+
+engine::Sprite* RoomsData::getSpriteByRoomName(const std::string& name, const char* frame) {
+    std::string frameName = getSpriteNameByRoomName(name, frame);
+    return frameName.empty() ? nullptr : engine::Sprite::createWithSpriteFrameName(frameName);
+}
+
+engine::Sprite* RoomsData::getSpriteByRoomNum(int roomNum, const char* frame) {
+    return getSpriteByRoomName(getRoomNameByRoomNum(roomNum), frame);
+}
+
+engine::Node* RoomsData::getRoomDisplayNameSprite(int id) {
+    RoomData* room = getRoomData(id);
+    if (!room) return nullptr;
+    engine::Sprite* title = engine::Sprite::create("Images/Common/empty.png");
+    if (!title) return nullptr;
+    const std::string& name = room->getDisplayName();
+    size_t start = 0;
+    for (int line = 0; start <= name.size(); ++line) {
+        size_t end = name.find('\n', start);
+        if (end == std::string::npos) end = name.size();
+        const float size = line == 0 ? room->getDisplayNameSize1() : room->getDisplayNameSize2();
+        const engine::Point& position =
+            line == 0 ? room->getDisplayNamePos1() : room->getDisplayNamePos2();
+        const bool large = size > 19;
+        engine::BitmapLabel* label = engine::BitmapLabel::create(
+            name.substr(start, end - start),
+            large ? "fonts/Grobold39-whiteOutline.fnt" : "fonts/Grobold19-whiteOutline.fnt", 0,
+            engine::TextAlignment::Center);
+        if (label) {
+            label->setScale(size / (large ? 39.0f : 19.0f));
+            label->setPosition(position);
+            title->addChild(label);
+        } else {
+            engine::log(engine::LogLevel::Warning, "RoomsData: no title font for room %d", id);
+        }
+        start = end + 1;
+    }
+    return title;
 }
 
 int RoomsData::getCollectibleBucketCount(int id, int tier) {

@@ -8,6 +8,9 @@
 #include "BingoGame/CollectionConfig.h"
 #include "BingoGame/CollectionManager.h"
 #include "DataTestSupport.h"
+#include "engine/BitmapLabel.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
 #include "engine/Values.h"
 
 namespace {
@@ -304,6 +307,61 @@ TEST_F(RoomsDataTest, FileWithoutRoomsGivesAnEmptyTable) {
     int count = -1;
     EXPECT_EQ(CollectionConfig::getCollections(1, count), nullptr);
     EXPECT_EQ(CollectionManager::getInstance()->getCollectibleBucket(1), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+engine::BitmapLabel* titleLine(engine::Node* title, unsigned index) {
+    return dynamic_cast<engine::BitmapLabel*>(title->getChildren()->objectAtIndex(index));
+}
+
+TEST_F(RoomsDataTest, TitleNodeHasOneLabelPerLineInTheFontOfItsSize) {
+    storeRooms(room("a", 1, 0,
+                    "<display>\n<title>Winter\nWonder\nLand</title><s1>20</s1><x1>0</x1><y1>16</y1>"
+                    "<s2>19</s2><x2>3</x2><y2>-14</y2>\n</display>") +
+               room("b", 2, 1, "<display>\n<title>Beach</title><s1>39</s1>\n</display>"));
+    engine::Node* title = RoomsData::getRoomDisplayNameSprite(1);
+    ASSERT_NE(title, nullptr);
+    ASSERT_EQ(title->getChildrenCount(), 3u);
+    engine::BitmapLabel* first = titleLine(title, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getString(), "Winter");
+    EXPECT_EQ(first->getFntFile(), "fonts/Grobold39-whiteOutline.fnt");
+    EXPECT_FLOAT_EQ(first->getScale(), 20.0f / 39.0f);
+    EXPECT_FLOAT_EQ(first->getPosition().y, 16);
+    for (unsigned line : {1u, 2u}) {
+        engine::BitmapLabel* later = titleLine(title, line);
+        ASSERT_NE(later, nullptr);
+        EXPECT_EQ(later->getFntFile(), "fonts/Grobold19-whiteOutline.fnt");
+        EXPECT_FLOAT_EQ(later->getScale(), 1.0f);
+        EXPECT_FLOAT_EQ(later->getPosition().x, 3);
+        EXPECT_FLOAT_EQ(later->getPosition().y, -14);
+    }
+    EXPECT_EQ(titleLine(title, 2)->getString(), "Land");
+
+    engine::Node* single = RoomsData::getRoomDisplayNameSprite(2);
+    ASSERT_NE(single, nullptr);
+    ASSERT_EQ(single->getChildrenCount(), 1u);
+    EXPECT_FLOAT_EQ(titleLine(single, 0)->getScale(), 1.0f);
+
+    EXPECT_EQ(RoomsData::getRoomDisplayNameSprite(0), nullptr);
+    EXPECT_EQ(RoomsData::getRoomDisplayNameSprite(3), nullptr);
+}
+
+TEST_F(RoomsDataTest, RoomSpritesComeFromTheRoomsFrames) {
+    storeRooms(room("a", 1, 0, "<name>beach</name>") + room("b", 2, 1));
+    engine::SpriteFrame* frame =
+        engine::SpriteFrame::create("Images/Common/empty.png", engine::Rect(0, 0, 2, 2));
+    ASSERT_NE(frame, nullptr);
+    engine::SpriteFrameCache::getInstance()->addSpriteFrame(frame, "beach/cardDecor1.png");
+    EXPECT_NE(RoomsData::getSpriteByRoomNum(1, "cardDecor1.png"), nullptr);
+    EXPECT_NE(RoomsData::getSpriteByRoomName("beach", "cardDecor1.png"), nullptr);
+    EXPECT_EQ(RoomsData::getSpriteByRoomNum(1, "no_such_frame.png"), nullptr);
+    EXPECT_EQ(RoomsData::getSpriteByRoomNum(2, "cardDecor1.png"), nullptr) << "a room without a name";
+    EXPECT_EQ(RoomsData::getSpriteNameByRoomName("", "x.png"), "");
+    EXPECT_EQ(RoomsData::getSpriteNameByRoomName("beach", nullptr), "");
 }
 
 }  // namespace
