@@ -8,19 +8,9 @@ GameConfigs* gInstance = nullptr;
 
 }  // namespace
 
-GameConfigs* GameConfigs::getInstance() {
-    if (!gInstance) {
-        // Stored before init, so code reached from processData finds the object being built.
-        gInstance = new GameConfigs();
-        gInstance->init();
-    }
-    return gInstance;
-}
+GameConfigs* GameConfigs::getInstance() { return singleton(gInstance); }
 
-void GameConfigs::purgeForTests() {
-    if (gInstance) gInstance->release();
-    gInstance = nullptr;
-}
+void GameConfigs::purgeForTests() { dropSingleton(gInstance); }
 
 void GameConfigs::processData() {
     static bool noted = false;

@@ -19,5 +19,6 @@ public:
     EventInfo eventInfo;
 
 private:
+    friend class GameData;
     GameConfigs() = default;
 };

@@ -61,6 +61,23 @@ public:
 protected:
     GameData() = default;
 
+    // A subclass's singleton: created and stored before init runs, so code reached from
+    // processData that asks for it gets the object being built. (Subclasses befriend GameData.)
+    template <class T>
+    static T* singleton(T*& slot) {
+        if (!slot) {
+            slot = new T();
+            slot->init();
+        }
+        return slot;
+    }
+    // Forgets the singleton, as a new run would start without it.
+    template <class T>
+    static void dropSingleton(T*& slot) {
+        if (slot) slot->release();
+        slot = nullptr;
+    }
+
 private:
     static const engine::String* entry(const engine::Dictionary* dictionary, const char* key);
 

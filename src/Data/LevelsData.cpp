@@ -63,19 +63,9 @@ void LevelData::addBoostReward(int kind, int count) {
 
 // --- LevelsData ---
 
-LevelsData* LevelsData::getInstance() {
-    if (!gInstance) {
-        // Stored before init, so code reached from processData finds the object being built.
-        gInstance = new LevelsData();
-        gInstance->init();
-    }
-    return gInstance;
-}
+LevelsData* LevelsData::getInstance() { return singleton(gInstance); }
 
-void LevelsData::purgeForTests() {
-    if (gInstance) gInstance->release();
-    gInstance = nullptr;
-}
+void LevelsData::purgeForTests() { dropSingleton(gInstance); }
 
 LevelsData::~LevelsData() {
     if (levels_) levels_->release();

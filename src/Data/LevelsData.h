@@ -64,6 +64,7 @@ public:
     ~LevelsData() override;
 
 private:
+    friend class GameData;
     LevelsData() = default;
 
     engine::Array* levels_ = nullptr;

@@ -31,6 +31,15 @@ std::string joinKey(const char* prefix, const char* field) {
     return std::string(prefix) + "_" + field;
 }
 
+// The placement shared by collectibles and background parts: "x", "y", "z" and "s".
+template <class Entry>
+void readPlacement(const engine::Dictionary* item, Entry& entry) {
+    entry.position = engine::Point(GameData::getFloatFromDictionary(item, "x"),
+                                   GameData::getFloatFromDictionary(item, "y"));
+    entry.zOrder = GameData::getIntegerFromDictionary(item, "z");
+    entry.scale = GameData::getFloatFromDictionary(item, "s");
+}
+
 }  // namespace
 
 // --- RoomData ---
@@ -98,19 +107,9 @@ engine::Array* parseBoostList(const std::string& text) {
 
 // --- RoomsData ---
 
-RoomsData* RoomsData::getInstance() {
-    if (!gInstance) {
-        // Stored before init, so code reached from processData finds the object being built.
-        gInstance = new RoomsData();
-        gInstance->init();
-    }
-    return gInstance;
-}
+RoomsData* RoomsData::getInstance() { return singleton(gInstance); }
 
-void RoomsData::purgeForTests() {
-    if (gInstance) gInstance->release();
-    gInstance = nullptr;
-}
+void RoomsData::purgeForTests() { dropSingleton(gInstance); }
 
 RoomsData::~RoomsData() {
     if (rooms_) rooms_->release();
@@ -235,10 +234,7 @@ void RoomsData::processRoomCollectionData(RoomData* room, const engine::Dictiona
                 entry.image = getStringFromDictionary(item, "img");
                 entry.icon = item->objectForKey("icon") ? getStringFromDictionary(item, "icon")
                                                         : entry.image;
-                entry.position = engine::Point(getFloatFromDictionary(item, "x"),
-                                               getFloatFromDictionary(item, "y"));
-                entry.zOrder = getIntegerFromDictionary(item, "z");
-                entry.scale = getFloatFromDictionary(item, "s");
+                readPlacement(item, entry);
                 CollectionConfig::setCollectionConfig(id, index, entry);
             }
             ++index;
@@ -254,10 +250,7 @@ void RoomsData::processRoomCollectionData(RoomData* room, const engine::Dictiona
             if (auto* item = dynamic_cast<engine::Dictionary*>(element.getObject())) {
                 _CollectionBaseSetupConfigStruct entry;
                 entry.image = getStringFromDictionary(item, "img");
-                entry.position = engine::Point(getFloatFromDictionary(item, "x"),
-                                               getFloatFromDictionary(item, "y"));
-                entry.zOrder = getIntegerFromDictionary(item, "z");
-                entry.scale = getFloatFromDictionary(item, "s");
+                readPlacement(item, entry);
                 CollectionConfig::setCollectionBaseConfig(id, index, entry);
             }
             ++index;

@@ -189,6 +189,7 @@ public:
     ~RoomsData() override;
 
 private:
+    friend class GameData;
     RoomsData() = default;
     void clearTable();
 
