@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Data/DataStorage.h"
+#include "Data/GameConfigs.h"
 #include "Data/LevelsData.h"
 #include "Data/RoomsData.h"
 #include "engine/AtomicFile.h"
@@ -56,21 +57,23 @@ void walkLevels() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static testsupport::TempDir* folder = [] {
+    static const bool quiet = [] {
         engine::setLogLevel(engine::LogLevel::Error);
-        auto* dir = new testsupport::TempDir("data-fuzz");
-        check(testsupport::makeDirs(dir->path() + "/writable"));
-        auto* files = engine::EngineFileUtils::getInstance();
-        files->setWriteablePathOverride(dir->path() + "/writable/");
-        // No shipped copies: the loader keeps whatever the stored text holds and builds from it.
-        files->setAssetsRoot(dir->path() + "/assets");
-        return dir;
+        return true;
     }();
+    (void)quiet;
+    // A fresh folder per input, removed (after the tables let go of it) when the input is done.
+    testsupport::TempDir dir("data-fuzz");
+    check(testsupport::makeDirs(dir.path() + "/writable"));
+    auto* files = engine::EngineFileUtils::getInstance();
+    files->setWriteablePathOverride(dir.path() + "/writable/");
+    // No shipped copies: the loader keeps whatever the stored text holds and builds from it.
+    files->setAssetsRoot(dir.path() + "/assets");
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     // The start-up loader over a stored file holding the text.
-    writeFile(folder->file("writable/RoomData.xml"), text);
-    writeFile(folder->file("writable/LevelData.xml"), text);
+    writeFile(dir.file("writable/RoomData.xml"), text);
+    writeFile(dir.file("writable/LevelData.xml"), text);
     RoomsData::purgeForTests();
     LevelsData::purgeForTests();
     walkRooms();
@@ -100,5 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     engine::AutoreleasePool::current()->drain();
+    RoomsData::purgeForTests();
+    LevelsData::purgeForTests();
+    GameConfigs::purgeForTests();
     return 0;
 }
