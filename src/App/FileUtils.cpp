@@ -78,18 +78,22 @@ bool enterFolder(const std::string& root, std::string& current, const std::strin
 
 // Streams the archive's current entry into folder/leaf through a temporary file that is renamed
 // over the target, so the target is never left half written.
-bool extractCurrentFile(unzFile zip, const std::string& folder, const std::string& leaf,
-                        std::vector<char>& buffer) {
+bool extractCurrentFile(unzFile zip, const unz_file_info& info, const std::string& folder,
+                        const std::string& leaf, std::vector<char>& buffer) {
     if (unzOpenCurrentFile(zip) != UNZ_OK) return false;
     engine::AtomicFileWriter out(folder + "/" + leaf);
     bool ok = out.good();
+    uLong total = 0;
     while (ok) {
         int n = unzReadCurrentFile(zip, buffer.data(), kChunkSize);
         if (n == 0) break;
         ok = n > 0 && out.append(buffer.data(), static_cast<size_t>(n));
+        if (ok) total += static_cast<uLong>(n);
     }
-    // Closing the entry checks its CRC once it has been read to the end.
+    // Closing the entry checks its CRC, but only when it was read to the end: a compressed
+    // stream that stops short of the announced size would otherwise pass as a shorter file.
     if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;
+    if (total != info.uncompressed_size) ok = false;
     return ok && out.commit();
 }
 
@@ -119,7 +123,7 @@ bool extractCurrentEntry(unzFile zip, const std::string& root, std::vector<char>
         if (!enterFolder(root, current, segments[i])) return false;
     }
     if (isFolder) return true;
-    return extractCurrentFile(zip, current, segments.back(), buffer);
+    return extractCurrentFile(zip, info, current, segments.back(), buffer);
 }
 
 // Whether the file is a well-formed archive with no entries: nothing but the end record (and its

@@ -249,6 +249,19 @@ TEST_F(UncompressTest, DamagedArchivesFailAndKeepTheOldFiles) {
         EXPECT_EQ(tree(dest), std::set<std::string>{"bg.png"}) << "no temporary file left";
     }
 
+    // Records that announce more bytes than the compressed stream holds: the stream ends early,
+    // the CRC is never checked, and the file would be unpacked short.
+    for (bool stored : {true, false}) {
+        SCOPED_TRACE(stored ? "stored, announced larger" : "deflated, announced larger");
+        std::string path = zip({{"bg.png", payload, false, stored}});
+        std::string bytes = readFile(path);
+        ASSERT_TRUE(apptest::announceLargerSize(bytes, "bg.png", 1000));
+        writeFile(path, bytes);
+        EXPECT_FALSE(FileUtils::Uncompress(path, dest));
+        EXPECT_EQ(readFile(dest + "/bg.png"), "old picture");
+        EXPECT_EQ(tree(dest), std::set<std::string>{"bg.png"}) << "no temporary file left";
+    }
+
     std::string good = readFile(zip({{"bg.png", payload}}));
     std::string truncated = archives.file("truncated.zip");
     writeFile(truncated, good.substr(0, good.size() / 2));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,11 @@ struct ZipEntry {
 
 // Writes the entries, in order, as a zip archive at path.
 bool writeZip(const std::string& path, const std::vector<ZipEntry>& entries);
+
+// Damages archive bytes so that the named entry's local and central records both announce
+// `extra` more uncompressed bytes than its data holds: the records stay consistent, the CRC is
+// never reached, and only a reader that counts what it got notices. False when the entry's
+// records are not found.
+bool announceLargerSize(std::string& archive, const std::string& name, uint32_t extra);
 
 }  // namespace apptest

@@ -108,6 +108,8 @@ bool ZipReader::readCurrentEntry(const std::function<bool(const char*, size_t)>&
     if (unzOpenCurrentFile(zip) != UNZ_OK) return fail("cannot open entry " + current_.name);
     std::vector<char> buffer(chunkSize);
     bool ok = true;
+    bool stopped = false;
+    uint64_t total = 0;
     for (;;) {
         int n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
         if (n < 0) {
@@ -115,11 +117,18 @@ bool ZipReader::readCurrentEntry(const std::function<bool(const char*, size_t)>&
             break;
         }
         if (n == 0) break;
-        if (!sink(buffer.data(), static_cast<size_t>(n))) break;
+        total += static_cast<uint64_t>(n);
+        if (!sink(buffer.data(), static_cast<size_t>(n))) {
+            stopped = true;
+            break;
+        }
     }
-    // Closing checks the checksum once the whole entry has been read.
+    // Closing checks the checksum, but only once the whole entry has been read: a compressed
+    // stream that ends before the size its record announces would pass unchecked.
     int closed = unzCloseCurrentFile(zip);
-    if (ok && closed == UNZ_CRCERROR) ok = fail("checksum mismatch in entry " + current_.name);
+    if (ok && !stopped && total != current_.uncompressedSize)
+        ok = fail("entry " + current_.name + " ends before the size its record announces");
+    else if (ok && closed == UNZ_CRCERROR) ok = fail("checksum mismatch in entry " + current_.name);
     else if (ok && closed != UNZ_OK) ok = fail("cannot close entry " + current_.name);
     return ok;
 }

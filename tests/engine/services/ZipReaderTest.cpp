@@ -110,6 +110,8 @@ TEST_F(ZipReaderTest, DamagedArchivesGiveErrorsNeverCrashes) {
     std::string garbledPacked = bytes;
     for (size_t i = storedAt + stored.size() + 80; i < storedAt + stored.size() + 400; ++i)
         garbledPacked[i] = static_cast<char>(i * 31);  // inside the deflate stream
+    std::string longerThanData = bytes;  // the deflate stream ends before the announced size
+    ASSERT_TRUE(apptest::announceLargerSize(longerThanData, "packed.txt", 700));
     std::string badDirectory = bytes;
     badDirectory.replace(bytes.rfind("PK\x01\x02"), 4, "XXXX");
 
@@ -124,6 +126,7 @@ TEST_F(ZipReaderTest, DamagedArchivesGiveErrorsNeverCrashes) {
         {"bad directory record", badDirectory},
         {"flipped stored byte", flippedStored},
         {"garbled deflate data", garbledPacked},
+        {"records announce more than the data holds", longerThanData},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
