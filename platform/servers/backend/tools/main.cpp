@@ -1,5 +1,4 @@
 // bingo-backend: the web backend stand-in as a program of its own.
-#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +8,7 @@
 #include <string>
 
 #include "engine/AtomicFile.h"
-#include "engine/Clock.h"
+#include "servers/Program.h"
 #include "servers/backend/BackendServer.h"
 
 namespace {
@@ -57,15 +56,6 @@ const char kHelp[] =
     "RoomData_<tid>_<gid>.xml, room art packs rooms/<room id>.zip, room music\n"
     "music/<room id>.ogg.\n";
 
-bool readValue(int& i, int argc, char** argv, std::string& out) {
-    if (i + 1 >= argc) {
-        std::fprintf(stderr, "bingo-backend: %s needs a value\n", argv[i]);
-        return false;
-    }
-    out = argv[++i];
-    return true;
-}
-
 bool readSecret(const std::string& path, std::string& secret) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -79,38 +69,18 @@ bool readSecret(const std::string& path, std::string& secret) {
 int main(int argc, char** argv) {
     std::string configPath, host, port, portFile, fixtures, state, caBundle, secretFile, speed;
     bool verbose = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        bool ok = true;
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kHelp, stdout);
-            return 0;
-        } else if (arg == "--config") {
-            ok = readValue(i, argc, argv, configPath);
-        } else if (arg == "--host") {
-            ok = readValue(i, argc, argv, host);
-        } else if (arg == "--port") {
-            ok = readValue(i, argc, argv, port);
-        } else if (arg == "--port-file") {
-            ok = readValue(i, argc, argv, portFile);
-        } else if (arg == "--fixtures") {
-            ok = readValue(i, argc, argv, fixtures);
-        } else if (arg == "--state") {
-            ok = readValue(i, argc, argv, state);
-        } else if (arg == "--ca-bundle") {
-            ok = readValue(i, argc, argv, caBundle);
-        } else if (arg == "--secret-file") {
-            ok = readValue(i, argc, argv, secretFile);
-        } else if (arg == "--speed") {
-            ok = readValue(i, argc, argv, speed);
-        } else if (arg == "--verbose") {
-            verbose = true;
-        } else {
-            std::fprintf(stderr, "bingo-backend: unknown option %s (see --help)\n", arg.c_str());
-            return 2;
-        }
-        if (!ok) return 2;
-    }
+    servers::CommandLine options("bingo-backend", kHelp);
+    options.value("--config", configPath)
+        .value("--host", host)
+        .value("--port", port)
+        .value("--port-file", portFile)
+        .value("--fixtures", fixtures)
+        .value("--state", state)
+        .value("--ca-bundle", caBundle)
+        .value("--secret-file", secretFile)
+        .value("--speed", speed)
+        .flag("--verbose", verbose);
+    if (int exitCode = options.parse(argc, argv); exitCode >= 0) return exitCode;
 
     servers::backend::BackendConfig config;
     std::string error;
@@ -131,19 +101,10 @@ int main(int argc, char** argv) {
     } else if (const char* env = std::getenv("BINGO_WEB_API_SECRET")) {
         if (*env) config.webApiSecret = env;
     }
-    double factor = speed.empty() ? 1.0 : std::atof(speed.c_str());
-    if (factor <= 0) {
-        std::fprintf(stderr, "bingo-backend: --speed needs a positive number\n");
-        return 2;
-    }
-    engine::Clock::set(std::make_shared<engine::SystemClock>(factor));
+    if (!options.installClock(speed)) return 2;
 
-    // Block the stop signals before any thread starts, so only sigwait below sees them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // Before any thread starts, so only the wait below sees the stop signals.
+    servers::StopSignals stopSignals;
 
     servers::backend::BackendServer server(config);
     if (!server.start()) {
@@ -158,16 +119,14 @@ int main(int argc, char** argv) {
     std::printf("bingo-backend: serving %s\n", server.baseUrl().c_str());
     std::fflush(stdout);
 
-    int signal = 0;
     for (;;) {
-        timespec wait{0, 200 * 1000 * 1000};
-        signal = sigtimedwait(&stopSignals, nullptr, &wait);
+        const bool stop = stopSignals.wait(200);
         server.step();
         for (const auto& request : server.takeRecorded()) {
             if (verbose) std::printf("%s %s\n", request.method.c_str(), request.path.c_str());
         }
         std::fflush(stdout);
-        if (signal > 0) break;
+        if (stop) break;
     }
     server.stop();
     std::printf("bingo-backend: stopped\n");

@@ -1,5 +1,4 @@
 // bingo-realtime: the realtime master and game server stand-in as a program of its own.
-#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +8,8 @@
 #include <string>
 
 #include "engine/AtomicFile.h"
-#include "engine/Clock.h"
 #include "servers/PlayerStore.h"
+#include "servers/Program.h"
 #include "servers/realtime/RealtimeServer.h"
 
 namespace {
@@ -45,15 +44,6 @@ const char kHelp[] =
     "with 20 players), \"peerTimeoutMs\" (30000), \"secretLifetimeSeconds\" (600),\n"
     "\"reservationSeconds\" (30), \"stateFile\".\n";
 
-bool readValue(int& i, int argc, char** argv, std::string& out) {
-    if (i + 1 >= argc) {
-        std::fprintf(stderr, "bingo-realtime: %s needs a value\n", argv[i]);
-        return false;
-    }
-    out = argv[++i];
-    return true;
-}
-
 bool readPort(const std::string& text, int& port) {
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
@@ -67,38 +57,18 @@ bool readPort(const std::string& text, int& port) {
 int main(int argc, char** argv) {
     std::string configPath, host, masterPort, gamePort, appId, state, portFile, pinFile, speed;
     bool verbose = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        bool ok = true;
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kHelp, stdout);
-            return 0;
-        } else if (arg == "--config") {
-            ok = readValue(i, argc, argv, configPath);
-        } else if (arg == "--host") {
-            ok = readValue(i, argc, argv, host);
-        } else if (arg == "--master-port") {
-            ok = readValue(i, argc, argv, masterPort);
-        } else if (arg == "--game-port") {
-            ok = readValue(i, argc, argv, gamePort);
-        } else if (arg == "--app-id") {
-            ok = readValue(i, argc, argv, appId);
-        } else if (arg == "--state") {
-            ok = readValue(i, argc, argv, state);
-        } else if (arg == "--port-file") {
-            ok = readValue(i, argc, argv, portFile);
-        } else if (arg == "--pin-file") {
-            ok = readValue(i, argc, argv, pinFile);
-        } else if (arg == "--speed") {
-            ok = readValue(i, argc, argv, speed);
-        } else if (arg == "--verbose") {
-            verbose = true;
-        } else {
-            std::fprintf(stderr, "bingo-realtime: unknown option %s (see --help)\n", arg.c_str());
-            return 2;
-        }
-        if (!ok) return 2;
-    }
+    servers::CommandLine options("bingo-realtime", kHelp);
+    options.value("--config", configPath)
+        .value("--host", host)
+        .value("--master-port", masterPort)
+        .value("--game-port", gamePort)
+        .value("--app-id", appId)
+        .value("--state", state)
+        .value("--port-file", portFile)
+        .value("--pin-file", pinFile)
+        .value("--speed", speed)
+        .flag("--verbose", verbose);
+    if (int exitCode = options.parse(argc, argv); exitCode >= 0) return exitCode;
 
     servers::rt::RealtimeConfig config;
     std::string stateFile;
@@ -126,12 +96,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!state.empty()) stateFile = state;
-    const double factor = speed.empty() ? 1.0 : std::atof(speed.c_str());
-    if (factor <= 0) {
-        std::fprintf(stderr, "bingo-realtime: --speed needs a positive number\n");
-        return 2;
-    }
-    engine::Clock::set(std::make_shared<engine::SystemClock>(factor));
+    if (!options.installClock(speed)) return 2;
 
     std::shared_ptr<servers::PlayerStore> store;
     if (!stateFile.empty()) {
@@ -150,11 +115,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // Before any thread starts, so only the wait below sees the stop signals.
+    servers::StopSignals stopSignals;
 
     servers::rt::RealtimeServer server(config, store ? servers::rt::playerStoreVerifier(store)
                                                      : servers::rt::AccountVerifier());
@@ -177,8 +139,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     for (;;) {
-        timespec wait{0, 200 * 1000 * 1000};
-        const int signal = sigtimedwait(&stopSignals, nullptr, &wait);
+        const bool stop = stopSignals.wait(200);
         if (verbose) {
             for (servers::rt::Role role : {servers::rt::Role::Master, servers::rt::Role::Game}) {
                 for (const auto& request : server.takeRecorded(role))
@@ -187,7 +148,7 @@ int main(int argc, char** argv) {
             }
             std::fflush(stdout);
         }
-        if (signal > 0) break;
+        if (stop) break;
     }
     server.stop();
     std::printf("bingo-realtime: stopped\n");
