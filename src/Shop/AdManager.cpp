@@ -1,0 +1,6 @@
+#include "Shop/AdManager.h"
+
+AdManager* AdManager::getInstance() {
+    static AdManager* instance = new AdManager();
+    return instance;
+}
