@@ -10,7 +10,7 @@
 #include "Data/GameConfigs.h"
 #include "Data/LevelsData.h"
 #include "Data/RoomsData.h"
-#include "engine/AtomicFile.h"
+#include "foundation/AtomicFile.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -23,7 +23,7 @@ void check(bool condition) {
 }
 
 void writeFile(const std::string& path, const std::string& text) {
-    check(engine::AtomicFile::write(path, text));
+    check(foundation::AtomicFile::write(path, text));
 }
 
 // Every lookup of the room table answers inside its ranges.

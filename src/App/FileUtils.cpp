@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/AtomicFile.h"
+#include "foundation/AtomicFile.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ bool enterFolder(const std::string& root, std::string& current, const std::strin
 bool extractCurrentFile(unzFile zip, const unz_file_info& info, const std::string& folder,
                         const std::string& leaf, std::vector<char>& buffer) {
     if (unzOpenCurrentFile(zip) != UNZ_OK) return false;
-    engine::AtomicFileWriter out(folder + "/" + leaf);
+    foundation::AtomicFileWriter out(folder + "/" + leaf);
     bool ok = out.good();
     uLong total = 0;
     while (ok) {

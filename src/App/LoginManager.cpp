@@ -1,6 +1,6 @@
 #include "App/LoginManager.h"
 
-#include "engine/Log.h"
+#include "App/AppLog.h"
 
 LoginManager* LoginManager::getInstance() {
     static LoginManager* instance = new LoginManager();
@@ -11,7 +11,6 @@ void LoginManager::login(engine::Scene*, int64_t, const char*, bool) {
     ++loginCalls_;
     if (!reportedMissing_) {
         reportedMissing_ = true;
-        engine::log(engine::LogLevel::Warning,
-                    "LoginManager: the login is not available yet; no login request was sent");
+        AppLog::warning("LoginManager: the login is not available yet; no login request was sent");
     }
 }

@@ -1,7 +1,7 @@
 #include "App/RoomAssetsManager.h"
 
 #include "Data/RoomsData.h"
-#include "engine/Log.h"
+#include "App/AppLog.h"
 
 RoomAssetsManager* RoomAssetsManager::getInstance() {
     static RoomAssetsManager* instance = new RoomAssetsManager();
@@ -15,8 +15,7 @@ bool RoomAssetsManager::roomAssetsAvailable(int roomId) {
     static bool noted = false;
     if (!noted) {
         noted = true;
-        engine::log(engine::LogLevel::Warning,
-                    "RoomAssetsManager: downloaded room art is not checked yet; "
+        AppLog::warning("RoomAssetsManager: downloaded room art is not checked yet; "
                     "counting it as missing");
     }
     return false;

@@ -1,7 +1,9 @@
 #include "BingoGame/CollectionReward.h"
 
 CollectionReward* CollectionReward::create() {
-    return engine::createAutoreleased(new CollectionReward(), true);
+    CollectionReward* reward = new CollectionReward();
+    reward->autorelease();
+    return reward;
 }
 
 CollectionReward::~CollectionReward() {

@@ -1,6 +1,6 @@
 #include "BingoGame/MagicBoost.h"
 
-#include "engine/Log.h"
+#include "App/AppLog.h"
 
 namespace {
 
@@ -8,7 +8,7 @@ MagicBoost* notBuiltYet() {
     static bool noted = false;
     if (!noted) {
         noted = true;
-        engine::log(engine::LogLevel::Warning, "MagicBoost: boosts cannot be created yet");
+        AppLog::warning("MagicBoost: boosts cannot be created yet");
     }
     return nullptr;
 }

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/AtomicFile.h"
+#include "foundation/AtomicFile.h"
 #include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "App/AppLog.h"
 #include "engine/Values.h"
 
 namespace {
@@ -66,7 +66,7 @@ bool save(xmlDocPtr doc, const std::string& path) {
     int size = 0;
     xmlDocDumpFormatMemoryEnc(doc, &bytes, &size, "UTF-8", 1);
     if (!bytes) return false;
-    bool ok = engine::AtomicFile::write(path, bytes, static_cast<size_t>(size));
+    bool ok = foundation::AtomicFile::write(path, bytes, static_cast<size_t>(size));
     xmlFree(bytes);
     return ok;
 }
@@ -83,8 +83,13 @@ std::string contentOf(xmlNodePtr node) {
 }  // namespace
 
 DataStorage* DataStorage::create(const char* name) {
-    auto* store = new DataStorage();
-    return engine::createAutoreleased(store, store->initWithFile(name));
+    DataStorage* store = new DataStorage();
+    if (store->initWithFile(name)) {
+        store->autorelease();
+        return store;
+    }
+    delete store;
+    return nullptr;
 }
 
 DataStorage::~DataStorage() {
@@ -125,7 +130,7 @@ bool DataStorage::initWithFile(const char* name) {
     initXMLFilePath(name);
     if (path_.empty()) {
         // Without a writable folder the store lives in memory only.
-        engine::log(engine::LogLevel::Warning, "DataStorage: no writable folder for %s",
+        AppLog::warning("DataStorage: no writable folder for %s",
                     name ? name : "(null)");
         xmlDocPtr doc = newDocument();
         replaceDocument(doc);
@@ -135,7 +140,7 @@ bool DataStorage::initWithFile(const char* name) {
         xmlDocPtr doc = newDocument();
         if (!doc) return false;
         if (!save(doc, path_)) {
-            engine::log(engine::LogLevel::Warning, "DataStorage: cannot create %s",
+            AppLog::warning("DataStorage: cannot create %s",
                         path_.c_str());
         }
         xmlFreeDoc(doc);
@@ -233,12 +238,12 @@ bool DataStorage::setValueForKey(const char* key, const char* text) {
     xmlNodePtr root = xmlDocGetRootElement(doc_);
     if (!root) return false;
     if (!isElementName(key)) {
-        engine::log(engine::LogLevel::Warning, "DataStorage: key \"%s\" is not an element name",
+        AppLog::warning("DataStorage: key \"%s\" is not an element name",
                     key);
         return false;
     }
     if (!isXmlText(text)) {
-        engine::log(engine::LogLevel::Warning, "DataStorage: value of \"%s\" is not valid text",
+        AppLog::warning("DataStorage: value of \"%s\" is not valid text",
                     key);
         return false;
     }
@@ -279,7 +284,7 @@ void DataStorage::setDoubleForKey(const char* key, double value) {
 void DataStorage::setStringForKey(const char* key, const std::string& value) {
     // Text with a NUL cannot be stored whole; refuse it rather than cut it short.
     if (value.find('\0') != std::string::npos) {
-        engine::log(engine::LogLevel::Warning, "DataStorage: value of \"%s\" holds a NUL",
+        AppLog::warning("DataStorage: value of \"%s\" holds a NUL",
                     key ? key : "(null)");
         return;
     }
@@ -289,7 +294,7 @@ void DataStorage::setStringForKey(const char* key, const std::string& value) {
 bool DataStorage::flush() {
     if (!doc_ || path_.empty()) return false;
     if (!save(doc_, path_)) {
-        engine::log(engine::LogLevel::Error, "DataStorage: cannot write %s", path_.c_str());
+        AppLog::error("DataStorage: cannot write %s", path_.c_str());
         return false;
     }
     return true;
@@ -299,7 +304,7 @@ bool DataStorage::replaceFileWith(const std::string& text, const char* what) {
     const std::string written = text + "\n";
     xmlDocPtr doc = parse(written, path_.c_str(), false);
     if (!doc) {
-        engine::log(engine::LogLevel::Warning, "DataStorage: %s is not well-formed XML; kept %s",
+        AppLog::warning("DataStorage: %s is not well-formed XML; kept %s",
                     what, path_.empty() ? "the data" : path_.c_str());
         return false;
     }
@@ -308,8 +313,8 @@ bool DataStorage::replaceFileWith(const std::string& text, const char* what) {
         replaceDocument(doc);
         return true;
     }
-    if (!engine::AtomicFile::write(path_, written)) {
-        engine::log(engine::LogLevel::Error, "DataStorage: cannot write %s; kept the old file",
+    if (!foundation::AtomicFile::write(path_, written)) {
+        AppLog::error("DataStorage: cannot write %s; kept the old file",
                     path_.c_str());
         xmlFreeDoc(doc);
         return false;
@@ -323,7 +328,7 @@ bool DataStorage::loadDefaultDataFile(const char* name) {
     const std::string shipped = std::string("xml/") + name;
     std::string text;
     if (!engine::EngineFileUtils::getInstance()->readInto(shipped, text)) {
-        engine::log(engine::LogLevel::Warning, "DataStorage: shipped %s is missing",
+        AppLog::warning("DataStorage: shipped %s is missing",
                     shipped.c_str());
         return false;
     }

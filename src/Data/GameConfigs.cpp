@@ -1,6 +1,6 @@
 #include "Data/GameConfigs.h"
 
-#include "engine/Log.h"
+#include "App/AppLog.h"
 
 namespace {
 
@@ -16,6 +16,5 @@ void GameConfigs::processData() {
     static bool noted = false;
     if (noted) return;
     noted = true;
-    engine::log(engine::LogLevel::Warning,
-                "GameConfigs: the configuration's records are not read yet; defaults apply");
+    AppLog::warning("GameConfigs: the configuration's records are not read yet; defaults apply");
 }

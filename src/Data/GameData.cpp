@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "engine/Log.h"
+#include "App/AppLog.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void GameData::readFromConfigFile() {
     setDataFile(DataStorage::create(name));
     DataStorage* store = getDataFile();
     if (!store) {
-        engine::log(engine::LogLevel::Error, "GameData: cannot open %s", name);
+        AppLog::error("GameData: cannot open %s", name);
         return;
     }
     float stored = store->getFloatForKey(kVersionKey, 0.0f);

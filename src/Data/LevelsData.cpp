@@ -4,7 +4,7 @@
 #include <string>
 
 #include "BingoGame/MagicBoost.h"
-#include "engine/Log.h"
+#include "App/AppLog.h"
 #include "engine/Values.h"
 
 namespace {
@@ -28,10 +28,13 @@ std::string levelKey(int level, const char* field) {
 
 LevelData* LevelData::create(int maxXP, int coinReward, int diamondReward,
                              int bonusAmountIncrease, int cardLimit) {
-    auto* level = new LevelData();
-    return engine::createAutoreleased(
-        level, level->initWithInfo(maxXP, coinReward, diamondReward, bonusAmountIncrease,
-                                   cardLimit));
+    LevelData* level = new LevelData();
+    if (level->initWithInfo(maxXP, coinReward, diamondReward, bonusAmountIncrease, cardLimit)) {
+        level->autorelease();
+        return level;
+    }
+    delete level;
+    return nullptr;
 }
 
 bool LevelData::initWithInfo(int maxXP, int coinReward, int diamondReward,
@@ -79,7 +82,7 @@ void LevelsData::processData() {
     int count = store ? store->getIntegerForKey("ListSize", 0) : 0;
     if (count < 0) count = 0;
     if (count > kMaxLevels) {
-        engine::log(engine::LogLevel::Warning, "LevelsData: ListSize %d cut to %d levels", count,
+        AppLog::warning("LevelsData: ListSize %d cut to %d levels", count,
                     kMaxLevels);
         count = kMaxLevels;
     }

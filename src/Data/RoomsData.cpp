@@ -12,7 +12,7 @@
 #include "Data/GameConfigs.h"
 #include "Data/User.h"
 #include "engine/BitmapLabel.h"
-#include "engine/Log.h"
+#include "App/AppLog.h"
 #include "engine/Sprite.h"
 #include "engine/Values.h"
 
@@ -45,8 +45,13 @@ void readPlacement(const engine::Dictionary* item, Entry& entry) {
 // --- RoomData ---
 
 RoomData* RoomData::create(int id) {
-    auto* room = new RoomData();
-    return engine::createAutoreleased(room, room->initWithInfo(id));
+    RoomData* room = new RoomData();
+    if (room->initWithInfo(id)) {
+        room->autorelease();
+        return room;
+    }
+    delete room;
+    return nullptr;
 }
 
 bool RoomData::initWithInfo(int id) {
@@ -153,8 +158,7 @@ void RoomsData::processData() {
         if (!subtree || subtree->count() == 0) continue;
         int id = getIntegerFromDictionary(subtree, "id");
         if (id < 1 || id > count) {
-            engine::log(engine::LogLevel::Warning,
-                        "RoomsData: room \"%s\" has id %d outside 1 to %d; skipped",
+            AppLog::warning("RoomsData: room \"%s\" has id %d outside 1 to %d; skipped",
                         element.getStrKey().c_str(), id, count);
             continue;
         }
@@ -359,7 +363,7 @@ engine::Node* RoomsData::getRoomDisplayNameSprite(int id) {
             label->setPosition(position);
             title->addChild(label);
         } else {
-            engine::log(engine::LogLevel::Warning, "RoomsData: no title font for room %d", id);
+            AppLog::warning("RoomsData: no title font for room %d", id);
         }
         start = end + 1;
     }

@@ -1,13 +1,13 @@
 #include "Data/User.h"
 
-#include "engine/Log.h"
+#include "App/AppLog.h"
 
 namespace {
 
 void noteOnce(bool& noted, const char* what) {
     if (noted) return;
     noted = true;
-    engine::log(engine::LogLevel::Warning, "User: %s is not kept yet; answering as for a new player",
+    AppLog::warning("User: %s is not kept yet; answering as for a new player",
                 what);
 }
 

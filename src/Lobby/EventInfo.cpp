@@ -1,13 +1,12 @@
 #include "Lobby/EventInfo.h"
 
-#include "engine/Log.h"
+#include "App/AppLog.h"
 
 bool EventInfo::Valid() const {
     static bool noted = false;
     if (!noted) {
         noted = true;
-        engine::log(engine::LogLevel::Warning,
-                    "EventInfo: trophy events are not read yet; no event is live");
+        AppLog::warning("EventInfo: trophy events are not read yet; no event is live");
     }
     return false;
 }

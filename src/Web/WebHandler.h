@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <typeinfo>
 
-#include "engine/Log.h"
+#include "App/AppLog.h"
 #include "engine/Object.h"
 
 // The caller's member function that hears the reply of a web action. Each action calls back with
@@ -55,8 +55,7 @@ public:
     bool call(engine::Object* target, typename Exactly<Args>::type... args) const {
         if (!target || !signature_) return false;
         if (!takes<Args...>()) {
-            engine::log(engine::LogLevel::Error,
-                        "web reply: the caller's handler takes other arguments; not called");
+            AppLog::error("web reply: the caller's handler takes other arguments; not called");
             return false;
         }
         void (engine::Object::*method)(Args...);

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/AtomicFile.h"
+#include "foundation/AtomicFile.h"
 #include "servers/PlayerStore.h"
 #include "testsupport/ManualClockFixture.h"
 #include "testsupport/TempDir.h"
@@ -210,9 +210,9 @@ TEST_F(PlayerStoreTest, SnapshotWriteFailureKeepsTheOldFile) {
     ASSERT_TRUE(store.open(path));
     uint64_t id = store.create(nullptr).account.id;
     std::string before = dir.read("players.json");
-    engine::AtomicFile::setCrashHookForTests([](const std::string&, const std::string&) { return true; });
+    foundation::AtomicFile::setCrashHookForTests([](const std::string&, const std::string&) { return true; });
     store.modify(id, [](Player& p) { p.game.coin = 1; });
-    engine::AtomicFile::setCrashHookForTests(nullptr);
+    foundation::AtomicFile::setCrashHookForTests(nullptr);
     EXPECT_FALSE(store.lastSaveError().empty());
     EXPECT_EQ(dir.read("players.json"), before);
     EXPECT_EQ(store.find(id)->game.coin, 1) << "the change itself stays in memory";

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "DataTestSupport.h"
-#include "engine/AtomicFile.h"
+#include "foundation/AtomicFile.h"
 #include "engine/Dictionary.h"
 #include "engine/Values.h"
 
@@ -165,7 +165,7 @@ TEST_F(DataStorageTest, OverwriteTakesOnlyWellFormedText) {
 
 TEST_F(DataStorageTest, InterruptedWriteLeavesTheOldFileReadable) {
     DataStorage* store = open(datatest::dataFile("<v>old</v>"));
-    engine::AtomicFile::setCrashHookForTests(
+    foundation::AtomicFile::setCrashHookForTests(
         [](const std::string&, const std::string&) { return true; });
 
     EXPECT_FALSE(store->overwriteDataFile(datatest::dataFile("<v>server</v>")));
@@ -173,7 +173,7 @@ TEST_F(DataStorageTest, InterruptedWriteLeavesTheOldFileReadable) {
     store->setStringForKey("v", "edited");
     EXPECT_FALSE(store->flush());
 
-    engine::AtomicFile::setCrashHookForTests(nullptr);
+    foundation::AtomicFile::setCrashHookForTests(nullptr);
     EXPECT_EQ(DataStorage::create("Store.xml")->getStringForKey("v", ""), "old");
 }
 

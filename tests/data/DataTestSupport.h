@@ -8,7 +8,7 @@
 #include "Data/LevelsData.h"
 #include "Data/RoomsData.h"
 #include "Data/UserData.h"
-#include "engine/AtomicFile.h"
+#include "foundation/AtomicFile.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -33,7 +33,7 @@ protected:
     }
 
     void TearDown() override {
-        engine::AtomicFile::setCrashHookForTests(nullptr);
+        foundation::AtomicFile::setCrashHookForTests(nullptr);
         forgetTables();
         engine::AutoreleasePool::current()->drain();
         auto* files = engine::EngineFileUtils::getInstance();

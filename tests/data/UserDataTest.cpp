@@ -6,7 +6,7 @@
 #include <string>
 
 #include "DataTestSupport.h"
-#include "engine/AtomicFile.h"
+#include "foundation/AtomicFile.h"
 #include "engine/SettingsFile.h"
 #include "engine/Values.h"
 
@@ -162,11 +162,11 @@ TEST_F(UserDataTest, InterruptedSettingsWriteLeavesTheOldFileReadable) {
     store->setIntForKey("NumCoins", 100);
     ASSERT_TRUE(store->flush());
 
-    engine::AtomicFile::setCrashHookForTests(
+    foundation::AtomicFile::setCrashHookForTests(
         [](const std::string&, const std::string&) { return true; });
     store->setIntForKey("NumCoins", 200);
     EXPECT_FALSE(store->flush());
-    engine::AtomicFile::setCrashHookForTests(nullptr);
+    foundation::AtomicFile::setCrashHookForTests(nullptr);
 
     EXPECT_EQ(nextRun()->getIntForKey("NumCoins", -1, 0), 100);
 }

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/AtomicFile.h"
+#include "foundation/AtomicFile.h"
 
 #ifndef BINGO_DEFAULT_ASSETS_DIR
 #define BINGO_DEFAULT_ASSETS_DIR "assets"
@@ -214,7 +214,7 @@ std::vector<unsigned char> EngineFileUtils::readBytes(const std::string& path) c
 }
 
 bool EngineFileUtils::writeStringToFile(const std::string& text, const std::string& path) const {
-    return AtomicFile::write(path, text);
+    return foundation::AtomicFile::write(path, text);
 }
 
 }  // namespace engine

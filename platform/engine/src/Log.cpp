@@ -6,6 +6,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "foundation/Format.h"
+
 namespace engine {
 
 namespace {
@@ -65,22 +67,19 @@ void logLine(LogLevel level, const std::string& line) {
 }
 
 void log(LogLevel level, const char* format, ...) {
-    char buffer[1024];
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    std::string text = foundation::vformat(format, args);
     va_end(args);
-    if (n < 0) return;
-    if (static_cast<size_t>(n) < sizeof buffer) {
-        logLine(level, std::string(buffer, static_cast<size_t>(n)));
-        return;
-    }
-    std::string text(static_cast<size_t>(n) + 1, '\0');
-    va_start(args, format);
-    std::vsnprintf(&text[0], text.size(), format, args);
-    va_end(args);
-    text.resize(static_cast<size_t>(n));
     logLine(level, text);
+}
+
+void log(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = foundation::vformat(format, args);
+    va_end(args);
+    logLine(LogLevel::Info, text);
 }
 
 LogCapture::LogCapture(bool echo) : echo_(echo) {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/AtomicFile.h"
+#include "foundation/AtomicFile.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
@@ -156,7 +156,7 @@ bool SettingsFile::loadDefaultDataFile(const char* name) {
         log(LogLevel::Warning, "SettingsFile: no writable folder; defaults not saved");
         return false;
     }
-    if (!AtomicFile::write(path_, text)) {
+    if (!foundation::AtomicFile::write(path_, text)) {
         log(LogLevel::Error, "SettingsFile: cannot write %s", path_.c_str());
         return false;
     }
@@ -278,7 +278,7 @@ bool SettingsFile::flush() {
         log(LogLevel::Error, "SettingsFile: cannot serialise the settings");
         return false;
     }
-    bool ok = AtomicFile::write(path_, bytes, static_cast<size_t>(size));
+    bool ok = foundation::AtomicFile::write(path_, bytes, static_cast<size_t>(size));
     xmlFree(bytes);
     if (!ok) log(LogLevel::Error, "SettingsFile: cannot write %s", path_.c_str());
     return ok;

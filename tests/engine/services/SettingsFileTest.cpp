@@ -5,7 +5,7 @@
 #include <climits>
 #include <string>
 
-#include "engine/AtomicFile.h"
+#include "foundation/AtomicFile.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "testsupport/TempDir.h"
@@ -21,7 +21,7 @@ protected:
         SettingsFile::purgeForTests();
     }
     void TearDown() override {
-        engine::AtomicFile::setCrashHookForTests(nullptr);
+        foundation::AtomicFile::setCrashHookForTests(nullptr);
         SettingsFile::purgeForTests();
         engine::EngineFileUtils::getInstance()->clearOverrides();
     }
@@ -145,11 +145,11 @@ TEST_F(SettingsFileTest, FlushThatCrashesBeforeTheRenameLeavesTheOldFile) {
     const std::string before = fileText();
 
     settings->setIntegerForKey("coins", 999);
-    engine::AtomicFile::setCrashHookForTests([](const std::string&, const std::string&) {
+    foundation::AtomicFile::setCrashHookForTests([](const std::string&, const std::string&) {
         return true;
     });
     EXPECT_FALSE(settings->flush());
-    engine::AtomicFile::setCrashHookForTests(nullptr);
+    foundation::AtomicFile::setCrashHookForTests(nullptr);
     EXPECT_EQ(fileText(), before);
     EXPECT_EQ(reload()->getIntegerForKey("coins"), 100);
 }

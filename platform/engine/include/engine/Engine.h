@@ -7,7 +7,6 @@
 #include "engine/Animation.h"
 #include "engine/Application.h"
 #include "engine/Array.h"
-#include "engine/AtomicFile.h"
 #include "engine/BackKeyDispatcher.h"
 #include "engine/Clock.h"
 #include "engine/Dictionary.h"

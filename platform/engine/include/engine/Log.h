@@ -6,6 +6,10 @@
 
 namespace engine {
 
+// The engine's log call: one line (printf-style, literal formats only) at the Info level. This is
+// the call a game uses; the levels below are the stand-in's own.
+void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3 };
 
 // The engine's log: one line per call on stderr, prefixed with the level. Safe from any thread.

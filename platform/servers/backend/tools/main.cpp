@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/AtomicFile.h"
+#include "foundation/AtomicFile.h"
 #include "servers/Program.h"
 #include "servers/backend/BackendServer.h"
 
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bingo-backend: %s\n", server.lastError().c_str());
         return 1;
     }
-    if (!portFile.empty() && !engine::AtomicFile::write(portFile, std::to_string(server.port()) + "\n")) {
+    if (!portFile.empty() && !foundation::AtomicFile::write(portFile, std::to_string(server.port()) + "\n")) {
         std::fprintf(stderr, "bingo-backend: cannot write %s\n", portFile.c_str());
         server.stop();
         return 1;

@@ -6,7 +6,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
-#include "engine/AtomicFile.h"
+#include "foundation/AtomicFile.h"
 
 namespace servers {
 
@@ -125,7 +125,7 @@ std::shared_ptr<TestCertificates> TestCertificates::generate(const std::string& 
 }
 
 bool TestCertificates::writeCaBundle(const std::string& path) const {
-    return engine::AtomicFile::write(path, caPem_);
+    return foundation::AtomicFile::write(path, caPem_);
 }
 
 }  // namespace servers

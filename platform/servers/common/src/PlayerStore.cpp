@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "PlayerSnapshot.h"
-#include "engine/AtomicFile.h"
+#include "foundation/AtomicFile.h"
 #include "engine/Clock.h"
 #include "servers/Crypto.h"
 
@@ -258,7 +258,7 @@ void PlayerStore::saveLocked() {
     // write keeps an existing file's permissions).
     int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) ::close(fd);
-    if (engine::AtomicFile::write(path_, toJsonLocked())) {
+    if (foundation::AtomicFile::write(path_, toJsonLocked())) {
         saveError_.clear();
     } else {
         saveError_ = "cannot write " + path_;

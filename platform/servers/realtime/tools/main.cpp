@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/AtomicFile.h"
+#include "foundation/AtomicFile.h"
 #include "servers/PlayerStore.h"
 #include "servers/Program.h"
 #include "servers/realtime/RealtimeServer.h"
@@ -125,12 +125,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!portFile.empty() &&
-        !engine::AtomicFile::write(portFile, std::to_string(server.masterPort()) + " " +
+        !foundation::AtomicFile::write(portFile, std::to_string(server.masterPort()) + " " +
                                                  std::to_string(server.gamePort()) + "\n")) {
         std::fprintf(stderr, "bingo-realtime: cannot write %s\n", portFile.c_str());
         return 1;
     }
-    if (!pinFile.empty() && !engine::AtomicFile::write(pinFile, server.identityPublicKeyHex() + "\n")) {
+    if (!pinFile.empty() && !foundation::AtomicFile::write(pinFile, server.identityPublicKeyHex() + "\n")) {
         std::fprintf(stderr, "bingo-realtime: cannot write %s\n", pinFile.c_str());
         return 1;
     }

@@ -2,7 +2,7 @@
 
 #include <dirent.h>
 
-#include "engine/AtomicFile.h"
+#include "foundation/AtomicFile.h"
 #include "testsupport/TempDir.h"
 
 namespace {
@@ -22,11 +22,11 @@ int entriesIn(const std::string& dir) {
 TEST(AtomicFile, WritesAndReplacesWholeFiles) {
     testsupport::TempDir dir;
     std::string path = dir.file("data.xml");
-    ASSERT_TRUE(engine::AtomicFile::write(path, std::string("first")));
+    ASSERT_TRUE(foundation::AtomicFile::write(path, std::string("first")));
     EXPECT_EQ(dir.read("data.xml"), "first");
-    ASSERT_TRUE(engine::AtomicFile::write(path, std::string("second, longer")));
+    ASSERT_TRUE(foundation::AtomicFile::write(path, std::string("second, longer")));
     EXPECT_EQ(dir.read("data.xml"), "second, longer");
-    ASSERT_TRUE(engine::AtomicFile::write(path, std::string()));
+    ASSERT_TRUE(foundation::AtomicFile::write(path, std::string()));
     EXPECT_EQ(dir.read("data.xml"), "");
     EXPECT_EQ(entriesIn(dir.path()), 1) << "no temporary file may stay behind";
 }
@@ -35,28 +35,28 @@ TEST(AtomicFile, CrashBeforeRenameLeavesOldFile) {
     testsupport::TempDir dir;
     std::string path = dir.write("UserDefault.xml", "old contents");
     std::string seenTemp;
-    engine::AtomicFile::setCrashHookForTests([&](const std::string& temp, const std::string& target) {
+    foundation::AtomicFile::setCrashHookForTests([&](const std::string& temp, const std::string& target) {
         seenTemp = temp;
         EXPECT_EQ(target, path);
         return true;
     });
-    EXPECT_FALSE(engine::AtomicFile::write(path, std::string("new contents")));
-    engine::AtomicFile::setCrashHookForTests(nullptr);
+    EXPECT_FALSE(foundation::AtomicFile::write(path, std::string("new contents")));
+    foundation::AtomicFile::setCrashHookForTests(nullptr);
 
     EXPECT_EQ(dir.read("UserDefault.xml"), "old contents");
     ASSERT_FALSE(seenTemp.empty());
     EXPECT_EQ(seenTemp.rfind(dir.path(), 0), 0u) << "temporary file must be in the same folder";
 
     // The next write after the "crash" goes through.
-    EXPECT_TRUE(engine::AtomicFile::write(path, std::string("new contents")));
+    EXPECT_TRUE(foundation::AtomicFile::write(path, std::string("new contents")));
     EXPECT_EQ(dir.read("UserDefault.xml"), "new contents");
 }
 
 TEST(AtomicFile, RefusesUnwritablePlaces) {
     testsupport::TempDir dir;
-    EXPECT_FALSE(engine::AtomicFile::write(dir.file("missing/sub/file.txt"), std::string("x")));
-    EXPECT_FALSE(engine::AtomicFile::write("", std::string("x")));
-    EXPECT_FALSE(engine::AtomicFile::write(dir.path() + "/", std::string("x")));
+    EXPECT_FALSE(foundation::AtomicFile::write(dir.file("missing/sub/file.txt"), std::string("x")));
+    EXPECT_FALSE(foundation::AtomicFile::write("", std::string("x")));
+    EXPECT_FALSE(foundation::AtomicFile::write(dir.path() + "/", std::string("x")));
     EXPECT_EQ(entriesIn(dir.path()), 0);
 }
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-namespace engine {
+namespace foundation {
 
 // Crash-safe whole-file replacement: the bytes go to a temporary file in the same folder, are
 // flushed to disk, and the temporary file is renamed over the target. A crash or a full disk at
@@ -48,4 +48,4 @@ private:
     bool failed_ = false;
 };
 
-}  // namespace engine
+}  // namespace foundation

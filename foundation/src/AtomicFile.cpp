@@ -1,4 +1,4 @@
-#include "engine/AtomicFile.h"
+#include "foundation/AtomicFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-namespace engine {
+namespace foundation {
 
 namespace {
 
@@ -107,4 +107,4 @@ void AtomicFile::setCrashHookForTests(CrashHook h) {
     hook() = std::move(h);
 }
 
-}  // namespace engine
+}  // namespace foundation

@@ -1,9 +1,9 @@
-#include "engine/Clock.h"
+#include "foundation/Clock.h"
 
 #include <cmath>
 #include <mutex>
 
-namespace engine {
+namespace foundation {
 
 namespace {
 
@@ -94,4 +94,6 @@ std::shared_ptr<ManualClock> ManualClock::install(int64_t wallSecondsAtStart) {
     return clock;
 }
 
-}  // namespace engine
+int64_t monotonicMs() { return Clock::get()->monotonicMicros() / 1000; }
+
+}  // namespace foundation
