@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Log.h"
+#include "engine/RefPtr.h"
 
 namespace engine {
 
@@ -43,6 +44,14 @@ void AutoreleasePool::drain() {
         batch.clear();
     }
     draining_ = false;
+}
+
+KeepAlive::KeepAlive(Object* object) : object_(object) {
+    if (object_) object_->retain();
+}
+
+KeepAlive::~KeepAlive() {
+    if (object_) object_->release();
 }
 
 bool AutoreleasePool::contains(const Object* object) const {
