@@ -1,25 +1,13 @@
 #include "NetworkTransport.h"
 
 #include <errno.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <deque>
-#include <memory>
 
 #include <openssl/crypto.h>
 
 #include "ExitGames/Photon/PeerSettings.h"
 #include "engine/Clock.h"
-#include "realtime/Crypto.h"
-#include "realtime/Framing.h"
 #include "realtime/Messages.h"
-#include "realtime/RoundTrip.h"
-#include "realtime/Sockets.h"
-#include "realtime/UdpSession.h"
 #include "realtime/ValueCodec.h"
 
 namespace ExitGames {
@@ -30,133 +18,41 @@ using Common::JString;
 using realtime::Bytes;
 using realtime::CommandType;
 using realtime::MessageKind;
-namespace crypto = realtime::crypto;
 namespace net = realtime::net;
+
+std::unique_ptr<PeerTransport> makeTcpTransport(PeerContext& context);
+std::unique_ptr<PeerTransport> makeUdpTransport(PeerContext& context);
+
+std::unique_ptr<PeerTransport> makeNetworkTransport(PeerContext& context, uint8_t connectionProtocol) {
+    return connectionProtocol == ConnectionProtocol::Tcp ? makeTcpTransport(context) : makeUdpTransport(context);
+}
 
 namespace {
 
 constexpr int64_t kKeyExchangeTimeoutMs = 5000;
-constexpr int64_t kPingServerTimeoutMs = 2000;
 constexpr std::size_t kQueueWarningSize = 100;
-constexpr std::size_t kMaxReadPerService = 4 * 1024 * 1024;
-constexpr int kMaxDatagramsPerService = 1024;
 
 int64_t nowMs() { return engine::Clock::get()->monotonicMicros() / 1000; }
 uint32_t wireTime(int64_t ms) { return static_cast<uint32_t>(static_cast<uint64_t>(ms)); }
 
-bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+}  // namespace
 
-// One pingServer call: a short-lived UDP socket that sends its pings one after the other.
-struct PingProbe {
-    JString address;
-    int fd = -1;
-    unsigned int remaining = 0;
-    bool awaiting = false;
-    uint32_t sequence = 0;
-    int64_t sentMs = 0;
-};
+NetworkTransport::~NetworkTransport() { OPENSSL_cleanse(pin_.data(), pin_.size()); }
 
-class NetworkTransport : public PeerTransport {
-public:
-    NetworkTransport(PeerContext& context, uint8_t protocol) : ctx_(context), protocol_(protocol) {}
+void NetworkTransport::closeOnDestruction() {
+    if (fd_ >= 0 && (state_ == PeerState::Connected || state_ == PeerState::Handshaking)) sendDisconnectQuietly();
+    closeLink();
+}
 
-    ~NetworkTransport() override {
-        if (fd_ >= 0 && (state_ == PeerState::Connected || state_ == PeerState::Handshaking)) sendDisconnectQuietly();
-        closeLink();
-        for (auto& p : probes_) net::closeSocket(p.fd);
-    }
-
-    bool connect(const JString& address, const JString& connectId) override;
-    void disconnect() override;
-    void serviceBasic() override;
-    bool opCustom(const OperationRequest& request, bool sendReliable, uint8_t channelID, bool encrypt) override;
-    bool sendOutgoingCommands() override;
-    bool sendAcksOnly() override;
-    bool establishEncryption() override;
-    void fetchServerTimestamp() override;
-    bool pingServer(const JString& address, unsigned int pingAttempts) override;
-    uint8_t getPeerState() const override { return state_; }
-    bool getIsEncryptionAvailable() const override { return kx_ == KeyExchange::Established; }
-    int getQueuedOutgoingCommands() const override;
-    void beforeDispatch(const IncomingItem& item) override {
-        if (item.kind == IncomingItem::Kind::Status && item.code == StatusCode::Disconnected &&
-            state_ == PeerState::Disconnecting)
-            state_ = PeerState::Disconnected;
-    }
-
-private:
-    enum class KeyExchange { None, Pending, Established, Failed };
-
-    bool tcp() const { return protocol_ == ConnectionProtocol::Tcp; }
-    int errorStatus() const { return state_ == PeerState::Connected ? StatusCode::TransportError : StatusCode::ConnectFailed; }
-
-    void resetConnection();
-    void closeLink();
-    void fail(int status, const wchar_t* why);
-    void endByServer(uint16_t reason);
-    void queueMessage(const Bytes& message, bool reliable, uint8_t channel, CommandType udpType);
-    void flush(bool acksOnly);
-    void writeTcp();
-    void sendDatagrams(std::vector<Bytes>& datagrams);
-    void sendDisconnectQuietly();
-    void checkTcpConnect();
-    void onTcpConnected();
-    void receive();
-    void receiveTcp();
-    void receiveUdp();
-    void handleMessage(const Bytes& message, bool reliable);
-    void handleOperation(const Bytes& message);
-    void handleKeyExchange2(const Bytes& message);
-    void checkTimers();
-    void sendPing();
-    void queueWarnings();
-    void servicePings();
-    void countOutgoing(std::size_t bytes, bool reliable, bool control);
-
-    PeerContext& ctx_;
-    uint8_t protocol_;
-    uint8_t state_ = PeerState::Disconnected;
-    int fd_ = -1;
-    std::string connectId_;
-    int64_t connectStartMs_ = 0;
-    int64_t lastReceiveMs_ = 0;
-    int64_t lastSendMs_ = 0;
-
-    // TCP
-    realtime::FrameReader reader_;
-    Bytes out_;
-    std::size_t outPos_ = 0;
-    std::deque<std::size_t> frameEnds_;  // end offsets of the frames in out_ not yet written whole
-    realtime::RoundTripEstimator rtt_;  // from pongs (TCP has no acknowledgements of its own)
-    int tcpMessagesIn_ = 0;
-
-    // UDP
-    std::unique_ptr<realtime::UdpSession> session_;
-
-    // Encryption
-    KeyExchange kx_ = KeyExchange::None;
-    crypto::X25519KeyPair kxKeys_;
-    crypto::Key32 clientRandom_{};
-    crypto::Key32 pin_{};
-    bool pinned_ = false;
-    int64_t kxStartMs_ = 0;
-    crypto::SecureChannel secure_;
-
-    // Warnings already given while a queue stays long.
-    bool warnedReliable_ = false, warnedAcks_ = false, warnedUnreliable_ = false;
-
-    std::vector<PingProbe> probes_;
-};
+void NetworkTransport::beforeDispatch(const IncomingItem& item) {
+    if (item.kind == IncomingItem::Kind::Status && item.code == StatusCode::Disconnected &&
+        state_ == PeerState::Disconnecting)
+        state_ = PeerState::Disconnected;
+}
 
 void NetworkTransport::resetConnection() {
-    reader_ = realtime::FrameReader();
-    out_.clear();
-    outPos_ = 0;
-    frameEnds_.clear();
-    rtt_ = realtime::RoundTripEstimator();
-    tcpMessagesIn_ = 0;
-    session_.reset();
-    kx_ = KeyExchange::None;
+    resetCarrier();
+    kx_.reset();
     secure_.reset();
     warnedReliable_ = warnedAcks_ = warnedUnreliable_ = false;
     ctx_.counters.peerId = -1;
@@ -169,13 +65,9 @@ void NetworkTransport::resetConnection() {
 
 void NetworkTransport::closeLink() {
     net::closeSocket(fd_);
-    session_.reset();
+    closeCarrier();
     secure_.reset();
-    OPENSSL_cleanse(kxKeys_.privateKey.data(), kxKeys_.privateKey.size());
-    if (kx_ != KeyExchange::None) kx_ = KeyExchange::None;
-    out_.clear();
-    outPos_ = 0;
-    frameEnds_.clear();
+    kx_.reset();
 }
 
 void NetworkTransport::fail(int status, const wchar_t* why) {
@@ -207,7 +99,7 @@ void NetworkTransport::endByServer(uint16_t reason) {
 bool NetworkTransport::connect(const JString& address, const JString& connectId) {
     if (state_ != PeerState::Disconnected) return false;
     net::Address target;
-    const auto resolved = net::resolve(address.toUtf8(), tcp() ? SOCK_STREAM : SOCK_DGRAM, target);
+    const auto resolved = net::resolve(address.toUtf8(), socketType(), target);
     if (resolved == net::ResolveResult::BadAddress) {
         ctx_.log(DebugLevel::Error, L"connect: address \"%ls\" is not host:port", address.cstr());
         return false;
@@ -221,43 +113,19 @@ bool NetworkTransport::connect(const JString& address, const JString& connectId)
         fail(StatusCode::ConnectFailed, L"host name not resolved");
         return true;
     }
-    fd_ = net::openSocket(target.family(), tcp() ? SOCK_STREAM : SOCK_DGRAM);
+    fd_ = net::openSocket(target.family(), socketType());
     if (fd_ < 0) {
         ctx_.log(DebugLevel::Error, L"connect: no socket (errno %d)", errno);
         return false;
     }
-    if (tcp()) {
-        state_ = PeerState::Connecting;
-        if (::connect(fd_, target.sockaddrPtr(), target.length) == 0)
-            onTcpConnected();
-        else if (errno != EINPROGRESS)
-            fail(StatusCode::ConnectFailed, L"connect refused");
-        return true;
-    }
-    if (::connect(fd_, target.sockaddrPtr(), target.length) != 0) {
-        net::closeSocket(fd_);
-        ctx_.log(DebugLevel::Error, L"connect: cannot address the server (errno %d)", errno);
-        return false;
-    }
-    realtime::UdpSessionConfig config;
-    config.sentCountAllowance = ctx_.config.sentCountAllowance;
-    config.quickResendAttempts = ctx_.config.quickResendAttempts;
-    config.crc = ctx_.config.crcEnabled;
-    session_.reset(new realtime::UdpSession(config));
+    return start(target, now);
+}
+
+void NetworkTransport::sendConnect(int64_t now) {
     state_ = PeerState::Handshaking;
     realtime::ConnectMessage hello;
     hello.connectId = connectId_;
     hello.clientTime = wireTime(now);
-    queueMessage(realtime::encode(hello), true, 0, CommandType::Connect);
-    flush(false);
-    return true;
-}
-
-void NetworkTransport::onTcpConnected() {
-    state_ = PeerState::Handshaking;
-    realtime::ConnectMessage hello;
-    hello.connectId = connectId_;
-    hello.clientTime = wireTime(nowMs());
     queueMessage(realtime::encode(hello), true, 0, CommandType::Connect);
     flush(false);
 }
@@ -270,116 +138,27 @@ void NetworkTransport::disconnect() {
     ctx_.queueStatus(StatusCode::Disconnected);
 }
 
-void NetworkTransport::sendDisconnectQuietly() {
-    const Bytes message = realtime::encode(realtime::DisconnectMessage{0});
-    if (tcp()) {
-        Bytes frame;
-        realtime::appendFrame(frame, message);
-        // Only when nothing else is half written, or the frame would land inside another one.
-        if (outPos_ == out_.size()) (void)::send(fd_, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        return;
-    }
-    if (!session_) return;
-    session_->sendUnreliable(0, message, CommandType::Disconnect);
-    std::vector<Bytes> datagrams;
-    session_->flush(nowMs(), datagrams);
-    std::vector<Bytes> out;
-    for (auto& d : datagrams) net::clientDatagramFaults().apply(std::move(d), out);
-    for (const auto& d : out) (void)::send(fd_, d.data(), d.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-}
+void NetworkTransport::sendDisconnectQuietly() { sendGoodbye(realtime::encode(realtime::DisconnectMessage{0})); }
 
 void NetworkTransport::queueMessage(const Bytes& message, bool reliable, uint8_t channel, CommandType udpType) {
     const bool control = udpType != CommandType::Reliable && udpType != CommandType::Unreliable;
     if (ctx_.trafficStatsEnabled) ctx_.trafficOutgoing.countCommand(reliable, control, false);
-    if (tcp()) {
-        realtime::appendFrame(out_, message);
-        frameEnds_.push_back(out_.size());
-        return;
-    }
-    if (reliable)
-        session_->sendReliable(channel, message, udpType);
-    else
-        session_->sendUnreliable(channel, message, udpType);
+    enqueue(message, reliable, channel, udpType);
 }
 
-void NetworkTransport::countOutgoing(std::size_t bytes, bool, bool) {
+void NetworkTransport::countOutgoing(std::size_t bytes) {
     ctx_.counters.bytesOut += static_cast<int64_t>(bytes);
     if (ctx_.trafficStatsEnabled) ctx_.trafficOutgoing.countPacket(static_cast<int64_t>(bytes));
 }
 
-void NetworkTransport::flush(bool acksOnly) {
-    if (fd_ < 0) return;
-    if (tcp()) {
-        if (!acksOnly && state_ != PeerState::Connecting) writeTcp();
-        return;
-    }
-    if (!session_) return;
-    std::vector<Bytes> datagrams;
-    session_->flush(nowMs(), datagrams, acksOnly);
-    sendDatagrams(datagrams);
-}
-
-void NetworkTransport::writeTcp() {
-    while (fd_ >= 0 && outPos_ < out_.size()) {
-        ssize_t n = ::send(fd_, out_.data() + outPos_, out_.size() - outPos_, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0) {
-            outPos_ += static_cast<std::size_t>(n);
-            countOutgoing(static_cast<std::size_t>(n), true, false);
-            lastSendMs_ = nowMs();
-            while (!frameEnds_.empty() && frameEnds_.front() <= outPos_) frameEnds_.pop_front();
-            continue;
-        }
-        if (n < 0 && wouldBlock(errno)) return;
-        fail(errorStatus(), L"socket write failed");
-        return;
-    }
-    if (outPos_ == out_.size()) {
-        out_.clear();
-        outPos_ = 0;
-        frameEnds_.clear();
-    }
-}
-
-void NetworkTransport::sendDatagrams(std::vector<Bytes>& datagrams) {
-    if (datagrams.empty()) return;
-    lastSendMs_ = nowMs();
-    std::vector<Bytes> out;
-    for (auto& d : datagrams) {
-        countOutgoing(d.size(), false, false);
-        net::clientDatagramFaults().apply(std::move(d), out);
-    }
-    for (const auto& d : out) {
-        if (fd_ < 0) return;
-        ssize_t n = ::send(fd_, d.data(), d.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0 && !wouldBlock(errno) && errno != ENOBUFS) {
-            fail(errorStatus(), errno == ECONNREFUSED ? L"server port unreachable" : L"socket send failed");
-            return;
-        }
-    }
-}
-
-void NetworkTransport::checkTcpConnect() {
-    pollfd p{fd_, POLLOUT, 0};
-    if (::poll(&p, 1, 0) <= 0) return;
-    int error = 0;
-    socklen_t length = sizeof error;
-    if (getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
-    if (error == 0 && (p.revents & POLLOUT))
-        onTcpConnected();
-    else if (error != 0 || (p.revents & (POLLERR | POLLHUP)))
-        fail(StatusCode::ConnectFailed, L"connect refused or unreachable");
-}
-
 void NetworkTransport::serviceBasic() {
-    servicePings();
+    probes_.service();
     if (fd_ < 0) return;
-    if (tcp() && state_ == PeerState::Connecting) {
-        checkTcpConnect();
-        if (fd_ < 0 || state_ == PeerState::Connecting) {
-            if (fd_ >= 0) checkTimers();
-            return;
-        }
+    if (stillConnecting()) {
+        if (fd_ >= 0) checkTimers();
+        return;
     }
+    if (fd_ < 0) return;
     flush(false);
     if (fd_ >= 0) receive();
     if (fd_ >= 0) checkTimers();
@@ -387,104 +166,7 @@ void NetworkTransport::serviceBasic() {
     if (fd_ >= 0) queueWarnings();
 }
 
-void NetworkTransport::receive() {
-    if (tcp())
-        receiveTcp();
-    else
-        receiveUdp();
-}
-
-void NetworkTransport::receiveTcp() {
-    uint8_t buffer[64 * 1024];
-    std::size_t total = 0;
-    while (fd_ >= 0 && total < kMaxReadPerService) {
-        ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n < 0) {
-            if (wouldBlock(errno)) return;
-            fail(errorStatus(), errno == ECONNRESET ? L"connection reset" : L"socket read failed");
-            return;
-        }
-        if (n == 0) {
-            fail(errorStatus(), L"server closed the socket");
-            return;
-        }
-        total += static_cast<std::size_t>(n);
-        const int64_t now = nowMs();
-        lastReceiveMs_ = now;
-        ctx_.counters.timestampOfLastSocketReceive = Common::getTimeUnix();
-        ctx_.counters.bytesIn += n;
-        reader_.feed(buffer, static_cast<std::size_t>(n));
-        Bytes message;
-        while (fd_ >= 0) {
-            auto result = reader_.next(message);
-            if (result == realtime::FrameReader::Result::NeedMore) break;
-            if (result == realtime::FrameReader::Result::Error) {
-                fail(errorStatus(), L"malformed frame from the server");
-                return;
-            }
-            if (ctx_.trafficStatsEnabled) {
-                ctx_.trafficIncoming.countPacket(static_cast<int64_t>(message.size() + 4));
-                ctx_.trafficIncoming.countCommand(true, false, false);
-            }
-            ++tcpMessagesIn_;
-            ctx_.counters.incomingReliableCommands = tcpMessagesIn_;
-            handleMessage(message, true);
-        }
-    }
-}
-
-void NetworkTransport::receiveUdp() {
-    uint8_t buffer[2048];
-    int unreliableThisCall = 0;
-    bool droppedUnreliable = false;
-    for (int i = 0; i < kMaxDatagramsPerService && fd_ >= 0 && session_; ++i) {
-        ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n < 0) {
-            if (wouldBlock(errno)) break;
-            fail(errorStatus(), errno == ECONNREFUSED ? L"server port unreachable" : L"socket read failed");
-            return;
-        }
-        const int64_t now = nowMs();
-        ctx_.counters.bytesIn += n;
-        if (ctx_.trafficStatsEnabled) ctx_.trafficIncoming.countPacket(n);
-        std::vector<realtime::DeliveredMessage> delivered;
-        auto result = session_->receive(buffer, static_cast<std::size_t>(n), now, delivered);
-        if (result == realtime::UdpSession::ReceiveResult::CrcMismatch) {
-            ++ctx_.counters.packetLossByCrc;
-            continue;
-        }
-        if (result == realtime::UdpSession::ReceiveResult::Discarded) continue;
-        lastReceiveMs_ = now;
-        ctx_.counters.timestampOfLastSocketReceive = Common::getTimeUnix();
-        for (auto& m : delivered) {
-            if (fd_ < 0 || !session_) return;
-            if (ctx_.trafficStatsEnabled)
-                ctx_.trafficIncoming.countCommand(m.reliable, m.type != CommandType::Reliable && m.type != CommandType::Unreliable,
-                                                  false);
-            if (!m.reliable && m.type == CommandType::Unreliable) {
-                const int limit = ctx_.config.limitOfUnreliableCommands;
-                if (limit > 0 && ++unreliableThisCall > limit) {
-                    droppedUnreliable = true;
-                    continue;
-                }
-            }
-            handleMessage(m.message, m.reliable);
-        }
-        if (result == realtime::UdpSession::ReceiveResult::ProtocolError) {
-            if (fd_ >= 0) fail(errorStatus(), L"malformed datagram from the server");
-            return;
-        }
-        if (session_) {
-            ctx_.counters.incomingReliableCommands = session_->reliableCommandsReceived();
-            ctx_.counters.roundTripTime = session_->roundTripTime();
-            ctx_.counters.roundTripTimeVariance = session_->roundTripTimeVariance();
-            ctx_.counters.resentReliableCommands = session_->resentCommands();
-        }
-    }
-    if (droppedUnreliable) ctx_.queueStatus(StatusCode::UnreliableDropped);
-}
-
-void NetworkTransport::handleMessage(const Bytes& message, bool /*reliable*/) {
+void NetworkTransport::handleMessage(const Bytes& message) {
     MessageKind kind = MessageKind::Request;
     if (!realtime::messageKind(message.data(), message.size(), kind)) {
         fail(errorStatus(), L"empty message from the server");
@@ -501,7 +183,7 @@ void NetworkTransport::handleMessage(const Bytes& message, bool /*reliable*/) {
         }
         if (state_ != PeerState::Handshaking) return;
         ctx_.counters.peerId = ack.peerId;
-        if (session_) session_->setPeerId(ack.peerId);
+        onConnectAck(ack.peerId);
         ctx_.counters.serverTimeOffset = static_cast<int>(ack.serverTime - wireTime(nowMs()));
         ctx_.counters.serverTimeKnown = true;
         state_ = PeerState::Connected;
@@ -529,11 +211,7 @@ void NetworkTransport::handleMessage(const Bytes& message, bool /*reliable*/) {
         }
         const uint32_t now = wireTime(nowMs());
         const int sample = static_cast<int>(now - pong.clientTime);
-        if (tcp()) {
-            rtt_.sample(sample);
-            ctx_.counters.roundTripTime = rtt_.rtt;
-            ctx_.counters.roundTripTimeVariance = rtt_.variance;
-        }
+        onPongSample(sample);
         if (sample >= 0 && sample < 60000) {
             ctx_.counters.serverTimeOffset = static_cast<int>(pong.serverTime + static_cast<uint32_t>(sample / 2) - now);
             ctx_.counters.serverTimeKnown = true;
@@ -609,68 +287,47 @@ bool NetworkTransport::establishEncryption() {
         ctx_.queueStatus(StatusCode::EncryptionFailed);
         return false;
     }
-    if (kx_ == KeyExchange::Pending || kx_ == KeyExchange::Established) return false;
-    if (kx_ == KeyExchange::Failed) {
+    using State = realtime::KeyExchange::State;
+    if (kx_.state() == State::Pending || kx_.state() == State::Established) return false;
+    if (kx_.state() == State::Failed) {
         ctx_.queueStatus(StatusCode::EncryptionFailed);
         return false;
     }
     pinned_ = PeerSettings::getPinnedServerKey(pin_);
     if (!pinned_ && !PeerSettings::getAllowUnpinned()) {
         ctx_.log(DebugLevel::Error, L"establishEncryption: no pinned server key is set");
-        kx_ = KeyExchange::Failed;
+        kx_.fail();
         ctx_.queueStatus(StatusCode::EncryptionFailed);
         return false;
     }
-    if (!crypto::generateX25519(kxKeys_) || !crypto::randomBytes(clientRandom_.data(), clientRandom_.size())) {
-        kx_ = KeyExchange::Failed;
+    Bytes hello;
+    if (!kx_.begin(hello)) {
         ctx_.queueStatus(StatusCode::EncryptionFailed);
         return false;
     }
-    realtime::KeyExchange1Message hello;
-    hello.publicKey = kxKeys_.publicKey;
-    hello.random = clientRandom_;
-    queueMessage(realtime::encode(hello), true, 0, CommandType::Reliable);
-    kx_ = KeyExchange::Pending;
+    queueMessage(hello, true, 0, CommandType::Reliable);
     kxStartMs_ = nowMs();
     flush(false);
     return true;
 }
 
 void NetworkTransport::handleKeyExchange2(const Bytes& message) {
-    if (kx_ != KeyExchange::Pending) return;
-    auto failed = [&](const wchar_t* why) {
-        ctx_.log(DebugLevel::Error, L"encryption failed: %ls", why);
-        OPENSSL_cleanse(kxKeys_.privateKey.data(), kxKeys_.privateKey.size());
-        kx_ = KeyExchange::Failed;
-        ctx_.queueStatus(StatusCode::EncryptionFailed);
-    };
-    realtime::KeyExchange2Message reply;
-    if (!realtime::decode(message.data(), message.size(), reply)) return failed(L"malformed key exchange reply");
-    if (reply.refused) return failed(L"the server refused the key exchange");
-    const Bytes transcript = crypto::keyExchangeTranscript(connectId_, kxKeys_.publicKey, clientRandom_,
-                                                           reply.publicKey, reply.random);
-    if (pinned_) {
-        if (!crypto::ed25519Verify(pin_, transcript.data(), transcript.size(), reply.signature))
-            return failed(L"the server's signature does not match the pinned key");
-    } else if (!PeerSettings::getAllowUnpinned()) {
-        return failed(L"no pinned server key is set");
+    if (kx_.state() != realtime::KeyExchange::State::Pending) return;
+    const char* why = "";
+    if (!pinned_ && !PeerSettings::getAllowUnpinned()) {
+        kx_.fail();
+        why = "no pinned server key is set";
+    } else if (kx_.finish(message.data(), message.size(), connectId_, pinned_ ? &pin_ : nullptr, secure_, why)) {
+        ctx_.queueStatus(StatusCode::EncryptionEstablished);
+        return;
     }
-    crypto::Key32 shared, c2s, s2c;
-    if (!crypto::x25519(kxKeys_.privateKey, reply.publicKey, shared)) return failed(L"unusable server key");
-    const bool derived = crypto::deriveSessionKeys(shared, clientRandom_, reply.random, transcript, c2s, s2c);
-    OPENSSL_cleanse(shared.data(), shared.size());
-    OPENSSL_cleanse(kxKeys_.privateKey.data(), kxKeys_.privateKey.size());
-    const bool ready = derived && secure_.init(c2s, crypto::kClientToServerTag, s2c, crypto::kServerToClientTag);
-    OPENSSL_cleanse(c2s.data(), c2s.size());
-    OPENSSL_cleanse(s2c.data(), s2c.size());
-    if (!ready) return failed(L"key derivation failed");
-    kx_ = KeyExchange::Established;
-    ctx_.queueStatus(StatusCode::EncryptionEstablished);
+    ctx_.log(DebugLevel::Error, L"encryption failed: %ls", JString::fromUtf8(why).cstr());
+    ctx_.queueStatus(StatusCode::EncryptionFailed);
 }
 
 bool NetworkTransport::opCustom(const OperationRequest& request, bool sendReliable, uint8_t channelID, bool encrypt) {
     if (state_ != PeerState::Connected || fd_ < 0) return false;
-    if (encrypt && kx_ != KeyExchange::Established) {
+    if (encrypt && !kx_.established()) {
         ctx_.log(DebugLevel::Error, L"opCustom %d: encryption is not established", request.opCode());
         return false;
     }
@@ -705,7 +362,7 @@ bool NetworkTransport::opCustom(const OperationRequest& request, bool sendReliab
 }
 
 bool NetworkTransport::sendOutgoingCommands() {
-    if (tcp() && state_ == PeerState::Connecting && fd_ >= 0) checkTcpConnect();
+    if (fd_ >= 0) (void)stillConnecting();
     flush(false);
     return getQueuedOutgoingCommands() > 0;
 }
@@ -718,7 +375,7 @@ bool NetworkTransport::sendAcksOnly() {
     } else {
         flush(true);
     }
-    return session_ && session_->queuedAcks() > 0;
+    return queueSizes().acks > 0;
 }
 
 void NetworkTransport::sendPing() {
@@ -730,6 +387,10 @@ void NetworkTransport::fetchServerTimestamp() {
     if (state_ != PeerState::Connected || fd_ < 0) return;
     sendPing();
     flush(false);
+}
+
+bool NetworkTransport::pingServer(const JString& address, unsigned int pingAttempts) {
+    return probes_.start(address, pingAttempts);
 }
 
 void NetworkTransport::checkTimers() {
@@ -744,27 +405,20 @@ void NetworkTransport::checkTimers() {
         fail(StatusCode::TimeoutDisconnect, L"nothing received within the disconnect timeout");
         return;
     }
-    if (session_ && session_->resendsExhausted()) {
+    if (resendsExhausted()) {
         fail(StatusCode::TimeoutDisconnect, L"a reliable command was never acknowledged");
         return;
     }
-    if (kx_ == KeyExchange::Pending && now - kxStartMs_ >= kKeyExchangeTimeoutMs) {
+    if (kx_.state() == realtime::KeyExchange::State::Pending && now - kxStartMs_ >= kKeyExchangeTimeoutMs) {
         ctx_.log(DebugLevel::Error, L"encryption failed: no answer to the key exchange");
-        kx_ = KeyExchange::Failed;
+        kx_.fail();
         ctx_.queueStatus(StatusCode::EncryptionFailed);
     }
     if (now - lastSendMs_ >= ctx_.config.timePingInterval) sendPing();
 }
 
-int NetworkTransport::getQueuedOutgoingCommands() const {
-    if (tcp()) return static_cast<int>(frameEnds_.size());
-    return session_ ? static_cast<int>(session_->queuedReliable() + session_->queuedUnreliable()) : 0;
-}
-
 void NetworkTransport::queueWarnings() {
-    std::size_t reliable = tcp() ? frameEnds_.size() : (session_ ? session_->queuedReliable() : 0);
-    std::size_t acks = session_ ? session_->queuedAcks() : 0;
-    std::size_t unreliable = session_ ? session_->queuedUnreliable() : 0;
+    const QueueSizes sizes = queueSizes();
     auto check = [&](std::size_t size, bool& warned, int status) {
         if (size > kQueueWarningSize && !warned) {
             warned = true;
@@ -773,78 +427,10 @@ void NetworkTransport::queueWarnings() {
             warned = false;
         }
     };
-    check(reliable, warnedReliable_, StatusCode::OutgoingReliableWarning);
-    check(acks, warnedAcks_, StatusCode::OutgoingAckWarning);
-    check(unreliable, warnedUnreliable_, StatusCode::OutgoingUnreliableWarning);
-    if (session_) {
-        while (session_->takeResendWarning()) ctx_.queueStatus(StatusCode::ResendWarning);
-        ctx_.counters.resentReliableCommands = session_->resentCommands();
-    }
-}
-
-bool NetworkTransport::pingServer(const JString& address, unsigned int pingAttempts) {
-    if (pingAttempts == 0) return false;
-    net::Address target;
-    if (net::resolve(address.toUtf8(), SOCK_DGRAM, target) != net::ResolveResult::Ok) return false;
-    PingProbe probe;
-    probe.address = address;
-    probe.remaining = pingAttempts;
-    probe.fd = net::openSocket(target.family(), SOCK_DGRAM);
-    if (probe.fd < 0) return false;
-    if (::connect(probe.fd, target.sockaddrPtr(), target.length) != 0) {
-        net::closeSocket(probe.fd);
-        return false;
-    }
-    probes_.push_back(probe);
-    servicePings();
-    return true;
-}
-
-void NetworkTransport::servicePings() {
-    if (probes_.empty()) return;
-    const int64_t now = nowMs();
-    for (auto& probe : probes_) {
-        uint8_t buffer[2048];
-        while (probe.fd >= 0) {
-            ssize_t n = ::recv(probe.fd, buffer, sizeof buffer, MSG_DONTWAIT);
-            if (n < 0) break;
-            realtime::Datagram datagram;
-            if (realtime::parseDatagram(buffer, static_cast<std::size_t>(n), datagram) != realtime::DatagramResult::Ok ||
-                datagram.peerId != realtime::kConnectionlessPeerId || datagram.commands.size() != 1)
-                continue;
-            const auto& c = datagram.commands[0];
-            realtime::PongMessage pong;
-            if (c.type != CommandType::Ping || !realtime::decode(c.payload, c.payloadSize, pong)) continue;
-            if (probe.awaiting && c.sequence == probe.sequence) {
-                probe.awaiting = false;
-                ctx_.queuePingResult(probe.address, static_cast<unsigned int>(now - probe.sentMs));
-            }
-        }
-        if (probe.awaiting && now - probe.sentMs >= kPingServerTimeoutMs) probe.awaiting = false;  // lost: no callback
-        if (!probe.awaiting && probe.fd >= 0) {
-            if (probe.remaining == 0) {
-                net::closeSocket(probe.fd);
-                continue;
-            }
-            --probe.remaining;
-            ++probe.sequence;
-            probe.awaiting = true;
-            probe.sentMs = now;
-            realtime::DatagramBuilder builder(realtime::kConnectionlessPeerId, wireTime(now), false);
-            const Bytes ping = realtime::encode(realtime::PingMessage{wireTime(now)});
-            builder.add(CommandType::Ping, 0, probe.sequence, ping.data(), ping.size());
-            const Bytes datagram = builder.finish();
-            (void)::send(probe.fd, datagram.data(), datagram.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        }
-    }
-    probes_.erase(std::remove_if(probes_.begin(), probes_.end(), [](const PingProbe& p) { return p.fd < 0; }),
-                  probes_.end());
-}
-
-}  // namespace
-
-std::unique_ptr<PeerTransport> makeNetworkTransport(PeerContext& context, uint8_t connectionProtocol) {
-    return std::unique_ptr<PeerTransport>(new NetworkTransport(context, connectionProtocol));
+    check(sizes.reliable, warnedReliable_, StatusCode::OutgoingReliableWarning);
+    check(sizes.acks, warnedAcks_, StatusCode::OutgoingAckWarning);
+    check(sizes.unreliable, warnedUnreliable_, StatusCode::OutgoingUnreliableWarning);
+    reportCarrier();
 }
 
 }  // namespace Photon

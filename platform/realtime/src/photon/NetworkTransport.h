@@ -1,14 +1,127 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "ExitGames/Photon/PeerTransport.h"
+#include "PingProbes.h"
+#include "realtime/Bytes.h"
+#include "realtime/Crypto.h"
+#include "realtime/Framing.h"
+#include "realtime/KeyExchange.h"
+#include "realtime/Sockets.h"
 
 namespace ExitGames {
 namespace Photon {
 
 // The transport over real sockets (TCP or UDP).
 std::unique_ptr<PeerTransport> makeNetworkTransport(PeerContext& context, uint8_t connectionProtocol);
+
+// One connection to a realtime server, whatever carries it: the states, the messages of the wire
+// protocol, the key exchange, keep-alive and time-outs, and the connectionless ping probes. How
+// the messages travel is the carrier's business (TcpTransport, UdpTransport): the small set of
+// pure virtual calls below.
+class NetworkTransport : public PeerTransport {
+public:
+    explicit NetworkTransport(PeerContext& context) : ctx_(context), probes_(context) {}
+    ~NetworkTransport() override;
+
+    bool connect(const Common::JString& address, const Common::JString& connectId) override;
+    void disconnect() override;
+    void serviceBasic() override;
+    bool opCustom(const OperationRequest& request, bool sendReliable, uint8_t channelID, bool encrypt) override;
+    bool sendOutgoingCommands() override;
+    bool sendAcksOnly() override;
+    bool establishEncryption() override;
+    void fetchServerTimestamp() override;
+    bool pingServer(const Common::JString& address, unsigned int pingAttempts) override;
+    uint8_t getPeerState() const override { return state_; }
+    bool getIsEncryptionAvailable() const override { return kx_.established(); }
+    int getQueuedOutgoingCommands() const override { return queuedCommands(); }
+    void beforeDispatch(const IncomingItem& item) override;
+
+protected:
+    struct QueueSizes {
+        std::size_t reliable = 0, acks = 0, unreliable = 0;
+    };
+
+    // --- what a carrier provides
+    virtual int socketType() const = 0;
+    // The socket fd_ is open; starts the connection to the target. False: the call fails (and
+    // nothing is reported); otherwise the carrier has sent its connect or reported the failure.
+    virtual bool start(const realtime::net::Address& target, int64_t nowMs) = 0;
+    // Waits for the socket to connect (TCP); true while the connection is still being made.
+    virtual bool stillConnecting() { return false; }
+    // Forgets everything of the previous connection (a connect starts afresh).
+    virtual void resetCarrier() = 0;
+    // Drops what is queued (the socket is about to close).
+    virtual void closeCarrier() = 0;
+    virtual void enqueue(const realtime::Bytes& message, bool reliable, uint8_t channel,
+                         realtime::CommandType udpType) = 0;
+    // Sends what is due; acksOnly: only the acknowledgements.
+    virtual void flush(bool acksOnly) = 0;
+    // Reads what arrived and hands each message to handleMessage.
+    virtual void receive() = 0;
+    // A last disconnect (reason 0) to the server, without waiting.
+    virtual void sendGoodbye(const realtime::Bytes& message) = 0;
+    virtual int queuedCommands() const = 0;
+    virtual QueueSizes queueSizes() const = 0;
+    // The connect was acknowledged with this peer id.
+    virtual void onConnectAck(uint16_t /*peerId*/) {}
+    // A round-trip sample from a pong (carriers without acknowledgements of their own use it).
+    virtual void onPongSample(int /*ms*/) {}
+    // Ran out of resends of a reliable command.
+    virtual bool resendsExhausted() const { return false; }
+    // Reports the carrier's own warnings and counters after each service.
+    virtual void reportCarrier() {}
+
+    // --- what carriers use
+    int errorStatus() const {
+        return state_ == PeerState::Connected ? StatusCode::TransportError : StatusCode::ConnectFailed;
+    }
+    void fail(int status, const wchar_t* why);
+    void handleMessage(const realtime::Bytes& message);
+    void countOutgoing(std::size_t bytes);
+    // Counts the command, then hands it to the carrier.
+    void queueMessage(const realtime::Bytes& message, bool reliable, uint8_t channel, realtime::CommandType udpType);
+    // For the carriers' destructors: says goodbye and closes while the carrier still exists.
+    void closeOnDestruction();
+    // The connect message, queued reliably; state Handshaking.
+    void sendConnect(int64_t nowMs);
+
+    PeerContext& ctx_;
+    uint8_t state_ = PeerState::Disconnected;
+    int fd_ = -1;
+    int64_t lastReceiveMs_ = 0;
+    int64_t lastSendMs_ = 0;
+
+private:
+    void resetConnection();
+    void closeLink();
+    void endByServer(uint16_t reason);
+    void sendDisconnectQuietly();
+    void handleOperation(const realtime::Bytes& message);
+    void handleKeyExchange2(const realtime::Bytes& message);
+    void checkTimers();
+    void sendPing();
+    void queueWarnings();
+
+    std::string connectId_;
+    int64_t connectStartMs_ = 0;
+
+    // Encryption
+    realtime::KeyExchange kx_;
+    realtime::crypto::Key32 pin_{};
+    bool pinned_ = false;
+    int64_t kxStartMs_ = 0;
+    realtime::crypto::SecureChannel secure_;
+
+    // Warnings already given while a queue stays long.
+    bool warnedReliable_ = false, warnedAcks_ = false, warnedUnreliable_ = false;
+
+    PingProbes probes_;
+};
 
 }  // namespace Photon
 }  // namespace ExitGames

@@ -1,5 +1,7 @@
 #include "realtime/WireServer.h"
 
+#include "Connection.h"
+
 #include <arpa/inet.h>
 #include <errno.h>
 #include <netinet/in.h>
@@ -31,14 +33,8 @@ using ExitGames::Photon::StatusCode;
 
 namespace {
 
-constexpr int64_t kDrainMs = 2000;
-constexpr std::size_t kMaxTcpOutput = 16 * 1024 * 1024;
-constexpr std::size_t kMaxReadPerStep = 4 * 1024 * 1024;
-constexpr int kMaxDatagramsPerStep = 4096;
-
 int64_t nowMs() { return engine::Clock::get()->monotonicMicros() / 1000; }
 uint32_t wireTime(int64_t ms) { return static_cast<uint32_t>(static_cast<uint64_t>(ms)); }
-bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
 
 bool bindAddress(const std::string& host, uint16_t port, net::Address& out) {
     std::string h = host == "localhost" ? "127.0.0.1" : host;
@@ -79,59 +75,11 @@ uint16_t boundPort(int fd) {
 
 }  // namespace
 
-struct WireServer::Connection {
-    ConnectionId id = 0;
-    uint8_t protocol = ConnectionProtocol::Tcp;
-    int fd = -1;  // TCP only
-    net::Address remote;
-    std::string remoteText;
-    std::string connectId;
-    bool connectPending = false;
-    bool connected = false;
-    bool closed = false;
-    bool draining = false;
-    int64_t drainDeadline = 0;
-    bool silent = false;
-    uint16_t peerId = 0;
-    FrameReader reader;
-    Bytes out;
-    std::size_t outPos = 0;
-    std::unique_ptr<UdpSession> session;
-    crypto::SecureChannel secure;
-    bool encrypted = false;
-    bool keyExchangeDone = false;
-    int64_t lastReceiveMs = 0;
-
-    ConnectionInfo info() const {
-        ConnectionInfo i;
-        i.id = id;
-        i.protocol = protocol;
-        i.remoteAddress = remoteText;
-        i.connectId = connectId;
-        i.connected = connected;
-        i.encrypted = encrypted;
-        i.peerId = peerId;
-        return i;
-    }
-};
-
-struct WireServer::PendingCall {
-    enum class Kind { Connect, Request, Encrypted, Disconnect };
-    Kind kind = Kind::Request;
-    ConnectionId id = 0;
-    ConnectionInfo info;
-    OperationRequest request;
-    bool encrypted = false;
-    uint8_t channel = 0;
-    CloseCause cause = CloseCause::TransportError;
-};
-
 WireServer::WireServer(const WireServerConfig& config, WireHandler& handler) : config_(config), handler_(handler) {}
 
 WireServer::~WireServer() {
     stop();
     std::lock_guard<std::mutex> lock(mutex_);
-    for (auto& entry : connections_) net::closeSocket(entry.second->fd);
     connections_.clear();
     net::closeSocket(tcpListener_);
     net::closeSocket(udpSocket_);
@@ -238,7 +186,7 @@ void WireServer::step(int waitMs) {
         if (tcpListener_ >= 0) fds.push_back({tcpListener_, POLLIN, 0});
         if (udpSocket_ >= 0) fds.push_back({udpSocket_, POLLIN, 0});
         for (auto& entry : connections_)
-            if (entry.second->fd >= 0) fds.push_back({entry.second->fd, POLLIN, 0});
+            if (entry.second->link->pollFd() >= 0) fds.push_back({entry.second->link->pollFd(), POLLIN, 0});
     }
     if (!fds.empty()) ::poll(fds.data(), fds.size(), waitMs > 0 ? waitMs : 0);
 
@@ -284,125 +232,6 @@ void WireServer::step(int waitMs) {
         std::lock_guard<std::mutex> lock(mutex_);
         deferred_.insert(deferred_.begin(), std::make_move_iterator(calls.begin()), std::make_move_iterator(calls.end()));
     }
-}
-
-void WireServer::acceptTcp(int64_t now, std::vector<PendingCall>&) {
-    while (tcpListener_ >= 0) {
-        net::Address remote;
-        remote.length = sizeof remote.storage;
-        int fd = ::accept4(tcpListener_, reinterpret_cast<sockaddr*>(&remote.storage), &remote.length,
-                           SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) return;
-        auto c = std::make_unique<Connection>();
-        c->id = nextId_++;
-        c->protocol = ConnectionProtocol::Tcp;
-        c->fd = fd;
-        c->remote = remote;
-        c->remoteText = remote.text();
-        c->lastReceiveMs = now;
-        connections_.emplace(c->id, std::move(c));
-    }
-}
-
-void WireServer::readTcp(Connection& c, int64_t now, std::vector<PendingCall>& calls) {
-    uint8_t buffer[64 * 1024];
-    std::size_t total = 0;
-    while (!c.closed && c.fd >= 0 && total < kMaxReadPerStep) {
-        ssize_t n = ::recv(c.fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n < 0) {
-            if (wouldBlock(errno)) return;
-            close(c, CloseCause::TransportError, calls);
-            return;
-        }
-        if (n == 0) {
-            close(c, CloseCause::ClientDisconnect, calls);
-            return;
-        }
-        total += static_cast<std::size_t>(n);
-        c.lastReceiveMs = now;
-        c.reader.feed(buffer, static_cast<std::size_t>(n));
-        Bytes message;
-        while (!c.closed) {
-            auto result = c.reader.next(message);
-            if (result == FrameReader::Result::NeedMore) break;
-            if (result == FrameReader::Result::Error) {
-                close(c, CloseCause::TransportError, calls);
-                return;
-            }
-            handleMessage(c, message.data(), message.size(), 0, now, calls);
-        }
-    }
-}
-
-void WireServer::readUdp(int64_t now, std::vector<PendingCall>& calls) {
-    if (udpSocket_ < 0) return;
-    uint8_t buffer[2048];
-    for (int i = 0; i < kMaxDatagramsPerStep; ++i) {
-        net::Address from;
-        from.length = sizeof from.storage;
-        ssize_t n = ::recvfrom(udpSocket_, buffer, sizeof buffer, MSG_DONTWAIT,
-                               reinterpret_cast<sockaddr*>(&from.storage), &from.length);
-        if (n < 0) {
-            if (errno == EINTR || errno == ECONNREFUSED) continue;
-            return;
-        }
-        Datagram datagram;
-        if (parseDatagram(buffer, static_cast<std::size_t>(n), datagram) != DatagramResult::Ok) continue;
-        if (datagram.peerId == kConnectionlessPeerId) {
-            answerConnectionlessPing(from, buffer, static_cast<std::size_t>(n));
-            continue;
-        }
-        Connection* c = nullptr;
-        auto known = udpPeers_.find(from.key());
-        if (known != udpPeers_.end()) {
-            c = find(known->second);
-        } else {
-            bool hello = false;
-            for (const auto& command : datagram.commands) hello = hello || command.type == CommandType::Connect;
-            if (!hello || !listening_) continue;
-            auto fresh = std::make_unique<Connection>();
-            fresh->id = nextId_++;
-            fresh->protocol = ConnectionProtocol::Udp;
-            fresh->remote = from;
-            fresh->remoteText = from.text();
-            fresh->lastReceiveMs = now;
-            UdpSessionConfig config;
-            config.sentCountAllowance = config_.sentCountAllowance;
-            fresh->session.reset(new UdpSession(config));
-            c = fresh.get();
-            udpPeers_[from.key()] = fresh->id;
-            connections_.emplace(fresh->id, std::move(fresh));
-        }
-        if (!c) continue;
-        c->session->config().crc = (datagram.flags & kDatagramFlagCrc) != 0;  // answer in kind
-        std::vector<DeliveredMessage> delivered;
-        auto result = c->session->receive(datagram, now, delivered);
-        if (result == UdpSession::ReceiveResult::Discarded || result == UdpSession::ReceiveResult::CrcMismatch) continue;
-        c->lastReceiveMs = now;
-        for (const auto& m : delivered) {
-            if (c->closed) break;
-            handleMessage(*c, m.message.data(), m.message.size(), m.channel, now, calls);
-        }
-        if (result == UdpSession::ReceiveResult::ProtocolError) close(*c, CloseCause::TransportError, calls);
-        if (!c->closed) flush(*c, now);
-    }
-}
-
-void WireServer::answerConnectionlessPing(const net::Address& from, const uint8_t* data, std::size_t size) {
-    Datagram datagram;
-    if (silentAll_ || parseDatagram(data, size, datagram) != DatagramResult::Ok || datagram.commands.size() != 1) return;
-    const Command& c = datagram.commands[0];
-    PingMessage ping;
-    if (c.type != CommandType::Ping || !decode(c.payload, c.payloadSize, ping)) return;
-    ++pings_;
-    const int64_t now = nowMs();
-    DatagramBuilder builder(kConnectionlessPeerId, wireTime(now), false);
-    const Bytes pong = encode(PongMessage{ping.clientTime, wireTime(now)});
-    builder.add(CommandType::Ping, 0, c.sequence, pong.data(), pong.size());
-    std::vector<Bytes> out;
-    faults_.apply(builder.finish(), out);
-    for (const auto& d : out)
-        (void)::sendto(udpSocket_, d.data(), d.size(), MSG_DONTWAIT, from.sockaddrPtr(), from.length);
 }
 
 // ---------------------------------------------------------------------- messages
@@ -509,37 +338,15 @@ void WireServer::handleRequest(Connection& c, const uint8_t* data, std::size_t s
 
 bool WireServer::handleKeyExchange(Connection& c, const uint8_t* data, std::size_t size) {
     KeyExchange2Message reply;
-    KeyExchange1Message hello;
-    auto refuse = [&] {
+    const bool answered = haveIdentity_ && kxFault_ != KeyExchangeFault::Refuse &&
+                          c.keyExchange.answer(data, size, c.connectId, identitySeed_, reply, c.secure);
+    if (!answered) {
         reply = KeyExchange2Message();
         reply.refused = true;
         sendMessage(c, encode(reply), true, 0, static_cast<int>(CommandType::Reliable));
         return false;
-    };
-    if (!decode(data, size, hello) || hello.version != kKeyExchangeVersion || !haveIdentity_ ||
-        kxFault_ == KeyExchangeFault::Refuse || c.keyExchangeDone)
-        return refuse();
-    crypto::X25519KeyPair ephemeral;
-    if (!crypto::generateX25519(ephemeral) || !crypto::randomBytes(reply.random.data(), reply.random.size()))
-        return refuse();
-    reply.publicKey = ephemeral.publicKey;
-    const Bytes transcript =
-        crypto::keyExchangeTranscript(c.connectId, hello.publicKey, hello.random, reply.publicKey, reply.random);
-    crypto::Key32 shared, c2s, s2c;
-    bool ok = crypto::ed25519Sign(identitySeed_, transcript.data(), transcript.size(), reply.signature) &&
-              crypto::x25519(ephemeral.privateKey, hello.publicKey, shared) &&
-              crypto::deriveSessionKeys(shared, hello.random, reply.random, transcript, c2s, s2c) &&
-              c.secure.init(s2c, crypto::kServerToClientTag, c2s, crypto::kClientToServerTag);
-    OPENSSL_cleanse(ephemeral.privateKey.data(), ephemeral.privateKey.size());
-    OPENSSL_cleanse(shared.data(), shared.size());
-    OPENSSL_cleanse(c2s.data(), c2s.size());
-    OPENSSL_cleanse(s2c.data(), s2c.size());
-    if (!ok) {
-        c.secure.reset();
-        return refuse();
     }
     if (kxFault_ == KeyExchangeFault::BadSignature) reply.signature[0] ^= 0x01;
-    c.keyExchangeDone = true;
     c.encrypted = true;
     sendMessage(c, encode(reply), true, 0, static_cast<int>(CommandType::Reliable));
     return true;
@@ -549,72 +356,18 @@ bool WireServer::handleKeyExchange(Connection& c, const uint8_t* data, std::size
 
 void WireServer::sendMessage(Connection& c, const Bytes& message, bool reliable, uint8_t channel, int type) {
     if (c.closed) return;
-    if (c.protocol == ConnectionProtocol::Tcp) {
-        appendFrame(c.out, message);
-    } else if (reliable) {
-        c.session->sendReliable(channel, message, static_cast<CommandType>(type));
-    } else {
-        c.session->sendUnreliable(channel, message, static_cast<CommandType>(type));
-    }
+    c.link->queue(message, reliable, channel, static_cast<CommandType>(type));
     flush(c, nowMs());
 }
 
 void WireServer::flush(Connection& c, int64_t now) {
-    if (c.fd < 0 && c.protocol == ConnectionProtocol::Tcp) return;
-    const bool silent = c.silent || silentAll_;
-    if (c.protocol == ConnectionProtocol::Tcp) {
-        if (silent) {
-            c.out.clear();
-            c.outPos = 0;
-            return;
-        }
-        while (c.outPos < c.out.size()) {
-            ssize_t n = ::send(c.fd, c.out.data() + c.outPos, c.out.size() - c.outPos, MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n > 0) {
-                c.outPos += static_cast<std::size_t>(n);
-                continue;
-            }
-            if (n < 0 && wouldBlock(errno)) break;
-            c.out.clear();
-            c.outPos = 0;
-            if (!c.closed) close(c, CloseCause::TransportError, deferred_);
-            return;
-        }
-        if (c.outPos == c.out.size()) {
-            c.out.clear();
-            c.outPos = 0;
-        } else if (c.out.size() - c.outPos > kMaxTcpOutput && !c.closed) {
-            close(c, CloseCause::TransportError, deferred_);  // the peer does not read
-        }
-        return;
-    }
-    if (!c.session || udpSocket_ < 0) return;
-    std::vector<Bytes> datagrams;
-    c.session->flush(now, datagrams);
-    if (silent) return;
-    std::vector<Bytes> out;
-    for (auto& d : datagrams) faults_.apply(std::move(d), out);
-    for (const auto& d : out)
-        (void)::sendto(udpSocket_, d.data(), d.size(), MSG_DONTWAIT, c.remote.sockaddrPtr(), c.remote.length);
+    if (!c.link->flush(now, c.silent || silentAll_) && !c.closed) close(c, CloseCause::TransportError, deferred_);
 }
 
 void WireServer::close(Connection& c, CloseCause cause, std::vector<PendingCall>& calls) {
     if (c.closed) return;
     c.closed = true;
-    if (c.protocol == ConnectionProtocol::Tcp && c.fd >= 0) {
-        if (cause == CloseCause::Kicked && c.outPos < c.out.size()) flush(c, nowMs());
-        if (cause == CloseCause::Kicked) {
-            // Let the disconnect reach the client before the socket goes: half-close, then drain
-            // what the client still sends, so the close does not turn into a reset.
-            ::shutdown(c.fd, SHUT_WR);
-            c.draining = true;
-            c.drainDeadline = nowMs() + kDrainMs;
-        } else if (cause == CloseCause::Reset) {
-            net::resetSocket(c.fd);
-        } else {
-            net::closeSocket(c.fd);
-        }
-    }
+    c.link->close(cause, nowMs(), c.silent || silentAll_);
     if (c.protocol == ConnectionProtocol::Udp) {
         auto it = udpPeers_.find(c.remote.key());
         if (it != udpPeers_.end() && it->second == c.id) udpPeers_.erase(it);
@@ -643,35 +396,18 @@ void WireServer::timers(int64_t now, std::vector<PendingCall>& calls) {
             }
             continue;
         }
-        if (c.protocol == ConnectionProtocol::Udp) {
-            flush(c, now);
-            if (c.session->resendsExhausted()) close(c, CloseCause::Timeout, calls);
-        } else if (c.outPos < c.out.size()) {
-            flush(c, now);
-        }
+        if (c.link->wantsFlush()) flush(c, now);
+        if (!c.closed && c.link->resendsExhausted()) close(c, CloseCause::Timeout, calls);
     }
 }
 
 void WireServer::sweep(int64_t now) {
     for (auto it = connections_.begin(); it != connections_.end();) {
         Connection& c = *it->second;
-        if (!c.closed) {
+        if (!c.closed || !c.link->closeFinished(now)) {
             ++it;
             continue;
         }
-        if (c.draining && c.fd >= 0) {
-            uint8_t buffer[4096];
-            ssize_t n;
-            while ((n = ::recv(c.fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
-            }
-            const bool finished = n == 0 || (n < 0 && !wouldBlock(errno));
-            if (!finished && now < c.drainDeadline) {
-                ++it;
-                continue;
-            }
-            net::closeSocket(c.fd);
-        }
-        net::closeSocket(c.fd);
         it = connections_.erase(it);
     }
 }
@@ -691,7 +427,7 @@ void WireServer::finishConnect(ConnectionId id, uint16_t decision) {
     do {
         c->peerId = nextPeerId_++;
     } while (c->peerId == 0 || c->peerId == kConnectionlessPeerId);
-    if (c->session) c->session->setPeerId(c->peerId);
+    c->link->setPeerId(c->peerId);
     sendMessage(*c, encode(ConnectAckMessage{c->peerId, wireTime(nowMs())}), true, 0,
                 static_cast<int>(CommandType::VerifyConnect));
 }

@@ -13,7 +13,7 @@
 
 namespace servers::rt {
 
-class Core;
+class RealtimeService;
 
 // A room as the servers hold it, for tests and logs.
 struct RoomSnapshot {
@@ -74,7 +74,7 @@ public:
     int connectionCount(Role role) const;
 
 private:
-    std::unique_ptr<Core> core_;
+    std::unique_ptr<RealtimeService> service_;
 };
 
 }  // namespace servers::rt

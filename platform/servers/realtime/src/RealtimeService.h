@@ -17,54 +17,23 @@
 #include "servers/realtime/RealtimeFaults.h"
 #include "servers/realtime/RealtimeServer.h"
 #include "servers/realtime/RoomModule.h"
+#include "OperationCodes.h"
 
 namespace servers::rt {
 
-// Operation codes and reply keys both roles speak.
-namespace op {
-constexpr uint8_t kJoinCreateRandomRoom = 100;
-constexpr uint8_t kSwitchUser = 101;
-constexpr uint8_t kLeaveLobby = 228;
-constexpr uint8_t kJoinLobby = 229;
-constexpr uint8_t kAuthenticate = 230;
-constexpr uint8_t kLeaveRoom = 254;
-}  // namespace op
-
-namespace key {
-constexpr uint8_t kNickname = 200;
-constexpr uint8_t kOsName = 214;
-constexpr uint8_t kPlayerLevel = 215;
-constexpr uint8_t kDeviceId = 216;
-constexpr uint8_t kVersion = 220;
-constexpr uint8_t kSecret = 221;  // also the login password
-constexpr uint8_t kAppName = 224;
-constexpr uint8_t kUserId = 225;
-constexpr uint8_t kAddress = 230;
-constexpr uint8_t kIsInactive = 233;
-constexpr uint8_t kRoomProperties = 248;
-constexpr uint8_t kPlayerProperties = 249;
-constexpr uint8_t kActorList = 252;
-constexpr uint8_t kActor = 254;
-constexpr uint8_t kRoomName = 255;
-}  // namespace key
-
-namespace rc {
-constexpr int16_t kOk = 0;
-constexpr int16_t kNotSupported = -2;
-constexpr int16_t kNotAllowed = -3;  // not authenticated, not in a room
-constexpr int16_t kBadLogin = 32755;
-constexpr int16_t kGameFull = 32765;
-constexpr int16_t kUnknownRoom = 32758;  // also an unknown level
-constexpr int16_t kVersionRefused = 32767;
-}  // namespace rc
-
-// Everything behind RealtimeServer. One lock guards the sessions, secrets and rooms; the wire
-// servers have locks of their own and are only ever called with this one held, never the other
-// way round, so handler calls and control calls from other threads cannot deadlock.
-class Core {
+// The master and the game server behind RealtimeServer: two wire servers and the state both
+// roles share (the sessions, the login secrets, the game rooms). Its parts live in one file per
+// role: RealtimeService.cpp (life cycle, the wire, controls), Authentication.cpp (logins and
+// secrets, both roles), MasterRole.cpp (lobby and matchmaking), GameRole.cpp (the rooms; what a
+// room runs besides its membership comes from its RoomModule).
+//
+// One lock guards the sessions, secrets and rooms; the wire servers have locks of their own and
+// are only ever called with this one held, never the other way round, so handler calls and
+// control calls from other threads cannot deadlock.
+class RealtimeService {
 public:
-    Core(RealtimeConfig config, AccountVerifier verifier);
-    ~Core();
+    RealtimeService(RealtimeConfig config, AccountVerifier verifier);
+    ~RealtimeService();
 
     bool open();
     void step(int waitMs);
@@ -90,7 +59,7 @@ public:
 private:
     class RoleHandler : public realtime::WireHandler {
     public:
-        RoleHandler(Core& core, Role role) : core_(core), role_(role) {}
+        RoleHandler(RealtimeService& core, Role role) : core_(core), role_(role) {}
         uint16_t onConnect(const realtime::ConnectionInfo& info) override { return core_.onConnect(info); }
         void onRequest(realtime::ConnectionId connection, const ExitGames::Photon::OperationRequest& request,
                        bool encrypted, uint8_t /*channel*/) override {
@@ -101,7 +70,7 @@ private:
         }
 
     private:
-        Core& core_;
+        RealtimeService& core_;
         Role role_;
     };
 
@@ -172,6 +141,8 @@ private:
     GameRoom& createRoom(const RoomType& type, const std::string& tag);
     int liveReservations(const GameRoom& room, int64_t nowMs) const;
     void dropEmptyRooms(int64_t nowMs);
+    void tickRooms(int64_t nowMs);
+    void expireSecrets(int64_t nowMs);
     void tick();
 
     RealtimeConfig config_;

@@ -1,0 +1,136 @@
+#include <errno.h>
+#include <sys/socket.h>
+
+#include "Connection.h"
+#include "ServerLink.h"
+
+namespace realtime {
+
+namespace {
+
+constexpr int64_t kDrainMs = 2000;
+constexpr std::size_t kMaxTcpOutput = 16 * 1024 * 1024;
+constexpr std::size_t kMaxReadPerStep = 4 * 1024 * 1024;
+
+bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+
+}  // namespace
+
+void TcpServerLink::queue(const Bytes& message, bool, uint8_t, CommandType) { appendFrame(out_, message); }
+
+bool TcpServerLink::flush(int64_t, bool silent) {
+    if (fd_ < 0) return true;
+    if (silent) {
+        out_.clear();
+        outPos_ = 0;
+        return true;
+    }
+    while (outPos_ < out_.size()) {
+        ssize_t n = ::send(fd_, out_.data() + outPos_, out_.size() - outPos_, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            outPos_ += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && wouldBlock(errno)) break;
+        out_.clear();
+        outPos_ = 0;
+        return false;
+    }
+    if (outPos_ == out_.size()) {
+        out_.clear();
+        outPos_ = 0;
+        return true;
+    }
+    return out_.size() - outPos_ <= kMaxTcpOutput;  // beyond that the peer does not read
+}
+
+void TcpServerLink::close(CloseCause cause, int64_t nowMs, bool silent) {
+    if (fd_ < 0) return;
+    if (cause == CloseCause::Kicked) {
+        if (outPos_ < out_.size()) (void)flush(nowMs, silent);
+        // Let the disconnect reach the client before the socket goes: half-close, then drain
+        // what the client still sends, so the close does not turn into a reset.
+        ::shutdown(fd_, SHUT_WR);
+        draining_ = true;
+        drainDeadline_ = nowMs + kDrainMs;
+    } else if (cause == CloseCause::Reset) {
+        net::resetSocket(fd_);
+    } else {
+        net::closeSocket(fd_);
+    }
+}
+
+bool TcpServerLink::closeFinished(int64_t nowMs) {
+    if (draining_ && fd_ >= 0) {
+        uint8_t buffer[4096];
+        ssize_t n;
+        while ((n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+        }
+        const bool finished = n == 0 || (n < 0 && !wouldBlock(errno));
+        if (!finished && nowMs < drainDeadline_) return false;
+    }
+    net::closeSocket(fd_);
+    return true;
+}
+
+TcpServerLink::ReadResult TcpServerLink::read(std::size_t& bytes) {
+    uint8_t buffer[64 * 1024];
+    ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n < 0) return wouldBlock(errno) ? ReadResult::Idle : ReadResult::Failed;
+    if (n == 0) return ReadResult::PeerClosed;
+    bytes += static_cast<std::size_t>(n);
+    reader_.feed(buffer, static_cast<std::size_t>(n));
+    return ReadResult::Data;
+}
+
+// ---------------------------------------------------------------------- the server's TCP side
+
+void WireServer::acceptTcp(int64_t now, std::vector<PendingCall>&) {
+    while (tcpListener_ >= 0) {
+        net::Address remote;
+        remote.length = sizeof remote.storage;
+        int fd = ::accept4(tcpListener_, reinterpret_cast<sockaddr*>(&remote.storage), &remote.length,
+                           SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) return;
+        auto c = std::make_unique<Connection>();
+        c->id = nextId_++;
+        c->protocol = ExitGames::Photon::ConnectionProtocol::Tcp;
+        c->link.reset(new TcpServerLink(fd));
+        c->remote = remote;
+        c->remoteText = remote.text();
+        c->lastReceiveMs = now;
+        connections_.emplace(c->id, std::move(c));
+    }
+}
+
+void WireServer::readTcp(Connection& c, int64_t now, std::vector<PendingCall>& calls) {
+    TcpServerLink& link = c.tcp();
+    std::size_t total = 0;
+    while (!c.closed && link.open() && total < kMaxReadPerStep) {
+        switch (link.read(total)) {
+        case TcpServerLink::ReadResult::Idle:
+            return;
+        case TcpServerLink::ReadResult::Failed:
+            close(c, CloseCause::TransportError, calls);
+            return;
+        case TcpServerLink::ReadResult::PeerClosed:
+            close(c, CloseCause::ClientDisconnect, calls);
+            return;
+        case TcpServerLink::ReadResult::Data:
+            break;
+        }
+        c.lastReceiveMs = now;
+        Bytes message;
+        while (!c.closed) {
+            auto result = link.reader().next(message);
+            if (result == FrameReader::Result::NeedMore) break;
+            if (result == FrameReader::Result::Error) {
+                close(c, CloseCause::TransportError, calls);
+                return;
+            }
+            handleMessage(c, message.data(), message.size(), 0, now, calls);
+        }
+    }
+}
+
+}  // namespace realtime
