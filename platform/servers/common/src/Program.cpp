@@ -1,5 +1,6 @@
 #include "servers/Program.h"
 
+#include <getopt.h>
 #include <pthread.h>
 
 #include <cerrno>
@@ -23,29 +24,53 @@ CommandLine& CommandLine::flag(const char* name, bool& out) {
 }
 
 int CommandLine::parse(int argc, char** argv) const {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
+    // getopt_long's table: every option takes its value as the next argument or after "=";
+    // val is the option's index (offset past the short options' characters).
+    constexpr int kFirstLong = 256;
+    std::vector<option> table;
+    for (std::size_t i = 0; i < options_.size(); ++i) {
+        const Option& o = options_[i];
+        table.push_back({o.name.c_str() + 2, o.flag ? no_argument : required_argument, nullptr,
+                         kFirstLong + static_cast<int>(i)});
+    }
+    table.push_back({"help", no_argument, nullptr, 'h'});
+    table.push_back({nullptr, 0, nullptr, 0});
+
+    // '+': stop at the first argument that is not an option; ':': a missing value is told apart.
+    opterr = 0;
+    optind = 0;  // a fresh scan (also when parse runs more than once in a process)
+    for (;;) {
+        const int c = getopt_long(argc, argv, "+:h", table.data(), nullptr);
+        if (c == -1) break;
+        const std::string arg = optind > 0 && optind <= argc ? argv[optind - 1] : "";
+        if (c == 'h') {
             std::fputs(help_, stdout);
             return 0;
         }
-        const Option* match = nullptr;
-        for (const Option& option : options_) {
-            if (option.name == arg) match = &option;
+        if (c == ':') {
+            complain(arg.substr(0, arg.find('=')) + " needs a value");
+            return 2;
         }
-        if (match == nullptr) {
+        if (c == '?') {
+            const std::string name = arg.substr(0, arg.find('='));
+            for (const Option& o : options_) {
+                if (o.flag && o.name == name && name != arg) {
+                    complain(name + " takes no value");
+                    return 2;
+                }
+            }
             complain("unknown option " + arg + " (see --help)");
             return 2;
         }
-        if (match->flag != nullptr) {
-            *match->flag = true;
-            continue;
-        }
-        if (i + 1 >= argc) {
-            complain(arg + " needs a value");
-            return 2;
-        }
-        *match->value = argv[++i];
+        const Option& o = options_[static_cast<std::size_t>(c - kFirstLong)];
+        if (o.flag)
+            *o.flag = true;
+        else
+            *o.value = optarg;
+    }
+    if (optind < argc) {
+        complain(std::string("unexpected argument ") + argv[optind] + " (see --help)");
+        return 2;
     }
     return -1;
 }

@@ -14,13 +14,15 @@ public:
     // program names the messages ("bingo-backend: ..."); help is printed for --help / -h.
     CommandLine(const char* program, const char* help) : program_(program), help_(help) {}
 
-    // "--name value": the value goes to out.
+    // "--name value" or "--name=value": the value goes to out. Names start with "--".
     CommandLine& value(const char* name, std::string& out);
     // "--name" alone sets out to true.
     CommandLine& flag(const char* name, bool& out);
 
-    // Reads the arguments. -1 means go on; anything else is the exit code main should return
-    // (0 after printing the help, 2 for an unknown option or a missing value, with a message).
+    // Reads the arguments with getopt_long (so an unambiguous prefix of a name also works, and
+    // "--" ends the options). -1 means go on; anything else is the exit code main should return
+    // (0 after printing the help for --help or -h; 2, with a message, for an unknown option, a
+    // missing value, a value given to a flag, or an argument that is not an option).
     int parse(int argc, char** argv) const;
 
     // Installs a system clock running at the given speed ("" = real time). False, with a
