@@ -1,0 +1,93 @@
+#include "Lobby/LobbyScene.h"
+
+#include <set>
+#include <string>
+
+#include "App/SceneUtils.h"
+#include "engine/Log.h"
+#include "engine/NotificationCenter.h"
+#include "engine/Scene.h"
+
+namespace {
+
+const char* const kLayoutFile = "Lobby/LobbyScene.ccbi";
+
+LobbyScene* liveLobby = nullptr;
+
+struct Observer {
+    const char* notification;
+    void (LobbyScene::*handler)(engine::Object*);
+};
+
+const Observer kObservers[] = {
+    {"BingoNotification_applicationEnterBackground", &LobbyScene::applicationEnterBackground},
+    {"BingoNotification_applicationEnterForeground", &LobbyScene::applicationEnterForeground},
+    {"BingoNotification_LoginTokenRenewed", &LobbyScene::userTokenRenew},
+    {"BingoNotification_ConfigUpdate", &LobbyScene::gameConfigUpdated},
+    {"BingoNotification_DataReady", &LobbyScene::dataReady},
+    {"BingoNotification_UserLogin", &LobbyScene::userLoggedIn},
+    {"BingoNotification_GameDataUpdate", &LobbyScene::gameDataUpdated},
+    {"BingoNotification_PriceInitialized", &LobbyScene::priceInitialized},
+    {"BingoNotification_FirstTimeFacebook", &LobbyScene::showFirstTimeFacebookRewards},
+};
+
+// One line per handler and process: the lobby heard the notification, its answer is to come.
+void noteNotBuilt(const char* what) {
+    static std::set<std::string> noted;
+    if (noted.insert(what).second) engine::log(engine::LogLevel::Warning, "LobbyScene: %s is not built yet", what);
+}
+
+void stopObserving(LobbyScene* lobby) {
+    engine::NotificationCenter* center = engine::NotificationCenter::getInstance();
+    for (const Observer& observer : kObservers) center->removeObserver(lobby, observer.notification);
+}
+
+}  // namespace
+
+LobbyScene::~LobbyScene() {
+    // A lobby that never ran (its scene was dropped) is not cleaned up: it must not stay observed.
+    stopObserving(this);
+    if (liveLobby == this) liveLobby = nullptr;
+}
+
+engine::Scene* LobbyScene::loadScene(bool returning, int roomNum) {
+    engine::Scene* scene = engine::Scene::create();
+    auto* lobby = dynamic_cast<LobbyScene*>(SceneUtils::loadNodeFromCCB(kLayoutFile));
+    if (!lobby) {
+        engine::log(engine::LogLevel::Error, "LobbyScene: %s did not load a lobby", kLayoutFile);
+        return scene;
+    }
+    if (lobby->getChildByTag(kRoomCarouselHolderTag)) {
+        lobby->returnedFromRoom_ = returning;
+        lobby->addRoomCarousel(roomNum);
+    }
+    scene->addChild(lobby);
+    return scene;
+}
+
+LobbyScene* LobbyScene::sharedScene() { return liveLobby; }
+
+void LobbyScene::onNodeLoaded(engine::Node* node, engine::NodeLoader*) {
+    if (node != this) return;
+    liveLobby = this;
+    engine::NotificationCenter* center = engine::NotificationCenter::getInstance();
+    for (const Observer& observer : kObservers)
+        center->addObserver(this, engine::handler(observer.handler), observer.notification, nullptr);
+}
+
+void LobbyScene::cleanup() {
+    stopObserving(this);
+    engine::Layer::cleanup();
+}
+
+void LobbyScene::addRoomCarousel(int) { noteNotBuilt("the room carousel"); }
+
+void LobbyScene::gameDataUpdated(engine::Object*) { noteNotBuilt("gameDataUpdated"); }
+void LobbyScene::gameConfigUpdated(engine::Object*) { noteNotBuilt("gameConfigUpdated"); }
+void LobbyScene::userLoggedIn(engine::Object*) { noteNotBuilt("userLoggedIn"); }
+void LobbyScene::dataReady(engine::Object*) { noteNotBuilt("dataReady"); }
+void LobbyScene::userTokenRenew(engine::Object*) { noteNotBuilt("userTokenRenew"); }
+void LobbyScene::priceInitialized(engine::Object*) { noteNotBuilt("priceInitialized"); }
+void LobbyScene::showFirstTimeFacebookRewards(engine::Object*) { noteNotBuilt("showFirstTimeFacebookRewards"); }
+void LobbyScene::applicationEnterForeground(engine::Object*) { noteNotBuilt("applicationEnterForeground"); }
+void LobbyScene::applicationEnterBackground(engine::Object*) { noteNotBuilt("applicationEnterBackground"); }
