@@ -1,8 +1,10 @@
 #include "App/GameManager.h"
 
+#include "App/GameNodeLoaders.h"
 #include "Data/UserData.h"
 #include "Shop/AdManager.h"
 #include "engine/AudioEngine.h"
+#include "engine/LayoutReader.h"
 #include "engine/NotificationCenter.h"
 
 namespace {
@@ -19,9 +21,17 @@ std::string soundFile(const std::string& name) { return name + ".ogg"; }
 }  // namespace
 
 GameManager* GameManager::getInstance() {
-    static GameManager* instance = new GameManager();
+    static GameManager* instance = [] {
+        auto* manager = new GameManager();
+        manager->nodeLoaderLibrary_ = engine::NodeLoaderLibrary::newDefaultLibrary();
+        manager->nodeLoaderLibrary_->retain();
+        manager->loadGameLoaderLibs();
+        return manager;
+    }();
     return instance;
 }
+
+void GameManager::loadGameLoaderLibs() { registerGameNodeLoaders(nodeLoaderLibrary_); }
 
 void GameManager::setDataReady() {
     isDataReady_ = true;

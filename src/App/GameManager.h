@@ -4,13 +4,24 @@
 
 #include "engine/Object.h"
 
-// The game's central coordinator, reached by every screen. So far it keeps the game-active and
-// data-ready flags and wraps the audio engine; the realtime service loop, the loader library and
-// the leave and resume steps join it later.
+namespace engine {
+class NodeLoaderLibrary;
+}
+
+// The game's central coordinator, reached by every screen. So far it owns the node-loader library
+// that every layout document is read with (the engine's stock loaders and the game's own, see
+// App/GameNodeLoaders.h), keeps the game-active and data-ready flags and wraps the audio engine;
+// the realtime service loop and the leave and resume steps join it later.
 class GameManager : public engine::Object {
 public:
-    // Created on first use and kept for the whole process.
+    // Created on first use and kept for the whole process. The first call also makes the engine's
+    // default loader library, keeps it and registers the game's loaders on it.
     static GameManager* getInstance();
+
+    // The library every layout-document load uses.
+    engine::NodeLoaderLibrary* getNodeLoaderLibrary() const { return nodeLoaderLibrary_; }
+    // Registers the game's loaders, in table order, on the library.
+    void loadGameLoaderLibs();
 
     // True while the app is active; sounds and music play only then.
     virtual bool getIsGameActive() { return isGameActive_; }
@@ -40,6 +51,7 @@ protected:
 private:
     bool musicAllowed();
 
+    engine::NodeLoaderLibrary* nodeLoaderLibrary_ = nullptr;  // retained
     bool isGameActive_ = false;
     bool isDataReady_ = false;
 };
