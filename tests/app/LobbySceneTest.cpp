@@ -41,18 +41,14 @@ size_t linesWith(const engine::LogCapture& log, const std::string& text) {
     return n;
 }
 
-class LobbySceneTest : public engine::testing::EngineTest {
+class LobbySceneTest : public engine::testing::RunningSceneTest {
 protected:
-    LobbyScene* lobbyOf(Scene* scene) {
-        if (!scene || scene->getChildrenCount() == 0) return nullptr;
-        return dynamic_cast<LobbyScene*>(scene->getChildren()->objectAtIndex(0));
+    LobbyScene* lobbyOf(Scene* holder) {
+        if (!holder || holder->getChildrenCount() == 0) return nullptr;
+        return dynamic_cast<LobbyScene*>(holder->getChildren()->objectAtIndex(0));
     }
-    void show(Scene* scene) {
-        Director* director = Director::getInstance();
-        if (director->getRunningScene())
-            director->replaceScene(scene);
-        else
-            director->runWithScene(scene);
+    void show(Scene* next) {
+        Director::getInstance()->replaceScene(next);
         runFrames(1);
     }
 };
@@ -60,15 +56,15 @@ protected:
 TEST_F(LobbySceneTest, LoadSceneGivesANewSceneHoldingTheLiveLobby) {
     EXPECT_EQ(nullptr, LobbyScene::sharedScene());
     engine::LogCapture log;
-    Scene* scene = LobbyScene::loadScene(false, -1);
-    LobbyScene* lobby = lobbyOf(scene);
+    Scene* loaded = LobbyScene::loadScene(false, -1);
+    LobbyScene* lobby = lobbyOf(loaded);
     ASSERT_NE(nullptr, lobby);
-    EXPECT_EQ(1u, scene->getChildrenCount());
+    EXPECT_EQ(1u, loaded->getChildrenCount());
     EXPECT_EQ(lobby, LobbyScene::sharedScene());
     EXPECT_FALSE(lobby->getReturnedFromRoom());
     EXPECT_NE(nullptr, lobby->getChildByTag(LobbyScene::kRoomCarouselHolderTag));
 
-    show(scene);
+    show(loaded);
     EXPECT_EQ(lobby, SceneUtils::getCurrentRunningSceneLayer());
 
     // Coming back from a room: a second, separate lobby that knows it.
@@ -128,15 +124,15 @@ TEST_F(LobbySceneTest, ALobbyThatNeverRanLeavesNoObserverBehind) {
 }
 
 TEST_F(LobbySceneTest, AMissingDocumentGivesAnEmptySceneAndALoggedError) {
-    testsupport::TempDir empty{"no-lobby"};
-    engine::EngineFileUtils::getInstance()->setAssetsRoot(empty.path());
+    testsupport::TempDir noAssets{"no-lobby"};
+    engine::EngineFileUtils::getInstance()->setAssetsRoot(noAssets.path());
     engine::LogCapture log;
-    Scene* scene = LobbyScene::loadScene(false, -1);
-    ASSERT_NE(nullptr, scene);
-    EXPECT_EQ(0u, scene->getChildrenCount());
+    Scene* empty = LobbyScene::loadScene(false, -1);
+    ASSERT_NE(nullptr, empty);
+    EXPECT_EQ(0u, empty->getChildrenCount());
     EXPECT_EQ(nullptr, LobbyScene::sharedScene());
     EXPECT_TRUE(log.contains("Lobby/LobbyScene.ccbi"));
-    show(scene);
+    show(empty);
     EXPECT_EQ(nullptr, SceneUtils::getCurrentRunningSceneLayer());
 }
 

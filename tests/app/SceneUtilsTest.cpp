@@ -26,22 +26,20 @@ const char* const kPopUpDocument = R"({"format": "bingo-layout", "version": 1,
    {"class": "Label", "tag": 1, "text": "Settings", "fontSize": 20},
    {"class": "Node", "tag": 2, "children": [{"class": "Sprite", "tag": 3}]}]}})";
 
-class SceneUtilsTest : public engine::testing::EngineTest {
+class SceneUtilsTest : public engine::testing::RunningSceneTest {
 protected:
-    // Runs scene as the director's scene, entered by one frame.
-    void show(Scene* scene) {
-        Director* director = Director::getInstance();
-        if (director->getRunningScene())
-            director->replaceScene(scene);
-        else
-            director->runWithScene(scene);
+    // Replaces the running scene with next, entered by one frame.
+    void show(Scene* next) {
+        Director::getInstance()->replaceScene(next);
         runFrames(1);
     }
 
     testsupport::TempDir dir{"scene-utils"};
 };
 
-TEST_F(SceneUtilsTest, NoLayerBeforeTheFirstScene) {
+class NoSceneYetTest : public engine::testing::EngineTest {};
+
+TEST_F(NoSceneYetTest, NoLayerBeforeTheFirstScene) {
     ASSERT_EQ(nullptr, Director::getInstance()->getRunningScene());
     EXPECT_EQ(nullptr, SceneUtils::getCurrentRunningSceneLayer());
 }
@@ -133,12 +131,12 @@ TEST_F(SceneUtilsTest, AnUnknownClassLeavesOutThatPartOnly) {
 }
 
 TEST_F(SceneUtilsTest, ASceneFromADocumentHoldsItsRootAsFirstChild) {
-    Scene* scene = SceneUtils::loadSceneFromCCB(dir.write("Pop.ccbi", kPopUpDocument));
-    ASSERT_NE(nullptr, scene);
-    ASSERT_EQ(1u, scene->getChildrenCount());
-    EXPECT_NE(nullptr, dynamic_cast<SettingsPopUpContent*>(scene->getChildren()->objectAtIndex(0)));
-    show(scene);
-    EXPECT_EQ(scene, Director::getInstance()->getRunningScene());
+    Scene* loaded = SceneUtils::loadSceneFromCCB(dir.write("Pop.ccbi", kPopUpDocument));
+    ASSERT_NE(nullptr, loaded);
+    ASSERT_EQ(1u, loaded->getChildrenCount());
+    EXPECT_NE(nullptr, dynamic_cast<SettingsPopUpContent*>(loaded->getChildren()->objectAtIndex(0)));
+    show(loaded);
+    EXPECT_EQ(loaded, Director::getInstance()->getRunningScene());
     // A sprite-kind root is not a layer to show pop-ups on.
     EXPECT_EQ(nullptr, SceneUtils::getCurrentRunningSceneLayer());
 }
