@@ -1,13 +1,16 @@
-// bingo-host: brings the engine up with a window of the requested size and runs frames at the
-// director's animation interval on the system clock (optionally sped up), printing one line per
-// second of frames, until the time is up or SIGINT/SIGTERM arrives.
+// bingo-host: brings the engine up with a window of the requested size, shows the lobby loaded
+// from its layout document and runs frames at the director's animation interval on the system
+// clock (optionally sped up), printing one line per second of frames, until the time is up or
+// SIGINT/SIGTERM arrives.
 #include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "App/SceneUtils.h"
 #include "HostOptions.h"
+#include "Lobby/LobbyScene.h"
 #include "engine/Engine.h"
 
 namespace {
@@ -41,10 +44,12 @@ int main(int argc, char** argv) {
     view->setFrameSize(static_cast<float>(options.width), static_cast<float>(options.height));
     director->setOpenGLView(view);
     director->setAnimationInterval(1.0 / 60);
-    director->runWithScene(engine::Scene::create());
+    director->runWithScene(LobbyScene::loadScene(false, -1));
 
     std::printf("bingo-host: window %d x %d, speed %g, %s\n", options.width, options.height, options.speed,
                 options.seconds > 0 ? (std::to_string(options.seconds) + " s").c_str() : "until a signal");
+    const bool lobbyShown = LobbyScene::sharedScene() && SceneUtils::getCurrentRunningSceneLayer() == LobbyScene::sharedScene();
+    std::printf("bingo-host: %s\n", lobbyShown ? "lobby loaded from Lobby/LobbyScene.ccbi" : "the lobby did not load");
     std::fflush(stdout);
 
     const int64_t start = clock->monotonicMicros();
