@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
 
     std::printf("bingo-host: window %d x %d, speed %g, %s\n", options.width, options.height, options.speed,
                 options.seconds > 0 ? (std::to_string(options.seconds) + " s").c_str() : "until a signal");
-    const bool lobbyShown = LobbyScene::sharedScene() && SceneUtils::getCurrentRunningSceneLayer() == LobbyScene::sharedScene();
+    LobbyScene* lobby = LobbyScene::sharedScene();
+    const bool lobbyShown = lobby && SceneUtils::getCurrentRunningSceneLayer() == lobby;
     std::printf("bingo-host: %s\n", lobbyShown ? "lobby loaded from Lobby/LobbyScene.ccbi" : "the lobby did not load");
     std::fflush(stdout);
 

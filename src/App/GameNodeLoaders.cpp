@@ -113,5 +113,6 @@ const GameNodeLoaderEntry* gameNodeLoaders(size_t& count) {
 }
 
 void registerGameNodeLoaders(engine::NodeLoaderLibrary* library) {
-    for (const GameNodeLoaderEntry& entry : kGameNodeLoaders) library->registerNodeLoader(entry.className, entry.create());
+    for (const GameNodeLoaderEntry& entry : kGameNodeLoaders)
+        library->registerNodeLoader(entry.className, entry.create());
 }

@@ -77,49 +77,86 @@ class WaitingRoomLoader : public GameNodeLoader<WaitingRoomLoader, engine::Layer
 class LobbyLoader : public GameNodeLoader<LobbyLoader, engine::LayerLoader, LobbyScene> {};
 class InGameLoader : public GameNodeLoader<InGameLoader, engine::LayerLoader, InGameScene> {};
 class PowerBoostTubeLoader : public GameNodeLoader<PowerBoostTubeLoader, engine::SpriteLoader, PowerBoostTube> {};
-class PowerBoostWaterLayerLoader : public GameNodeLoader<PowerBoostWaterLayerLoader, engine::LayerLoader, PowerBoostWaterLayer> {};
-class CollectionDetailPageLoader : public GameNodeLoader<CollectionDetailPageLoader, engine::SpriteLoader, CollectionDetailPage> {};
+class PowerBoostWaterLayerLoader
+    : public GameNodeLoader<PowerBoostWaterLayerLoader, engine::LayerLoader, PowerBoostWaterLayer> {};
+class CollectionDetailPageLoader
+    : public GameNodeLoader<CollectionDetailPageLoader, engine::SpriteLoader, CollectionDetailPage> {};
 class SpinPopUpContentLoader : public GameNodeLoader<SpinPopUpContentLoader, engine::SpriteLoader, SpinPopUpContent> {};
 class BetterBoostInfoLoader : public GameNodeLoader<BetterBoostInfoLoader, engine::SpriteLoader, BetterBoostInfo> {};
-class BetterBoostInfoLargeLoader : public GameNodeLoader<BetterBoostInfoLargeLoader, engine::SpriteLoader, BetterBoostInfoLarge> {};
-class SimpleEventDetailContentLoader : public GameNodeLoader<SimpleEventDetailContentLoader, engine::SpriteLoader, SimpleEventDetailContent> {};
+class BetterBoostInfoLargeLoader
+    : public GameNodeLoader<BetterBoostInfoLargeLoader, engine::SpriteLoader, BetterBoostInfoLarge> {};
+class SimpleEventDetailContentLoader
+    : public GameNodeLoader<SimpleEventDetailContentLoader, engine::SpriteLoader, SimpleEventDetailContent> {};
 class FreeBoostContentLoader : public GameNodeLoader<FreeBoostContentLoader, engine::SpriteLoader, FreeBoostContent> {};
 class EventStagesLoader : public GameNodeLoader<EventStagesLoader, engine::SpriteLoader, EventStages> {};
 class EventRulesLoader : public GameNodeLoader<EventRulesLoader, engine::SpriteLoader, EventRules> {};
 class EventRulesDetailLoader : public GameNodeLoader<EventRulesDetailLoader, engine::SpriteLoader, EventRulesDetail> {};
 class EventRankLoader : public GameNodeLoader<EventRankLoader, engine::SpriteLoader, EventRank> {};
 class EventRankRowLoader : public GameNodeLoader<EventRankRowLoader, engine::NodeLoader, EventRankRow> {};
-class EventRankRewardsContentLoader : public GameNodeLoader<EventRankRewardsContentLoader, engine::SpriteLoader, EventRankRewardsContent> {};
-class EventRankStandContentLoader : public GameNodeLoader<EventRankStandContentLoader, engine::SpriteLoader, EventRankStandContent> {};
-class InviteEventPopUpContentLoader : public GameNodeLoader<InviteEventPopUpContentLoader, engine::SpriteLoader, InviteEventPopUpContent> {};
-class InviteRewardsContentLoader : public GameNodeLoader<InviteRewardsContentLoader, engine::SpriteLoader, InviteRewardsContent> {};
-class BlackoutWinPatternContentLoader : public GameNodeLoader<BlackoutWinPatternContentLoader, engine::SpriteLoader, BlackoutWinPatternContent> {};
-class FbLikePopUpContentLoader : public GameNodeLoader<FbLikePopUpContentLoader, engine::SpriteLoader, FbLikePopUpContent> {};
-class ReinviteFriendTipContentLoader : public GameNodeLoader<ReinviteFriendTipContentLoader, engine::SpriteLoader, ReinviteFriendTipContent> {};
-class SendGiftPopUpContentLoader : public GameNodeLoader<SendGiftPopUpContentLoader, engine::SpriteLoader, SendGiftPopUpContent> {};
-class SendGiftFriendListLoader : public GameNodeLoader<SendGiftFriendListLoader, engine::SpriteLoader, SendGiftFriendList> {};
-class ReceiveGiftRowContentLoader : public GameNodeLoader<ReceiveGiftRowContentLoader, engine::NodeLoader, ReceiveGiftRowContent> {};
-class ReceiveDiamondRowContentLoader : public GameNodeLoader<ReceiveDiamondRowContentLoader, engine::NodeLoader, ReceiveDiamondRowContent> {};
-class ReceiveDiamondRequestRowContentLoader : public GameNodeLoader<ReceiveDiamondRequestRowContentLoader, engine::NodeLoader, ReceiveDiamondRequestRowContent> {};
-class ReceiveGiftPopUpContentLoader : public GameNodeLoader<ReceiveGiftPopUpContentLoader, engine::SpriteLoader, ReceiveGiftPopUpContent> {};
-class FbIncentivePopUpContentLoader : public GameNodeLoader<FbIncentivePopUpContentLoader, engine::SpriteLoader, FbIncentivePopUpContent> {};
-class RequestGiftPopUpContentLoader : public GameNodeLoader<RequestGiftPopUpContentLoader, engine::SpriteLoader, RequestGiftPopUpContent> {};
-class RequestGiftFriendListLoader : public GameNodeLoader<RequestGiftFriendListLoader, engine::SpriteLoader, RequestGiftFriendList> {};
-class DiamondLowPopUpContentLoader : public GameNodeLoader<DiamondLowPopUpContentLoader, engine::SpriteLoader, DiamondLowPopUpContent> {};
-class TutorialBonusPopUpContentLoader : public GameNodeLoader<TutorialBonusPopUpContentLoader, engine::SpriteLoader, TutorialBonusPopUpContent> {};
-class NewUserBonusPopUpContentLoader : public GameNodeLoader<NewUserBonusPopUpContentLoader, engine::SpriteLoader, NewUserBonusPopUpContent> {};
-class TesmirPromoPopUpContentLoader : public GameNodeLoader<TesmirPromoPopUpContentLoader, engine::SpriteLoader, TesmirPromoPopUpContent> {};
-class SettingsPopUpContentLoader : public GameNodeLoader<SettingsPopUpContentLoader, engine::SpriteLoader, SettingsPopUpContent> {};
-class AboutSettingsPopUpContentLoader : public GameNodeLoader<AboutSettingsPopUpContentLoader, engine::SpriteLoader, AboutSettingsPopUpContent> {};
-class LinkDevicePopUpContentLoader : public GameNodeLoader<LinkDevicePopUpContentLoader, engine::SpriteLoader, LinkDevicePopUpContent> {};
-class TransferGamePopUpContentLoader : public GameNodeLoader<TransferGamePopUpContentLoader, engine::SpriteLoader, TransferGamePopUpContent> {};
-class LoadGamePopUpContentLoader : public GameNodeLoader<LoadGamePopUpContentLoader, engine::SpriteLoader, LoadGamePopUpContent> {};
-class DailyChallengePopUpContentLoader : public GameNodeLoader<DailyChallengePopUpContentLoader, engine::SpriteLoader, DailyChallengePopUpContent> {};
-class BetMoreInfoPopUpContentLoader : public GameNodeLoader<BetMoreInfoPopUpContentLoader, engine::SpriteLoader, BetMoreInfoPopUpContent> {};
-class LobbyVideoBonusPopUpContentLoader : public GameNodeLoader<LobbyVideoBonusPopUpContentLoader, engine::SpriteLoader, LobbyVideoBonusPopUpContent> {};
-class PostGameVideoBonusPopUpContentLoader : public GameNodeLoader<PostGameVideoBonusPopUpContentLoader, engine::SpriteLoader, PostGameVideoBonusPopUpContent> {};
-class UpdatePolicyPopUpContentLoader : public GameNodeLoader<UpdatePolicyPopUpContentLoader, engine::SpriteLoader, UpdatePolicyPopUpContent> {};
-class AnnouncementPopUpContentLoader : public GameNodeLoader<AnnouncementPopUpContentLoader, engine::SpriteLoader, AnnouncementPopUpContent> {};
+class EventRankRewardsContentLoader
+    : public GameNodeLoader<EventRankRewardsContentLoader, engine::SpriteLoader, EventRankRewardsContent> {};
+class EventRankStandContentLoader
+    : public GameNodeLoader<EventRankStandContentLoader, engine::SpriteLoader, EventRankStandContent> {};
+class InviteEventPopUpContentLoader
+    : public GameNodeLoader<InviteEventPopUpContentLoader, engine::SpriteLoader, InviteEventPopUpContent> {};
+class InviteRewardsContentLoader
+    : public GameNodeLoader<InviteRewardsContentLoader, engine::SpriteLoader, InviteRewardsContent> {};
+class BlackoutWinPatternContentLoader
+    : public GameNodeLoader<BlackoutWinPatternContentLoader, engine::SpriteLoader, BlackoutWinPatternContent> {};
+class FbLikePopUpContentLoader
+    : public GameNodeLoader<FbLikePopUpContentLoader, engine::SpriteLoader, FbLikePopUpContent> {};
+class ReinviteFriendTipContentLoader
+    : public GameNodeLoader<ReinviteFriendTipContentLoader, engine::SpriteLoader, ReinviteFriendTipContent> {};
+class SendGiftPopUpContentLoader
+    : public GameNodeLoader<SendGiftPopUpContentLoader, engine::SpriteLoader, SendGiftPopUpContent> {};
+class SendGiftFriendListLoader
+    : public GameNodeLoader<SendGiftFriendListLoader, engine::SpriteLoader, SendGiftFriendList> {};
+class ReceiveGiftRowContentLoader
+    : public GameNodeLoader<ReceiveGiftRowContentLoader, engine::NodeLoader, ReceiveGiftRowContent> {};
+class ReceiveDiamondRowContentLoader
+    : public GameNodeLoader<ReceiveDiamondRowContentLoader, engine::NodeLoader, ReceiveDiamondRowContent> {};
+class ReceiveDiamondRequestRowContentLoader
+    : public GameNodeLoader<ReceiveDiamondRequestRowContentLoader, engine::NodeLoader,
+                            ReceiveDiamondRequestRowContent> {};
+class ReceiveGiftPopUpContentLoader
+    : public GameNodeLoader<ReceiveGiftPopUpContentLoader, engine::SpriteLoader, ReceiveGiftPopUpContent> {};
+class FbIncentivePopUpContentLoader
+    : public GameNodeLoader<FbIncentivePopUpContentLoader, engine::SpriteLoader, FbIncentivePopUpContent> {};
+class RequestGiftPopUpContentLoader
+    : public GameNodeLoader<RequestGiftPopUpContentLoader, engine::SpriteLoader, RequestGiftPopUpContent> {};
+class RequestGiftFriendListLoader
+    : public GameNodeLoader<RequestGiftFriendListLoader, engine::SpriteLoader, RequestGiftFriendList> {};
+class DiamondLowPopUpContentLoader
+    : public GameNodeLoader<DiamondLowPopUpContentLoader, engine::SpriteLoader, DiamondLowPopUpContent> {};
+class TutorialBonusPopUpContentLoader
+    : public GameNodeLoader<TutorialBonusPopUpContentLoader, engine::SpriteLoader, TutorialBonusPopUpContent> {};
+class NewUserBonusPopUpContentLoader
+    : public GameNodeLoader<NewUserBonusPopUpContentLoader, engine::SpriteLoader, NewUserBonusPopUpContent> {};
+class TesmirPromoPopUpContentLoader
+    : public GameNodeLoader<TesmirPromoPopUpContentLoader, engine::SpriteLoader, TesmirPromoPopUpContent> {};
+class SettingsPopUpContentLoader
+    : public GameNodeLoader<SettingsPopUpContentLoader, engine::SpriteLoader, SettingsPopUpContent> {};
+class AboutSettingsPopUpContentLoader
+    : public GameNodeLoader<AboutSettingsPopUpContentLoader, engine::SpriteLoader, AboutSettingsPopUpContent> {};
+class LinkDevicePopUpContentLoader
+    : public GameNodeLoader<LinkDevicePopUpContentLoader, engine::SpriteLoader, LinkDevicePopUpContent> {};
+class TransferGamePopUpContentLoader
+    : public GameNodeLoader<TransferGamePopUpContentLoader, engine::SpriteLoader, TransferGamePopUpContent> {};
+class LoadGamePopUpContentLoader
+    : public GameNodeLoader<LoadGamePopUpContentLoader, engine::SpriteLoader, LoadGamePopUpContent> {};
+class DailyChallengePopUpContentLoader
+    : public GameNodeLoader<DailyChallengePopUpContentLoader, engine::SpriteLoader, DailyChallengePopUpContent> {};
+class BetMoreInfoPopUpContentLoader
+    : public GameNodeLoader<BetMoreInfoPopUpContentLoader, engine::SpriteLoader, BetMoreInfoPopUpContent> {};
+class LobbyVideoBonusPopUpContentLoader
+    : public GameNodeLoader<LobbyVideoBonusPopUpContentLoader, engine::SpriteLoader, LobbyVideoBonusPopUpContent> {};
+class PostGameVideoBonusPopUpContentLoader
+    : public GameNodeLoader<PostGameVideoBonusPopUpContentLoader, engine::SpriteLoader,
+                            PostGameVideoBonusPopUpContent> {};
+class UpdatePolicyPopUpContentLoader
+    : public GameNodeLoader<UpdatePolicyPopUpContentLoader, engine::SpriteLoader, UpdatePolicyPopUpContent> {};
+class AnnouncementPopUpContentLoader
+    : public GameNodeLoader<AnnouncementPopUpContentLoader, engine::SpriteLoader, AnnouncementPopUpContent> {};
 
 // One row of the loader table: the registered name and the loader's factory.
 struct GameNodeLoaderEntry {

@@ -18,7 +18,9 @@ using gameclasses::Kind;
 using gameclasses::kGameClassCount;
 using gameclasses::kGameClasses;
 
-std::string documentOf(const std::string& body) { return R"({"format": "bingo-layout", "version": 1, "root": )" + body + "}"; }
+std::string documentOf(const std::string& root) {
+    return R"({"format": "bingo-layout", "version": 1, "root": )" + root + "}";
+}
 
 class GameNodeLoadersTest : public engine::testing::EngineTest {
 protected:
