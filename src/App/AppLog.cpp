@@ -8,7 +8,7 @@
 
 namespace {
 
-void emit(const char* level, const char* format, va_list args) {
+__attribute__((format(printf, 2, 0))) void emit(const char* level, const char* format, va_list args) {
     const std::string text = foundation::vformat(format, args);
     engine::log("%s: %s", level, text.c_str());
 }
