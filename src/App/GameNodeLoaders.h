@@ -18,10 +18,21 @@ public:
     using Created = T;
 
     // Autoreleased: whoever registers it holds the only lasting reference.
-    static Self* create() { return engine::createAutoreleased(new Self(), true); }
+    static Self* create() {
+        Self* loader = new Self();
+        loader->autorelease();
+        return loader;
+    }
 
+    // A new T after its init(), autoreleased; null (and the object gone) when init() fails.
     engine::Node* createNode(engine::Node*, engine::LayoutReader*) override {
-        return engine::NodeLoader::template construct<T>();
+        T* node = new T();
+        if (!node->init()) {
+            delete node;
+            return nullptr;
+        }
+        node->autorelease();
+        return node;
     }
 };
 

@@ -3,8 +3,8 @@
 #include <set>
 #include <string>
 
+#include "App/AppLog.h"
 #include "App/SceneUtils.h"
-#include "engine/Log.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Scene.h"
 
@@ -34,7 +34,7 @@ const Observer kObservers[] = {
 // One line per handler and process: the lobby heard the notification, its answer is to come.
 void noteNotBuilt(const char* what) {
     static std::set<std::string> noted;
-    if (noted.insert(what).second) engine::log(engine::LogLevel::Warning, "LobbyScene: %s is not built yet", what);
+    if (noted.insert(what).second) AppLog::warning("LobbyScene: %s is not built yet", what);
 }
 
 void stopObserving(LobbyScene* lobby) {
@@ -54,7 +54,7 @@ engine::Scene* LobbyScene::loadScene(bool returning, int roomNum) {
     engine::Scene* scene = engine::Scene::create();
     auto* lobby = dynamic_cast<LobbyScene*>(SceneUtils::loadNodeFromCCB(kLayoutFile));
     if (!lobby) {
-        engine::log(engine::LogLevel::Error, "LobbyScene: %s did not load a lobby", kLayoutFile);
+        AppLog::error("LobbyScene: %s did not load a lobby", kLayoutFile);
         return scene;
     }
     if (lobby->getChildByTag(kRoomCarouselHolderTag)) {
