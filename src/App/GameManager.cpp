@@ -18,18 +18,18 @@ bool playerSwitch(const char* key) { return UserData::getInstance()->getBoolForK
 
 std::string soundFile(const std::string& name) { return name + ".ogg"; }
 
+engine::Singleton<GameManager> gManager("GameManager");
+
 }  // namespace
 
 GameManager* GameManager::getInstance() {
-    static GameManager* instance = [] {
-        auto* manager = new GameManager();
+    return gManager.get([](GameManager* manager) {
         manager->nodeLoaderLibrary_ = engine::NodeLoaderLibrary::newDefaultLibrary();
-        manager->nodeLoaderLibrary_->retain();
         manager->loadGameLoaderLibs();
-        return manager;
-    }();
-    return instance;
+    });
 }
+
+GameManager::~GameManager() = default;
 
 void GameManager::loadGameLoaderLibs() { registerGameNodeLoaders(nodeLoaderLibrary_); }
 

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "engine/Object.h"
+#include "engine/RefPtr.h"
+#include "engine/Singleton.h"
 
 namespace engine {
 class NodeLoaderLibrary;
@@ -14,9 +16,10 @@ class NodeLoaderLibrary;
 // the realtime service loop and the leave and resume steps join it later.
 class GameManager : public engine::Object {
 public:
-    // Created on first use and kept for the whole process. The first call also makes the engine's
-    // default loader library, keeps it and registers the game's loaders on it.
+    // Created on first use and kept until the life cycle's shutdown. The first call also makes the
+    // engine's default loader library, keeps it and registers the game's loaders on it.
     static GameManager* getInstance();
+    ~GameManager() override;
 
     // The library every layout-document load uses.
     engine::NodeLoaderLibrary* getNodeLoaderLibrary() const { return nodeLoaderLibrary_; }
@@ -47,11 +50,12 @@ public:
 
 protected:
     GameManager() = default;
+    friend class engine::Singleton<GameManager>;
 
 private:
     bool musicAllowed();
 
-    engine::NodeLoaderLibrary* nodeLoaderLibrary_ = nullptr;  // retained
+    engine::RefPtr<engine::NodeLoaderLibrary> nodeLoaderLibrary_;
     bool isGameActive_ = false;
     bool isDataReady_ = false;
 };

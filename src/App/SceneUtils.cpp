@@ -5,15 +5,15 @@
 #include "engine/Director.h"
 #include "engine/Layer.h"
 #include "engine/LayoutReader.h"
+#include "engine/RefPtr.h"
 #include "engine/Scene.h"
 
 engine::Node* SceneUtils::loadNodeFromCCB(const std::string& path) {
     // A reader of our own per load, with the game's library and no assigner, resolver or
     // listener: bindings go to the document's root, which the pool then owns.
-    auto* reader = new engine::LayoutReader(GameManager::getInstance()->getNodeLoaderLibrary());
-    engine::Node* root = reader->readFile(path);
-    reader->release();
-    return root;
+    auto reader = engine::RefPtr<engine::LayoutReader>::adopt(
+        new engine::LayoutReader(GameManager::getInstance()->getNodeLoaderLibrary()));
+    return reader->readFile(path);
 }
 
 engine::Scene* SceneUtils::loadSceneFromCCB(const std::string& path) {

@@ -10,6 +10,8 @@
 #include "GameClasses.h"
 #include "engine/Engine.h"
 #include "engine/LayoutReader.h"
+#include "engine/RefPtr.h"
+#include "engine/Singleton.h"
 #include "engine/testing/EngineTest.h"
 
 namespace {
@@ -27,10 +29,8 @@ protected:
     engine::NodeLoaderLibrary* library() { return GameManager::getInstance()->getNodeLoaderLibrary(); }
 
     engine::Node* read(const std::string& document) {
-        auto* reader = new engine::LayoutReader(library());
-        engine::Node* root = reader->readData(document);
-        reader->release();
-        return root;
+        auto reader = engine::RefPtr<engine::LayoutReader>::adopt(new engine::LayoutReader(library()));
+        return reader->readData(document);
     }
 };
 
@@ -63,6 +63,22 @@ TEST_F(GameNodeLoadersTest, TheLibraryHoldsTheOnlyLastingReferenceToEachLoader) 
     library();
     engine::AutoreleasePool::current()->drain();
     for (const auto& row : kGameClasses) EXPECT_EQ(1u, library()->getNodeLoader(row.name)->retainCount()) << row.name;
+}
+
+TEST_F(GameNodeLoadersTest, AShutdownReleasesTheLibraryAndTheNextManagerBuildsItsOwn) {
+    engine::RefPtr<engine::NodeLoaderLibrary> old = library();
+    engine::RefPtr<engine::NodeLoader> lobbyLoader = old->getNodeLoader("LobbyScene");
+    engine::AutoreleasePool::current()->drain();
+    EXPECT_EQ(2u, old->retainCount());
+
+    engine::Lifecycle::shutdown();
+    EXPECT_EQ(1u, old->retainCount()) << "the manager let go of its library";
+    old.reset();
+    EXPECT_EQ(1u, lobbyLoader->retainCount()) << "and the library of its loaders";
+
+    ASSERT_NE(nullptr, library());
+    EXPECT_NE(lobbyLoader.get(), library()->getNodeLoader("LobbyScene"));
+    EXPECT_EQ(13 + kGameClassCount, library()->size());
 }
 
 TEST_F(GameNodeLoadersTest, EachLoaderMakesItsOwnClassWithItsBaseKindsProperties) {
