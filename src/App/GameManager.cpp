@@ -4,6 +4,7 @@
 #include "Data/UserData.h"
 #include "Shop/AdManager.h"
 #include "engine/AudioEngine.h"
+#include "engine/ClickSound.h"
 #include "engine/LayoutReader.h"
 #include "engine/NotificationCenter.h"
 
@@ -24,6 +25,8 @@ engine::Singleton<GameManager> gManager("GameManager");
 
 GameManager* GameManager::getInstance() {
     return gManager.get([](GameManager* manager) {
+        // Menus and control buttons click through the game's own effect rules.
+        engine::ClickSound::setPlayer([] { GameManager::getInstance()->playEffect("Audio/Effects/buttonPress", false); });
         manager->nodeLoaderLibrary_ = engine::NodeLoaderLibrary::newDefaultLibrary();
         manager->loadGameLoaderLibs();
     });

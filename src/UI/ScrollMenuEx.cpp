@@ -1,0 +1,191 @@
+#include "UI/ScrollMenuEx.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/Array.h"
+#include "engine/Dictionary.h"
+#include "engine/MenuItem.h"
+#include "engine/ScrollView.h"
+#include "engine/Touch.h"
+
+using engine::Array;
+using engine::ScrollView;
+
+namespace {
+
+std::string touchKey(const engine::Touch* touch) { return std::to_string(touch->getID()); }
+
+Array* itemList(engine::MenuItem* first, va_list rest) {
+    Array* items = Array::create();
+    for (engine::MenuItem* item = first; item; item = va_arg(rest, engine::MenuItem*)) items->addObject(item);
+    return items;
+}
+
+template <class Visit>
+void forEachScrollView(Array* views, Visit visit) {
+    if (!views) return;
+    // A copy: a view's handler may end up changing what this menu keeps.
+    Array* snapshot = Array::createWithArray(views);
+    for (unsigned i = 0; i < snapshot->count(); ++i) {
+        auto* view = static_cast<ScrollView*>(snapshot->objectAtIndex(i));
+        if (view->isTouchEnabled()) visit(view);
+    }
+}
+
+}  // namespace
+
+ScrollMenuEx* ScrollMenuEx::create(float moveThreshold) {
+    auto* menu = new ScrollMenuEx();
+    return engine::createAutoreleased(menu, menu->init(moveThreshold));
+}
+
+ScrollMenuEx* ScrollMenuEx::create(float moveThreshold, engine::MenuItem* item, ...) {
+    va_list rest;
+    va_start(rest, item);
+    auto* menu = new ScrollMenuEx();
+    const bool ok = menu->initWithItemList(moveThreshold, item, rest);
+    va_end(rest);
+    return engine::createAutoreleased(menu, ok);
+}
+
+ScrollMenuEx* ScrollMenuEx::create(float moveThreshold, Array* items) {
+    auto* menu = new ScrollMenuEx();
+    return engine::createAutoreleased(menu, menu->initWithArray(moveThreshold, items));
+}
+
+ScrollMenuEx* ScrollMenuEx::createWithItem(float moveThreshold, engine::MenuItem* item) {
+    return create(moveThreshold, item, nullptr);
+}
+
+ScrollMenuEx::~ScrollMenuEx() {
+    if (scrollViewsByTouch_) scrollViewsByTouch_->release();
+}
+
+bool ScrollMenuEx::init(float moveThreshold) { return initWithArray(moveThreshold, Array::create()); }
+
+bool ScrollMenuEx::initWithItems(float moveThreshold, engine::MenuItem* item, ...) {
+    va_list rest;
+    va_start(rest, item);
+    const bool ok = initWithItemList(moveThreshold, item, rest);
+    va_end(rest);
+    return ok;
+}
+
+bool ScrollMenuEx::initWithItemList(float moveThreshold, engine::MenuItem* first, va_list rest) {
+    return initWithArray(moveThreshold, itemList(first, rest));
+}
+
+bool ScrollMenuEx::initWithArray(float moveThreshold, Array* items) {
+    if (!Menu::initWithArray(items)) return false;
+    moveThreshold_ = moveThreshold;
+    if (!scrollViewsByTouch_) {
+        scrollViewsByTouch_ = engine::Dictionary::create();
+        scrollViewsByTouch_->retain();
+    }
+    return true;
+}
+
+Array* ScrollMenuEx::getAllParent(engine::Node* node) {
+    Array* parents = Array::create();
+    for (engine::Node* p = node ? node->getParent() : nullptr; p; p = p->getParent()) parents->addObject(p);
+    return parents;
+}
+
+bool ScrollMenuEx::checkIfTouchIsInsideScrollView(engine::Touch* touch) {
+    Array* parents = getAllParent(this);
+    for (unsigned i = 0; i < parents->count(); ++i) {
+        auto* view = dynamic_cast<ScrollView*>(parents->objectAtIndex(i));
+        if (!view) continue;
+        const engine::Point p = view->convertTouchToNodeSpaceAR(touch);
+        const engine::Size size = view->getViewSize();
+        if (p.isValid() && std::fabs(p.x) <= size.width / 2 && std::fabs(p.y) <= size.height / 2) return true;
+    }
+    return false;
+}
+
+Array* ScrollMenuEx::scrollViewsFor(engine::Touch* touch) const {
+    if (!scrollViewsByTouch_) return nullptr;
+    return static_cast<Array*>(scrollViewsByTouch_->objectForKey(touchKey(touch)));
+}
+
+void ScrollMenuEx::forgetTouch(engine::Touch* touch) {
+    if (scrollViewsByTouch_) scrollViewsByTouch_->removeObjectForKey(touchKey(touch));
+}
+
+bool ScrollMenuEx::touchBegan(engine::Touch* touch, engine::Event* event) {
+    forgetTouch(touch);
+    Array* parents = getAllParent(this);
+    Array* accepted = Array::create();
+    bool inScrollView = false;
+    for (unsigned i = 0; i < parents->count(); ++i) {
+        auto* view = dynamic_cast<ScrollView*>(parents->objectAtIndex(i));
+        if (!view) continue;
+        inScrollView = true;
+        if (view->isTouchEnabled() && view->touchBegan(touch, event)) accepted->addObject(view);
+    }
+    if (accepted->count() > 0 && scrollViewsByTouch_) scrollViewsByTouch_->setObject(accepted, touchKey(touch));
+
+    touchBeganPoint_ = touch->getLocation();
+    touchMovedPoint_ = touchBeganPoint_;
+    moveDistanceX_ = 0;
+
+    // A refused touch goes on to the scroll views through the dispatcher; this menu keeps nothing.
+    if (inScrollView && !checkIfTouchIsInsideScrollView(touch)) {
+        forgetTouch(touch);
+        return false;
+    }
+    if (!Menu::touchBegan(touch, event)) {
+        forgetTouch(touch);
+        return false;
+    }
+    return true;
+}
+
+void ScrollMenuEx::touchMoved(engine::Touch* touch, engine::Event* event) {
+    touchMovedPoint_ = touch->getLocation();
+    moveDistanceX_ = touchMovedPoint_.x - touchBeganPoint_.x;
+    if (state_ == State::Tracking && selectedItem_) {
+        selectedItem_->unselected();
+        state_ = State::Waiting;
+    }
+    forEachScrollView(scrollViewsFor(touch), [&](ScrollView* view) { view->touchMoved(touch, event); });
+}
+
+void ScrollMenuEx::touchEnded(engine::Touch* touch, engine::Event* event) {
+    // Held for the rest of the call: the item's callback may take the menu off the screen.
+    retain();
+    Array* views = scrollViewsFor(touch);
+    if (views) views->retain();
+    forgetTouch(touch);
+
+    if (std::fabs(moveDistanceX_) <= moveThreshold_ || state_ == State::Tracking) {
+        engine::MenuItem* item = selectedItem_;
+        state_ = State::Waiting;
+        selectedItem_ = nullptr;
+        if (item) {
+            item->retain();
+            item->unselected();
+            item->activate();
+            item->release();
+        }
+    }
+    selectedItem_ = nullptr;
+    state_ = State::Waiting;
+
+    forEachScrollView(views, [&](ScrollView* view) { view->touchEnded(touch, event); });
+    if (views) views->release();
+    release();
+}
+
+void ScrollMenuEx::touchCancelled(engine::Touch* touch, engine::Event* event) {
+    if (state_ == State::Tracking && selectedItem_) selectedItem_->unselected();
+    state_ = State::Waiting;
+    selectedItem_ = nullptr;
+    Array* views = scrollViewsFor(touch);
+    if (!views) return;
+    views->retain();
+    forgetTouch(touch);
+    forEachScrollView(views, [&](ScrollView* view) { view->touchCancelled(touch, event); });
+    views->release();
+}

@@ -1,0 +1,34 @@
+#include "UI/SpriteWithInheritOpacity.h"
+
+#include "engine/SpriteFrame.h"
+
+SpriteWithInheritOpacity* SpriteWithInheritOpacity::create(const char* file) {
+    if (!file) return nullptr;
+    auto* sprite = new SpriteWithInheritOpacity();
+    return engine::createAutoreleased(sprite, sprite->initWithFile(std::string(file)));
+}
+
+SpriteWithInheritOpacity* SpriteWithInheritOpacity::createWithSpriteFrame(engine::SpriteFrame* frame) {
+    if (!frame) return nullptr;
+    auto* sprite = new SpriteWithInheritOpacity();
+    return engine::createAutoreleased(sprite, sprite->initWithSpriteFrame(frame));
+}
+
+SpriteWithInheritOpacity* SpriteWithInheritOpacity::createWithSpriteFrameName(const char* name) {
+    if (!name) return nullptr;
+    return createWithSpriteFrame(engine::SpriteFrameCache::getInstance()->spriteFrameByName(name));
+}
+
+bool SpriteWithInheritOpacity::initWithSpriteFrame(engine::SpriteFrame* frame) {
+    return Sprite::initWithSpriteFrame(frame);
+}
+
+bool SpriteWithInheritOpacity::initWithFile(const std::string& file) { return Sprite::initWithFile(file); }
+
+void SpriteWithInheritOpacity::setOpacity(engine::GLubyte opacity) {
+    Sprite::setOpacity(opacity);
+    engine::Array* children = getChildren();
+    for (unsigned i = 0; i < children->count(); ++i)
+        if (auto* child = dynamic_cast<engine::ColorOpacityProtocol*>(children->objectAtIndex(i)))
+            child->setOpacity(opacity);
+}
