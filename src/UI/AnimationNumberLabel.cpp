@@ -1,5 +1,7 @@
 #include "UI/AnimationNumberLabel.h"
 
+#include "UI/Autorelease.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -11,7 +13,7 @@
 
 AnimationNumberLabel* AnimationNumberLabel::create(engine::Node* label, int startValue, int targetValue) {
     auto* counter = new AnimationNumberLabel();
-    return engine::createAutoreleased(counter, counter->init(label, startValue, targetValue));
+    return autoreleasedOrNull(counter, counter->init(label, startValue, targetValue));
 }
 
 AnimationNumberLabel::~AnimationNumberLabel() {

@@ -1,5 +1,7 @@
 #include "UI/ArrowTips.h"
 
+#include "UI/Autorelease.h"
+
 #include "App/PositionUtils.h"
 #include "engine/Actions.h"
 #include "engine/SpriteFrame.h"
@@ -12,7 +14,7 @@ ArrowTips::~ArrowTips() { unscheduleAllSelectors(); }
 
 ArrowTips* ArrowTips::create(_ArrowDirection direction) {
     auto* arrow = new ArrowTips();
-    return engine::createAutoreleased(arrow, arrow->initWithInfo(direction));
+    return autoreleasedOrNull(arrow, arrow->initWithInfo(direction));
 }
 
 bool ArrowTips::initWithInfo(_ArrowDirection direction) {

@@ -1,5 +1,7 @@
 #include "UI/Button.h"
 
+#include "UI/Autorelease.h"
+
 #include "App/PositionUtils.h"
 #include "App/RandomUtils.h"
 #include "UI/AnimationHelper.h"
@@ -36,7 +38,7 @@ Button* Button::create(const char* frameName, engine::Object* target, engine::Me
                        bool breathing, bool circlingStars, bool sprinkles, bool bounceAndSwing, bool suddenPulse,
                        bool jumpAndScale, float breathingA, float breathingB) {
     auto* button = new Button();
-    return engine::createAutoreleased(
+    return autoreleasedOrNull(
         button, button->initWithInfo(frameName, target, selector, scale, breathing, circlingStars, sprinkles,
                                      bounceAndSwing, suddenPulse, jumpAndScale, breathingA, breathingB));
 }

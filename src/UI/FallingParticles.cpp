@@ -1,5 +1,7 @@
 #include "UI/FallingParticles.h"
 
+#include "UI/Autorelease.h"
+
 #include "App/PositionUtils.h"
 #include "engine/Texture.h"
 
@@ -31,7 +33,7 @@ bool setUp(engine::ParticleSystem* system, const Fall& fall) {
 template <class T>
 T* createFall(unsigned count) {
     auto* system = new T();
-    return engine::createAutoreleased(system, system->initWithTotalParticles(count));
+    return autoreleasedOrNull(system, system->initWithTotalParticles(count));
 }
 
 }  // namespace

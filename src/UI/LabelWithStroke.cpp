@@ -1,5 +1,7 @@
 #include "UI/LabelWithStroke.h"
 
+#include "UI/Autorelease.h"
+
 #include <cmath>
 
 #include "engine/Actions.h"
@@ -93,7 +95,7 @@ LabelWithStroke* LabelWithStroke::create(const Color3B& textColour, const Point&
                                          float fontSize, const engine::Size& dimensions, engine::TextAlignment hAlign,
                                          engine::VerticalTextAlignment vAlign) {
     auto* label = new LabelWithStroke();
-    return engine::createAutoreleased(label, label->initWithString(textColour, position, strokeSize, strokeColour,
+    return autoreleasedOrNull(label, label->initWithString(textColour, position, strokeSize, strokeColour,
                                                                    text, font, fontSize, dimensions, hAlign, vAlign));
 }
 
@@ -114,7 +116,7 @@ LabelWithStroke* LabelWithStroke::create(const Color3B& textColour, const Point&
 
 LabelWithStroke* LabelWithStroke::create() {
     auto* label = new LabelWithStroke();
-    return engine::createAutoreleased(label, label->init());
+    return autoreleasedOrNull(label, label->init());
 }
 
 bool LabelWithStroke::initWithString(const Color3B& textColour, const Point& position, float strokeSize,

@@ -1,5 +1,7 @@
 #include "UI/LoadingSpin.h"
 
+#include "UI/Autorelease.h"
+
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/SpriteFrame.h"
@@ -7,7 +9,7 @@
 
 LoadingSpin* LoadingSpin::create() {
     auto* spin = new LoadingSpin();
-    return engine::createAutoreleased(spin, spin->init());
+    return autoreleasedOrNull(spin, spin->init());
 }
 
 bool LoadingSpin::init() {
@@ -38,7 +40,7 @@ void LoadingSpin::updateVisibility() {
 
 LoadingSpinLayer* LoadingSpinLayer::create() {
     auto* layer = new LoadingSpinLayer();
-    return engine::createAutoreleased(layer, layer->init());
+    return autoreleasedOrNull(layer, layer->init());
 }
 
 bool LoadingSpinLayer::init() {

@@ -1,5 +1,7 @@
 #include "UI/PopUpBoxLabel.h"
 
+#include "UI/Autorelease.h"
+
 #include <cmath>
 
 #include "App/PositionUtils.h"
@@ -8,7 +10,7 @@
 
 PopUpBoxLabel* PopUpBoxLabel::create(const char* text) {
     auto* label = new PopUpBoxLabel();
-    return engine::createAutoreleased(label, label->init(text));
+    return autoreleasedOrNull(label, label->init(text));
 }
 
 bool PopUpBoxLabel::init(const char* text) {

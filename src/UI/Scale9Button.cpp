@@ -4,6 +4,8 @@
 
 #include "App/SpriteUtils.h"
 #include "UI/LabelWithStroke.h"
+
+#include "UI/Autorelease.h"
 #include "engine/BitmapLabel.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/SpriteFrame.h"
@@ -56,7 +58,7 @@ Scale9Button* Scale9Button::create(const char* title, const char* fontFile, cons
                                    const char* pressedFrame, const engine::Size& size, engine::Object* target,
                                    engine::ControlHandler action, bool onTouchDown, float inset) {
     auto* button = new Scale9Button();
-    return engine::createAutoreleased(button, button->initWithBMLabel(title, fontFile, normalFrame, pressedFrame, size,
+    return autoreleasedOrNull(button, button->initWithBMLabel(title, fontFile, normalFrame, pressedFrame, size,
                                                                       target, action, onTouchDown, inset));
 }
 
@@ -64,7 +66,7 @@ Scale9Button* Scale9Button::create(engine::Node* label, const char* normalFrame,
                                    const engine::Size& size, engine::Object* target, engine::ControlHandler action,
                                    bool onTouchDown, float inset) {
     auto* button = new Scale9Button();
-    return engine::createAutoreleased(
+    return autoreleasedOrNull(
         button, button->initWithLabel(label, normalFrame, pressedFrame, size, target, action, onTouchDown, inset));
 }
 
@@ -104,7 +106,7 @@ GreyButton::GreyButton() { loadCommonSheet(); }
 GreyButton* GreyButton::create(const char* title, float fontSize, const engine::Size& size, engine::Object* target,
                                engine::ControlHandler action) {
     auto* button = new GreyButton();
-    return engine::createAutoreleased(button, button->init(title, fontSize, size, target, action));
+    return autoreleasedOrNull(button, button->init(title, fontSize, size, target, action));
 }
 
 bool GreyButton::init(const char* title, float fontSize, const engine::Size& size, engine::Object* target,
@@ -119,7 +121,7 @@ PinkButton::PinkButton() { loadCommonSheet(); }
 PinkButton* PinkButton::create(const char* title, float fontSize, const engine::Size& size, engine::Object* target,
                                engine::ControlHandler action) {
     auto* button = new PinkButton();
-    return engine::createAutoreleased(button, button->init(title, fontSize, size, target, action));
+    return autoreleasedOrNull(button, button->init(title, fontSize, size, target, action));
 }
 
 bool PinkButton::init(const char* title, float fontSize, const engine::Size& size, engine::Object* target,
@@ -134,7 +136,7 @@ YellowButton::YellowButton() { loadCommonSheet(); }
 YellowButton* YellowButton::create(const char* title, float fontSize, const engine::Size& size,
                                    engine::Object* target, engine::ControlHandler action, bool small) {
     auto* button = new YellowButton();
-    return engine::createAutoreleased(button, button->init(title, fontSize, size, target, action, small));
+    return autoreleasedOrNull(button, button->init(title, fontSize, size, target, action, small));
 }
 
 bool YellowButton::init(const char* title, float fontSize, const engine::Size& size, engine::Object* target,

@@ -1,5 +1,7 @@
 #include "UI/ScrollMenuEx.h"
 
+#include "UI/Autorelease.h"
+
 #include <cmath>
 #include <string>
 
@@ -37,7 +39,7 @@ void forEachScrollView(Array* views, Visit visit) {
 
 ScrollMenuEx* ScrollMenuEx::create(float moveThreshold) {
     auto* menu = new ScrollMenuEx();
-    return engine::createAutoreleased(menu, menu->init(moveThreshold));
+    return autoreleasedOrNull(menu, menu->init(moveThreshold));
 }
 
 ScrollMenuEx* ScrollMenuEx::create(float moveThreshold, engine::MenuItem* item, ...) {
@@ -46,12 +48,12 @@ ScrollMenuEx* ScrollMenuEx::create(float moveThreshold, engine::MenuItem* item, 
     auto* menu = new ScrollMenuEx();
     const bool ok = menu->initWithItemList(moveThreshold, item, rest);
     va_end(rest);
-    return engine::createAutoreleased(menu, ok);
+    return autoreleasedOrNull(menu, ok);
 }
 
 ScrollMenuEx* ScrollMenuEx::create(float moveThreshold, Array* items) {
     auto* menu = new ScrollMenuEx();
-    return engine::createAutoreleased(menu, menu->initWithArray(moveThreshold, items));
+    return autoreleasedOrNull(menu, menu->initWithArray(moveThreshold, items));
 }
 
 ScrollMenuEx* ScrollMenuEx::createWithItem(float moveThreshold, engine::MenuItem* item) {

@@ -1,17 +1,19 @@
 #include "UI/SpriteWithInheritOpacity.h"
 
+#include "UI/Autorelease.h"
+
 #include "engine/SpriteFrame.h"
 
 SpriteWithInheritOpacity* SpriteWithInheritOpacity::create(const char* file) {
     if (!file) return nullptr;
     auto* sprite = new SpriteWithInheritOpacity();
-    return engine::createAutoreleased(sprite, sprite->initWithFile(std::string(file)));
+    return autoreleasedOrNull(sprite, sprite->initWithFile(std::string(file)));
 }
 
 SpriteWithInheritOpacity* SpriteWithInheritOpacity::createWithSpriteFrame(engine::SpriteFrame* frame) {
     if (!frame) return nullptr;
     auto* sprite = new SpriteWithInheritOpacity();
-    return engine::createAutoreleased(sprite, sprite->initWithSpriteFrame(frame));
+    return autoreleasedOrNull(sprite, sprite->initWithSpriteFrame(frame));
 }
 
 SpriteWithInheritOpacity* SpriteWithInheritOpacity::createWithSpriteFrameName(const char* name) {

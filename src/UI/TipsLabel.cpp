@@ -1,5 +1,7 @@
 #include "UI/TipsLabel.h"
 
+#include "UI/Autorelease.h"
+
 #include "App/PositionUtils.h"
 #include "UI/LabelWithStroke.h"
 #include "engine/Actions.h"
@@ -15,7 +17,7 @@ TipsLabel::TipsLabel() {
 
 TipsLabel* TipsLabel::create(const char* text, _TipsDirection direction) {
     auto* tip = new TipsLabel();
-    return engine::createAutoreleased(tip, tip->init(text, direction));
+    return autoreleasedOrNull(tip, tip->init(text, direction));
 }
 
 bool TipsLabel::init(const char* text, _TipsDirection direction) {
