@@ -81,19 +81,16 @@ class LoopbackTest : public testsupport::ManualClockTest,
 protected:
     void SetUp() override {
         ManualClockTest::SetUp();
-        ExitGames::Photon::PhotonPeer::setTransportFactory({});
-        realtime::net::clientDatagramFaults().reset();
+        ExitGames::Photon::PeerEnvironment::instance().reset();
         ASSERT_TRUE(realtime::crypto::IdentityKey::generate(identity));
         ExitGames::Photon::PeerSettings::setPinnedServerKey(identity.publicKeyHex().c_str());
-        ExitGames::Photon::PeerSettings::setAllowUnpinned(false);
         startServer();
         peer = std::make_unique<ExitGames::Photon::PhotonPeer>(listener, protocol());
     }
     void TearDown() override {
         peer.reset();
         server.reset();
-        realtime::net::clientDatagramFaults().reset();
-        ExitGames::Photon::PeerSettings::setPinnedServerKey(L"");
+        ExitGames::Photon::PeerEnvironment::instance().reset();
         ManualClockTest::TearDown();
     }
 

@@ -432,7 +432,7 @@ TEST_F(UdpPeerTest, LossDuplicationAndReorderingStillDeliverEventsInOrderOnce) {
 
 TEST_F(UdpPeerTest, ADroppedRequestIsResentAndHandledOnce) {
     connectPeer();
-    realtime::net::clientDatagramFaults().dropNext(1);
+    ExitGames::Photon::PeerEnvironment::instance().datagramFaults().dropNext(1);
     ASSERT_TRUE(peer->opCustom(OperationRequest(2, sampleParameters()), true));
     pumpRounds(20);
     EXPECT_TRUE(handler.requestsCopy().empty());
@@ -442,7 +442,7 @@ TEST_F(UdpPeerTest, ADroppedRequestIsResentAndHandledOnce) {
     EXPECT_EQ(handler.requestsCopy().size(), 1u);
     EXPECT_EQ(listener.responses().size(), 1u);
     EXPECT_GE(peer->getResentReliableCommands(), 1);
-    EXPECT_EQ(realtime::net::clientDatagramFaults().dropped(), 1);
+    EXPECT_EQ(ExitGames::Photon::PeerEnvironment::instance().datagramFaults().dropped(), 1);
 }
 
 TEST_F(UdpPeerTest, UsedUpResendsEndInATimeoutBeforeTheDisconnectTimeout) {

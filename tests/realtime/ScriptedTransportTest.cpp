@@ -232,3 +232,32 @@ TEST_F(ScriptedPeerTest, RegistryTracksLiveTransportsAndPeerCount) {
 }
 
 }  // namespace
+
+namespace {
+
+class PeerEnvironmentTest : public testsupport::ManualClockTest {};
+
+TEST_F(PeerEnvironmentTest, ResetPutsBackWhatAFreshProcessHas) {
+    PeerEnvironment& environment = PeerEnvironment::instance();
+    ScriptedTransport::install();
+    ASSERT_TRUE(PeerSettings::setPinnedServerKey(JString(std::wstring(64, L'a').c_str())));
+    PeerSettings::setAllowUnpinned(true);
+    environment.datagramFaults().setDropAll(true);
+    std::vector<realtime::Bytes> out;
+    environment.datagramFaults().apply(realtime::Bytes{1, 2, 3}, out);
+    ASSERT_TRUE(out.empty());
+
+    environment.reset();
+
+    std::array<uint8_t, 32> key{};
+    EXPECT_FALSE(PeerSettings::getPinnedServerKey(key));
+    EXPECT_FALSE(PeerSettings::getAllowUnpinned());
+    EXPECT_EQ(environment.datagramFaults().dropped(), 0);
+    environment.datagramFaults().apply(realtime::Bytes{1, 2, 3}, out);
+    EXPECT_EQ(out.size(), 1u);
+    rttest::RecordingListener listener;
+    PhotonPeer peer(listener, ConnectionProtocol::Tcp);
+    EXPECT_TRUE(ScriptedTransport::all().empty());  // the network transport again
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include "ExitGames/Common.h"
 #include "ExitGames/Photon/Codes.h"
 #include "ExitGames/Photon/Operations.h"
+#include "ExitGames/Photon/PeerEnvironment.h"
 #include "ExitGames/Photon/PeerSettings.h"
 #include "ExitGames/Photon/PeerTransport.h"
 #include "ExitGames/Photon/PhotonListener.h"

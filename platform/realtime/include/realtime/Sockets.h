@@ -72,8 +72,5 @@ private:
     int reordered_ = 0;
 };
 
-// The faults every client peer's UDP socket goes through (tests only; off by default).
-DatagramFaults& clientDatagramFaults();
-
 }  // namespace net
 }  // namespace realtime

@@ -1,16 +1,11 @@
 #include "ExitGames/Photon/PeerSettings.h"
 
-#include <mutex>
+#include "ExitGames/Photon/PeerEnvironment.h"
 
 namespace ExitGames {
 namespace Photon {
 
 namespace {
-std::mutex g_mutex;
-bool g_pinned = false;
-std::array<uint8_t, 32> g_pin{};
-bool g_allowUnpinned = false;
-
 int hexValue(wchar_t c) {
     if (c >= L'0' && c <= L'9') return c - L'0';
     if (c >= L'a' && c <= L'f') return c - L'a' + 10;
@@ -29,28 +24,17 @@ bool PeerSettings::setPinnedServerKey(const Common::JString& hexEd25519PublicKey
         if (hi < 0 || lo < 0) ok = false;
         else key[static_cast<std::size_t>(i)] = static_cast<uint8_t>(hi * 16 + lo);
     }
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_pinned = ok;
-    g_pin = ok ? key : std::array<uint8_t, 32>{};
+    PeerEnvironment::instance().setPinnedServerKey(ok, key);
     return ok;
 }
 
-void PeerSettings::setAllowUnpinned(bool allow) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_allowUnpinned = allow;
-}
+void PeerSettings::setAllowUnpinned(bool allow) { PeerEnvironment::instance().setAllowUnpinned(allow); }
 
 bool PeerSettings::getPinnedServerKey(std::array<uint8_t, 32>& key) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (!g_pinned) return false;
-    key = g_pin;
-    return true;
+    return PeerEnvironment::instance().pinnedServerKey(key);
 }
 
-bool PeerSettings::getAllowUnpinned() {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return g_allowUnpinned;
-}
+bool PeerSettings::getAllowUnpinned() { return PeerEnvironment::instance().allowUnpinned(); }
 
 }  // namespace Photon
 }  // namespace ExitGames

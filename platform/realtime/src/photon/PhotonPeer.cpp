@@ -1,8 +1,8 @@
 #include "ExitGames/Photon/PhotonPeer.h"
 
 #include <atomic>
-#include <mutex>
 
+#include "ExitGames/Photon/PeerEnvironment.h"
 #include "NetworkTransport.h"
 #include "engine/Clock.h"
 
@@ -12,9 +12,7 @@ namespace Photon {
 using Common::JString;
 
 namespace {
-std::atomic<int> g_peerCount{0};
-std::mutex g_factoryMutex;
-TransportFactory g_factory;
+std::atomic<int> g_peerCount{0};  // a count of live objects, not a setting: no reset
 
 int64_t nowMs() { return engine::Clock::get()->monotonicMicros() / 1000; }
 }  // namespace
@@ -23,11 +21,7 @@ PhotonPeer::PhotonPeer(PhotonListener& listener, uint8_t connectionProtocol)
     : listener_(listener),
       protocol_(connectionProtocol == ConnectionProtocol::Udp ? ConnectionProtocol::Udp : ConnectionProtocol::Tcp),
       context_(new PeerContext()) {
-    TransportFactory factory;
-    {
-        std::lock_guard<std::mutex> lock(g_factoryMutex);
-        factory = g_factory;
-    }
+    const TransportFactory factory = PeerEnvironment::instance().transportFactory();
     if (factory) transport_ = factory(*context_, protocol_);
     if (!transport_) transport_ = makeNetworkTransport(*context_, protocol_);
     ++g_peerCount;
@@ -41,8 +35,7 @@ PhotonPeer::~PhotonPeer() {
 int PhotonPeer::getPeerCount() { return g_peerCount.load(); }
 
 void PhotonPeer::setTransportFactory(TransportFactory factory) {
-    std::lock_guard<std::mutex> lock(g_factoryMutex);
-    g_factory = std::move(factory);
+    PeerEnvironment::instance().setTransportFactory(std::move(factory));
 }
 
 bool PhotonPeer::connect(const JString& address, const JString& connectId) {

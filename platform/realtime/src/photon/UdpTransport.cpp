@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "ExitGames/Photon/PeerEnvironment.h"
 #include "NetworkTransport.h"
 #include "engine/Clock.h"
 #include "realtime/UdpSession.h"
@@ -65,7 +66,7 @@ protected:
         std::vector<Bytes> out;
         for (auto& d : datagrams) {
             countOutgoing(d.size());
-            net::clientDatagramFaults().apply(std::move(d), out);
+            PeerEnvironment::instance().datagramFaults().apply(std::move(d), out);
         }
         for (const auto& d : out) {
             if (fd_ < 0) return;
@@ -134,7 +135,7 @@ protected:
         std::vector<Bytes> datagrams;
         session_->flush(nowMs(), datagrams);
         std::vector<Bytes> out;
-        for (auto& d : datagrams) net::clientDatagramFaults().apply(std::move(d), out);
+        for (auto& d : datagrams) PeerEnvironment::instance().datagramFaults().apply(std::move(d), out);
         for (const auto& d : out) (void)::send(fd_, d.data(), d.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     }
 

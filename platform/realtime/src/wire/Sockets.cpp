@@ -169,10 +169,5 @@ void DatagramFaults::apply(Bytes datagram, std::vector<Bytes>& out) {
     held_.clear();
 }
 
-DatagramFaults& clientDatagramFaults() {
-    static DatagramFaults faults;
-    return faults;
-}
-
 }  // namespace net
 }  // namespace realtime

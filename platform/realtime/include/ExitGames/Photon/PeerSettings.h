@@ -8,7 +8,8 @@
 namespace ExitGames {
 namespace Photon {
 
-// Process-wide settings that every peer reads when it establishes encryption.
+// Process-wide settings that every peer reads when it establishes encryption. They live in
+// PeerEnvironment and go back to their defaults with PeerEnvironment::reset().
 class PeerSettings {
 public:
     // The realtime servers' Ed25519 identity public key as 64 hex digits. The application sets
