@@ -9,6 +9,7 @@
 #include "App/FileUtils.h"
 #include "App/TimeUtils.h"
 #include "engine/FileUtils.h"
+#include "engine/Singleton.h"
 
 namespace {
 
@@ -33,20 +34,17 @@ private:
     bool announced_ = false;
 };
 
-FileLog::CleanupTimeStore*& pluggedStore() {
-    static FileLog::CleanupTimeStore* store = nullptr;
-    return store;
-}
+// Where the last removal time is kept; back to the in-memory store after a shutdown (the plugged
+// store belongs to the player, who goes with it).
+struct CleanupTimes {
+    FileLog::CleanupTimeStore* plugged = nullptr;
+    MemoryCleanupTimeStore memory;
+};
+engine::Singleton<CleanupTimes> gCleanupTimes("FileLog cleanup-time store");
 
 FileLog::CleanupTimeStore& cleanupTimeStore() {
-    static MemoryCleanupTimeStore memory;
-    FileLog::CleanupTimeStore* store = pluggedStore();
-    return store ? *store : memory;
-}
-
-FileLog*& instanceSlot() {
-    static FileLog* instance = nullptr;
-    return instance;
+    CleanupTimes* times = gCleanupTimes.get();
+    return times->plugged ? *times->plugged : times->memory;
 }
 
 // printf-style formatting into a string that grows to fit.
@@ -81,19 +79,15 @@ std::string timeStamp() {
 
 }  // namespace
 
-void FileLog::setCleanupTimeStore(CleanupTimeStore* store) { pluggedStore() = store; }
+void FileLog::setCleanupTimeStore(CleanupTimeStore* store) { gCleanupTimes.get()->plugged = store; }
 
-FileLog* FileLog::getInstance() {
-    FileLog*& instance = instanceSlot();
-    if (instance == nullptr) instance = new FileLog();
-    return instance;
-}
+namespace {
+engine::Singleton<FileLog> gFileLog("FileLog");
+}  // namespace
 
-void FileLog::destroyInstanceForTests() {
-    FileLog*& instance = instanceSlot();
-    delete instance;
-    instance = nullptr;
-}
+FileLog* FileLog::getInstance() { return gFileLog.get(); }
+
+void FileLog::destroyInstanceForTests() { gFileLog.destroy(); }
 
 FileLog::FileLog() {
     CleanupTimeStore& store = cleanupTimeStore();
@@ -119,12 +113,13 @@ FileLog::FileLog() {
 }
 
 FileLog::~FileLog() {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (file_ != nullptr) std::fclose(file_);
 }
 
 void FileLog::log(const char* format, ...) {
     FileLog* self = getInstance();
-    if (self->file_ == nullptr || format == nullptr) return;
+    if (format == nullptr) return;
     va_list args;
     va_start(args, format);
     std::string message = formatV(format, args);
@@ -136,6 +131,9 @@ void FileLog::write(const std::string& message) {
     std::string line = timeStamp();
     line += message;
     line += '\n';
+    // One write per line under the lock: lines from several threads never interleave.
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (file_ == nullptr) return;
     std::fwrite(line.data(), 1, line.size(), file_);
     std::fflush(file_);
 }

@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <string>
+
+#include "engine/Singleton.h"
 
 // The game's error log: "error.log" in the writable folder, one line per entry, each beginning
 // with a UTC time stamp and flushed at once. The whole file is removed when the log is first used
@@ -28,11 +31,12 @@ public:
     // or after nullptr, the time is kept in memory for the run only.
     static void setCleanupTimeStore(CleanupTimeStore* store);
 
-    // The log, created (and cleaned up) on first use.
+    // The log, created (and cleaned up) on first use; closed by engine::Lifecycle::shutdown.
     static FileLog* getInstance();
 
     // Appends one line: the time stamp, then the message formatted printf-style. Only a literal
-    // format compiles; outside text goes in as an argument of "%s".
+    // format compiles; outside text goes in as an argument of "%s". Any thread may log (the
+    // download workers do); lines never interleave.
     static void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
     // The writable folder + "error.log".
@@ -47,10 +51,12 @@ public:
     FileLog& operator=(const FileLog&) = delete;
 
 private:
+    friend class engine::Singleton<FileLog>;
     FileLog();
     ~FileLog();
 
     void write(const std::string& message);
 
+    std::mutex mutex_;      // guards file_ between threads
     FILE* file_ = nullptr;  // null when the file could not be opened
 };

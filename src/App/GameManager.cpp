@@ -7,6 +7,7 @@
 #include "engine/ClickSound.h"
 #include "engine/LayoutReader.h"
 #include "engine/NotificationCenter.h"
+#include "engine/Singleton.h"
 
 namespace {
 

@@ -1,10 +1,14 @@
 #include "App/LoginManager.h"
 
 #include "App/AppLog.h"
+#include "engine/Singleton.h"
+
+namespace {
+engine::Singleton<LoginManager> gLoginManager("LoginManager");
+}  // namespace
 
 LoginManager* LoginManager::getInstance() {
-    static LoginManager* instance = new LoginManager();
-    return instance;
+    return gLoginManager.getOrMake([] { return new LoginManager(); });
 }
 
 void LoginManager::login(engine::Scene*, int64_t, const char*, bool) {

@@ -2,10 +2,14 @@
 
 #include "Data/RoomsData.h"
 #include "App/AppLog.h"
+#include "engine/Singleton.h"
+
+namespace {
+engine::Singleton<RoomAssetsManager> gRoomAssetsManager("RoomAssetsManager");
+}  // namespace
 
 RoomAssetsManager* RoomAssetsManager::getInstance() {
-    static RoomAssetsManager* instance = new RoomAssetsManager();
-    return instance;
+    return gRoomAssetsManager.getOrMake([] { return new RoomAssetsManager(); });
 }
 
 bool RoomAssetsManager::roomAssetsAvailable(int roomId) {

@@ -8,10 +8,14 @@
 #include "Data/RoomsData.h"
 #include "Data/User.h"
 #include "engine/Values.h"
+#include "engine/Singleton.h"
+
+namespace {
+engine::Singleton<CollectionManager> gCollectionManager("CollectionManager");
+}  // namespace
 
 CollectionManager* CollectionManager::getInstance() {
-    static CollectionManager* instance = new CollectionManager();
-    return instance;
+    return gCollectionManager.getOrMake([] { return new CollectionManager(); });
 }
 
 CollectionManager::~CollectionManager() {

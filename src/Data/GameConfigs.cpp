@@ -4,7 +4,7 @@
 
 namespace {
 
-GameConfigs* gInstance = nullptr;
+engine::Singleton<GameConfigs> gInstance("GameConfigs");
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "Data/DataStorage.h"
 #include "engine/Dictionary.h"
 #include "engine/Object.h"
+#include "engine/Singleton.h"
 #include "engine/Values.h"
 
 // The base of the versioned data files ("RoomData.xml", "LevelData.xml", "GameConfigs.xml"):
@@ -64,18 +65,13 @@ protected:
     // A subclass's singleton: created and stored before init runs, so code reached from
     // processData that asks for it gets the object being built. (Subclasses befriend GameData.)
     template <class T>
-    static T* singleton(T*& slot) {
-        if (!slot) {
-            slot = new T();
-            slot->init();
-        }
-        return slot;
+    static T* singleton(engine::Singleton<T>& slot) {
+        return slot.getOrMake([] { return new T(); }, [](T* table) { table->init(); });
     }
     // Forgets the singleton, as a new run would start without it.
     template <class T>
-    static void dropSingleton(T*& slot) {
-        if (slot) slot->release();
-        slot = nullptr;
+    static void dropSingleton(engine::Singleton<T>& slot) {
+        slot.destroy();
     }
 
 private:

@@ -9,7 +9,7 @@
 
 namespace {
 
-LevelsData* gInstance = nullptr;
+engine::Singleton<LevelsData> gInstance("LevelsData");
 
 // A "ListSize" beyond any real table (a damaged or hostile file) is cut here rather than
 // exhausting memory on empty levels.
@@ -18,7 +18,7 @@ const int kMaxLevels = 1000;
 // "Level%d_%s", cut to 49 characters like every key of the table.
 std::string levelKey(int level, const char* field) {
     char buffer[50];
-    std::snprintf(buffer, sizeof buffer, "Level%d_%s", level, field);
+    if (std::snprintf(buffer, sizeof buffer, "Level%d_%s", level, field) < 0) return std::string();
     return buffer;
 }
 

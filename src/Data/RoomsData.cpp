@@ -18,7 +18,7 @@
 
 namespace {
 
-RoomsData* gInstance = nullptr;
+engine::Singleton<RoomsData> gInstance("RoomsData");
 
 // The reward types in order, as the room table's keys name them.
 const char* const kRewardTypeNames[RoomData::kNumCollectionRewards] = {"t1", "t2", "t3", "same3",

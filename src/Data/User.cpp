@@ -1,6 +1,7 @@
 #include "Data/User.h"
 
 #include "App/AppLog.h"
+#include "engine/Singleton.h"
 
 namespace {
 
@@ -13,9 +14,12 @@ void noteOnce(bool& noted, const char* what) {
 
 }  // namespace
 
+namespace {
+engine::Singleton<User> gUser("User");
+}  // namespace
+
 User* User::getCurrentUser() {
-    static User* instance = new User();
-    return instance;
+    return gUser.getOrMake([] { return new User(); });
 }
 
 int User::getLevel() {

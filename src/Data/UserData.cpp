@@ -7,11 +7,12 @@
 
 #include "Data/RoomsData.h"
 #include "engine/SettingsFile.h"
+#include "engine/Singleton.h"
 #include "engine/Values.h"
 
 namespace {
 
-UserData* gInstance = nullptr;
+engine::Singleton<UserData> gInstance("UserData");
 
 const char* kFirstRunKey = "gameLoadFirstTime";
 const char* kShippedFile = "UserData.xml";
@@ -27,16 +28,11 @@ std::string floatText(float value) {
 }  // namespace
 
 UserData* UserData::getInstance() {
-    if (!gInstance) {
-        gInstance = new UserData();
-        gInstance->createDefaultData();
-    }
-    return gInstance;
+    return gInstance.getOrMake([] { return new UserData(); }, [](UserData* data) { data->createDefaultData(); });
 }
 
 void UserData::purgeForTests() {
-    if (gInstance) gInstance->release();
-    gInstance = nullptr;
+    gInstance.destroy();
     engine::SettingsFile::purgeForTests();
 }
 

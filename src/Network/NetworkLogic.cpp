@@ -9,6 +9,7 @@
 #include "Network/LoadBalancing/RealtimeSettings.h"
 #include "Network/NetworkLogicVersion.h"
 #include "Web/WebSettings.h"
+#include "engine/Singleton.h"
 
 using ExitGames::Common::DebugLevel;
 using ExitGames::Common::Hashtable;
@@ -82,12 +83,16 @@ std::vector<_State> StateAccessor::takeRecorded() {
 
 void NetworkLogic::setNetworkProtocol(bool tcp) { gUseTcp.store(tcp); }
 
+namespace {
+engine::Singleton<NetworkLogic> gNetworkLogic("NetworkLogic");
+}  // namespace
+
 NetworkLogic* NetworkLogic::getInstance() {
-    static NetworkLogic* instance =
-        new NetworkLogic(nullptr, LB::RealtimeSettings::getMasterServerAddress(), networkApplicationVersion(),
-                         gUseTcp.load() ? ExitGames::Photon::ConnectionProtocol::Tcp
-                                        : ExitGames::Photon::ConnectionProtocol::Udp);
-    return instance;
+    return gNetworkLogic.getOrMake([] {
+        return new NetworkLogic(nullptr, LB::RealtimeSettings::getMasterServerAddress(), networkApplicationVersion(),
+                                gUseTcp.load() ? ExitGames::Photon::ConnectionProtocol::Tcp
+                                               : ExitGames::Photon::ConnectionProtocol::Udp);
+    });
 }
 
 NetworkLogic::NetworkLogic(OutputListener* outputListener, const JString& masterServerAddress,

@@ -1,6 +1,10 @@
 #include "Shop/AdManager.h"
+#include "engine/Singleton.h"
+
+namespace {
+engine::Singleton<AdManager> gAdManager("AdManager");
+}  // namespace
 
 AdManager* AdManager::getInstance() {
-    static AdManager* instance = new AdManager();
-    return instance;
+    return gAdManager.getOrMake([] { return new AdManager(); });
 }

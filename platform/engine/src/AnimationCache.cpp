@@ -5,14 +5,21 @@
 
 namespace engine {
 
+namespace {
+Singleton<AnimationCache> gAnimationCache("AnimationCache");
+}  // namespace
+
 AnimationCache* AnimationCache::getInstance() {
-    static AnimationCache* cache = new AnimationCache();
+    AnimationCache* cache = gAnimationCache.get();
     detail::ensureCachePurger();
     return cache;
 }
 
+AnimationCache::AnimationCache() = default;
+AnimationCache::~AnimationCache() = default;
+
 void AnimationCache::addAnimation(Animation* animation, const std::string& name) {
-    if (animation && !name.empty()) detail::storeRetained(animations_, name, animation);
+    if (animation && !name.empty()) animations_[name] = animation;
 }
 
 Animation* AnimationCache::animationByName(const std::string& name) const {
@@ -20,8 +27,8 @@ Animation* AnimationCache::animationByName(const std::string& name) const {
     return found == animations_.end() ? nullptr : found->second;
 }
 
-void AnimationCache::removeAnimationByName(const std::string& name) { detail::eraseRetained(animations_, name); }
+void AnimationCache::removeAnimationByName(const std::string& name) { animations_.erase(name); }
 void AnimationCache::removeUnusedAnimations() { detail::eraseUnused(animations_); }
-void AnimationCache::removeAllAnimations() { detail::eraseAll(animations_); }
+void AnimationCache::removeAllAnimations() { animations_.clear(); }
 
 }  // namespace engine

@@ -5,10 +5,11 @@
 
 namespace engine {
 
-AudioEngine* AudioEngine::getInstance() {
-    static AudioEngine* instance = new AudioEngine();
-    return instance;
-}
+namespace {
+Singleton<AudioEngine> gAudioEngine("AudioEngine");
+}  // namespace
+
+AudioEngine* AudioEngine::getInstance() { return gAudioEngine.get(); }
 
 AudioCall& AudioEngine::record(const char* operation, const char* file) {
     AudioCall call;

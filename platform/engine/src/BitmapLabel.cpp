@@ -20,10 +20,16 @@ namespace {
 constexpr long kMaxMetric = 1 << 20;
 constexpr size_t kMaxPages = 64;
 
-// Never destroyed, like the other caches: the configurations stay reachable to the end.
-std::map<std::string, BMFontConfiguration*>& configurations() {
-    static auto* cache = new std::map<std::string, BMFontConfiguration*>();
-    return *cache;
+// The parsed fonts by resolved path, with the names already reported as unusable; torn down with
+// the other caches at shutdown.
+struct FontCache {
+    std::map<std::string, RefPtr<BMFontConfiguration>> configurations;
+    std::set<std::string> reported;
+};
+Singleton<FontCache> gFontCache("BMFontConfiguration cache");
+
+std::map<std::string, RefPtr<BMFontConfiguration>>& configurations() {
+    return gFontCache.get()->configurations;
 }
 
 // The key=value pairs of one line; values may be quoted.
@@ -162,17 +168,16 @@ BMFontConfiguration* BMFontConfiguration::createWithFile(const std::string& fntF
     std::string text;
     BMFontConfiguration* config = detail::readResourceFile(full, text, detail::kMaxDocumentSize) ? parse(text) : nullptr;
     if (!config) {
-        static std::set<std::string> reported;
-        if (detail::firstTime(reported, full))
+        if (detail::firstTime(gFontCache.get()->reported, full))
             logLine(LogLevel::Warning, "BitmapLabel: cannot use font '" + fntFile + "'");
         return nullptr;
     }
-    detail::storeRetained(cache, full, config);
+    cache[full] = config;
     return config;
 }
 
 void BMFontConfiguration::removeUnusedConfigurations() { detail::eraseUnused(configurations()); }
-void BMFontConfiguration::removeAllConfigurations() { detail::eraseAll(configurations()); }
+void BMFontConfiguration::removeAllConfigurations() { configurations().clear(); }
 
 const BMFontConfiguration::Glyph* BMFontConfiguration::glyph(uint32_t code) const {
     auto found = glyphs_.find(code);

@@ -15,17 +15,38 @@
 
 namespace engine {
 
-Director* Director::getInstance() {
-    static Director* director = new Director();
-    return director;
-}
+namespace {
+Singleton<Director> gDirector("Director");
+}  // namespace
+
+Director* Director::getInstance() { return gDirector.get(); }
 
 Director::Director() {
-    scheduler_ = new Scheduler();
-    actionManager_ = new ActionManager();
-    touchDispatcher_ = new TouchDispatcher();
-    backKeyDispatcher_ = new BackKeyDispatcher();
+    scheduler_ = RefPtr<Scheduler>::adopt(new Scheduler());
+    actionManager_ = RefPtr<ActionManager>::adopt(new ActionManager());
+    touchDispatcher_.reset(new TouchDispatcher());
+    backKeyDispatcher_.reset(new BackKeyDispatcher());
     scheduler_->scheduleUpdateForTarget(actionManager_, Scheduler::kPrioritySystem, false);
+}
+
+Director::~Director() {
+    pendingScenes_.clear();
+    firstScene_ = nullptr;
+    // Top scene first, as popping them would.
+    while (!scenes_.empty()) {
+        RefPtr<Scene> scene = std::move(scenes_.back());
+        scenes_.pop_back();
+        if (scene->isRunning()) exitScene(scene, true);
+    }
+    // What the last frame autoreleased goes while the scheduler and dispatchers can still be
+    // told (a node's destructor unschedules itself).
+    AutoreleasePool::current()->drain();
+    scheduler_->unscheduleUpdateForTarget(actionManager_);
+    touchDispatcher_.reset();
+    backKeyDispatcher_.reset();
+    actionManager_.reset();
+    scheduler_.reset();
+    view_.reset();
 }
 
 // --- Scenes ---
@@ -36,20 +57,17 @@ void Director::runWithScene(Scene* scene) {
         log(LogLevel::Warning, "Director: runWithScene with a scene already running; use replaceScene");
         return;
     }
-    scene->retain();
     pendingScenes_.push_back({SceneOp::Run, scene});
     firstScene_ = scene;
 }
 
 void Director::replaceScene(Scene* scene) {
     if (!scene) return;
-    scene->retain();
     pendingScenes_.push_back({SceneOp::Replace, scene});
 }
 
 void Director::pushScene(Scene* scene) {
     if (!scene) return;
-    scene->retain();
     pendingScenes_.push_back({SceneOp::Push, scene});
 }
 
@@ -73,19 +91,18 @@ void Director::exitScene(Scene* scene, bool cleanup) {
 
 void Director::applySceneChanges() {
     while (!pendingScenes_.empty()) {
-        PendingScene change = pendingScenes_.front();
+        PendingScene change = std::move(pendingScenes_.front());
         pendingScenes_.erase(pendingScenes_.begin());
         switch (change.op) {
             case SceneOp::Run:
             case SceneOp::Replace:
                 if (!scenes_.empty()) {
-                    Scene* old = scenes_.back();
+                    RefPtr<Scene> old = std::move(scenes_.back());
                     scenes_.pop_back();
                     if (old != change.scene) exitScene(old, true);
-                    old->release();
                 }
                 firstScene_ = nullptr;
-                scenes_.push_back(change.scene);  // the pending reference moves to the stack
+                scenes_.push_back(change.scene);
                 if (!change.scene->isRunning()) enterScene(change.scene);
                 break;
             case SceneOp::Push:
@@ -99,22 +116,17 @@ void Director::applySceneChanges() {
                     log(LogLevel::Warning, "Director: popScene with no scene below; ignored");
                     break;
                 }
-                Scene* top = scenes_.back();
+                RefPtr<Scene> top = std::move(scenes_.back());
                 scenes_.pop_back();
                 exitScene(top, true);
-                top->release();
+                top.reset();
                 enterScene(scenes_.back());
                 break;
         }
     }
 }
 
-void Director::setOpenGLView(GLView* view) {
-    if (view == view_) return;
-    if (view) view->retain();
-    if (view_) view_->release();
-    view_ = view;
-}
+void Director::setOpenGLView(GLView* view) { view_ = view; }
 
 Size Director::getWinSize() const { return view_ ? view_->getWinSize() : Size::ZERO; }
 
@@ -145,10 +157,8 @@ void Director::frame(bool drain) {
     if (!paused_) scheduler_->update(deltaTime_);
     drawOrder_.clear();
     if (!scenes_.empty()) {
-        Scene* scene = scenes_.back();
-        scene->retain();
+        RefPtr<Scene> scene = scenes_.back();  // a visit may replace it
         scene->visit();
-        scene->release();
     }
     lastDrawOrder_.swap(drawOrder_);
     ++totalFrames_;

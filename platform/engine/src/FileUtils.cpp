@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/Singleton.h"
 #include "foundation/AtomicFile.h"
 
 #ifndef BINGO_DEFAULT_ASSETS_DIR
@@ -36,10 +37,11 @@ std::string call(const std::function<std::string()>& f) { return f ? f() : std::
 
 }  // namespace
 
-EngineFileUtils* EngineFileUtils::getInstance() {
-    static EngineFileUtils* instance = new EngineFileUtils();
-    return instance;
-}
+namespace {
+Singleton<EngineFileUtils> gFileUtils("EngineFileUtils");
+}  // namespace
+
+EngineFileUtils* EngineFileUtils::getInstance() { return gFileUtils.get(); }
 
 EngineFileUtils::EngineFileUtils() {
     const char* env = std::getenv("BINGO_ASSETS_DIR");

@@ -1,5 +1,7 @@
 #include "engine/GL.h"
 
+#include "engine/Singleton.h"
+
 namespace engine {
 
 namespace {
@@ -20,10 +22,11 @@ std::vector<std::string> takeSurfaceCallLog() {
 }
 }  // namespace gl
 
-ShaderCache* ShaderCache::getInstance() {
-    static ShaderCache cache;
-    return &cache;
-}
+namespace {
+Singleton<ShaderCache> gShaderCache("ShaderCache");
+}  // namespace
+
+ShaderCache* ShaderCache::getInstance() { return gShaderCache.get(); }
 
 void ShaderCache::reloadDefaultShaders() { gl::recordSurfaceCall("ShaderCache::reloadDefaultShaders"); }
 

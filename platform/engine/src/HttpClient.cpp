@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "engine/Director.h"
@@ -19,12 +20,18 @@ size_t appendBody(char* data, size_t size, size_t count, void* userdata) {
     return size * count;
 }
 
+// Ends a running transfer once the client stops its worker.
+int abortWhenStopping(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+
 }  // namespace
 
-HttpClient* HttpClient::getInstance() {
-    static HttpClient* instance = new HttpClient();
-    return instance;
-}
+namespace {
+Singleton<HttpClient> gHttpClient("HttpClient");
+}  // namespace
+
+HttpClient* HttpClient::getInstance() { return gHttpClient.get(); }
 
 HttpClient::HttpClient() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -33,10 +40,55 @@ HttpClient::HttpClient() {
     if (!cookies.empty()) {
         if (FILE* file = std::fopen(cookies.c_str(), "a")) std::fclose(file);
     }
+}
+
+HttpClient::~HttpClient() {
+    stopWorker();
+    if (dispatchScheduler_)
+        dispatchScheduler_->unschedule(handler(&HttpClient::dispatchResponseCallbacks), this);
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    requests_.clear();
+    responses_.clear();
+}
+
+void HttpClient::ensureWorker() {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    if (worker_.joinable()) return;
+    stopping_ = false;
     worker_ = std::thread([this] { workerLoop(); });
 }
 
-HttpClient::~HttpClient() = default;  // never destroyed
+void HttpClient::stopWorker() {
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        if (!worker_.joinable()) return;
+        stopping_ = true;
+    }
+    abortTransfer_ = true;
+    queueCondition_.notify_all();
+    worker_.join();  // a running transfer ends first (bounded by the time-outs)
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    worker_ = std::thread();
+    stopping_ = false;
+    abortTransfer_ = false;
+}
+
+bool HttpClient::isWorkerRunning() const {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    return worker_.joinable();
+}
+
+bool HttpClient::waitForReadyResponses(size_t count, double timeoutSeconds) {
+    std::unique_lock<std::mutex> lock(queueMutex_);
+    return progressCondition_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
+                                       [&] { return responses_.size() >= count; });
+}
+
+bool HttpClient::waitUntilIdle(double timeoutSeconds) {
+    std::unique_lock<std::mutex> lock(queueMutex_);
+    return progressCondition_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
+                                       [&] { return requests_.empty() && !transferRunning_; });
+}
 
 std::string HttpClient::cookieFilePath() {
     std::string folder = EngineFileUtils::getInstance()->getWriteablePath();
@@ -69,11 +121,11 @@ void HttpClient::clearCookies() {
 
 void HttpClient::send(HttpRequest* request) {
     if (!request) return;
-    request->retain();
     ensureDispatchScheduled();
+    ensureWorker();
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
-        requests_.push_back(request);
+        requests_.emplace_back(request);  // kept until its response has been handed out
     }
     queueCondition_.notify_one();
 }
@@ -86,17 +138,20 @@ size_t HttpClient::getReadyResponseCount() const {
 void HttpClient::ensureDispatchScheduled() {
     Scheduler* scheduler = Director::getInstance()->getScheduler();
     ScheduleHandler dispatch = handler(&HttpClient::dispatchResponseCallbacks);
+    if (dispatchScheduler_ && dispatchScheduler_ != scheduler) dispatchScheduler_->unschedule(dispatch, this);
+    dispatchScheduler_ = scheduler;
     if (!scheduler->isScheduled(dispatch, this)) scheduler->schedule(dispatch, this, 0, false);
 }
 
 void HttpClient::dispatchResponseCallbacks(float) {
-    HttpResponse* response = nullptr;
+    RefPtr<HttpResponse> response;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
         if (responses_.empty()) return;
-        response = responses_.front();
+        response = std::move(responses_.front());
         responses_.pop_front();
     }
+    KeepAlive self(this);  // a callback may shut the client down
     HttpRequest* request = response->getHttpRequest();
     Object* target = request->getTarget();
     if (target) {
@@ -105,8 +160,7 @@ void HttpClient::dispatchResponseCallbacks(float) {
         else if (CallFuncNDHandler legacy = request->getLegacyHandler())
             (target->*legacy)(nullptr, response);
     }
-    response->release();
-    request->release();  // the reference taken by send()
+    // The response goes here, and with it the request (send() kept it through the response).
 }
 
 void HttpClient::workerLoop() {
@@ -118,18 +172,29 @@ void HttpClient::workerLoop() {
         curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     }
     for (;;) {
-        HttpRequest* request = nullptr;
+        RefPtr<HttpRequest> request;
         {
             std::unique_lock<std::mutex> lock(queueMutex_);
-            queueCondition_.wait(lock, [this] { return !requests_.empty(); });
-            request = requests_.front();
+            queueCondition_.wait(lock, [this] { return stopping_ || !requests_.empty(); });
+            if (stopping_) break;
+            request = std::move(requests_.front());
             requests_.pop_front();
+            transferRunning_ = true;
         }
-        auto* response = new HttpResponse(request);
-        perform(request, response);
-        std::lock_guard<std::mutex> lock(queueMutex_);
-        responses_.push_back(response);
+        // The response takes over the request's reference, so the worker never drops the last
+        // one (a request's target is released on the main thread, with the response).
+        auto response = RefPtr<HttpResponse>::adopt(new HttpResponse(request));
+        request.reset();
+        perform(response->getHttpRequest(), response);
+        {
+            std::lock_guard<std::mutex> lock(queueMutex_);
+            responses_.push_back(std::move(response));
+            transferRunning_ = false;
+        }
+        progressCondition_.notify_all();
     }
+    if (share_) curl_share_cleanup(static_cast<CURLSH*>(share_));
+    share_ = nullptr;
 }
 
 void HttpClient::perform(HttpRequest* request, HttpResponse* response) {
@@ -222,6 +287,9 @@ int HttpClient::processTask(HttpRequest* request, bool post, std::vector<char>* 
     ok = ok && curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, post ? 0L : 1L) == CURLE_OK;
     ok = ok && curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody) == CURLE_OK;
     ok = ok && curl_easy_setopt(curl, CURLOPT_WRITEDATA, body) == CURLE_OK;
+    ok = ok && curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenStopping) == CURLE_OK;
+    ok = ok && curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &abortTransfer_) == CURLE_OK;
+    ok = ok && curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
     if (post) {
         // The exact size goes with the body, so zero bytes inside it are sent as they are.
         const char* data = request->getRequestDataSize() > 0 ? request->getRequestData() : "";

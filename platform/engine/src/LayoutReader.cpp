@@ -11,6 +11,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/Singleton.h"
 #include "engine/MenuItem.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
@@ -19,7 +20,11 @@ namespace engine {
 
 namespace {
 
-float resolutionScale = 1;
+// Process-wide reader settings, back to their defaults after a shutdown.
+struct ReaderSettings {
+    float resolutionScale = 1;
+};
+Singleton<ReaderSettings> gSettings("LayoutReader settings");
 
 const json_t* member(const json_t* object, const char* key) {
     return object && json_is_object(object) ? json_object_get(object, key) : nullptr;
@@ -198,7 +203,7 @@ NodeLoaderLibrary* NodeLoaderLibrary::newDefaultLibrary() {
     return library;
 }
 
-NodeLoaderLibrary::~NodeLoaderLibrary() { detail::eraseAll(loaders_); }
+NodeLoaderLibrary::~NodeLoaderLibrary() = default;
 
 void NodeLoaderLibrary::registerDefaultNodeLoaders() {
     registerNodeLoader("Node", NodeLoader::create());
@@ -217,10 +222,10 @@ void NodeLoaderLibrary::registerDefaultNodeLoaders() {
 }
 
 void NodeLoaderLibrary::registerNodeLoader(const std::string& className, NodeLoader* loader) {
-    if (loader && !className.empty()) detail::storeRetained(loaders_, className, loader);
+    if (loader && !className.empty()) loaders_[className] = loader;
 }
 
-void NodeLoaderLibrary::unregisterNodeLoader(const std::string& className) { detail::eraseRetained(loaders_, className); }
+void NodeLoaderLibrary::unregisterNodeLoader(const std::string& className) { loaders_.erase(className); }
 
 NodeLoader* NodeLoaderLibrary::getNodeLoader(const std::string& className) const {
     auto found = loaders_.find(className);
@@ -231,16 +236,14 @@ NodeLoader* NodeLoaderLibrary::getNodeLoader(const std::string& className) const
 
 LayoutReader::LayoutReader(NodeLoaderLibrary* library, MemberAssigner* assigner, SelectorResolver* resolver,
                            NodeLoadedListener* listener)
-    : library_(library), assigner_(assigner), resolver_(resolver), listener_(listener) {
-    if (library_) library_->retain();
-}
+    : library_(library), assigner_(assigner), resolver_(resolver), listener_(listener) {}
 
-LayoutReader::~LayoutReader() {
-    if (library_) library_->release();
-}
+LayoutReader::~LayoutReader() = default;
 
-void LayoutReader::setResolutionScale(float scale) { resolutionScale = scale > 0 && std::isfinite(scale) ? scale : 1; }
-float LayoutReader::getResolutionScale() { return resolutionScale; }
+void LayoutReader::setResolutionScale(float scale) {
+    gSettings.get()->resolutionScale = scale > 0 && std::isfinite(scale) ? scale : 1;
+}
+float LayoutReader::getResolutionScale() { return gSettings.get()->resolutionScale; }
 
 void LayoutReader::reportMissing(const std::string& what, const std::string& name) {
     if (reported_.insert(what + "\n" + name).second)
@@ -281,27 +284,22 @@ Node* LayoutReader::readData(const std::string& document, Object* owner) {
         return nullptr;
     }
     // Keep everything this read refers to alive for its whole length.
-    retain();
-    library_->retain();
-    if (owner) owner->retain();
+    KeepAlive self(this);
+    RefPtr<NodeLoaderLibrary> library = library_;
     owner_ = owner;
     root_ = nullptr;
     reported_.clear();
 
     // readNode hands back one reference, which goes to the pool.
-    Node* root = readNode(rootObject, nullptr, 0);
+    Node* root = readNode(rootObject, nullptr, 0).detach();
     if (root) root->autorelease();
-    if (root_) root_->release();
     root_ = nullptr;
     owner_ = nullptr;
-    if (owner) owner->release();
-    library_->release();
     json_decref(doc);
-    release();
     return root;
 }
 
-Node* LayoutReader::readNode(const json_t* object, Node* parent, int depth) {
+RefPtr<Node> LayoutReader::readNode(const json_t* object, Node* parent, int depth) {
     LayoutProperties properties(object);
     std::string className;
     if (!properties.getString("class", className)) {
@@ -312,23 +310,17 @@ Node* LayoutReader::readNode(const json_t* object, Node* parent, int depth) {
         logLine(LogLevel::Warning, "LayoutReader: '" + className + "' is nested too deeply; skipped");
         return nullptr;
     }
-    NodeLoader* loader = library_->getNodeLoader(className);
+    RefPtr<NodeLoader> loader = library_->getNodeLoader(className);
     if (!loader) {
         logLine(LogLevel::Warning, "LayoutReader: no loader for class '" + className + "'; that part is skipped");
         return nullptr;
     }
-    loader->retain();
-    Node* node = loader->createNode(parent, this);
+    RefPtr<Node> node = loader->createNode(parent, this);  // ours until the node is complete
     if (!node) {
         logLine(LogLevel::Warning, "LayoutReader: '" + className + "' could not be made; that part is skipped");
-        loader->release();
         return nullptr;
     }
-    node->retain();  // ours until the node is complete
-    if (!root_) {
-        root_ = node;
-        root_->retain();
-    }
+    if (!root_) root_ = node;
 
     loader->applyProperties(node, parent, properties, this);
     // An explicit size wins over the one a picture or a text gave the node.
@@ -341,21 +333,19 @@ Node* LayoutReader::readNode(const json_t* object, Node* parent, int depth) {
         for (size_t i = 0; i < json_array_size(children); ++i) {
             const json_t* childObject = json_array_get(children, i);
             if (!json_is_object(childObject)) continue;
-            Node* child = readNode(childObject, node, depth + 1);
+            RefPtr<Node> child = readNode(childObject, node, depth + 1);
             if (!child) continue;
             int z = child->getZOrder(), tag = child->getTag();
             node->addChild(child, z, tag);
-            child->release();
         }
     }
 
     assignMember(node, properties.object("member"));
     applyCustom(node, properties.object("custom"));
 
-    auto* own = dynamic_cast<NodeLoadedListener*>(node);
+    auto* own = dynamic_cast<NodeLoadedListener*>(node.get());
     if (own) own->onNodeLoaded(node, loader);
     if (listener_ && listener_ != own) listener_->onNodeLoaded(node, loader);
-    loader->release();
     return node;  // the caller takes over our reference
 }
 

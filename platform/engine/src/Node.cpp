@@ -13,7 +13,6 @@
 namespace engine {
 
 namespace {
-unsigned long nextOrderOfArrival = 1;
 // The world transform of the node whose children are being visited.
 const AffineTransform* visitParentTransform = nullptr;
 constexpr float kPi = 3.14159265358979323846f;
@@ -26,18 +25,13 @@ Node* Node::create() {
     return createAutoreleased(node, node->init());
 }
 
-Node::Node() {
-    children_ = Array::create();
-    children_->retain();
-}
+Node::Node() : children_(Array::create()) {}
 
 Node::~Node() {
     Director* director = Director::getInstance();
     director->getScheduler()->unscheduleAllForTarget(this);
     director->getActionManager()->removeAllActionsFromTarget(this);
     for (Object* o : *children_) static_cast<Node*>(o)->parent_ = nullptr;
-    children_->release();
-    if (userObject_) userObject_->release();
 }
 
 bool Node::init() { return true; }
@@ -78,7 +72,7 @@ void Node::addChild(Node* child, int zOrder, int tag) {
 
 void Node::insertChild(Node* child, int zOrder) {
     child->zOrder_ = zOrder;
-    child->orderOfArrival_ = nextOrderOfArrival++;
+    child->orderOfArrival_ = Director::getInstance()->nextOrderOfArrival();
     const auto& items = children_->data();
     auto pos = std::upper_bound(items.begin(), items.end(), zOrder,
                                 [](int z, Object* o) { return z < static_cast<Node*>(o)->zOrder_; });
@@ -92,7 +86,7 @@ Node* Node::getChildByTag(int tag) const {
 }
 
 void Node::detachChild(Node* child, bool cleanup) {
-    child->retain();
+    KeepAlive keep(child);
     if (child->running_ && !child->exiting_) {
         child->exiting_ = true;
         child->onExitTransitionDidStart();
@@ -105,7 +99,6 @@ void Node::detachChild(Node* child, bool cleanup) {
         child->parent_ = nullptr;
         children_->removeObject(child);
     }
-    child->release();
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
@@ -122,35 +115,20 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    std::vector<Node*> snapshot = childrenSnapshot();
-    for (Node* child : snapshot)
+    for (const RefPtr<Node>& child : childrenSnapshot())
         if (child->parent_ == this) detachChild(child, cleanup);
-    for (Node* child : snapshot) child->release();
 }
 
 void Node::reorderChild(Node* child, int zOrder) {
     if (!child || child->parent_ != this) return;
-    child->retain();
+    KeepAlive keep(child);
     children_->removeObject(child);
     insertChild(child, zOrder);
-    child->release();
 }
 
-std::vector<Node*> Node::childrenSnapshot() const {
-    std::vector<Node*> out;
-    out.reserve(children_->count());
-    for (Object* o : *children_) {
-        o->retain();
-        out.push_back(static_cast<Node*>(o));
-    }
-    return out;
-}
+std::vector<RefPtr<Node>> Node::childrenSnapshot() const { return retainedSnapshot<Node>(*children_); }
 
-void Node::setUserObject(Object* object) {
-    if (object) object->retain();
-    if (userObject_) userObject_->release();
-    userObject_ = object;
-}
+void Node::setUserObject(Object* object) { userObject_ = object; }
 
 // --- Transform ---
 
@@ -270,43 +248,33 @@ bool Node::isVisibleOnScreen() const {
 // --- Life cycle ---
 
 void Node::onEnter() {
-    std::vector<Node*> snapshot = childrenSnapshot();
-    for (Node* child : snapshot)
+    for (const RefPtr<Node>& child : childrenSnapshot())
         if (child->parent_ == this && !child->running_) child->onEnter();
-    for (Node* child : snapshot) child->release();
     resumeSchedulerAndActions();
     running_ = true;
 }
 
 void Node::onEnterTransitionDidFinish() {
-    std::vector<Node*> snapshot = childrenSnapshot();
-    for (Node* child : snapshot)
+    for (const RefPtr<Node>& child : childrenSnapshot())
         if (child->parent_ == this) child->onEnterTransitionDidFinish();
-    for (Node* child : snapshot) child->release();
 }
 
 void Node::onExitTransitionDidStart() {
-    std::vector<Node*> snapshot = childrenSnapshot();
-    for (Node* child : snapshot)
+    for (const RefPtr<Node>& child : childrenSnapshot())
         if (child->parent_ == this) child->onExitTransitionDidStart();
-    for (Node* child : snapshot) child->release();
 }
 
 void Node::onExit() {
     pauseSchedulerAndActions();
     running_ = false;
-    std::vector<Node*> snapshot = childrenSnapshot();
-    for (Node* child : snapshot)
+    for (const RefPtr<Node>& child : childrenSnapshot())
         if (child->parent_ == this && child->running_) child->onExit();
-    for (Node* child : snapshot) child->release();
 }
 
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllSelectors();
-    std::vector<Node*> snapshot = childrenSnapshot();
-    for (Node* child : snapshot) child->cleanup();
-    for (Node* child : snapshot) child->release();
+    for (const RefPtr<Node>& child : childrenSnapshot()) child->cleanup();
 }
 
 // --- Actions ---

@@ -2,15 +2,18 @@
 
 #include <algorithm>
 
+#include "engine/Singleton.h"
+
 namespace engine {
 
 const char* const kNotificationToBackground = "engine_to_background";
 const char* const kNotificationToForeground = "engine_to_foreground";
 
-NotificationCenter* NotificationCenter::getInstance() {
-    static NotificationCenter* center = new NotificationCenter();
-    return center;
-}
+namespace {
+Singleton<NotificationCenter> gCenter("NotificationCenter");
+}  // namespace
+
+NotificationCenter* NotificationCenter::getInstance() { return gCenter.get(); }
 
 bool NotificationCenter::hasObserver(Object* target, const std::string& name) const {
     for (const auto& o : observers_)

@@ -4,6 +4,7 @@
 
 #include "engine/Log.h"
 #include "engine/RefPtr.h"
+#include "engine/Singleton.h"
 
 namespace engine {
 
@@ -25,10 +26,13 @@ Object* Object::autorelease() {
     return this;
 }
 
-AutoreleasePool* AutoreleasePool::current() {
-    static AutoreleasePool* pool = new AutoreleasePool();
-    return pool;
-}
+namespace {
+Singleton<AutoreleasePool> gPool("AutoreleasePool");
+}  // namespace
+
+AutoreleasePool* AutoreleasePool::current() { return gPool.get(); }
+
+AutoreleasePool::~AutoreleasePool() { drain(); }
 
 void AutoreleasePool::addObject(Object* object) {
     if (object) objects_.push_back(object);

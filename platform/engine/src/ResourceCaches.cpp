@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 
 #include "engine/AnimationCache.h"
@@ -16,9 +17,10 @@ namespace engine {
 namespace detail {
 
 void ensureCachePurger() {
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
+    // The director is torn down with every shutdown; the next one gets the hook again.
+    static std::atomic<unsigned> registeredFor{~0u};
+    const unsigned life = Lifecycle::generation();
+    if (registeredFor.exchange(life) == life) return;
     Director::getInstance()->addCachePurger([] {
         AnimationCache::getInstance()->removeUnusedAnimations();
         BMFontConfiguration::removeUnusedConfigurations();

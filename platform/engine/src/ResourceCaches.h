@@ -6,51 +6,21 @@
 namespace engine {
 namespace detail {
 
-// Registers, once, the director purge hook that empties the resource caches of everything no
+// Registers, once per director, the director purge hook that empties the resource caches of everything no
 // live node holds: animations, bitmap fonts, sprite frames, then textures (in that order, so a
 // texture freed by a dropped frame goes in the same purge).
 void ensureCachePurger();
 
-// Maps of names to retained objects (the caches and the loader library).
-// Files `value` under `key`, retaining it and releasing an object it replaces.
-template <class Map, class T>
-void storeRetained(Map& map, const typename Map::key_type& key, T* value) {
-    value->retain();
-    auto found = map.find(key);
-    if (found != map.end()) {
-        found->second->release();
-        found->second = value;
-    } else {
-        map.emplace(key, value);
-    }
-}
-
-// Releases and forgets the entry of `key`, if any.
-template <class Map>
-void eraseRetained(Map& map, const typename Map::key_type& key) {
-    auto found = map.find(key);
-    if (found == map.end()) return;
-    found->second->release();
-    map.erase(found);
-}
-
-// Releases and forgets the objects only the map holds.
+// Maps of names to RefPtr (the caches and the loader library): drops the entries nothing else
+// holds.
 template <class Map>
 void eraseUnused(Map& map) {
     for (auto it = map.begin(); it != map.end();) {
-        if (it->second->retainCount() == 1) {
-            it->second->release();
+        if (it->second->retainCount() == 1)
             it = map.erase(it);
-        } else {
+        else
             ++it;
-        }
     }
-}
-
-template <class Map>
-void eraseAll(Map& map) {
-    for (auto& entry : map) entry.second->release();
-    map.clear();
 }
 
 // True the first time a name is seen in the set; for "log once per name" messages.

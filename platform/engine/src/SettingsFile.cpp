@@ -16,7 +16,7 @@ namespace engine {
 
 namespace {
 
-SettingsFile* gInstance = nullptr;
+Singleton<SettingsFile> gInstance("SettingsFile");
 
 xmlDocPtr asDoc(void* doc) { return static_cast<xmlDocPtr>(doc); }
 
@@ -98,15 +98,9 @@ xmlDocPtr parseDocument(const std::string& text, const std::string& url) {
 
 }  // namespace
 
-SettingsFile* SettingsFile::getInstance() {
-    if (!gInstance) gInstance = new SettingsFile();
-    return gInstance;
-}
+SettingsFile* SettingsFile::getInstance() { return gInstance.get(); }
 
-void SettingsFile::purgeForTests() {
-    delete gInstance;
-    gInstance = nullptr;
-}
+void SettingsFile::purgeForTests() { gInstance.destroy(); }
 
 SettingsFile::SettingsFile() {
     xmlInitParser();

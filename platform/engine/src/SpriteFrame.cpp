@@ -133,8 +133,12 @@ std::string replaceExtension(const std::string& path, const std::string& extensi
 
 // --- SpriteFrameCache ---
 
+namespace {
+Singleton<SpriteFrameCache> gSpriteFrameCache("SpriteFrameCache");
+}  // namespace
+
 SpriteFrameCache* SpriteFrameCache::getInstance() {
-    static SpriteFrameCache* cache = new SpriteFrameCache();
+    SpriteFrameCache* cache = gSpriteFrameCache.get();
     detail::ensureCachePurger();
     return cache;
 }
@@ -239,14 +243,7 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& nam
 }
 
 void SpriteFrameCache::put(const std::string& name, SpriteFrame* frame, const std::string& sheet) {
-    frame->retain();
-    auto found = frames_.find(name);
-    if (found != frames_.end()) {
-        found->second.frame->release();
-        found->second = Entry{frame, sheet};
-    } else {
-        frames_.emplace(name, Entry{frame, sheet});
-    }
+    frames_[name] = Entry{frame, sheet};
 }
 
 void SpriteFrameCache::forgetSheet(const std::string& sheet) {
@@ -257,7 +254,6 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
     const std::string full = EngineFileUtils::getInstance()->fullPath(plist);
     for (auto it = frames_.begin(); it != frames_.end();) {
         if (it->second.sheet == full) {
-            it->second.frame->release();
             it = frames_.erase(it);
         } else {
             ++it;
@@ -270,7 +266,6 @@ void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
     auto found = frames_.find(name);
     if (found == frames_.end()) return;
     forgetSheet(found->second.sheet);
-    found->second.frame->release();
     frames_.erase(found);
 }
 
@@ -282,7 +277,6 @@ void SpriteFrameCache::removeUnusedSpriteFrames() {
         SpriteFrame* frame = it->second.frame;
         if (frame->retainCount() == names[frame]) {
             forgetSheet(it->second.sheet);
-            frame->release();
             --names[frame];
             it = frames_.erase(it);
         } else {
@@ -292,7 +286,6 @@ void SpriteFrameCache::removeUnusedSpriteFrames() {
 }
 
 void SpriteFrameCache::removeAllSpriteFrames() {
-    for (auto& entry : frames_) entry.second.frame->release();
     frames_.clear();
     loadedSheets_.clear();
 }

@@ -115,8 +115,12 @@ bool Texture::isPvrPremultipliedAlpha() { return pvrPremultiplied; }
 
 // --- TextureCache ---
 
+namespace {
+Singleton<TextureCache> gTextureCache("TextureCache");
+}  // namespace
+
 TextureCache* TextureCache::getInstance() {
-    static TextureCache* cache = new TextureCache();
+    TextureCache* cache = gTextureCache.get();
     detail::ensureCachePurger();
     return cache;
 }
@@ -135,13 +139,12 @@ Texture* TextureCache::addImage(const std::string& path) {
     ImageFormat format = ImageFormat::Unknown;
     if (!detail::readResourceFile(full, head, 512 * 1024, true) ||
         !readImageSize(reinterpret_cast<const unsigned char*>(head.data()), head.size(), w, h, &format)) {
-        static std::set<std::string> reported;
-        if (detail::firstTime(reported, full))
+        if (detail::firstTime(reported_, full))
             logLine(LogLevel::Warning, "TextureCache: cannot use image '" + path + "'");
         return nullptr;
     }
     Texture* texture = Texture::createWithPixels(w, h, format == ImageFormat::Png, full);
-    detail::storeRetained(textures_, full, texture);
+    textures_[full] = texture;
     return texture;
 }
 
@@ -155,7 +158,6 @@ void TextureCache::removeTexture(Texture* texture) {
     if (!texture) return;
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second == texture) {
-            it->second->release();
             it = textures_.erase(it);
         } else {
             ++it;
@@ -164,14 +166,11 @@ void TextureCache::removeTexture(Texture* texture) {
 }
 
 void TextureCache::removeTextureForKey(const std::string& path) {
-    if (textures_.count(path))
-        detail::eraseRetained(textures_, path);
-    else
-        detail::eraseRetained(textures_, EngineFileUtils::getInstance()->fullPath(path));
+    if (!textures_.erase(path)) textures_.erase(EngineFileUtils::getInstance()->fullPath(path));
 }
 
 void TextureCache::removeUnusedTextures() { detail::eraseUnused(textures_); }
-void TextureCache::removeAllTextures() { detail::eraseAll(textures_); }
+void TextureCache::removeAllTextures() { textures_.clear(); }
 
 void TextureCache::reloadAllTextures() { gl::recordSurfaceCall("TextureCache::reloadAllTextures"); }
 

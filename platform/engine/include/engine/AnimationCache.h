@@ -3,6 +3,9 @@
 #include <map>
 #include <string>
 
+#include "engine/RefPtr.h"
+#include "engine/Singleton.h"
+
 namespace engine {
 
 class Animation;
@@ -22,9 +25,12 @@ public:
     void removeAllAnimations();
     size_t getAnimationCount() const { return animations_.size(); }
 
+    ~AnimationCache();
+
 private:
-    AnimationCache() = default;
-    std::map<std::string, Animation*> animations_;
+    friend class Singleton<AnimationCache>;
+    AnimationCache();
+    std::map<std::string, RefPtr<Animation>> animations_;
 };
 
 }  // namespace engine

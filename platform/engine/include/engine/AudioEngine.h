@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Singleton.h"
+
 namespace engine {
 
 // One call on the audio engine, as recorded.
@@ -48,6 +50,7 @@ public:
     std::vector<AudioCall> takeLog();
 
 private:
+    friend class Singleton<AudioEngine>;
     AudioEngine() = default;
     AudioCall& record(const char* operation, const char* file = nullptr);
 

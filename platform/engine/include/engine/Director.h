@@ -7,6 +7,8 @@
 
 #include "engine/Geometry.h"
 #include "engine/Object.h"
+#include "engine/RefPtr.h"
+#include "engine/Singleton.h"
 
 namespace engine {
 
@@ -89,8 +91,8 @@ public:
 
     Scheduler* getScheduler() const { return scheduler_; }
     ActionManager* getActionManager() const { return actionManager_; }
-    TouchDispatcher* getTouchDispatcher() const { return touchDispatcher_; }
-    BackKeyDispatcher* getBackKeyDispatcher() const { return backKeyDispatcher_; }
+    TouchDispatcher* getTouchDispatcher() const { return touchDispatcher_.get(); }
+    BackKeyDispatcher* getBackKeyDispatcher() const { return backKeyDispatcher_.get(); }
 
     // --- Visit pass ---
     // The visible nodes of the last visit pass in draw order (for tests; the pointers are only
@@ -104,7 +106,16 @@ public:
     // Called by Node::visit.
     void recordVisit(Node* node);
 
+    // The arrival number of a child being added (equal z keeps the order of arrival); counts
+    // from 1 for every director.
+    unsigned long nextOrderOfArrival() { return nextOrderOfArrival_++; }
+
+    // Torn down by Lifecycle::shutdown(): the scenes exit and are released, the pool is drained,
+    // then the services go.
+    ~Director();
+
 private:
+    friend class Singleton<Director>;
     Director();
     void frame(bool drain);
     void calculateDeltaTime();
@@ -115,15 +126,15 @@ private:
     enum class SceneOp { Run, Replace, Push, Pop };
     struct PendingScene {
         SceneOp op;
-        Scene* scene;  // retained while pending
+        RefPtr<Scene> scene;
     };
 
-    GLView* view_ = nullptr;
-    Scheduler* scheduler_ = nullptr;
-    ActionManager* actionManager_ = nullptr;
-    TouchDispatcher* touchDispatcher_ = nullptr;
-    BackKeyDispatcher* backKeyDispatcher_ = nullptr;
-    std::vector<Scene*> scenes_;  // retained; the running scene is the last
+    RefPtr<GLView> view_;
+    RefPtr<Scheduler> scheduler_;
+    RefPtr<ActionManager> actionManager_;
+    std::unique_ptr<TouchDispatcher> touchDispatcher_;
+    std::unique_ptr<BackKeyDispatcher> backKeyDispatcher_;
+    std::vector<RefPtr<Scene>> scenes_;  // the running scene is the last
     std::vector<PendingScene> pendingScenes_;
     Scene* firstScene_ = nullptr;  // not retained; given to runWithScene, not yet entered
     std::vector<Node*> drawOrder_;
@@ -138,6 +149,7 @@ private:
     float deltaTime_ = 0;
     uint64_t totalFrames_ = 0;
     unsigned purgeCount_ = 0;
+    unsigned long nextOrderOfArrival_ = 1;
     int nextPurgerId_ = 1;
     std::vector<std::pair<int, std::function<void()>>> purgers_;
 };

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Singleton.h"
+
 namespace engine {
 
 // The engine's file utilities: the app's folders, the assets root with its search paths and art
@@ -75,6 +77,7 @@ public:
     bool writeStringToFile(const std::string& text, const std::string& path) const;
 
 private:
+    friend class Singleton<EngineFileUtils>;
     EngineFileUtils();
 
     static std::string withSlash(const std::string& dir);

@@ -12,10 +12,15 @@
 
 #include "engine/HttpRequest.h"
 #include "engine/Object.h"
+#include "engine/RefPtr.h"
+#include "engine/Singleton.h"
 
 namespace engine {
 
-// The engine's HTTP client: one instance, created on first use and never destroyed.
+class Scheduler;
+
+// The engine's HTTP client: one instance, created on first use, torn down by Lifecycle::shutdown
+// (the worker thread is stopped and joined; it starts again with the next client's first send).
 //
 // send() queues a request for the client's worker thread, which runs one libcurl transfer at a
 // time in queue order. Finished responses wait for the main thread: a scheduler timer hands one
@@ -68,9 +73,23 @@ public:
     // Responses finished by the worker and not yet handed out (diagnostics and tests).
     size_t getReadyResponseCount() const;
 
+    // --- Test hooks: wait for the worker instead of running frames by wall time. ---
+    // Blocks until at least `count` responses are ready to be handed out, or `timeoutSeconds`
+    // pass; true when they are ready.
+    bool waitForReadyResponses(size_t count, double timeoutSeconds);
+    // Blocks until no request is queued or in transfer, or `timeoutSeconds` pass; true when idle.
+    bool waitUntilIdle(double timeoutSeconds);
+    // True while the worker thread runs (it starts at the first send and stops at shutdown).
+    bool isWorkerRunning() const;
+
 private:
+    friend class Singleton<HttpClient>;
     HttpClient();
+    // Stops and joins the worker; requests not yet handed out are released without a call.
     ~HttpClient() override;
+
+    void ensureWorker();
+    void stopWorker();
 
     void ensureDispatchScheduled();
     void dispatchResponseCallbacks(float dt);
@@ -92,9 +111,14 @@ private:
 
     mutable std::mutex queueMutex_;
     std::condition_variable queueCondition_;
-    std::deque<HttpRequest*> requests_;
-    std::deque<HttpResponse*> responses_;
+    std::condition_variable progressCondition_;  // a response became ready, or the worker idle
+    std::deque<RefPtr<HttpRequest>> requests_;
+    std::deque<RefPtr<HttpResponse>> responses_;  // each also holds its request
+    bool transferRunning_ = false;
+    bool stopping_ = false;
+    std::atomic<bool> abortTransfer_{false};  // set by stopWorker: the running transfer ends
     std::thread worker_;
+    RefPtr<Scheduler> dispatchScheduler_;  // where the reply timer is registered
 
     // Worker thread only.
     void* share_ = nullptr;  // CURLSH*: keeps connections, DNS and TLS sessions between transfers

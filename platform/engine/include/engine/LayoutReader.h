@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/Node.h"
+#include "engine/RefPtr.h"
 #include "engine/Values.h"
 
 // The parsed document's values (the JSON library's type); only pointers cross this interface.
@@ -214,7 +215,7 @@ public:
 
 private:
     NodeLoaderLibrary() = default;
-    std::map<std::string, NodeLoader*> loaders_;
+    std::map<std::string, RefPtr<NodeLoader>> loaders_;
 };
 
 // Reads layout documents (JSON, format "bingo-layout", version 1; see platform/engine/LAYOUT.md)
@@ -241,7 +242,8 @@ public:
     // The same for a document already in memory.
     Node* readData(const std::string& document, Object* owner = nullptr);
 
-    // The scale s for "scaled" units and "scaleWithResolution" (1 by default).
+    // The scale s for "scaled" units and "scaleWithResolution" (1 by default, and again after
+    // Lifecycle::shutdown).
     static void setResolutionScale(float scale);
     static float getResolutionScale();
 
@@ -253,18 +255,19 @@ public:
     void reportMissing(const std::string& what, const std::string& name);
 
 private:
-    Node* readNode(const json_t* object, Node* parent, int depth);
+    // The node with one reference for the caller, or null.
+    RefPtr<Node> readNode(const json_t* object, Node* parent, int depth);
     void bindSelectors(Node* node, const LayoutProperties& properties);
     Object* targetFor(const std::string& which) const;
     void assignMember(Node* node, const LayoutProperties& member);
     void applyCustom(Node* node, const LayoutProperties& custom);
 
-    NodeLoaderLibrary* library_;
+    RefPtr<NodeLoaderLibrary> library_;
     MemberAssigner* assigner_;
     SelectorResolver* resolver_;
     NodeLoadedListener* listener_;
-    Object* owner_ = nullptr;
-    Node* root_ = nullptr;
+    RefPtr<Object> owner_;  // during a read
+    RefPtr<Node> root_;     // during a read, once made
     std::set<std::string> reported_;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/Array.h"
 #include "engine/Geometry.h"
 #include "engine/Object.h"
+#include "engine/RefPtr.h"
 #include "engine/Types.h"
 #include "engine/Values.h"
 
@@ -176,16 +177,16 @@ protected:
     void detachChild(Node* child, bool cleanup);
     void insertChild(Node* child, int zOrder);
     // A retained copy of the children for walks that may change the list.
-    std::vector<Node*> childrenSnapshot() const;
+    std::vector<RefPtr<Node>> childrenSnapshot() const;
     void invalidateTransform() { transformDirty_ = true; }
 
-    Array* children_ = nullptr;
+    RefPtr<Array> children_;
     Node* parent_ = nullptr;
     int tag_ = kInvalidTag;
     int zOrder_ = 0;
     unsigned long orderOfArrival_ = 0;
     void* userData_ = nullptr;
-    Object* userObject_ = nullptr;
+    RefPtr<Object> userObject_;
 
     Point position_;
     Point anchor_;

@@ -39,6 +39,8 @@ private:
 class AutoreleasePool {
 public:
     static AutoreleasePool* current();
+    // Torn down by Lifecycle::shutdown; what it still holds is released then.
+    ~AutoreleasePool();
 
     void addObject(Object* object);
     // Releases every object added so far, including ones added while draining.

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/Singleton.h"
+
 namespace engine {
 
 // The settings file: "UserDefault.xml" in the writable folder, one XML document with the root
@@ -67,6 +69,7 @@ public:
     SettingsFile& operator=(const SettingsFile&) = delete;
 
 private:
+    friend class Singleton<SettingsFile>;
     SettingsFile();
 
     // Reads the file into the document: recover mode; a missing, empty or unreadable file gives

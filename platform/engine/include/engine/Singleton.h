@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/Object.h"
@@ -70,12 +71,17 @@ public:
     // Code reached from init that asks for the instance gets the one being set up.
     template <class Init>
     T* get(Init&& init) {
+        return getOrMake([] { return new T(); }, std::forward<Init>(init));
+    }
+    // The instance; on first use made by make() (for classes built with arguments), then init.
+    template <class Make, class Init = void (*)(T*)>
+    T* getOrMake(Make&& make, Init&& init = [](T*) {}) {
         T* instance = instance_.load(std::memory_order_acquire);
         if (instance) return instance;
         std::lock_guard<std::recursive_mutex> lock(Lifecycle::creationLock());
         instance = instance_.load(std::memory_order_acquire);
         if (instance) return instance;
-        instance = new T();
+        instance = make();
         instance_.store(instance, std::memory_order_release);
         init(instance);
         Lifecycle::atShutdown(this, name_, [this] { destroy(); });
@@ -83,12 +89,15 @@ public:
     }
     // The instance or null, never creating it.
     T* peek() const { return instance_.load(std::memory_order_acquire); }
-    // Tears the instance down now (the next get() builds a new one).
+    // Tears the instance down now (the next get() builds a new one). While its destructor runs,
+    // get() still answers the instance being torn down (a member's destructor that asks for its
+    // owner finds it); the slot is empty once the destructor is done.
     void destroy() {
-        T* instance = instance_.exchange(nullptr, std::memory_order_acq_rel);
+        T* instance = instance_.load(std::memory_order_acquire);
         if (!instance) return;
         Lifecycle::forget(this);
         dispose(instance);
+        instance_.compare_exchange_strong(instance, nullptr, std::memory_order_acq_rel);
     }
 
 private:

@@ -7,6 +7,8 @@
 
 #include "engine/Geometry.h"
 #include "engine/Object.h"
+#include "engine/RefPtr.h"
+#include "engine/Singleton.h"
 
 namespace engine {
 
@@ -73,9 +75,10 @@ public:
     size_t getFrameCount() const { return frames_.size(); }
 
 private:
+    friend class Singleton<SpriteFrameCache>;
     SpriteFrameCache() = default;
     struct Entry {
-        SpriteFrame* frame;
+        RefPtr<SpriteFrame> frame;
         std::string sheet;
     };
     void addSpriteFramesFromSheet(const std::string& plist, const std::string* textureFile);

@@ -2,11 +2,14 @@
 
 #include <cstddef>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/Geometry.h"
 #include "engine/Object.h"
+#include "engine/RefPtr.h"
+#include "engine/Singleton.h"
 
 namespace engine {
 
@@ -78,8 +81,10 @@ public:
     size_t getTextureCount() const { return textures_.size(); }
 
 private:
+    friend class Singleton<TextureCache>;
     TextureCache() = default;
-    std::map<std::string, Texture*> textures_;
+    std::map<std::string, RefPtr<Texture>> textures_;
+    std::set<std::string> reported_;  // unusable images, logged once
 };
 
 }  // namespace engine
