@@ -14,7 +14,7 @@ class Scene;
 // come with the rest of the manager.
 class LoginManager : public engine::Object {
 public:
-    // The manager, created on first use and never destroyed. Main thread.
+    // The manager, created on first use, torn down by engine::Lifecycle::shutdown. Main thread.
     static LoginManager* getInstance();
 
     // Logs in: with id and pass code when both are given, else with the stored account. The

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Network/NetworkLogic.h"
+#include "engine/Singleton.h"
 
 namespace BingoGameNetwork {
 
@@ -28,9 +29,12 @@ constexpr int kPingNormal = 100;
 
 }  // namespace
 
+namespace {
+engine::Singleton<BingoGameRoom> gRoom("BingoGameRoom");
+}  // namespace
+
 BingoGameRoom* BingoGameRoom::getInstance() {
-    static BingoGameRoom* instance = new BingoGameRoom(*NetworkLogic::getInstance());
-    return instance;
+    return gRoom.getOrMake([] { return new BingoGameRoom(*NetworkLogic::getInstance()); });
 }
 
 BingoGameRoom::BingoGameRoom(NetworkLogic& logic) : mLogic(logic) {

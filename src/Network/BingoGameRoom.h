@@ -49,7 +49,8 @@ public:
     // Round phases, set by the server's round events.
     enum RoundPhase { kPhaseNone = 0, kPhaseCountdown = 1, kPhaseStarted = 2, kPhaseFinished = 3 };
 
-    // The room of the connection logic singleton, created on first use and never destroyed.
+    // The room of the connection logic singleton, created on first use; torn down (before the
+    // connection logic) by engine::Lifecycle::shutdown.
     static BingoGameRoom* getInstance();
 
     // Registers with the connection logic and silences its debug output.
