@@ -25,8 +25,6 @@ const char* const kRewardTypeNames[RoomData::kNumCollectionRewards] = {"t1", "t2
                                                                         "complete"};
 const char* const kTierNames[RoomData::kNumTiers] = {"t1", "t2", "t3"};
 
-const int kBlackoutEvent = 4;
-
 std::string joinKey(const char* prefix, const char* field) {
     return std::string(prefix) + "_" + field;
 }
@@ -386,7 +384,7 @@ int RoomsData::highestUnlockRoomNum(bool duringBlackoutEvent, bool assetsAvailab
         if (level < room->getLevelToUnlock()) continue;
         if (duringBlackoutEvent) {
             const EventInfo& event = GameConfigs::getInstance()->eventInfo;
-            if (event.Valid() && event.type == kBlackoutEvent && !room->getBlackout()) continue;
+            if (event.Valid() && event.type == EventInfo::kBlackoutEvent && !room->getBlackout()) continue;
         }
         if (assetsAvailable && !RoomAssetsManager::getInstance()->roomAssetsAvailable(id)) continue;
         return n;

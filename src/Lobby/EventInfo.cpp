@@ -1,12 +1,20 @@
 #include "Lobby/EventInfo.h"
 
-#include "App/AppLog.h"
+#include "App/TimeUtils.h"
+#include "Data/EventStages.h"
+#include "Data/RoomsData.h"
 
 bool EventInfo::Valid() const {
-    static bool noted = false;
-    if (!noted) {
-        noted = true;
-        AppLog::warning("EventInfo: trophy events are not read yet; no event is live");
+    if (stages) {
+        for (engine::Object* object : *stages) {
+            auto* stage = dynamic_cast<EventStage*>(object);
+            if (!stage) break;
+            if (!RoomsData::getRoomData(stage->roomID)) return false;
+        }
     }
-    return false;
+    const int64_t now = static_cast<int64_t>(TimeUtils::getCurrTimeInSec());
+    if (startTime < 1 || startTime > now || endTime <= now) return false;
+    if (!RoomsData::getRoomData(unlockRoomID)) return false;
+    if (tag != kDownloadableTag) return false;
+    return type >= 1 && type <= 4;
 }

@@ -2,6 +2,7 @@
 
 WebSetting kWebServerHost("bingo.quenbrix.com");
 WebSetting kWebApiSecret("");
+WebSetting kWebImageScheme("https");
 
 std::string WebSetting::get() const {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -32,3 +32,7 @@ extern WebSetting kWebServerHost;
 // lowercase hex characters that must match the backend's. It has no built-in value: the
 // deployment's configuration supplies it. Never logged or shown.
 extern WebSetting kWebApiSecret;
+
+// The scheme of the server's image addresses (GameConfigs::getWebImagePath): "https" unless the
+// deployment serves its images over another one.
+extern WebSetting kWebImageScheme;

@@ -45,8 +45,11 @@ public:
     std::vector<Object*>::const_iterator end() const { return items_.end(); }
     const std::vector<Object*>& data() const { return items_; }
 
-private:
+protected:
+    // For lists that add lookups of their own over the array.
     Array() = default;
+
+private:
     std::vector<Object*> items_;
 };
 
