@@ -7,6 +7,7 @@
 
 #include "App/AppLog.h"
 #include "Data/User.h"
+#include "Network/NetworkLogic.h"
 #include "Web/WebSettings.h"
 #include "engine/FileUtils.h"
 #include "engine/Values.h"
@@ -346,7 +347,7 @@ void GameConfigs::loadEvents() {
         stage->roomID = file->getIntegerForKey(numberedKey("Event_Stage", n, "_RoomID").c_str(), 1);
         stages->addObject(stage);
     }
-    eventInfo.setStages(stages);
+    eventInfo.stages = stages;
 
     auto readStages = [file](const char* prefix) {
         Stages* list = Stages::create();
@@ -362,8 +363,8 @@ void GameConfigs::loadEvents() {
         return list;
     };
     inviteEventInfo.resendInDays = file->getIntegerForKey("Invite_Resend_In_Days", 0);
-    inviteEventInfo.setInvitedStages(readStages("Invite"));
-    inviteEventInfo.setJoinedStages(readStages("Joined"));
+    inviteEventInfo.invitedStages = readStages("Invite");
+    inviteEventInfo.joinedStages = readStages("Joined");
 }
 
 void GameConfigs::loadRealtimeTuning() {
@@ -372,9 +373,9 @@ void GameConfigs::loadRealtimeTuning() {
     const int pingInterval = file->getIntegerForKey("Network_PingInterval", 0);
     const int sentCountAllowance = file->getIntegerForKey("Network_SentCountAllowance", 0);
     const int sentTimeAllowance = file->getIntegerForKey("Network_SentTimeAllowance", 0);
-    (void)pingInterval;
-    (void)sentCountAllowance;
-    (void)sentTimeAllowance;
+    // A value of 0 (or a missing key) leaves the room client's setting as it is.
+    NetworkLogic::getInstance()->setPhotonSettings(pingInterval, sentCountAllowance,
+                                                   sentTimeAllowance);
 }
 
 void GameConfigs::loadMagicEgg() {
