@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DataTestSupport.h"
+#include "Network/NetworkLogic.h"
 #include "Web/WebSettings.h"
 #include "engine/Clock.h"
 #include "engine/RefPtr.h"
@@ -580,6 +581,48 @@ TEST_F(GameConfigsTest, ReadingTheSameFileTwiceGivesEqualValues) {
     EXPECT_EQ(configs->getPurchaseData()->count(), 299u);
 }
 
+// --- Realtime tuning ---
+
+TEST_F(GameConfigsTest, TuningKeysChangeOnlyTheRoomClientSettingsAboveZero) {
+    ExitGames::LoadBalancing::Client& client = NetworkLogic::getInstance()->getClient();
+    struct Case {
+        const char* what;
+        std::string body;  // "" = the key is missing
+        int ping, count, timeout;
+    };
+    const int kPing = 4000, kCount = 6, kTimeout = 12000;
+    for (const Case& c : std::vector<Case>{
+             {"missing", "", kPing, kCount, kTimeout},
+             {"zero",
+              element("Network_PingInterval", 0) + element("Network_SentCountAllowance", 0) +
+                  element("Network_SentTimeAllowance", 0),
+              kPing, kCount, kTimeout},
+             {"negative",
+              element("Network_PingInterval", -1) + element("Network_SentCountAllowance", -7) +
+                  element("Network_SentTimeAllowance", -15000),
+              kPing, kCount, kTimeout},
+             {"positive",
+              element("Network_PingInterval", 2500) + element("Network_SentCountAllowance", 9) +
+                  element("Network_SentTimeAllowance", 20000),
+              2500, 9, 20000},
+             {"equal",
+              element("Network_PingInterval", kPing) + element("Network_SentCountAllowance", kCount) +
+                  element("Network_SentTimeAllowance", kTimeout),
+              kPing, kCount, kTimeout},
+             {"one of three", element("Network_SentCountAllowance", 3), kPing, 3, kTimeout},
+         }) {
+        SCOPED_TRACE(c.what);
+        client.setTimePingInterval(kPing);
+        client.setSentCountAllowance(kCount);
+        client.setDisconnectTimeout(kTimeout);
+        forgetTables();
+        load(c.body);
+        EXPECT_EQ(client.getTimePingInterval(), c.ping);
+        EXPECT_EQ(client.getSentCountAllowance(), c.count);
+        EXPECT_EQ(client.getDisconnectTimeout(), c.timeout);
+    }
+}
+
 // --- Image base address ---
 
 class WebImagePathTest : public GameConfigsTest {
@@ -698,6 +741,182 @@ TEST_F(EventValidTest, StartAtNowIsLiveAndTheWindowCloses) {
 
 TEST_F(EventValidTest, AFileWithoutAnEventIsNotLive) {
     EXPECT_FALSE(load("")->eventInfo.Valid());
+}
+
+// --- The shipped file ---
+
+class ShippedGameConfigsTest : public GameConfigsTest {
+protected:
+    void TearDown() override {
+        engine::Clock::set(nullptr);
+        GameConfigsTest::TearDown();
+    }
+};
+
+TEST_F(ShippedGameConfigsTest, EveryPurchaseKeyIsInTheFileWithABelievableValue) {
+    GameConfigs* configs = GameConfigs::getInstance();
+    DataStorage* file = configs->getDataFile();
+    ASSERT_NE(file, nullptr);
+    engine::Dictionary* purchases = configs->getPurchaseData();
+    ASSERT_EQ(purchases->count(), 299u);
+    for (const engine::DictElement& entry : *purchases) {
+        const std::string& key = entry.getStrKey();
+        SCOPED_TRACE(key);
+        EXPECT_NE(file->getStringForKey(key.c_str(), "<missing>"), "<missing>");
+        if (auto* text = dynamic_cast<engine::String*>(entry.getObject())) {
+            EXPECT_FALSE(text->getString().empty());
+            continue;
+        }
+        const int value = static_cast<engine::Integer*>(entry.getObject())->getValue();
+        EXPECT_GE(value, 0);
+        const bool bundle = key.find("Combo_") != std::string::npos || key.find("First_Promo_3") != std::string::npos;
+        const bool amount = key.find("_Quantity") != std::string::npos;
+        // Bundles may leave out rubies; every other amount grants something.
+        if (amount && (!bundle || key.find("Ruby") == std::string::npos)) {
+            EXPECT_GT(value, 0);
+        }
+    }
+    for (const char* size : {"Direct", "Few", "Bag", "Sack", "Box", "Vault", "InGame"}) {
+        SCOPED_TRACE(size);
+        EXPECT_GT(intEntry(purchases, std::string("Purchase_Boost_") + size + "_Cost"), 0);
+    }
+}
+
+TEST_F(ShippedGameConfigsTest, EveryRecordIsFilled) {
+    GameConfigs* configs = GameConfigs::getInstance();
+    EXPECT_FLOAT_EQ(configs->getCurrentDataFileVersion(), 20.3f);
+    for (int value : {configs->getCostOneScissor(), configs->getExtraBallWait(),
+                      configs->getExtraSpinCost(), configs->getExtraNumSpin(),
+                      configs->getFacebookConnectRewards(),
+                      configs->getFacebookIncreasedConnectRewards(),
+                      configs->getFreeBoostUnlockLevel(), configs->getMegaUpgradeUnlockLevel(),
+                      configs->getLegendUpgradeUnlockLevel(), configs->getLegendJackpot(),
+                      configs->getResendGiftHour(), configs->getResendGiftRequestHour(),
+                      configs->getPrivacyTermsVersion(), configs->featuredRoomID,
+                      configs->getAndroidMigrateLevel()})
+        EXPECT_GT(value, 0);
+    EXPECT_GT(configs->getBoostDrainDuration(), 0);
+    EXPECT_GT(configs->getBoostDrainIncrement(), 0);
+    EXPECT_LT(configs->getMegaUpgradeUnlockLevel(), configs->getLegendUpgradeUnlockLevel());
+    EXPECT_GT(configs->getFacebookIncreasedConnectRewards(), configs->getFacebookConnectRewards());
+    EXPECT_LT(configs->featuredRoomStartTime, configs->featuredRoomEndTime);
+    EXPECT_NE(RoomsData::getRoomData(configs->featuredRoomID), nullptr);
+    EXPECT_FALSE(configs->featuredRoomMsg.empty());
+    EXPECT_TRUE(configs->getFbInviteEnable());
+    EXPECT_TRUE(configs->getSendGiftEnable());
+    EXPECT_FALSE(configs->getTermsPath().empty());
+    EXPECT_FALSE(configs->getPrivacyPath().empty());
+    EXPECT_TRUE(configs->getShowPolicy());
+    EXPECT_FALSE(configs->getAndroidMigrateAppID().empty());
+    EXPECT_FALSE(configs->getAndroidMigrateUrl().empty());
+    EXPECT_FALSE(configs->getAndroidMigrateAnnouncement().empty());
+    EXPECT_FALSE(configs->getAndroidMigrateAnnouncement2().empty());
+    EXPECT_FALSE(configs->getAndroidMigrateButton().empty());
+    EXPECT_FALSE(configs->getAndroidMigrateButton2().empty());
+    EXPECT_TRUE(configs->getAndroidMigrateRuby());
+    EXPECT_FALSE(configs->getAndroidMigrateDetectApp()) << "the migration stays switched off";
+    EXPECT_TRUE(configs->dailychallengeEnabled);
+    EXPECT_GE(configs->dailychallengeLevel, 1);
+    EXPECT_NE(configs->getInviteMessage().find("\n"), std::string::npos);
+
+    // The mini event and the trophy event: windows, texts, six rising stages in rooms of the table.
+    const SimpleEventInfo& mini = configs->simpleEventInfo;
+    EXPECT_LT(mini.startTime, mini.endTime);
+    EXPECT_NE(RoomsData::getRoomData(mini.roomID), nullptr);
+    EXPECT_FALSE(mini.title.empty());
+    EXPECT_FALSE(mini.story.empty());
+    EXPECT_GE(mini.rewardType, kRewardTypeFirst);
+    const EventInfo& event = configs->eventInfo;
+    EXPECT_GT(event.startTime, 0);
+    EXPECT_LT(event.startTime, event.endTime);
+    EXPECT_EQ(event.tag, "Downloadable");
+    for (const std::string* text : {&event.poster, &event.story1, &event.story2, &event.title,
+                                    &event.bronzeJackpot})
+        EXPECT_FALSE(text->empty());
+    EXPECT_GT(event.rewardExpireDays, 0);
+    EXPECT_NE(RoomsData::getRoomData(event.unlockRoomID), nullptr);
+    int previous = 0;
+    for (int n = 1; n <= 6; ++n) {
+        SCOPED_TRACE(n);
+        EventStage* stage = configs->getEventStage(n);
+        ASSERT_NE(stage, nullptr);
+        EXPECT_GT(stage->trophy, previous);
+        previous = stage->trophy;
+        EXPECT_FALSE(stage->rule.empty());
+        EXPECT_GE(stage->rewardsType, kRewardTypeFirst);
+        EXPECT_LE(stage->rewardsType, kRewardTypeLast);
+        EXPECT_GT(stage->rewardsNum, 0);
+        EXPECT_NE(RoomsData::getRoomData(stage->roomID), nullptr);
+    }
+    for (Stages* list : {configs->inviteEventInfo.invitedStages.get(),
+                         configs->inviteEventInfo.joinedStages.get()}) {
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 8u);
+        previous = 0;
+        for (engine::Object* object : *list) {
+            auto* stage = static_cast<Stage*>(object);
+            EXPECT_GT(stage->friends, previous) << stage->stageNum;
+            previous = stage->friends;
+            EXPECT_GE(stage->rewardsType, kRewardTypeFirst);
+            EXPECT_GT(stage->rewardsNum, 0);
+        }
+    }
+    EXPECT_GT(configs->inviteEventInfo.resendInDays, 0);
+
+    // Wheel, jackpots, gifts, egg, boosts, SKUs.
+    ASSERT_EQ(configs->getSpinData()->count(), 12u);
+    for (engine::Object* object : *configs->getSpinData()) {
+        auto* slot = static_cast<SpinConfig*>(object);
+        EXPECT_GE(slot->getSpinItem(), kSpinItemDiamond);
+        EXPECT_LE(slot->getSpinItem(), kSpinItemGoldApple);
+        EXPECT_GT(slot->getItemAmount(), 0);
+        EXPECT_GT(slot->getItemProp(), 0);
+    }
+    std::set<int> jackpotKinds;
+    for (engine::Object* object : *configs->getJackpotData()) {
+        auto* jackpot = static_cast<JackpotConfig*>(object);
+        jackpotKinds.insert(jackpot->getRewardType());
+        EXPECT_GT(jackpot->getJackpotAmount(), 0);
+        EXPECT_GT(jackpot->getJackpotProp(), 0);
+    }
+    EXPECT_EQ(jackpotKinds, (std::set<int>{kJackpotRewardDiamond, kJackpotRewardCoin, kJackpotRewardRuby}));
+    ASSERT_NE(configs->getMysteryGiftData(), nullptr);
+    ASSERT_NE(configs->getDiamondGiftData(), nullptr);
+    EXPECT_GE(configs->getMysteryGiftData()->count(), 3u);
+    EXPECT_GE(configs->getDiamondGiftData()->count(), 2u);
+    for (engine::Object* object : *configs->getDiamondGiftData())
+        EXPECT_EQ(static_cast<GiftConfig*>(object)->getGiftItem(), kRewardTypeDiamond);
+    MagicEggData* egg = configs->getMagicEggData();
+    for (int value : {egg->getCoinsPerBoost(), egg->getDiamondsPerBoost(), egg->getXPPerBoost(),
+                      egg->getCoinProp(), egg->getDiamondProp(), egg->getXPProp(),
+                      egg->getBombProp(), egg->getInstantWinProp(), egg->getElectricProp(),
+                      egg->getDoublePayoutProp(), egg->getFreeDaubProp(),
+                      egg->getCollectionProp()})
+        EXPECT_GT(value, 0);
+    for (int kind = 0; kind < 8; ++kind) {
+        EXPECT_GE(configs->getBoostUnlockLevel(_MagicBoostID(kind)), 1) << kind;
+        EXPECT_GT(configs->getBoostProp(_MagicBoostID(kind)), 0) << kind;
+    }
+    ASSERT_NE(configs->skuList, nullptr);
+    EXPECT_GE(configs->skuList->count(), 1u);
+
+    // The realtime tuning keys are there and above 0.
+    DataStorage* file = configs->getDataFile();
+    for (const char* key : {"Network_PingInterval", "Network_SentCountAllowance", "Network_SentTimeAllowance"})
+        EXPECT_GT(file->getIntegerForKey(key, 0), 0) << key;
+}
+
+TEST_F(ShippedGameConfigsTest, ShippedEventIsLiveInsideItsWindowOnly) {
+    auto clock = engine::ManualClock::install(0);
+    const EventInfo& event = GameConfigs::getInstance()->eventInfo;
+    clock->setWallTime(event.startTime);
+    EXPECT_TRUE(event.Valid());
+    clock->setWallTime(event.endTime - 1);
+    EXPECT_TRUE(event.Valid());
+    clock->setWallTime(event.endTime);
+    EXPECT_FALSE(event.Valid());
+    clock->setWallTime(event.startTime - 1);
+    EXPECT_FALSE(event.Valid());
 }
 
 }  // namespace
