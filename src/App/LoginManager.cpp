@@ -18,3 +18,8 @@ void LoginManager::login(engine::Scene*, int64_t, const char*, bool) {
         AppLog::warning("LoginManager: the login is not available yet; no login request was sent");
     }
 }
+
+void LoginManager::setAppsflyerCampaignInfo(const char* mediaSource, const char* campaign) {
+    appsflyerMediaSource_ = mediaSource ? mediaSource : "";
+    appsflyerCampaign_ = campaign ? campaign : "";
+}

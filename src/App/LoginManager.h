@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/Object.h"
 
@@ -21,6 +22,11 @@ public:
     // scene (null: the running one) carries the "Connecting∙∙∙" notice.
     void login(engine::Scene* scene, int64_t id, const char* passCode, bool fbLink);
 
+    // The attribution service's campaign data (null texts are kept as ""); the login sends them.
+    void setAppsflyerCampaignInfo(const char* mediaSource, const char* campaign);
+    const std::string& getAppsflyerMediaSource() const { return appsflyerMediaSource_; }
+    const std::string& getAppsflyerCampaign() const { return appsflyerCampaign_; }
+
     // How many times login has been called in this run.
     int getLoginCallCount() const { return loginCalls_; }
 
@@ -29,5 +35,7 @@ private:
     ~LoginManager() override = default;
 
     int loginCalls_ = 0;
+    std::string appsflyerMediaSource_;
+    std::string appsflyerCampaign_;
     bool reportedMissing_ = false;
 };

@@ -278,7 +278,7 @@ TEST_F(RoomsDataTest, CollectionConfigurationIgnoresSlotsOutOfRange) {
 }
 
 TEST_F(RoomsDataTest, HighestUnlockedRoomFollowsTheLevelAndTheAssets) {
-    // The player model is not built yet: its level reads 0.
+    // No level is stored: the player's level reads 0.
     storeRooms(room("a", 1, 0, "<levelToUnlock>0</levelToUnlock>") +
                room("b", 2, 1, "<levelToUnlock>0</levelToUnlock><artdownload>true</artdownload>") +
                room("c", 3, 2, "<levelToUnlock>5</levelToUnlock>"));

@@ -1,5 +1,9 @@
 #include "jvmhost/JvmHost.h"
 
+#include <dlfcn.h>
+
+#include <map>
+
 #include "engine/JniBridge.h"
 
 #ifndef BINGO_JAVA_JAR
@@ -89,6 +93,91 @@ bool registerNatives(JNIEnv* env, const char* className,
                             std::to_string(rc) + ")");
     }
     env->DeleteLocalRef(cls);
+    return ok;
+}
+
+const std::vector<NativeMethod>& standInNatives() {
+    static const std::vector<NativeMethod> natives = {
+        {"com/quenbrix/bingo/lib/BingoRenderer", "nativeInit", "(II)V"},
+        {"com/quenbrix/bingo/lib/BingoRenderer", "nativeOnPause", "()V"},
+        {"com/quenbrix/bingo/lib/BingoRenderer", "nativeOnResume", "()V"},
+        {"com/quenbrix/bingo/lib/BingoRenderer", "nativeOnStop", "()V"},
+        {"com/quenbrix/bingo/lib/BingoRenderer", "nativeOnStart", "()V"},
+        {"com/quenbrix/bingo/lib/PlatformHelper", "getCurrentUserID", "()J"},
+        {"com/quenbrix/bingo/lib/PlatformHelper", "getCurrentUserLevel", "()I"},
+        {"com/quenbrix/bingo/lib/PlatformHelper", "isProduction", "()Z"},
+        {"com/quenbrix/bingo/lib/PlatformHelper", "getAdvertisingIDComplete", "(JLjava/lang/String;)V"},
+        {"com/quenbrix/bingo/lib/PlatformHelper", "getAllValidAccountEmailsComplete",
+         "(J[Ljava/lang/String;)V"},
+        {"com/quenbrix/appsflyer/AppsFlyer", "nativeUpdateAppsflyerInfo",
+         "(Ljava/lang/String;Ljava/lang/String;)V"},
+        {"com/quenbrix/google/billing/GoogleStore", "queryItemsComplete",
+         "(JILjava/lang/String;[Ljava/lang/Object;)V"},
+        {"com/quenbrix/google/billing/GoogleStore", "purchaseItemComplete",
+         "(ZZILjava/lang/String;Ljava/lang/String;ILjava/lang/String;Ljava/lang/String;"
+         "Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"},
+        {"com/quenbrix/facebook/FacebookAndroid", "onLoginComplete", "(JJZLjava/lang/String;)V"},
+        {"com/quenbrix/facebook/FacebookAndroid", "onRequestGraphAPIComplete",
+         "(JJLjava/lang/String;Ljava/lang/String;)V"},
+        {"com/quenbrix/facebook/FacebookAndroid", "onPresentRequestDialogComplete",
+         "(JJLjava/lang/String;[Ljava/lang/String;Ljava/lang/String;)V"},
+        {"com/quenbrix/facebook/FacebookAndroid", "onRequestNewReadPermissionsComplete",
+         "(JJLjava/lang/String;)V"},
+        {"com/quenbrix/google/GoogleSignIn", "GoogleAccountLoginCallback", "(Ljava/lang/String;)V"},
+    };
+    return natives;
+}
+
+namespace {
+
+// JNI's short-name mangling: "/" -> "_", "_" -> "_1", ";" -> "_2", "[" -> "_3", other
+// characters outside [A-Za-z0-9] -> "_0xxxx".
+std::string mangle(const char* name) {
+    std::string out;
+    static const char kHex[] = "0123456789abcdef";
+    for (const char* p = name; *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '/') out += '_';
+        else if (c == '_') out += "_1";
+        else if (c == ';') out += "_2";
+        else if (c == '[') out += "_3";
+        else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) out += static_cast<char>(c);
+        else {
+            out += "_0";
+            for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string jniSymbolName(const char* className, const char* methodName) {
+    return "Java_" + mangle(className) + "_" + mangle(methodName);
+}
+
+bool bindLibraryNatives(JNIEnv* env, void* library, std::vector<std::string>* missing,
+                        std::string* error) {
+    void* handle = library ? library : RTLD_DEFAULT;
+    std::map<std::string, std::vector<JNINativeMethod>> byClass;
+    for (const NativeMethod& method : standInNatives()) {
+        std::string symbol = jniSymbolName(method.className, method.name);
+        void* function = dlsym(handle, symbol.c_str());
+        if (!function) {
+            if (missing) missing->push_back(symbol);
+            continue;
+        }
+        byClass[method.className].push_back(
+            {const_cast<char*>(method.name), const_cast<char*>(method.signature), function});
+    }
+    bool ok = true;
+    for (const auto& entry : byClass) {
+        std::string classError;
+        if (!registerNatives(env, entry.first.c_str(), entry.second, &classError)) {
+            ok = false;
+            setError(error, classError);
+        }
+    }
     return ok;
 }
 

@@ -39,4 +39,26 @@ JavaVM* existingJavaVM();
 bool registerNatives(JNIEnv* env, const char* className,
                      const std::vector<JNINativeMethod>& methods, std::string* error = nullptr);
 
+// One native method of the Java side stand-in: its class ("com/example/Name"), name and JNI
+// signature.
+struct NativeMethod {
+    const char* className;
+    const char* name;
+    const char* signature;
+};
+
+// Every native method the stand-in's classes declare (the ones the library exports).
+const std::vector<NativeMethod>& standInNatives();
+
+// The exported C name of a native method: "Java_" + the mangled class and method names.
+std::string jniSymbolName(const char* className, const char* methodName);
+
+// Binds every native method of the stand-in to the function of its exported name, found with
+// dlsym in the library handle (null: every object loaded in the process, as an Android build's
+// System.loadLibrary makes them visible). Methods whose symbol is missing stay unbound (a call
+// from Java then throws UnsatisfiedLinkError) and are listed in *missing. False when a class
+// cannot be bound.
+bool bindLibraryNatives(JNIEnv* env, void* library, std::vector<std::string>* missing = nullptr,
+                        std::string* error = nullptr);
+
 }  // namespace jvmhost

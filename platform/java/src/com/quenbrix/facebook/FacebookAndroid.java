@@ -1,0 +1,177 @@
+package com.quenbrix.facebook;
+
+import android.os.Bundle;
+import com.quenbrix.standin.CallLog;
+import com.quenbrix.standin.Script;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.HashSet;
+import java.util.List;
+import java.util.Set;
+
+/**
+ * Facebook over a scripted Graph store. Script keys: "facebook.login" (a failure text: the login
+ * fails with it), "facebook.dialog" = "cancel", "facebook.me" (JSON of "/me"),
+ * "facebook.friends" ("id:name,..."), "facebook.invitable" ("token:name,..."),
+ * "facebook.apprequests" ("id:data:fromId:fromName:createdUnixSeconds,..."). Callback and
+ * user-data values go back exactly as they came; a callback of 0 is never answered.
+ */
+public final class FacebookAndroid {
+    private static final String NAME = "FacebookAndroid";
+    private static boolean loggedIn = false;
+    private static String userId = "";
+    private static int requests = 0;
+    private static final Set<String> granted = new HashSet<>(Arrays.asList("user_friends"));
+    private static final Set<String> deleted = new HashSet<>();
+
+    private FacebookAndroid() {}
+
+    public static synchronized boolean active() {
+        CallLog.record(NAME + ".active");
+        return loggedIn;
+    }
+
+    public static void login(final long callback, final long userData) {
+        CallLog.record(NAME + ".login", callback, userData);
+        final String failure = Script.get("facebook.login", null);
+        synchronized (FacebookAndroid.class) {
+            loggedIn = failure == null;
+        }
+        if (callback == 0) return;
+        Script.answer(NAME + ".login", () -> onLoginComplete(callback, userData, failure == null, failure));
+    }
+
+    public static synchronized void logout() {
+        CallLog.record(NAME + ".logout");
+        loggedIn = false;
+    }
+
+    public static String accesstoken() {
+        CallLog.record(NAME + ".accesstoken");
+        return Script.get("facebook.token", "fbtoken-1");
+    }
+
+    public static String getFacebookID() {
+        CallLog.record(NAME + ".getFacebookID");
+        return Script.get("facebook.id", "100001");
+    }
+
+    public static synchronized void setUserID(String id) {
+        CallLog.record(NAME + ".setUserID", id);
+        userId = id;
+    }
+
+    public static synchronized String getUserID() {
+        CallLog.record(NAME + ".getUserID");
+        return userId;
+    }
+
+    public static synchronized boolean isPermissionGranted(String permission) {
+        CallLog.record(NAME + ".isPermissionGranted", permission);
+        return granted.contains(permission);
+    }
+
+    public static void requestNewReadPermissions(final long callback, final long userData,
+                                                 String[] permissions) {
+        CallLog.record(NAME + ".requestNewReadPermissions", callback, userData, permissions);
+        synchronized (FacebookAndroid.class) {
+            if (permissions != null) granted.addAll(Arrays.asList(permissions));
+        }
+        if (callback == 0) return;
+        Script.answer(NAME + ".requestNewReadPermissions",
+                () -> onRequestNewReadPermissionsComplete(callback, userData, null));
+    }
+
+    public static void requestGraphAPI(final long callback, String path, String method,
+                                       Bundle parameters, final long userData) {
+        CallLog.record(NAME + ".requestGraphAPI", callback, path, method, parameters, userData);
+        final String[] answer = graph(path, method, parameters);
+        if (callback == 0) return;
+        Script.answer(NAME + ".requestGraphAPI",
+                () -> onRequestGraphAPIComplete(callback, userData, answer[0], answer[1]));
+    }
+
+    public static void presentRequestDialog(final long callback, final long userData, Bundle parameters) {
+        CallLog.record(NAME + ".presentRequestDialog", callback, userData, parameters);
+        if (callback == 0) return;
+        if ("cancel".equals(Script.get("facebook.dialog", null))) {
+            Script.answer(NAME + ".presentRequestDialog",
+                    () -> onPresentRequestDialogComplete(callback, userData, null, null, "cancelled"));
+            return;
+        }
+        String joined = parameters == null ? null : parameters.getString("recipients");
+        final String[] recipients = joined == null ? null : joined.split(",", -1);
+        final String id;
+        synchronized (FacebookAndroid.class) {
+            id = "req-" + (++requests);
+        }
+        Script.answer(NAME + ".presentRequestDialog",
+                () -> onPresentRequestDialogComplete(callback, userData, id, recipients, null));
+    }
+
+    private static String quote(String text) {
+        return "\"" + text.replace("\\", "\\\\").replace("\"", "\\\"") + "\"";
+    }
+
+    private static int limit(Bundle parameters) {
+        String value = parameters == null ? null : parameters.getString("limit");
+        try {
+            return value == null ? Integer.MAX_VALUE : Integer.parseInt(value);
+        } catch (NumberFormatException e) {
+            return Integer.MAX_VALUE;
+        }
+    }
+
+    /** {result JSON, error} for a Graph request. */
+    private static synchronized String[] graph(String path, String method, Bundle parameters) {
+        if (path == null) return new String[] {null, "unknown path"};
+        if ("DELETE".equals(method) && path.startsWith("/") && path.length() > 1) {
+            deleted.add(path.substring(1));
+            return new String[] {"{\"success\":true}", null};
+        }
+        switch (path) {
+            case "/me":
+                return new String[] {Script.get("facebook.me",
+                        "{\"id\":" + quote(Script.get("facebook.id", "100001")) + ",\"name\":\"Desktop Player\"}"),
+                        null};
+            case "/me/friends":
+                return new String[] {list(Script.list("facebook.friends", ""), "id", limit(parameters)), null};
+            case "/me/invitable_friends":
+                return new String[] {list(Script.list("facebook.invitable", ""), "id", limit(parameters)), null};
+            case "/me/apprequests":
+                return new String[] {appRequests(), null};
+            default:
+                return new String[] {null, "unknown path"};
+        }
+    }
+
+    private static String list(String[] entries, String idName, int limit) {
+        StringBuilder out = new StringBuilder("{\"data\":[");
+        int n = 0;
+        for (String entry : entries == null ? new String[0] : entries) {
+            if (n >= limit) break;
+            String[] parts = entry.split(":", 2);
+            if (n++ > 0) out.append(',');
+            out.append("{\"").append(idName).append("\":").append(quote(parts[0]))
+                    .append(",\"name\":").append(quote(parts.length > 1 ? parts[1] : "")).append('}');
+        }
+        return out.append("]}").toString();
+    }
+
+    private static String appRequests() {
+        List<String> items = new ArrayList<>();
+        for (String entry : Script.list("facebook.apprequests", "")) {
+            String[] p = entry.split(":", -1);
+            if (p.length < 5 || deleted.contains(p[0])) continue;
+            items.add("{\"id\":" + quote(p[0]) + ",\"data\":" + quote(p[1]) + ",\"from\":{\"id\":"
+                    + quote(p[2]) + ",\"name\":" + quote(p[3]) + "},\"created_time\":" + p[4] + "}");
+        }
+        return "{\"data\":[" + String.join(",", items) + "]}";
+    }
+
+    public static native void onLoginComplete(long callback, long userData, boolean success, String message);
+    public static native void onRequestGraphAPIComplete(long callback, long userData, String result, String error);
+    public static native void onPresentRequestDialogComplete(long callback, long userData, String requestId,
+                                                             String[] recipients, String error);
+    public static native void onRequestNewReadPermissionsComplete(long callback, long userData, String error);
+}

@@ -1,0 +1,105 @@
+#include "Shop/PurchaseManager.h"
+
+#include "App/AppLog.h"
+#include "App/FileLog.h"
+#include "Platform/AppStoreInterface.h"
+#include "Platform/android/GoogleStore.h"
+#include "engine/Array.h"
+#include "engine/Dictionary.h"
+#include "engine/NotificationCenter.h"
+#include "engine/Singleton.h"
+
+namespace {
+
+engine::Singleton<PurchaseManager> gPurchaseManager("PurchaseManager");
+
+const char* skuOf(PurchasedItem* item) { return item ? item->getSKU().c_str() : ""; }
+
+}  // namespace
+
+PurchaseManager* PurchaseManager::getInstance() {
+    return gPurchaseManager.getOrMake([] { return new PurchaseManager(); });
+}
+
+PurchaseManager::PurchaseManager() : store_(new GoogleStore()) {
+    engine::NotificationCenter::getInstance()->addObserver(
+        this, static_cast<engine::NotificationHandler>(&PurchaseManager::recoverUnfinishedPurchase),
+        GoogleStore::kRecoverPurchaseNotification, nullptr);
+}
+
+PurchaseManager::~PurchaseManager() {
+    engine::NotificationCenter::getInstance()->removeAllObservers(this);
+}
+
+void PurchaseManager::initializePricing() {
+    if (notedPricing_) return;
+    notedPricing_ = true;
+    AppLog::warning("PurchaseManager: the price query is not available yet; no prices were asked");
+}
+
+bool PurchaseManager::hasInitializedPricing() const {
+    return storeItems_ && storeItems_->count() > 0;
+}
+
+AppStoreItem* PurchaseManager::getStoreItem(const std::string& sku) const {
+    if (!storeItems_) return nullptr;
+    return dynamic_cast<AppStoreItem*>(storeItems_->objectForKey(sku));
+}
+
+void PurchaseManager::queryStoreItemsCompleted(engine::Array* items, int32_t error,
+                                               const char* message) {
+    const int count = items ? static_cast<int>(items->count()) : 0;
+    if (!items || error != 0)
+        FileLog::log("QueryItem error. items:%d, error(%ld): %s", count, static_cast<long>(error),
+                     message ? message : "");
+    if (count == 0) return;
+    FileLog::log("QueryItem end. items:%d", count);
+    if (!storeItems_) storeItems_ = engine::RefPtr<engine::Dictionary>(engine::Dictionary::create());
+    for (engine::Object* object : *items) {
+        if (auto* item = dynamic_cast<AppStoreItem*>(object)) storeItems_->setObject(item, item->getSKU());
+    }
+    engine::NotificationCenter::getInstance()->postNotification(kPriceInitializedNotification);
+}
+
+void PurchaseManager::purchaseStoreItemCompleted(PurchasedItem* item, bool cancelled,
+                                                 int32_t error, const char* message) {
+    if (!item || error != 0 || cancelled) {
+        if (cancelled) {
+            FileLog::log("Purchase %s canceled by user", skuOf(item));
+            endPurchase(PurchaseCancelled);
+        } else {
+            FileLog::log("Purchase %s, error(%ld): %s", skuOf(item), static_cast<long>(error),
+                         message ? message : "");
+            endPurchase(PurchaseFailed);
+        }
+        return;
+    }
+    FileLog::log("Purchase %s continue", skuOf(item));
+    sendForVerification(item);
+}
+
+void PurchaseManager::recoverUnfinishedPurchase(engine::Object* object) {
+    auto* item = dynamic_cast<PurchasedItem*>(object);
+    if (!item) return;
+    FileLog::log("Purchase %s recover", skuOf(item));
+    sendForVerification(item);
+}
+
+bool PurchaseManager::getIsPromoSKU(const std::string& sku) const {
+    return sku.find("promo") != std::string::npos;
+}
+
+bool PurchaseManager::getIsFirstTimePromoSKU(const std::string& sku) const {
+    return sku.find("firstpromo") != std::string::npos;
+}
+
+void PurchaseManager::endPurchase(PurchaseResult result) { lastResult_ = result; }
+
+void PurchaseManager::sendForVerification(PurchasedItem* item) {
+    (void)item;
+    ++verificationRequests_;
+    if (notedVerification_) return;
+    notedVerification_ = true;
+    AppLog::warning("PurchaseManager: purchase verification is not available yet; the purchase "
+                    "waits for it");
+}

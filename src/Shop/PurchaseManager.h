@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/Object.h"
+#include "engine/RefPtr.h"
+
+namespace engine {
+class Array;
+class Dictionary;
+}
+class AppStoreInterface;
+class AppStoreItem;
+class PurchasedItem;
+
+// The purchase manager: holds the store bridge, keeps the store's items by SKU once the price
+// query answers, takes the outcome of a store purchase and hands a purchase on to the web backend
+// for verification, and completes a purchase the store recovers (observing
+// "BingoNotification_RecoverPurchase"). It writes each step to the error log. Verification with
+// the backend and the price query at start-up are not built yet: each says so once in the log.
+// Main thread.
+class PurchaseManager : public engine::Object {
+public:
+    static constexpr const char* kPriceInitializedNotification = "BingoNotification_PriceInitialized";
+
+    // How a purchase ended without reaching the backend.
+    enum PurchaseResult { PurchaseNone = 0, PurchaseCancelled = 1, PurchaseFailed = 2 };
+
+    static PurchaseManager* getInstance();
+
+    // Asks the store for the prices of the cash products (not built yet: logs once).
+    void initializePricing();
+    // True when the store's items are known (at least one).
+    bool hasInitializedPricing() const;
+    // The store item of a SKU, or null.
+    AppStoreItem* getStoreItem(const std::string& sku) const;
+
+    // The store's answer to the price query.
+    void queryStoreItemsCompleted(engine::Array* items, int32_t error, const char* message);
+    // The store's answer to a purchase.
+    void purchaseStoreItemCompleted(PurchasedItem* item, bool cancelled, int32_t error,
+                                    const char* message);
+    // The observer of "BingoNotification_RecoverPurchase" (the object is the PurchasedItem).
+    void recoverUnfinishedPurchase(engine::Object* item);
+
+    bool getIsPromoSKU(const std::string& sku) const;
+    bool getIsFirstTimePromoSKU(const std::string& sku) const;
+
+    AppStoreInterface* getStore() const { return store_.get(); }
+    // How the last purchase ended before verification (PurchaseNone while none did).
+    PurchaseResult getLastPurchaseResult() const { return lastResult_; }
+    // The purchases handed on for verification in this run.
+    int getVerificationRequestCount() const { return verificationRequests_; }
+
+    ~PurchaseManager() override;
+
+private:
+    PurchaseManager();
+
+    void endPurchase(PurchaseResult result);
+    void sendForVerification(PurchasedItem* item);
+
+    std::unique_ptr<AppStoreInterface> store_;
+    engine::RefPtr<engine::Dictionary> storeItems_;
+    PurchaseResult lastResult_ = PurchaseNone;
+    int verificationRequests_ = 0;
+    bool notedPricing_ = false;
+    bool notedVerification_ = false;
+};
