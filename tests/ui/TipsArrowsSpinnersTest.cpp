@@ -64,8 +64,10 @@ TEST_F(ArrowTest, TheHeadLiesTenPointsFromThePointOnTheSideItPointsFrom) {
         expectNear(arrow->getPosition(), c.home, "after the move back");
         advance(0.3);
         expectNear(arrow->getPosition(), c.home + c.nod, "the next nod");
+        arrow->retain();
         arrow->hide(true);
         EXPECT_EQ(arrow->getParent(), nullptr);
+        arrow->release();
     }
 }
 
@@ -143,8 +145,10 @@ TEST_F(TipsTest, ALeftTipSitsRightOfItsHeadAndShowsAfterItsDelay) {
     EXPECT_TRUE(tip->isVisible());
     advance(0.3);
     expectNear(tip->getPosition(), home + Point(-10, 0), "nodded left");
+    tip->retain();
     tip->hide(true);
     EXPECT_EQ(tip->getParent(), nullptr);
+    tip->release();
 }
 
 class SpinnerTest : public UiTest {};
