@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
 #include "BackendFixture.h"
 
 namespace {
@@ -158,3 +163,38 @@ TEST_F(InfoRoutes, NotificationSwitchIsStoredForTheLogin) {
 }
 
 }  // namespace
+
+// The backend serves the app's own configuration files from the shipped "xml/" folder: the same
+// bytes, announced at the version the app carries, so a fresh install downloads nothing.
+class ShippedConfiguration : public BackendTest {
+protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        const char* assets = std::getenv("BINGO_ASSETS_DIR");
+        ASSERT_NE(assets, nullptr);
+        shipped = std::string(assets) + "/xml";
+        config.fixturesDir = shipped;
+        startServer();
+    }
+    std::string shippedText(const std::string& name) const {
+        std::ifstream in(shipped + "/" + name, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string shipped;
+};
+
+TEST_F(ShippedConfiguration, ServesTheShippedFilesAtTheirVersions) {
+    const std::string gameConfigs = shippedText("GameConfigs.xml");
+    ASSERT_FALSE(gameConfigs.empty());
+    EXPECT_EQ(client->get("/info/gameconfig").body, gameConfigs);
+    EXPECT_EQ(client->get("/info/gameconfig/tid/2/gid/7").body, gameConfigs) << "no variant";
+    EXPECT_EQ(client->get("/info/roomconfig").body, shippedText("RoomData.xml"));
+    EXPECT_EQ(client->get("/info/levelconfig").body, shippedText("LevelData.xml"));
+    servers::JsonPtr root = client->get("/info/mobilestart?device=0").json();
+    json_t* response = responseOf(root);
+    EXPECT_NEAR(servers::jsonNumber(response, "gameconfigs"), 20.3, 1e-9);
+    EXPECT_NEAR(servers::jsonNumber(response, "roomconfigs"), 8.8, 1e-9);
+    EXPECT_NEAR(servers::jsonNumber(response, "levelconfigs"), 2.2, 1e-9);
+}
