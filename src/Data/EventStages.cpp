@@ -7,6 +7,46 @@ namespace {
 // The stages of the configured event, or null.
 const engine::Array* eventStages() { return GameConfigs::getInstance()->eventInfo.stages; }
 
+// The lookups shared by the trophy stages and the invitation stages; `threshold` is the score at
+// which a stage is completed. Stages are expected in rising order and are not sorted.
+
+// The number of the first stage whose threshold is above the score; the list's count when none
+// is (or when the walk meets an entry of another kind); 0 without a list.
+template <class S>
+int stageNumber(const engine::Array* stages, int S::*threshold, int score) {
+    if (!stages) return 0;
+    int number = 1;
+    for (engine::Object* object : *stages) {
+        auto* stage = dynamic_cast<S*>(object);
+        if (!stage) break;
+        if (stage->*threshold > score) return number;
+        ++number;
+    }
+    return int(stages->count());
+}
+
+// Stage n (1-based); null outside the list.
+template <class S>
+S* stageAt(const engine::Array* stages, int n) {
+    if (!stages || n <= 0 || unsigned(n) > stages->count()) return nullptr;
+    return dynamic_cast<S*>(stages->objectAtIndex(unsigned(n - 1)));
+}
+
+// The stage completed on the way from one score to a higher one: the stage left (only the first
+// of several), or the last stage when both scores are in it and its threshold is crossed; else 0.
+template <class S>
+int stageCompleted(const engine::Array* stages, int S::*threshold, int last, int from, int to) {
+    if (from >= to) return 0;
+    S* left = stageAt<S>(stages, stageNumber(stages, threshold, from));
+    S* reached = stageAt<S>(stages, stageNumber(stages, threshold, to));
+    if (!left || !reached) return 0;
+    if (left->stageNum != reached->stageNum) return left->stageNum;
+    if (left->stageNum != last) return 0;
+    S* lastStage = stageAt<S>(stages, last);
+    if (lastStage && from < lastStage->*threshold && lastStage->*threshold <= to) return last;
+    return 0;
+}
+
 }  // namespace
 
 // --- EventStage ---
@@ -19,33 +59,16 @@ EventStage* EventStage::create(int stageNum) {
 }
 
 int EventStage::getStageByTrophyCount(int count) {
-    const engine::Array* stages = eventStages();
-    if (!stages) return 0;
-    int number = 1;
-    for (engine::Object* object : *stages) {
-        auto* stage = dynamic_cast<EventStage*>(object);
-        if (!stage) break;
-        if (stage->trophy > count) return number;
-        ++number;
-    }
-    return int(stages->count());
+    return stageNumber(eventStages(), &EventStage::trophy, count);
 }
 
 EventStage* EventStage::getEventStageByTrophyCount(int count) {
-    return GameConfigs::getInstance()->getEventStage(getStageByTrophyCount(count));
+    return stageAt<EventStage>(eventStages(), getStageByTrophyCount(count));
 }
 
 int EventStage::getStageCompleted(int from, int to) {
-    if (from >= to) return 0;
-    EventStage* left = getEventStageByTrophyCount(from);
-    EventStage* reached = getEventStageByTrophyCount(to);
-    if (!left || !reached) return 0;
-    if (left->stageNum != reached->stageNum) return left->stageNum;
-    const int last = GameConfigs::getNumEventStages();
-    if (left->stageNum != last) return 0;
-    EventStage* lastStage = GameConfigs::getInstance()->getEventStage(last);
-    if (lastStage && from < lastStage->trophy && lastStage->trophy <= to) return last;
-    return 0;
+    return stageCompleted(eventStages(), &EventStage::trophy, GameConfigs::getNumEventStages(), from,
+                          to);
 }
 
 // --- Stage, Stages ---
@@ -63,32 +86,14 @@ Stages* Stages::create() {
     return stages;
 }
 
-int Stages::getStageNumByScore(int score) const {
-    int number = 1;
-    for (engine::Object* object : *this) {
-        auto* stage = dynamic_cast<Stage*>(object);
-        if (!stage) break;
-        if (stage->friends > score) return number;
-        ++number;
-    }
-    return int(count());
-}
+int Stages::getStageNumByScore(int score) const { return stageNumber(this, &Stage::friends, score); }
 
 Stage* Stages::getStageByScore(int score) const {
-    const int number = getStageNumByScore(score);
-    if (number <= 0 || unsigned(number) > count()) return nullptr;
-    return dynamic_cast<Stage*>(objectAtIndex(unsigned(number - 1)));
+    return stageAt<Stage>(this, getStageNumByScore(score));
 }
 
 int Stages::getStageCompleted(int from, int to) const {
-    if (from >= to) return 0;
-    Stage* left = getStageByScore(from);
-    Stage* reached = getStageByScore(to);
-    if (!left || !reached) return 0;
-    if (left->stageNum != reached->stageNum) return left->stageNum;
-    const int last = int(count());
-    if (left->stageNum == last && from < left->friends && left->friends <= to) return last;
-    return 0;
+    return stageCompleted(this, &Stage::friends, int(count()), from, to);
 }
 
 bool Stages::hasCompletedAllStages(int score) const {
