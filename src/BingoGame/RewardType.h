@@ -2,7 +2,7 @@
 
 // The kind of a reward, shared by rewards, gifts and event stages. The configuration keeps it as
 // a plain integer; the gift inbox sends it in decimal when a gift is claimed.
-enum _RewardType {
+enum _RewardType : int {
     kRewardTypeCoin = 1,
     kRewardTypeDiamond = 2,
     kRewardTypeXP = 3,

@@ -5,10 +5,11 @@
 
 // The random-draw tables of the game configuration: the prize wheel's slots and jackpots, the
 // gift lists and the magic egg. Every entry carries a weight; the features draw among the
-// entries in proportion to the weights.
+// entries in proportion to the weights. The codes are plain ints underneath, as the server's file
+// may carry any number.
 
 // The item of a prize-wheel slot.
-enum _SpinItemID {
+enum _SpinItemID : int {
     kSpinItemNone = 0,
     kSpinItemDiamond = 1,
     kSpinItemCoin = 2,
@@ -24,7 +25,7 @@ enum _SpinItemID {
 };
 
 // What a jackpot of the prize wheel pays.
-enum _JackpotRewardID {
+enum _JackpotRewardID : int {
     kJackpotRewardNone = 0,
     kJackpotRewardDiamond = 1,
     kJackpotRewardCoin = 2,
@@ -32,7 +33,7 @@ enum _JackpotRewardID {
 };
 
 // The order code of the Facebook re-invitation list.
-enum _FbReinviteOrder {
+enum _FbReinviteOrder : int {
     kFbReinviteOrderDefault = 0,
 };
 

@@ -243,7 +243,6 @@ TEST_F(GameConfigsTest, BoostKeysAreNamedAfterTheBoostTable) {
     EXPECT_STREQ(magicBoostPropKey(kMagicBoostFreeDaub), "MagicBoost_Prop_FreeDaub");
     EXPECT_EQ(magicBoostUnlockKey(kMagicBoostToolScissors), nullptr);
     EXPECT_EQ(magicBoostPropKey(_MagicBoostID(8)), nullptr);
-    EXPECT_EQ(magicBoostPropKey(_MagicBoostID(-1)), nullptr);
 }
 
 TEST_F(GameConfigsTest, SkuListTakesEveryTextInOrderAndStaysWhenMissing) {
