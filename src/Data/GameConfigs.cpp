@@ -141,7 +141,7 @@ engine::Array* readGifts(const engine::Dictionary* entries) {
 }
 
 // The current player's id; 0 while nobody is logged in.
-int64_t currentPlayerId() { return 0; }
+uint64_t currentPlayerId() { return User::getCurrentUser()->getID(); }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DataTestSupport.h"
+#include "Data/User.h"
 #include "Network/NetworkLogic.h"
 #include "Web/WebSettings.h"
 #include "engine/Clock.h"
@@ -578,6 +579,83 @@ TEST_F(GameConfigsTest, ReadingTheSameFileTwiceGivesEqualValues) {
     EXPECT_EQ(static_cast<SpinConfig*>(configs->getSpinData()->objectAtIndex(3))->getItemProp(), 7);
     EXPECT_EQ(textEntry(configs->getPurchaseData(), "Purchase_Combo_Gold_SKU"), "combo.gold");
     EXPECT_EQ(configs->getPurchaseData()->count(), 299u);
+}
+
+// --- The invitation message ---
+
+class InviteMessageTest : public GameConfigsTest {
+protected:
+    void TearDown() override {
+        User::getCurrentUser()->setID(0);
+        GameConfigsTest::TearDown();
+    }
+    static std::string invite(const std::string& text, const std::string& url) {
+        return "<InviteMsg>" + element("text", text) + element("url", url) + "</InviteMsg>";
+    }
+};
+
+TEST_F(InviteMessageTest, BuiltFromTextAndUrlWithThePlayersId) {
+    struct Case {
+        const char* what;
+        std::string body;
+        uint64_t id;
+        std::string message;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"one [ID]", invite("Play with me!", "https://x.example/i?ref=[ID]"), 42,
+              "Play with me!\nhttps://x.example/i?ref=42"},
+             {"[ID] twice", invite("Hi", "https://x.example/[ID]/r?ref=[ID]"), 1234567890123ull,
+              "Hi\nhttps://x.example/1234567890123/r?ref=[ID]"},
+             {"no [ID]", invite("Hi", "https://x.example/join"), 42, "Hi\nhttps://x.example/join"},
+             {"empty text", invite("", "https://x.example/[ID]"), 42, ""},
+             {"empty url", invite("Hi", ""), 42, ""},
+             {"no dictionary", "", 42, ""},
+         }) {
+        SCOPED_TRACE(c.what);
+        forgetTables();
+        User::getCurrentUser()->setID(c.id);
+        GameConfigs* configs = load(c.body);
+        EXPECT_EQ(configs->inviteMessage, c.message);
+        EXPECT_EQ(configs->getInviteMessage(), c.message);
+    }
+}
+
+TEST_F(InviteMessageTest, NoPlayerAtReadingTimeLeavesItToTheFirstAsk) {
+    User::getCurrentUser()->setID(0);
+    GameConfigs* configs = load(invite("Hi", "https://x.example/i?ref=[ID]"));
+    EXPECT_EQ(configs->inviteMessage, "") << "nobody logged in: not built";
+    User::getCurrentUser()->setID(77);
+    EXPECT_EQ(configs->getInviteMessage(), "Hi\nhttps://x.example/i?ref=77");
+    EXPECT_EQ(configs->inviteMessage, "Hi\nhttps://x.example/i?ref=77") << "kept once built";
+    User::getCurrentUser()->setID(78);
+    EXPECT_EQ(configs->getInviteMessage(), "Hi\nhttps://x.example/i?ref=77");
+}
+
+TEST_F(InviteMessageTest, ReadingWithoutAPlayerKeepsTheOldMessage) {
+    User::getCurrentUser()->setID(5);
+    GameConfigs* configs = load(invite("Hi", "https://x.example/[ID]"));
+    ASSERT_EQ(configs->inviteMessage, "Hi\nhttps://x.example/5");
+    User::getCurrentUser()->setID(0);
+    reload(invite("Changed", "https://x.example/other/[ID]"));
+    EXPECT_EQ(configs->inviteMessage, "Hi\nhttps://x.example/5");
+    User::getCurrentUser()->setID(6);
+    reload(invite("Changed", "https://x.example/other/[ID]"));
+    EXPECT_EQ(configs->inviteMessage, "Changed\nhttps://x.example/other/6");
+    reload("");
+    EXPECT_EQ(configs->inviteMessage, "Changed\nhttps://x.example/other/6") << "no dictionary: kept";
+}
+
+TEST_F(GameConfigsTest, DailyChallengesNeedThePlayersLevel) {
+    const int level = User::getCurrentUser()->getLevel();
+    auto daily = [](const char* enabled, int at) {
+        return "<Dailychallenge>" + element("enabled", enabled) + element("level", at) +
+               "</Dailychallenge>";
+    };
+    EXPECT_TRUE(load(daily("true", level))->getDailychallengeEnable());
+    reload(daily("true", level + 1));
+    EXPECT_FALSE(GameConfigs::getInstance()->getDailychallengeEnable());
+    reload(daily("false", 0));
+    EXPECT_FALSE(GameConfigs::getInstance()->getDailychallengeEnable());
 }
 
 // --- Realtime tuning ---
