@@ -12,6 +12,7 @@
 #include "engine/LayoutReader.h"
 #include "engine/RefPtr.h"
 #include "engine/Singleton.h"
+#include "engine/TableView.h"
 #include "engine/testing/EngineTest.h"
 
 namespace {
@@ -95,6 +96,8 @@ TEST_F(GameNodeLoadersTest, EachLoaderMakesItsOwnClassWithItsBaseKindsProperties
     engine::Node* lobby = LobbyLoader::create()->createNode(nullptr, nullptr);
     EXPECT_NE(nullptr, dynamic_cast<LobbyScene*>(lobby));
     EXPECT_NE(nullptr, dynamic_cast<engine::Sprite*>(EventRankLoader::create()->createNode(nullptr, nullptr)));
+    // The ranking row is a plain-node class that a table view can hold as its cell.
+    EXPECT_NE(nullptr, dynamic_cast<engine::TableViewCell*>(EventRankRowLoader::create()->createNode(nullptr, nullptr)));
 }
 
 // A content class whose init fails, counted so the test sees each object go.
