@@ -428,7 +428,7 @@ TEST_F(RawClientTest, AnOversizedFrameClosesTheConnection) {
     EXPECT_TRUE(raw.closedByPeer(stepServer()));
     server->step(0);
     ASSERT_EQ(handler.disconnects.size(), 1u);
-    EXPECT_EQ(handler.disconnects[0].second, realtime::CloseCause::TransportError);
+    EXPECT_EQ(handler.disconnects[0].second, realtime::CloseCause::ProtocolError);
 }
 
 TEST_F(RawClientTest, NothingCountsBeforeTheConnect) {

@@ -37,7 +37,8 @@ enum class CloseCause {
     ClientDisconnect,  // the client said goodbye
     Kicked,            // kick() or a refused connect
     Timeout,           // silent past peerTimeoutMs, or resends used up
-    TransportError,    // socket error, malformed input, failed decryption
+    TransportError,    // socket error
+    ProtocolError,     // malformed input or a sealed table that does not open (told with reason 5)
     Reset,             // resetConnection()
     ServerStopped,
 };
@@ -137,6 +138,11 @@ private:
     void sendMessage(Connection& c, const std::vector<uint8_t>& message, bool reliable, uint8_t channel, int type);
     void flush(Connection& c, int64_t now);
     void close(Connection& c, CloseCause cause, std::vector<PendingCall>& calls);
+    // Tells the peer why (a disconnect with this reason, twice over UDP), then closes.
+    void closeWithReason(Connection& c, uint16_t reason, CloseCause cause, std::vector<PendingCall>& calls);
+    void protocolError(Connection& c, std::vector<PendingCall>& calls);
+    // Whether a datagram with this peer id belongs to the connection at its source address.
+    static bool acceptPeerId(Connection& c, uint16_t peerId);
     void timers(int64_t now, std::vector<PendingCall>& calls);
     void finishConnect(ConnectionId id, uint16_t decision);
     void sweep(int64_t now);

@@ -91,6 +91,9 @@ void NetworkTransport::endByServer(uint16_t reason) {
     case 1: status = StatusCode::ServerInactivity; break;
     case 2: status = StatusCode::ServerFull; break;
     case 4: status = StatusCode::ServerMaintenance; break;
+    case 5:
+        fail(errorStatus(), L"the server found a protocol error");
+        return;
     default: status = StatusCode::ServerLogic; break;
     }
     fail(status, L"disconnected by the server");

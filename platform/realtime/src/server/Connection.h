@@ -22,6 +22,7 @@ struct WireServer::Connection {
     bool closed = false;
     bool silent = false;
     uint16_t peerId = 0;
+    bool peerIdConfirmed = false;  // a datagram carried the peer id the connect ack gave
     std::unique_ptr<ServerLink> link;
     KeyExchange keyExchange;
     crypto::SecureChannel secure;

@@ -46,7 +46,7 @@ bool TcpServerLink::flush(int64_t, bool silent) {
 
 void TcpServerLink::close(CloseCause cause, int64_t nowMs, bool silent) {
     if (fd_ < 0) return;
-    if (cause == CloseCause::Kicked) {
+    if (cause == CloseCause::Kicked || cause == CloseCause::ProtocolError) {
         if (outPos_ < out_.size()) (void)flush(nowMs, silent);
         // Let the disconnect reach the client before the socket goes: half-close, then drain
         // what the client still sends, so the close does not turn into a reset.
@@ -125,7 +125,7 @@ void WireServer::readTcp(Connection& c, int64_t now, std::vector<PendingCall>& c
             auto result = link.reader().next(message);
             if (result == FrameReader::Result::NeedMore) break;
             if (result == FrameReader::Result::Error) {
-                close(c, CloseCause::TransportError, calls);
+                protocolError(c, calls);  // a length of 0 or over the limit
                 return;
             }
             handleMessage(c, message.data(), message.size(), 0, now, calls);

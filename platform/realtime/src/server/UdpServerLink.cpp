@@ -60,7 +60,9 @@ void WireServer::readUdp(int64_t now, std::vector<PendingCall>& calls) {
         auto known = udpPeers_.find(from.key());
         if (known != udpPeers_.end()) {
             c = find(known->second);
+            if (c && !acceptPeerId(*c, datagram.peerId)) continue;  // not this peer's datagram
         } else {
+            if (datagram.peerId != 0) continue;  // a peer id nobody was given from this address
             bool hello = false;
             for (const auto& command : datagram.commands) hello = hello || command.type == CommandType::Connect;
             if (!hello || !listening_) continue;
@@ -88,9 +90,19 @@ void WireServer::readUdp(int64_t now, std::vector<PendingCall>& calls) {
             if (c->closed) break;
             handleMessage(*c, m.message.data(), m.message.size(), m.channel, now, calls);
         }
-        if (result == UdpSession::ReceiveResult::ProtocolError) close(*c, CloseCause::TransportError, calls);
+        if (result == UdpSession::ReceiveResult::ProtocolError && !c->closed) protocolError(*c, calls);
         if (!c->closed) flush(*c, now);
     }
+}
+
+bool WireServer::acceptPeerId(Connection& c, uint16_t peerId) {
+    // Until the client has used the id its connect ack gave, it may still send with 0 (a resent
+    // connect, or datagrams sent before the ack arrived); from then on only that id.
+    if (c.peerId != 0 && peerId == c.peerId) {
+        c.peerIdConfirmed = true;
+        return true;
+    }
+    return peerId == 0 && !c.peerIdConfirmed;
 }
 
 void WireServer::answerConnectionlessPing(const net::Address& from, const uint8_t* data, std::size_t size) {
@@ -101,7 +113,8 @@ void WireServer::answerConnectionlessPing(const net::Address& from, const uint8_
     if (c.type != CommandType::Ping || !decode(c.payload, c.payloadSize, ping)) return;
     ++pings_;
     const int64_t now = nowMs();
-    DatagramBuilder builder(kConnectionlessPeerId, wireTime(now), false);
+    // Answered in kind: with a CRC when the ping carried one.
+    DatagramBuilder builder(kConnectionlessPeerId, wireTime(now), (datagram.flags & kDatagramFlagCrc) != 0);
     const Bytes pong = encode(PongMessage{ping.clientTime, wireTime(now)});
     builder.add(CommandType::Ping, 0, c.sequence, pong.data(), pong.size());
     std::vector<Bytes> out;

@@ -240,21 +240,19 @@ void WireServer::handleMessage(Connection& c, const uint8_t* data, std::size_t s
                                int64_t now, std::vector<PendingCall>& calls) {
     MessageKind kind = MessageKind::Request;
     if (!messageKind(data, size, kind)) {
-        close(c, CloseCause::TransportError, calls);
+        protocolError(c, calls);
         return;
     }
     if (kind == MessageKind::Connect) {
-        if (c.connected || c.connectPending) return;  // a resent connect
+        if (c.connected || c.connectPending) return;  // a resent connect, or a second one: ignored
         ConnectMessage hello;
         if (!decode(data, size, hello)) {
-            close(c, CloseCause::TransportError, calls);
+            protocolError(c, calls);
             return;
         }
         c.connectId = hello.connectId;
         if (hello.version != kProtocolVersion) {
-            sendMessage(c, encode(DisconnectMessage{DisconnectReason::ServerLogic}), false, 0,
-                        static_cast<int>(CommandType::Disconnect));
-            close(c, CloseCause::Kicked, calls);
+            closeWithReason(c, DisconnectReason::ServerLogic, CloseCause::Kicked, calls);
             return;
         }
         c.connectPending = true;
@@ -281,7 +279,7 @@ void WireServer::handleMessage(Connection& c, const uint8_t* data, std::size_t s
     case MessageKind::Ping: {
         PingMessage ping;
         if (!decode(data, size, ping)) {
-            close(c, CloseCause::TransportError, calls);
+            protocolError(c, calls);
             return;
         }
         ++pings_;
@@ -317,7 +315,7 @@ void WireServer::handleRequest(Connection& c, const uint8_t* data, std::size_t s
         if (!c.secure.active())
             return reject(static_cast<int16_t>(StatusCode::ServerErrorNotAllowed), L"encryption is not established");
         if (!c.secure.open(data, header.headerSize, body, bodySize, plain)) {
-            close(c, CloseCause::TransportError, calls);  // tampered or replayed: the connection ends
+            protocolError(c, calls);  // tampered, replayed or a refused counter: the connection ends
             return;
         }
         body = plain.data();
@@ -382,15 +380,26 @@ void WireServer::close(Connection& c, CloseCause cause, std::vector<PendingCall>
     }
 }
 
+void WireServer::closeWithReason(Connection& c, uint16_t reason, CloseCause cause, std::vector<PendingCall>& calls) {
+    if (c.closed) return;
+    const Bytes bye = encode(DisconnectMessage{reason});
+    sendMessage(c, bye, false, 0, static_cast<int>(CommandType::Disconnect));
+    if (c.protocol == ConnectionProtocol::Udp)
+        sendMessage(c, bye, false, 0, static_cast<int>(CommandType::Disconnect));  // a second chance on loss
+    close(c, cause, calls);
+}
+
+void WireServer::protocolError(Connection& c, std::vector<PendingCall>& calls) {
+    closeWithReason(c, DisconnectReason::ProtocolError, CloseCause::ProtocolError, calls);
+}
+
 void WireServer::timers(int64_t now, std::vector<PendingCall>& calls) {
     for (auto& entry : connections_) {
         Connection& c = *entry.second;
         if (c.closed) continue;
         if (now - c.lastReceiveMs >= config_.peerTimeoutMs) {
             if (c.connected) {
-                sendMessage(c, encode(DisconnectMessage{DisconnectReason::Inactivity}), false, 0,
-                            static_cast<int>(CommandType::Disconnect));
-                close(c, CloseCause::Kicked, calls);
+                closeWithReason(c, DisconnectReason::Inactivity, CloseCause::Kicked, calls);
             } else {
                 close(c, CloseCause::Timeout, calls);
             }
@@ -418,9 +427,8 @@ void WireServer::finishConnect(ConnectionId id, uint16_t decision) {
     if (!c || !c->connectPending) return;
     c->connectPending = false;
     if (decision != 0) {
-        sendMessage(*c, encode(DisconnectMessage{decision}), false, 0, static_cast<int>(CommandType::Disconnect));
         c->connected = false;
-        close(*c, CloseCause::Kicked, deferred_);
+        closeWithReason(*c, decision, CloseCause::Kicked, deferred_);
         return;
     }
     c->connected = true;
@@ -481,11 +489,7 @@ bool WireServer::kick(ConnectionId id, uint16_t reason) {
     std::lock_guard<std::mutex> lock(mutex_);
     Connection* c = find(id);
     if (!c) return false;
-    const Bytes bye = encode(DisconnectMessage{reason});
-    sendMessage(*c, bye, false, 0, static_cast<int>(CommandType::Disconnect));
-    if (c->protocol == ConnectionProtocol::Udp)
-        sendMessage(*c, bye, false, 0, static_cast<int>(CommandType::Disconnect));  // a second chance on loss
-    close(*c, CloseCause::Kicked, deferred_);
+    closeWithReason(*c, reason, CloseCause::Kicked, deferred_);
     return true;
 }
 

@@ -38,6 +38,10 @@ bool isScalar(char c) {
            c == TypeLetter::Bool;
 }
 bool isArrayElement(char c) { return isScalar(c) || c == TypeLetter::String || c == TypeLetter::Table; }
+// A table key: a scalar or a string, never a container or the null object.
+bool isTableKey(const Object& key) {
+    return !key.isArray() && (isScalar(key.type()) || key.type() == TypeLetter::String);
+}
 bool isDictionaryKey(char c) { return isScalar(c) || c == TypeLetter::String || c == TypeLetter::Any; }
 bool isDictionaryValue(char c) {
     return isArrayElement(c) || c == TypeLetter::Dictionary || c == TypeLetter::Any;
@@ -57,7 +61,8 @@ bool encodeTable(ByteWriter& out, const Hashtable& table, int depth) {
     if (depth > kMaxValueDepth || static_cast<std::size_t>(table.getSize()) > kMaxCount) return false;
     out.u16(static_cast<uint16_t>(table.getSize()));
     for (const auto& e : table)
-        if (!encodeTyped(out, e.first, depth) || !encodeTyped(out, e.second, depth)) return false;
+        if (!isTableKey(e.first) || !encodeTyped(out, e.first, depth) || !encodeTyped(out, e.second, depth))
+            return false;
     return true;
 }
 
@@ -166,7 +171,7 @@ bool decodeTable(ByteReader& in, Hashtable& table, int depth) {
     if (static_cast<std::size_t>(count) * 2 > in.remaining()) return false;
     for (uint16_t i = 0; i < count; ++i) {
         Object key, value;
-        if (!decodeTyped(in, key, depth) || !decodeTyped(in, value, depth)) return false;
+        if (!decodeTyped(in, key, depth) || !isTableKey(key) || !decodeTyped(in, value, depth)) return false;
         table.putObject(key, value);
     }
     return true;

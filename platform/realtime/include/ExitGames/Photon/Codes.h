@@ -54,6 +54,9 @@ struct DisconnectReason {
     static constexpr uint16_t ServerFull = 2;
     static constexpr uint16_t ServerLogic = 3;
     static constexpr uint16_t Maintenance = 4;  // maintenance, or the same login connected elsewhere
+    // The peer broke the protocol (a sealed table that does not open, a refused counter, a bad
+    // frame length, a malformed connect or datagram sequence); the client reports 1026.
+    static constexpr uint16_t ProtocolError = 5;
 };
 
 }  // namespace Photon
