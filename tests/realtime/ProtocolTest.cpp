@@ -90,9 +90,9 @@ Bytes frame(const Bytes& message) {
     return out;
 }
 
-Bytes requestMessage(uint8_t op, const ParameterTable& parameters, crypto::SecureChannel* seal = nullptr) {
-    Bytes message, table;
-    realtime::writeRequestHeader(message, op, seal ? realtime::kFlagEncrypted : 0, 0);
+// A header followed by the parameter table, plain or sealed with the header as associated data.
+Bytes withTable(Bytes message, const ParameterTable& parameters, crypto::SecureChannel* seal) {
+    Bytes table;
     realtime::ByteWriter writer(table);
     EXPECT_TRUE(realtime::encodeParameters(writer, parameters));
     if (!seal) {
@@ -104,19 +104,17 @@ Bytes requestMessage(uint8_t op, const ParameterTable& parameters, crypto::Secur
     return message;
 }
 
+Bytes requestMessage(uint8_t op, const ParameterTable& parameters, crypto::SecureChannel* seal = nullptr) {
+    Bytes header;
+    realtime::writeRequestHeader(header, op, seal ? realtime::kFlagEncrypted : 0, 0);
+    return withTable(header, parameters, seal);
+}
+
 Bytes responseMessage(uint8_t op, int16_t returnCode, const ParameterTable& parameters,
                       crypto::SecureChannel* seal = nullptr) {
-    Bytes message, table;
-    realtime::writeResponseHeader(message, op, seal ? realtime::kFlagEncrypted : 0, returnCode, nullptr);
-    realtime::ByteWriter writer(table);
-    EXPECT_TRUE(realtime::encodeParameters(writer, parameters));
-    if (!seal) {
-        message.insert(message.end(), table.begin(), table.end());
-        return message;
-    }
-    const Bytes header = message;
-    EXPECT_TRUE(seal->seal(header.data(), header.size(), table.data(), table.size(), message));
-    return message;
+    Bytes header;
+    realtime::writeResponseHeader(header, op, seal ? realtime::kFlagEncrypted : 0, returnCode, nullptr);
+    return withTable(header, parameters, seal);
 }
 
 // One whole guest join on the master over TCP, from the inputs the document gives, in the
