@@ -503,7 +503,7 @@ TEST_F(GameConfigsTest, DiamondGiftsWaitForMysteryGifts) {
 // --- Replacement of the containers ---
 
 TEST_F(GameConfigsTest, SecondReadingReplacesEveryContainerWhileHoldersKeepTheOld) {
-    auto body = [this](int v) {
+    auto body = [](int v) {
         return element("Purchase_Coin_Box_Quantity", v) + element("Unlock_MagicBoost_Bomb", v) +
                element("MagicBoost_Prop_Bomb", v) + element("Spin_1_Amount", v) +
                element("Jackpot_1_Amount", v) + element("MagicEgg_CoinsPerBoost", v) +
