@@ -7,6 +7,7 @@
 #include "App/SceneUtils.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Scene.h"
+#include "engine/Singleton.h"
 
 namespace {
 
@@ -31,9 +32,12 @@ const Observer kObservers[] = {
     {"BingoNotification_FirstTimeFacebook", &LobbyScene::showFirstTimeFacebookRewards},
 };
 
-// One line per handler and process: the lobby heard the notification, its answer is to come.
+// What has been told in this life of the game; a shutdown forgets it.
+std::set<std::string> noted;
+
+// One line per handler and life: the lobby heard the notification, its answer is to come.
 void noteNotBuilt(const char* what) {
-    static std::set<std::string> noted;
+    if (noted.empty()) engine::Lifecycle::atShutdown("LobbyScene notes", [] { noted.clear(); });
     if (noted.insert(what).second) AppLog::warning("LobbyScene: %s is not built yet", what);
 }
 

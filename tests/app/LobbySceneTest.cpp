@@ -125,7 +125,9 @@ TEST_F(LobbySceneTest, ALobbyThatNeverRanLeavesNoObserverBehind) {
 
 TEST_F(LobbySceneTest, AMissingDocumentGivesAnEmptySceneAndALoggedError) {
     testsupport::TempDir noAssets{"no-lobby"};
-    engine::EngineFileUtils::getInstance()->setAssetsRoot(noAssets.path());
+    engine::EngineFileUtils* files = engine::EngineFileUtils::getInstance();
+    const std::string assets = files->getAssetsRoot();
+    files->setAssetsRoot(noAssets.path());
     engine::LogCapture log;
     Scene* empty = LobbyScene::loadScene(false, -1);
     ASSERT_NE(nullptr, empty);
@@ -134,6 +136,22 @@ TEST_F(LobbySceneTest, AMissingDocumentGivesAnEmptySceneAndALoggedError) {
     EXPECT_TRUE(log.contains("Lobby/LobbyScene.ccbi"));
     show(empty);
     EXPECT_EQ(nullptr, SceneUtils::getCurrentRunningSceneLayer());
+    files->setAssetsRoot(assets);
+}
+
+TEST_F(LobbySceneTest, AShutdownForgetsWhatWasTold) {
+    engine::LogCapture log;
+    show(LobbyScene::loadScene(false, -1));
+    NotificationCenter::getInstance()->postNotification("BingoNotification_DataReady");
+    engine::Lifecycle::shutdown();
+    EXPECT_EQ(nullptr, LobbyScene::sharedScene());
+
+    // The next life tells it again, once.
+    engine::testing::setUpWindow(480, 320);
+    show(LobbyScene::loadScene(false, -1));
+    for (int i = 0; i < 2; ++i) NotificationCenter::getInstance()->postNotification("BingoNotification_DataReady");
+    EXPECT_EQ(2u, linesWith(log, "LobbyScene: dataReady "));
+    EXPECT_EQ(2u, linesWith(log, "room carousel"));
 }
 
 }  // namespace
