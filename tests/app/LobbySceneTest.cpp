@@ -140,18 +140,21 @@ TEST_F(LobbySceneTest, AMissingDocumentGivesAnEmptySceneAndALoggedError) {
 }
 
 TEST_F(LobbySceneTest, AShutdownForgetsWhatWasTold) {
-    engine::LogCapture log;
-    show(LobbyScene::loadScene(false, -1));
-    NotificationCenter::getInstance()->postNotification("BingoNotification_DataReady");
+    {
+        engine::LogCapture quiet;
+        show(LobbyScene::loadScene(false, -1));
+        NotificationCenter::getInstance()->postNotification("BingoNotification_DataReady");
+    }
     engine::Lifecycle::shutdown();
     EXPECT_EQ(nullptr, LobbyScene::sharedScene());
 
     // The next life tells it again, once.
+    engine::LogCapture log;
     engine::testing::setUpWindow(480, 320);
     show(LobbyScene::loadScene(false, -1));
     for (int i = 0; i < 2; ++i) NotificationCenter::getInstance()->postNotification("BingoNotification_DataReady");
-    EXPECT_EQ(2u, linesWith(log, "LobbyScene: dataReady "));
-    EXPECT_EQ(2u, linesWith(log, "room carousel"));
+    EXPECT_EQ(1u, linesWith(log, "LobbyScene: dataReady "));
+    EXPECT_EQ(1u, linesWith(log, "room carousel"));
 }
 
 }  // namespace
