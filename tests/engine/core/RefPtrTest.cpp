@@ -82,7 +82,8 @@ TEST_F(RefPtrTest, AssigningTheObjectOnlyTheHandleKeepsIsSafe) {
     a = a.get();  // retain before release: the object survives
     EXPECT_EQ(Counted::alive, 1);
     EXPECT_EQ(a->retainCount(), 1u);
-    a = a;  // self-copy
+    RefPtr<Counted>& same = a;
+    a = same;  // self-copy
     EXPECT_EQ(a->retainCount(), 1u);
 }
 
