@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "ExitGames/Photon.h"
+#include "Network/BingoGameRoom.h"
 #include "Network/NetworkLogic.h"
+#include "engine/Singleton.h"
 #include "NetworkLogicSupport.h"
 
 namespace nettest {
@@ -47,6 +49,18 @@ TEST(NetworkLogicSingleton, GetInstanceIsOneObjectWithTheDefaults) {
     EXPECT_EQ(first, NetworkLogic::getInstance());
     EXPECT_EQ(first->getClient().getTimePingInterval(), 5000);
     EXPECT_EQ(first->getClient().getDisconnectTimeout(), 15000);
+
+    // The room stands on the logic: it goes first at a shutdown, and both come back fresh.
+    BingoGameNetwork::BingoGameRoom* room = BingoGameNetwork::BingoGameRoom::getInstance();
+    EXPECT_EQ(first->getStateAccessor().listenerCount(), 1);
+    EXPECT_EQ(engine::Lifecycle::live(), (std::vector<std::string>{"NetworkLogic", "BingoGameRoom"}));
+    room->connectLobby();
+    engine::Lifecycle::shutdown();
+    EXPECT_TRUE(engine::Lifecycle::live().empty());
+    NetworkLogic* second = NetworkLogic::getInstance();
+    EXPECT_EQ(second->getState(), kNetDisconnected);
+    EXPECT_EQ(second->getStateAccessor().listenerCount(), 0);
+    engine::Lifecycle::shutdown();
     ExitGames::Photon::PhotonPeer::setTransportFactory({});
 }
 
