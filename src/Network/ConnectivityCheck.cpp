@@ -30,7 +30,8 @@ constexpr uint64_t pack(uint64_t attempt, int result) { return (attempt << 2) | 
 
 }  // namespace
 
-ConnectivityCheck::ConnectivityCheck() : state_(std::make_shared<std::atomic<uint64_t>>(0)) {}
+ConnectivityCheck::ConnectivityCheck()
+    : state_(std::make_shared<std::atomic<uint64_t>>(0)), finished_(std::make_shared<std::atomic<int>>(0)) {}
 
 ConnectivityCheck::~ConnectivityCheck() { abandon(); }
 
@@ -38,12 +39,14 @@ bool ConnectivityCheck::start(const std::string& host) {
     const uint64_t attempt = (state_->load() >> 2) + 1;
     state_->store(pack(attempt, kNone));
     std::shared_ptr<std::atomic<uint64_t>> state = state_;
+    std::shared_ptr<std::atomic<int>> finished = finished_;
     Resolver resolver = currentResolver();
     try {
-        std::thread([state, resolver, host, attempt] {
+        std::thread([state, finished, resolver, host, attempt] {
             const int answer = resolver(host) ? kResolved : kUnresolved;
             uint64_t expected = pack(attempt, kNone);
             state->compare_exchange_strong(expected, pack(attempt, answer));
+            ++*finished;
         }).detach();
     } catch (const std::system_error&) {
         abandon();

@@ -33,6 +33,8 @@ public:
     void abandon();
     // Threads started so far by this check.
     int threadsStarted() const { return threadsStarted_.load(); }
+    // Threads that have finished their lookup (and stored or dropped its answer).
+    int threadsFinished() const { return finished_->load(); }
 
     // The resolver of every check; an empty one restores the system resolver. For tests.
     static void setResolver(Resolver resolver);
@@ -46,4 +48,5 @@ private:
     // thread stores its answer with one compare-exchange against its own attempt.
     std::shared_ptr<std::atomic<uint64_t>> state_;
     std::atomic<int> threadsStarted_{0};
+    std::shared_ptr<std::atomic<int>> finished_;
 };

@@ -82,6 +82,12 @@ public:
         return false;
     }
 
+    bool hasPrefix(const std::string& prefix) const {
+        for (const auto& c : calls)
+            if (c.rfind(prefix, 0) == 0) return true;
+        return false;
+    }
+
     std::vector<std::string> calls;
     std::function<void(const std::string&)> onCall;
     std::vector<BingoGameNetwork::_GameWinner> winners;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ExitGames/Photon.h"
@@ -61,9 +62,11 @@ protected:
         ManualClockTest::TearDown();
     }
 
-    // Runs steps until the connectivity thread has answered and the state moved on from 1.
+    // Waits for every lookup thread to finish, then runs one step (which takes the answer).
     void runPastConnectivity() {
-        for (int i = 0; i < 20000 && logic->getState() == kNetCheckingConnectivity; ++i) logic->run();
+        const ConnectivityCheck& check = logic->getConnectivityCheck();
+        while (check.threadsFinished() < check.threadsStarted()) std::this_thread::yield();
+        logic->run();
     }
 
     RecordingLogicListener recorder;
