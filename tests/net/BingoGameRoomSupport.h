@@ -88,6 +88,20 @@ public:
         return false;
     }
 
+    // The last call that begins with prefix ("" when none).
+    std::string last(const std::string& prefix) const {
+        for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+            if (it->rfind(prefix, 0) == 0) return *it;
+        return std::string();
+    }
+    // The calls without the room-total updates (which come whenever the room changes).
+    std::vector<std::string> withoutTotals() const {
+        std::vector<std::string> out;
+        for (const auto& c : calls)
+            if (c.rfind("info ", 0) != 0) out.push_back(c);
+        return out;
+    }
+
     std::vector<std::string> calls;
     std::function<void(const std::string&)> onCall;
     std::vector<BingoGameNetwork::_GameWinner> winners;

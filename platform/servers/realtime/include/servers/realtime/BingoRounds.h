@@ -1,0 +1,73 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "servers/PlayerStore.h"
+#include "servers/realtime/RoomModule.h"
+
+namespace servers::rt {
+
+// What one room level plays: the host fills it from the shipped room table.
+struct RoundRoom {
+    uint8_t level = 1;
+    int cardCost = 1;           // diamonds per card and bet step
+    int autoDaubCost = 1;       // rubies per auto-daubed card
+    int ballIntervalMs = 6000;  // at least 3000
+    bool blackout = false;
+    int patternTrophies = 1;  // trophies for a special-pattern bingo
+    int extendCost = 5;       // rubies for the extra balls
+    int xpPerDaub = 1;
+    int specialPattern = 0;  // the room's special pattern mask, 0: none
+    int minCoins = 40, maxCoins = 120;
+    int minDiamonds = 1, maxDiamonds = 3;
+    double payoutRank = 1.0;  // payouts shrink by this factor's share per rank
+    int maxItemsPerEgg = 3;
+};
+
+// Misbehaviour of the rounds, armed by tests. Thread-safe.
+struct RoundFaults {
+    std::atomic<bool> shortArrays{false};     // buy replies and winner lists shorter than their counts
+    std::atomic<bool> stopCountdown{false};   // buy replies carry 17 = true
+    std::atomic<bool> eventSender32{false};   // round events carry the sender as int32 -1
+    std::atomic<int> forceBadBingo{0};        // the next n claims are refused (rc 5)
+    std::atomic<bool> pauseRound{false};      // the round clock stands still
+    std::atomic<int> reloadEvent{0};          // send event 105 to every player n times
+};
+
+struct RoundSettings {
+    int countdownMs = 20000;
+    int bots = 10;        // simulated players per room
+    int botCards = 2;     // cards per simulated player
+    int bingosPerRound = 5;
+    uint64_t seed = 1;
+    // Strict claims check the card against the balls due; lenient ones (the host's) accept the
+    // first claim of each card while the round runs, since boost daubs cover numbers not called.
+    bool strictClaims = false;
+    std::vector<RoundRoom> rooms = defaultRooms();
+    std::shared_ptr<RoundFaults> faults = std::make_shared<RoundFaults>();
+
+    // Levels 1 to 20 with the shipped table's usual values.
+    static std::vector<RoundRoom> defaultRooms();
+    const RoundRoom* room(uint8_t level) const;
+};
+
+// The rounds of every game room: deals cards and the ball order from the seed, runs countdown,
+// running and finish on the engine clock, lets simulated players win, and decides every balance
+// in the shared player store.
+RoomModuleFactory bingoRoundModules(std::shared_ptr<PlayerStore> store, RoundSettings settings);
+
+// A card as the rounds deal it: 25 numbers row by row, column c from 15c+1 to 15c+15, the
+// centre (cell 12) free but still carrying a number.
+std::vector<uint8_t> dealCard(uint64_t seed);
+// The 75 balls in call order.
+std::vector<uint8_t> ballOrder(uint64_t seed);
+// Whether the card's marked cells (a 25-bit mask, centre always marked) hold a standard pattern:
+// a row, a column or a diagonal, or, in a blackout round, the whole card.
+bool holdsStandardPattern(uint32_t marked, bool blackout);
+uint32_t markedCells(const std::vector<uint8_t>& card, const std::vector<uint8_t>& balls, int ballsCalled);
+
+}  // namespace servers::rt

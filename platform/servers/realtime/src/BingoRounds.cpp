@@ -1,0 +1,634 @@
+// The bingo rounds of the game rooms: a room module per room, behind the game role's hook.
+#include "servers/realtime/BingoRounds.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <numeric>
+#include <optional>
+#include <random>
+
+#include "Parameters.h"
+
+namespace servers::rt {
+
+std::vector<RoundRoom> RoundSettings::defaultRooms() {
+    std::vector<RoundRoom> rooms;
+    for (int level = 1; level <= 20; ++level) {
+        RoundRoom r;
+        r.level = static_cast<uint8_t>(level);
+        r.cardCost = 1 + (level - 1) / 4;
+        r.blackout = level % 5 == 0;
+        r.minCoins = 40 + 10 * (level - 1);
+        r.maxCoins = 120 + 30 * (level - 1);
+        rooms.push_back(r);
+    }
+    return rooms;
+}
+
+const RoundRoom* RoundSettings::room(uint8_t level) const {
+    for (const RoundRoom& r : rooms)
+        if (r.level == level) return &r;
+    return nullptr;
+}
+
+std::vector<uint8_t> dealCard(uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    std::vector<uint8_t> card(25);
+    for (int column = 0; column < 5; ++column) {
+        std::vector<uint8_t> pool(15);
+        std::iota(pool.begin(), pool.end(), static_cast<uint8_t>(15 * column + 1));
+        std::shuffle(pool.begin(), pool.end(), rng);
+        for (int row = 0; row < 5; ++row) card[static_cast<size_t>(row * 5 + column)] = pool[static_cast<size_t>(row)];
+    }
+    return card;
+}
+
+std::vector<uint8_t> ballOrder(uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    std::vector<uint8_t> balls(75);
+    std::iota(balls.begin(), balls.end(), static_cast<uint8_t>(1));
+    std::shuffle(balls.begin(), balls.end(), rng);
+    return balls;
+}
+
+bool holdsStandardPattern(uint32_t marked, bool blackout) {
+    if (blackout) return (marked & 0x1ffffffu) == 0x1ffffffu;
+    auto full = [marked](uint32_t mask) { return (marked & mask) == mask; };
+    for (int i = 0; i < 5; ++i) {
+        if (full(0x1fu << (5 * i))) return true;  // row i
+        if (full(0x108421u << i)) return true;    // column i
+    }
+    return full(0x1041041u) || full(0x111110u);  // the two diagonals
+}
+
+uint32_t markedCells(const std::vector<uint8_t>& card, const std::vector<uint8_t>& balls, int ballsCalled) {
+    std::array<bool, 76> called{};
+    for (int k = 0; k < ballsCalled && k < static_cast<int>(balls.size()); ++k) called[balls[static_cast<size_t>(k)]] = true;
+    uint32_t marked = 1u << 12;  // the free centre
+    for (size_t cell = 0; cell < card.size() && cell < 25; ++cell)
+        if (card[cell] <= 75 && called[card[cell]]) marked |= 1u << cell;
+    return marked;
+}
+
+namespace {
+
+constexpr uint8_t kSender = 254;
+constexpr uint8_t kContent = 245;
+constexpr int kBallLeadMs = 1500;  // ball 0 is due this long after the start
+constexpr int kFinishTailMs = 1500;
+constexpr int kBalls = 75;
+constexpr int16_t kRcOk = 0;
+constexpr int16_t kRcRefused = 4;
+constexpr int16_t kRcBadBingo = 5;
+
+// The special shapes a card may carry (besides none): an X, the four corners and centre, a plus.
+constexpr int32_t kSpecialShapes[] = {0x1151151, 0x1100011 | (1 << 12), 0x0427c84};
+
+struct Card {
+    int32_t id = 0;
+    std::vector<uint8_t> numbers;
+    std::array<uint8_t, 4> gifts{};  // diamonds, coins, eggs, scissors
+    int32_t special = 0;
+    bool won = false;
+};
+
+struct Holder {
+    std::string userId;  // empty for a simulated player
+    int64_t actor = 0;
+    std::string name;
+    int bet = 1;
+    std::vector<Card> cards;
+};
+
+// What the rounds recorded for a player: claims are granted only up to this.
+struct Ledger {
+    int round = -1;
+    int bet = 1;
+    int64_t coins = 0, diamonds = 0, ruby = 0, trophy = 0, scissors = 0, xpClaimed = 0;
+    int eggs = 0;
+    int ballsCalled = -1;  // set when the round finished
+    bool unwonCard = false;
+    bool extended = false;
+};
+
+int64_t integerOf(const ParameterTable& p, uint8_t key) { return integer(p.getValue(key)); }
+
+int64_t tableInteger(const Hashtable& t, uint8_t key) { return integer(t.getValue(key)); }
+
+class BingoRoundModule : public RoomModule {
+public:
+    BingoRoundModule(std::shared_ptr<PlayerStore> store, const RoundSettings& settings, const RoundRoom& table)
+        : store_(std::move(store)), settings_(settings), table_(table),
+          rng_(settings.seed * 1000003u + table.level) {
+        table_.ballIntervalMs = std::max(3000, table_.ballIntervalMs);
+    }
+
+    void onEnter(RoomContext& room, const Member& member) override {
+        const int64_t now = nowMs();
+        ensureStarted(room, now);
+        if (!running_) room.sendEvent(member, event(100, prepareContent(now)));
+        info(room);
+    }
+
+    void onLeave(RoomContext& room, const Member& /*member*/) override { info(room); }
+
+    bool onRequest(RoomContext& room, const Member& member, const OperationRequest& request, bool encrypted) override {
+        const int64_t now = nowMs();
+        ensureStarted(room, now);
+        const ParameterTable& p = request.parameters();
+        switch (request.opCode()) {
+        case 1: buy(room, member, p, now, encrypted); return true;
+        case 2: claimBingo(room, member, p, now, encrypted); return true;
+        case 3: claimRewards(room, member, p, now, encrypted); return true;
+        case 4: claimEggs(room, member, p, encrypted); return true;
+        case 5:
+        case 6: room.respond(member, OperationResponse(request.opCode(), kRcOk), encrypted); return true;
+        case 7: extend(room, member, encrypted); return true;
+        case 8: consumeBoosts(room, member, p, encrypted); return true;
+        default: return false;
+        }
+    }
+
+    void onTick(RoomContext& room, int64_t now) override {
+        if (lastTick_ >= 0 && settings_.faults->pauseRound.load()) phaseStart_ += now - lastTick_;
+        lastTick_ = now;
+        ensureStarted(room, now);
+        for (int n = settings_.faults->reloadEvent.load(); n > 0; n = settings_.faults->reloadEvent.load()) {
+            if (!settings_.faults->reloadEvent.compare_exchange_weak(n, n - 1)) continue;
+            room.broadcast(event(105, Hashtable()));
+        }
+        if (!running_) {
+            if (now >= phaseStart_ + settings_.countdownMs) startRound(room, now);
+            return;
+        }
+        botWins(room, now);
+        if (running_ && (bingosLeft_ <= 0 || now >= phaseStart_ + kBallLeadMs +
+                                                       static_cast<int64_t>(kBalls - 1) * table_.ballIntervalMs +
+                                                       kFinishTailMs))
+            finish(room, now);
+    }
+
+private:
+    // --- the round script
+
+    void ensureStarted(RoomContext& room, int64_t now) {
+        if (started_) return;
+        started_ = true;
+        beginCountdown(room, now);
+    }
+
+    void beginCountdown(RoomContext& room, int64_t now) {
+        ++round_;
+        running_ = false;
+        phaseStart_ = now;
+        bingosLeft_ = settings_.bingosPerRound;
+        bingosWon_ = 0;
+        balls_ = ballOrder(rng_());
+        holders_.clear();
+        for (int b = 0; b < settings_.bots; ++b) {
+            Holder bot;
+            bot.actor = -(b + 1);
+            bot.name = "Player " + std::to_string(b + 1);
+            for (int c = 0; c < settings_.botCards; ++c) bot.cards.push_back(newCard());
+            holders_.push_back(bot);
+        }
+        room.broadcast(event(100, prepareContent(now)));
+    }
+
+    void startRound(RoomContext& room, int64_t now) {
+        running_ = true;
+        phaseStart_ = now;
+        Hashtable content;
+        content.put(static_cast<uint8_t>(51), static_cast<int16_t>(bingosLeft_));
+        content.put(static_cast<uint8_t>(52), static_cast<int16_t>(playerCount(room)));
+        room.broadcast(event(101, content));
+    }
+
+    void finish(RoomContext& room, int64_t now) {
+        const int called = ballsDue(now);
+        for (auto& [userId, ledger] : ledgers_) {
+            if (ledger.round != round_) continue;
+            ledger.ballsCalled = called;
+            const Holder* h = findHolder(userId);
+            ledger.unwonCard = h && std::any_of(h->cards.begin(), h->cards.end(), [](const Card& c) { return !c.won; });
+        }
+        room.broadcast(event(102, Hashtable()));
+        beginCountdown(room, now);
+    }
+
+    int ballsDue(int64_t t) const {
+        if (!running_ || t < phaseStart_ + kBallLeadMs) return 0;
+        return static_cast<int>(std::min<int64_t>(kBalls, (t - phaseStart_ - kBallLeadMs) / table_.ballIntervalMs + 1));
+    }
+
+    Hashtable prepareContent(int64_t now) const {
+        Hashtable content;
+        content.put(static_cast<uint8_t>(50), static_cast<int32_t>(std::max<int64_t>(0, phaseStart_ + settings_.countdownMs - now)));
+        return content;
+    }
+
+    OperationEvent event(uint8_t code, const Hashtable& content) const {
+        ParameterTable p;
+        if (settings_.faults->eventSender32.load())
+            p.put(kSender, ExitGames::Common::toObject(static_cast<int32_t>(-1)));
+        else
+            p.put(kSender, ExitGames::Common::toObject(static_cast<int64_t>(-1)));
+        p.put(kContent, ExitGames::Common::toObject(content));
+        return OperationEvent(code, p);
+    }
+
+    void info(RoomContext& room) {
+        Hashtable content;
+        content.put(static_cast<uint8_t>(51), static_cast<int16_t>(bingosLeft_));
+        content.put(static_cast<uint8_t>(53), static_cast<int16_t>(cardCount()));
+        content.put(static_cast<uint8_t>(52), static_cast<int16_t>(playerCount(room)));
+        room.broadcast(event(104, content));
+    }
+
+    int playerCount(RoomContext& room) const { return static_cast<int>(room.members().size()) + settings_.bots; }
+
+    int cardCount() const {
+        int n = 0;
+        for (const Holder& h : holders_) n += static_cast<int>(h.cards.size());
+        return n;
+    }
+
+    Card newCard() {
+        Card card;
+        card.id = ++cardIds_;
+        card.numbers = dealCard(rng_());
+        for (auto& gift : card.gifts) gift = (rng_() % 4 == 0) ? 1 : 0;
+        const uint64_t shape = rng_() % 4;
+        card.special = shape == 0 ? 0 : kSpecialShapes[shape - 1];
+        if (table_.specialPattern != 0 && shape == 1) card.special = table_.specialPattern;
+        return card;
+    }
+
+    Holder* findHolder(const std::string& userId) {
+        for (Holder& h : holders_)
+            if (!h.userId.empty() && h.userId == userId) return &h;
+        return nullptr;
+    }
+
+    // A bingo's payout by rank from the room's ranges: the first winner gets the most.
+    struct Payout {
+        int ruby = 0, coins = 0, diamonds = 0, eggs = 0, collectibleEggs = 0, trophies = 0;
+    };
+    Payout payoutFor(int rank, bool special) const {
+        Payout p;
+        const double share = 1.0 / (1.0 + (rank - 1) * table_.payoutRank);
+        p.coins = table_.minCoins + static_cast<int>((table_.maxCoins - table_.minCoins) * share);
+        p.diamonds = table_.minDiamonds + static_cast<int>((table_.maxDiamonds - table_.minDiamonds) * share);
+        p.ruby = rank == 1 ? 1 : 0;
+        p.eggs = 1;
+        p.trophies = special ? table_.patternTrophies : 0;
+        return p;
+    }
+
+    Hashtable winnerTable(const Holder& h, int rank, const Payout& pay) const {
+        Hashtable w;
+        w.put(static_cast<uint8_t>(51), static_cast<int16_t>(bingosLeft_));
+        w.put(static_cast<uint8_t>(55), static_cast<int16_t>(rank));
+        w.put(static_cast<uint8_t>(54), static_cast<int64_t>(h.actor));
+        w.put(static_cast<uint8_t>(58), JString::fromUtf8(h.name));
+        w.put(static_cast<uint8_t>(59), static_cast<int16_t>(pay.coins));
+        w.put(static_cast<uint8_t>(60), static_cast<int16_t>(pay.diamonds));
+        w.put(static_cast<uint8_t>(61), static_cast<int16_t>(pay.ruby));
+        w.put(static_cast<uint8_t>(62), static_cast<int16_t>(pay.eggs));
+        w.put(static_cast<uint8_t>(63), static_cast<int16_t>(pay.collectibleEggs));
+        w.put(static_cast<uint8_t>(64), static_cast<int16_t>(pay.trophies));
+        return w;
+    }
+
+    void announceWin(RoomContext& room, const Holder& h, int rank, const Payout& pay, int64_t exceptActor) {
+        std::vector<Hashtable> winners{winnerTable(h, rank, pay)};
+        int16_t count = 1;
+        if (settings_.faults->shortArrays.load()) count = 2;  // one table for two announced
+        Hashtable content;
+        content.put(static_cast<uint8_t>(56), winners.data(), static_cast<short>(winners.size()));
+        content.put(static_cast<uint8_t>(57), count);
+        room.broadcast(event(103, content), exceptActor);
+        info(room);
+    }
+
+    void botWins(RoomContext& room, int64_t now) {
+        const int due = ballsDue(now);
+        for (Holder& h : holders_) {
+            if (!h.userId.empty()) continue;
+            for (Card& c : h.cards) {
+                if (bingosLeft_ <= 0) return;
+                if (c.won || !holdsStandardPattern(markedCells(c.numbers, balls_, due), table_.blackout)) continue;
+                c.won = true;
+                --bingosLeft_;
+                const int rank = ++bingosWon_;
+                announceWin(room, h, rank, payoutFor(rank, false), 0);
+            }
+        }
+    }
+
+    // --- operations
+
+    std::optional<Player> player(const Member& member) const {
+        if (!store_ || member.userId.empty()) return std::nullopt;
+        char* end = nullptr;
+        const unsigned long long id = std::strtoull(member.userId.c_str(), &end, 10);
+        if (!end || *end != '\0') return std::nullopt;
+        return store_->find(id);
+    }
+
+    bool modifyPlayer(const Member& member, const std::function<bool(Player&)>& change) {
+        std::optional<Player> p = player(member);
+        if (!p) return false;
+        bool ok = false;
+        store_->modify(p->account.id, [&](Player& stored) { ok = change(stored); });
+        return ok;
+    }
+
+    Ledger& ledgerOf(const Member& member) { return ledgers_[member.userId]; }
+
+    void buy(RoomContext& room, const Member& member, const ParameterTable& p, int64_t now, bool encrypted) {
+        const int64_t count = integerOf(p, 1);
+        const int64_t autoDaub = std::clamp<int64_t>(integerOf(p, 18), 0, std::max<int64_t>(0, count));
+        const int64_t bet = std::max<int64_t>(1, has(p, 23) ? integerOf(p, 23) : 1);
+        const bool open = !running_ || ballsDue(now) < kBalls * 60 / 100;
+        const int64_t diamonds = table_.cardCost * bet * count;
+        const int64_t rubies = table_.autoDaubCost * autoDaub;
+        const bool charged = open && count >= 1 && count <= 8 && bet <= 100 &&
+                             modifyPlayer(member, [&](Player& stored) {
+                                 if (stored.game.diamond < diamonds || stored.game.ruby < rubies) return false;
+                                 stored.game.diamond -= diamonds;
+                                 stored.game.ruby -= rubies;
+                                 return true;
+                             });
+        if (!charged) {
+            room.respond(member, OperationResponse(1, kRcRefused), encrypted);
+            return;
+        }
+
+        Holder* h = findHolder(member.userId);
+        if (!h) {
+            Holder fresh;
+            fresh.userId = member.userId;
+            fresh.actor = member.actor;
+            fresh.name = member.nickname;
+            holders_.push_back(fresh);
+            h = &holders_.back();
+        }
+        h->bet = static_cast<int>(bet);
+        Ledger& ledger = ledgerOf(member);
+        if (ledger.round != round_) ledger = Ledger();
+        ledger.round = round_;
+        ledger.bet = static_cast<int>(bet);
+        std::vector<Card> bought;
+        for (int64_t n = 0; n < count; ++n) {
+            Card c = newCard();
+            ledger.diamonds += c.gifts[0];
+            ledger.coins += c.gifts[1];
+            ledger.eggs += c.gifts[2];
+            ledger.scissors += c.gifts[3];
+            bought.push_back(c);
+            h->cards.push_back(c);
+        }
+
+        const bool shortArrays = settings_.faults->shortArrays.load();
+        std::vector<Hashtable> cardTables;
+        std::vector<int32_t> masks;
+        const size_t sent = shortArrays ? bought.size() - 1 : bought.size();
+        for (size_t n = 0; n < sent; ++n) {
+            const Card& c = bought[n];
+            Hashtable t;
+            t.put(static_cast<uint8_t>(1), c.id);
+            t.put(static_cast<uint8_t>(2), static_cast<int16_t>(25));
+            t.put(static_cast<uint8_t>(3), c.numbers.data(), static_cast<short>(shortArrays ? 20 : 25));
+            t.put(static_cast<uint8_t>(4), c.gifts.data(), static_cast<short>(shortArrays ? 3 : 4));
+            cardTables.push_back(t);
+            masks.push_back(c.special);
+        }
+        ParameterTable reply;
+        reply.put(1, ExitGames::Common::toObject(static_cast<int16_t>(count)));
+        reply.put(2, cardTables.data(), static_cast<short>(cardTables.size()));
+        reply.put(3, ExitGames::Common::toObject(static_cast<int16_t>(kBalls)));
+        reply.put(4, balls_.data(), static_cast<short>(shortArrays ? 60 : kBalls));
+        const int64_t ms = running_ ? now - phaseStart_ : phaseStart_ + settings_.countdownMs - now;
+        reply.put(5, ExitGames::Common::toObject(static_cast<int32_t>(std::max<int64_t>(0, ms))));
+        reply.put(6, ExitGames::Common::toObject(static_cast<int32_t>(table_.ballIntervalMs)));
+        if (running_) reply.put(8, ExitGames::Common::toObject(static_cast<int16_t>(bingosLeft_)));
+        reply.put(9, ExitGames::Common::toObject(static_cast<int16_t>(playerCount(room))));
+        reply.put(15, ExitGames::Common::toObject(!running_));
+        reply.put(17, ExitGames::Common::toObject(settings_.faults->stopCountdown.load()));
+        reply.put(20, masks.data(), static_cast<short>(masks.size()));
+        reply.put(21, ExitGames::Common::toObject(static_cast<int16_t>(table_.patternTrophies)));
+        reply.put(22, ExitGames::Common::toObject(table_.blackout));
+        reply.put(24, ExitGames::Common::toObject(static_cast<int32_t>(table_.extendCost)));
+        room.respond(member, OperationResponse(1, kRcOk, JString(), reply), encrypted);
+        info(room);
+    }
+
+    bool acceptable(const Card& card, uint8_t winType, int64_t now) const {
+        if (!settings_.strictClaims) return true;
+        const uint32_t marked = markedCells(card.numbers, balls_, ballsDue(now + 1000));
+        if (winType == 1) return card.special != 0 && (marked & static_cast<uint32_t>(card.special)) == static_cast<uint32_t>(card.special);
+        return holdsStandardPattern(marked, table_.blackout);
+    }
+
+    void claimBingo(RoomContext& room, const Member& member, const ParameterTable& p, int64_t now, bool encrypted) {
+        const int32_t cardId = static_cast<int32_t>(integerOf(p, 7));
+        const uint8_t winType = static_cast<uint8_t>(integerOf(p, 19));
+        Holder* h = findHolder(member.userId);
+        Card* card = nullptr;
+        if (h)
+            for (Card& c : h->cards)
+                if (c.id == cardId) card = &c;
+        bool accepted = running_ && bingosLeft_ > 0 && card && !card->won && acceptable(*card, winType, now);
+        for (int n = settings_.faults->forceBadBingo.load(); accepted && n > 0; n = settings_.faults->forceBadBingo.load())
+            if (settings_.faults->forceBadBingo.compare_exchange_weak(n, n - 1)) accepted = false;
+        if (!accepted) {
+            ParameterTable reply;
+            reply.put(7, ExitGames::Common::toObject(cardId));
+            room.respond(member, OperationResponse(2, kRcBadBingo, JString(), reply), encrypted);
+            return;
+        }
+        card->won = true;
+        --bingosLeft_;
+        const int rank = ++bingosWon_;
+        const Payout pay = payoutFor(rank, winType == 1);
+        Ledger& ledger = ledgerOf(member);
+        ledger.coins += pay.coins;
+        ledger.diamonds += pay.diamonds;
+        ledger.ruby += pay.ruby;
+        ledger.eggs += pay.eggs;
+        ledger.trophy += pay.trophies;
+
+        Hashtable payout;
+        payout.put(static_cast<uint8_t>(1), static_cast<int16_t>(pay.ruby));
+        payout.put(static_cast<uint8_t>(2), static_cast<int16_t>(pay.coins));
+        payout.put(static_cast<uint8_t>(3), static_cast<int16_t>(pay.diamonds));
+        payout.put(static_cast<uint8_t>(4), static_cast<int16_t>(pay.eggs));
+        payout.put(static_cast<uint8_t>(5), static_cast<int16_t>(pay.collectibleEggs));
+        payout.put(static_cast<uint8_t>(6), static_cast<int16_t>(pay.trophies));
+        ParameterTable reply;
+        reply.put(7, ExitGames::Common::toObject(cardId));
+        reply.put(19, ExitGames::Common::toObject(winType));
+        reply.put(13, ExitGames::Common::toObject(static_cast<int16_t>(rank)));
+        reply.put(16, ExitGames::Common::toObject(payout));
+        room.respond(member, OperationResponse(2, kRcOk, JString(), reply), encrypted);
+        announceWin(room, *h, rank, pay, member.actor);
+        if (bingosLeft_ <= 0) finish(room, now);
+    }
+
+    // The player's game data as claim replies carry it.
+    ParameterTable playerReply(const Player& stored) const {
+        const GameData& g = stored.game;
+        Hashtable data;
+        data.put(static_cast<uint8_t>(0), static_cast<int16_t>(std::clamp<int64_t>(g.level, INT16_MIN, INT16_MAX)));
+        data.put(static_cast<uint8_t>(1), static_cast<int32_t>(g.xp));
+        data.put(static_cast<uint8_t>(2), static_cast<int32_t>(g.coin));
+        data.put(static_cast<uint8_t>(3), static_cast<int32_t>(g.diamond));
+        data.put(static_cast<uint8_t>(4), static_cast<int16_t>(std::clamp<int64_t>(g.scissors, INT16_MIN, INT16_MAX)));
+        data.put(static_cast<uint8_t>(5), static_cast<int32_t>(g.ruby));
+        data.put(static_cast<uint8_t>(6), static_cast<int32_t>(g.trophy));
+        data.put(static_cast<uint8_t>(7), static_cast<int32_t>(g.eventTrophy));
+        data.put(static_cast<uint8_t>(8), static_cast<int16_t>(std::clamp<int64_t>(g.spinLeft, INT16_MIN, INT16_MAX)));
+        std::vector<int16_t> boosts;
+        for (int64_t b : g.boost) boosts.push_back(static_cast<int16_t>(std::clamp<int64_t>(b, 0, INT16_MAX)));
+        ParameterTable reply;
+        reply.put(12, ExitGames::Common::toObject(data));
+        reply.put(14, boosts.data(), static_cast<short>(boosts.size()));
+        return reply;
+    }
+
+    void answerWithPlayer(RoomContext& room, const Member& member, uint8_t op, int16_t rc, bool encrypted) {
+        std::optional<Player> stored = player(member);
+        if (!stored) {
+            room.respond(member, OperationResponse(op, kRcRefused), encrypted);
+            return;
+        }
+        room.respond(member, OperationResponse(op, rc, JString(), playerReply(*stored)), encrypted);
+    }
+
+    static int64_t claimed(const ParameterTable& p, uint8_t key) {
+        const Hashtable amounts = TypedValue<Hashtable>(p.getValue(1)).value();
+        return std::max<int64_t>(0, tableInteger(amounts, key));
+    }
+
+    void claimRewards(RoomContext& room, const Member& member, const ParameterTable& p, int64_t now, bool encrypted) {
+        Ledger& ledger = ledgerOf(member);
+        if (ledger.round < 0) {
+            answerWithPlayer(room, member, 3, kRcRefused, encrypted);
+            return;
+        }
+        const int called = ledger.ballsCalled >= 0 ? ledger.ballsCalled : (ledger.round == round_ ? ballsDue(now) : 0);
+        const int64_t xpAllowed = std::max<int64_t>(0, int64_t(called) * table_.xpPerDaub * ledger.bet - ledger.xpClaimed);
+        auto take = [](int64_t want, int64_t& left) {
+            const int64_t granted = std::min(want, left);
+            left -= granted;
+            return granted;
+        };
+        int64_t xpLeft = xpAllowed;
+        const int64_t xp = take(claimed(p, 0), xpLeft);
+        const int64_t coins = take(claimed(p, 1), ledger.coins);
+        const int64_t diamonds = take(claimed(p, 2), ledger.diamonds);
+        const int64_t scissors = take(claimed(p, 3), ledger.scissors);
+        const int64_t ruby = take(claimed(p, 5), ledger.ruby);
+        const int64_t trophy = ledger.trophy;
+        ledger.trophy = 0;
+        ledger.xpClaimed += xp;
+        modifyPlayer(member, [&](Player& stored) {
+            stored.game.xp += xp;
+            stored.game.coin += coins;
+            stored.game.diamond += diamonds;
+            stored.game.scissors += scissors;
+            stored.game.ruby += ruby;
+            stored.game.trophy += trophy;
+            return true;
+        });
+        answerWithPlayer(room, member, 3, kRcOk, encrypted);
+    }
+
+    void claimEggs(RoomContext& room, const Member& member, const ParameterTable& p, bool encrypted) {
+        Ledger& ledger = ledgerOf(member);
+        const int64_t scissorsUsed = std::max<int64_t>(0, integerOf(p, 3));
+        const int64_t coinsSpent = std::max<int64_t>(0, integerOf(p, 4));
+        // One recorded egg opens per claim; what it gives is capped per item.
+        const int64_t capItems = table_.maxItemsPerEgg;
+        const int64_t coins = std::min<int64_t>(claimed(p, 1), table_.maxCoins * capItems);
+        const int64_t diamonds = std::min<int64_t>(claimed(p, 2), table_.maxDiamonds * capItems);
+        const int64_t scissors = std::min<int64_t>(claimed(p, 3), capItems);
+        const int64_t ruby = std::min<int64_t>(claimed(p, 5), capItems);
+        const int64_t xp = std::min<int64_t>(claimed(p, 0), 50 * capItems);
+        bool ok = ledger.eggs > 0 && modifyPlayer(member, [&](Player& stored) {
+            if (stored.game.scissors < scissorsUsed || stored.game.coin < coinsSpent) return false;
+            stored.game.scissors += scissors - scissorsUsed;
+            stored.game.coin += coins - coinsSpent;
+            stored.game.diamond += diamonds;
+            stored.game.ruby += ruby;
+            stored.game.xp += xp;
+            return true;
+        });
+        if (ok) --ledger.eggs;
+        answerWithPlayer(room, member, 4, ok ? kRcOk : kRcRefused, encrypted);
+    }
+
+    void extend(RoomContext& room, const Member& member, bool encrypted) {
+        Ledger& ledger = ledgerOf(member);
+        const bool allowed = ledger.ballsCalled >= 0 && ledger.unwonCard && !ledger.extended &&
+                             modifyPlayer(member, [&](Player& stored) {
+                                 if (stored.game.ruby < table_.extendCost) return false;
+                                 stored.game.ruby -= table_.extendCost;
+                                 return true;
+                             });
+        if (allowed) ledger.extended = true;
+        room.respond(member, OperationResponse(7, allowed ? kRcOk : kRcRefused), encrypted);
+    }
+
+    void consumeBoosts(RoomContext& room, const Member& member, const ParameterTable& p, bool encrypted) {
+        const std::vector<uint8_t> used = TypedValue<uint8_t*>(p.getValue(14)).value();
+        const bool ok = used.size() == 8 && modifyPlayer(member, [&](Player& stored) {
+            for (size_t k = 0; k < 8; ++k)
+                if (stored.game.boost[k] < used[k]) return false;
+            for (size_t k = 0; k < 8; ++k) stored.game.boost[k] -= used[k];
+            return true;
+        });
+        room.respond(member, OperationResponse(8, ok ? kRcOk : kRcRefused), encrypted);
+    }
+
+    std::shared_ptr<PlayerStore> store_;
+    const RoundSettings& settings_;
+    RoundRoom table_;
+    std::mt19937_64 rng_;
+    bool started_ = false;
+    bool running_ = false;
+    int round_ = 0;
+    int64_t phaseStart_ = 0;
+    int64_t lastTick_ = -1;
+    int bingosLeft_ = 0;
+    int bingosWon_ = 0;
+    int32_t cardIds_ = 0;
+    std::vector<uint8_t> balls_;
+    std::vector<Holder> holders_;
+    std::map<std::string, Ledger> ledgers_;
+};
+
+}  // namespace
+
+RoomModuleFactory bingoRoundModules(std::shared_ptr<PlayerStore> store, RoundSettings settings) {
+    auto shared = std::make_shared<RoundSettings>(std::move(settings));
+    return [store, shared](const RoomInfo& info) -> std::unique_ptr<RoomModule> {
+        const RoundRoom* table = shared->room(info.level);
+        if (!table) return nullptr;
+        // The module keeps a reference to the settings; the factory's copy outlives every room
+        // only while the server holds the factory, so each module holds the settings too.
+        struct Owned : BingoRoundModule {
+            Owned(std::shared_ptr<PlayerStore> s, std::shared_ptr<RoundSettings> k, const RoundRoom& t)
+                : BingoRoundModule(std::move(s), *k, t), keep(std::move(k)) {}
+            std::shared_ptr<RoundSettings> keep;
+        };
+        return std::make_unique<Owned>(store, shared, *table);
+    };
+}
+
+}  // namespace servers::rt

@@ -1,0 +1,213 @@
+// The bingo game room against the realtime server's rounds over TCP and UDP, on the manual clock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GameLoopbackFixture.h"
+#include "servers/realtime/BingoRounds.h"
+
+namespace nettest {
+namespace {
+
+using BingoGameNetwork::BingoGameRoom;
+using BingoGameNetwork::_GameResult;
+namespace WinType = BingoGameNetwork::BingoWinType;
+
+constexpr int kLevel = 3;
+constexpr int kCountdownMs = 20000;
+
+class GameRoundTest : public GameLoopbackTest {
+protected:
+    void SetUp() override {
+        GameLoopbackTest::SetUp();
+        store->modify(ann.account.id, [](servers::Player& p) {
+            p.game.diamond = 100;
+            p.game.ruby = 10;
+            p.game.coin = 1000;
+            p.game.xp = 0;
+        });
+    }
+    void prepareServer(servers::rt::RealtimeServer& s) override {
+        rounds.countdownMs = kCountdownMs;
+        rounds.bots = 0;
+        rounds.seed = 7;
+        rounds.strictClaims = true;
+        s.setRoomModuleFactory(servers::rt::bingoRoundModules(store, rounds));
+    }
+
+    // Moves the clock on in small steps, with frames between, so that keep-alive pings flow.
+    void advanceMs(int ms) {
+        for (int done = 0; done < ms; done += 100) {
+            clock->advanceMicros(100000);
+            frame();
+            frame();
+        }
+    }
+    void advanceUntil(const std::function<bool()>& done, int limitMs = 600000) {
+        for (int t = 0; t < limitMs && !done(); t += 100) advanceMs(100);
+    }
+    bool heard(const std::string& prefix) { return pump([&] { return game.hasPrefix(prefix); }); }
+    servers::Player stored() const { return *store->find(ann.account.id); }
+
+    // The first ball index (0-based) after which card 0 holds a line, from the bought card and
+    // the round's ball order.
+    int completingBall() const {
+        for (int k = 1; k <= 75; ++k)
+            if (servers::rt::holdsStandardPattern(servers::rt::markedCells(game.numbers[0], game.balls, k), false))
+                return k - 1;
+        return -1;
+    }
+
+    servers::rt::RoundSettings rounds;
+};
+
+INSTANTIATE_TEST_SUITE_P(BothTransports, GameRoundTest,
+                         ::testing::Values(ExitGames::Photon::ConnectionProtocol::Tcp,
+                                           ExitGames::Photon::ConnectionProtocol::Udp),
+                         gameTransportName);
+
+TEST_P(GameRoundTest, ARoundFromTheBuyToTheRewardsThatTheServerRecorded) {
+    toRoom(kLevel);
+    ASSERT_TRUE(heard("prepare"));
+    game.calls.clear();
+    ASSERT_TRUE(room->buyCard(2, 1, 1));
+    ASSERT_TRUE(heard("buyCardReturn"));
+    EXPECT_EQ(game.last("buyCardReturn"), "buyCardReturn 0 2 cards 5");
+    ASSERT_TRUE(heard("prepare"));
+    EXPECT_EQ(room->getState(), BingoGameRoom::kGameRoundPreparing);
+    ASSERT_EQ(game.cards.size(), 2u);
+    EXPECT_EQ(game.details.totalBalls, 75);
+    EXPECT_EQ(game.details.ballIntervalMs, 6000);
+    for (int cell = 0; cell < 25; ++cell) {
+        const int column = cell % 5;
+        EXPECT_GE(game.numbers[0][cell], 15 * column + 1);
+        EXPECT_LE(game.numbers[0][cell], 15 * column + 15);
+    }
+    EXPECT_EQ(stored().game.diamond, 98) << "two cards of cost 1";
+    EXPECT_EQ(stored().game.ruby, 9) << "one auto-daubed card";
+    int giftCoins = 0, giftDiamonds = 0;
+    for (const auto& card : game.cards) {
+        giftDiamonds += card.giftCounts[0];
+        giftCoins += card.giftCounts[1];
+    }
+    const int cardID = game.cards[0].cardID;
+
+    advanceUntil([&] { return game.hasPrefix("start"); }, kCountdownMs + 2000);
+    EXPECT_EQ(room->getState(), BingoGameRoom::kGameRoundRunning);
+    const int k = completingBall();
+    ASSERT_GT(k, 0);
+    // Ball j is due 1.5 s + j intervals after the start; the claim may run 1 s ahead.
+    advanceMs(1500 + (k - 1) * 6000);
+    game.calls.clear();
+    EXPECT_TRUE(room->winGame(cardID, WinType::kWinNormal));
+    ASSERT_TRUE(heard("winGameReturn"));
+    EXPECT_EQ(game.last("winGameReturn"), "winGameReturn 5 " + std::to_string(cardID) + " 0 0 null") << "one ball early";
+    advanceMs(6000);
+    game.calls.clear();
+    EXPECT_TRUE(room->winGame(cardID, WinType::kWinNormal));
+    ASSERT_TRUE(heard("winGameReturn"));
+    EXPECT_EQ(game.last("winGameReturn"), "winGameReturn 0 " + std::to_string(cardID) + " 0 1 payout");
+    const auto payout = game.payout;
+    EXPECT_GE(payout.numCoins, 50);
+
+    advanceUntil([&] { return game.has("finish"); });
+    EXPECT_EQ(room->getState(), BingoGameRoom::kGameInRoom);
+    ASSERT_TRUE(heard("prepare")) << "a new countdown follows";
+
+    // A claim far above the record is granted only as far as the record goes.
+    _GameResult greedy;
+    greedy.numXP = 30000;
+    greedy.numCoins = 30000;
+    greedy.numDiamonds = 30000;
+    greedy.numRuby = 300;
+    game.calls.clear();
+    EXPECT_TRUE(room->claimRewards(greedy, 0, 0));
+    ASSERT_TRUE(heard("claimRewardsReturn"));
+    EXPECT_EQ(game.last("claimRewardsReturn"), "claimRewardsReturn 0 props");
+    EXPECT_EQ(game.properties.coins, 1000 + payout.numCoins + giftCoins);
+    EXPECT_EQ(game.properties.diamonds, 98 + payout.numDiamonds + giftDiamonds);
+    EXPECT_EQ(game.properties.ruby, 9 + payout.numRuby);
+    EXPECT_EQ(game.properties.xp, 75) << "75 balls called, 1 experience per daub, bet 1";
+    EXPECT_EQ(stored().game.coin, game.properties.coins);
+    game.calls.clear();
+    EXPECT_TRUE(room->claimRewards(greedy, 0, 0));
+    ASSERT_TRUE(heard("claimRewardsReturn"));
+    EXPECT_EQ(game.properties.coins, 1000 + payout.numCoins + giftCoins) << "nothing is granted twice";
+
+    // The bingo paid an egg: one egg claim is granted, and spending checks the store.
+    _GameResult egg;
+    egg.numCoins = 100;
+    game.calls.clear();
+    EXPECT_TRUE(room->claimEggs(egg, 0, 50));
+    ASSERT_TRUE(heard("claimEggsReturn"));
+    EXPECT_EQ(game.last("claimEggsReturn"), "claimEggsReturn 0 props");
+    const int afterEgg = game.properties.coins;
+    EXPECT_EQ(afterEgg, 1000 + payout.numCoins + giftCoins + 50);
+}
+
+TEST_P(GameRoundTest, ALateJoinerGetsTheElapsedTimeAndTheRunningRound) {
+    toRoom(kLevel);
+    advanceUntil([&] { return false; }, kCountdownMs + 5000);
+    game.calls.clear();
+    ASSERT_TRUE(room->buyCard(1, 0, 2));
+    ASSERT_TRUE(heard("start"));
+    const std::vector<std::string> calls = game.withoutTotals();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "buyCardReturn 0 1 cards 5");
+    const std::string start = calls[1];
+    EXPECT_EQ(start.rfind("start 5 1 ", 0), 0u) << start;
+    const int elapsed = std::stoi(start.substr(10));
+    EXPECT_GE(elapsed, 4800);
+    EXPECT_LE(elapsed, 5200);
+    EXPECT_EQ(room->getState(), BingoGameRoom::kGameRoundRunning);
+    EXPECT_EQ(stored().game.diamond, 98) << "one card at bet 2";
+}
+
+TEST_P(GameRoundTest, ABuyWithTooLittleCurrencyIsRefusedAndFreesTheRoom) {
+    store->modify(ann.account.id, [](servers::Player& p) { p.game.diamond = 1; });
+    toRoom(kLevel);
+    game.calls.clear();
+    ASSERT_TRUE(room->buyCard(2, 0, 1));
+    ASSERT_TRUE(heard("buyCardReturn"));
+    EXPECT_EQ(game.last("buyCardReturn"), "buyCardReturn 4 0 null 0");
+    EXPECT_EQ(room->getState(), BingoGameRoom::kGameInRoom);
+    EXPECT_EQ(stored().game.diamond, 1);
+}
+
+TEST_P(GameRoundTest, BoostsAndExtraBallsAreChargedToTheStore) {
+    store->modify(ann.account.id, [](servers::Player& p) { p.game.boost[3] = 2; });
+    toRoom(kLevel);
+    const uint8_t tooMany[8] = {0, 0, 0, 3, 0, 0, 0, 0};
+    game.calls.clear();
+    ASSERT_TRUE(room->consumeBoosts(tooMany));
+    ASSERT_TRUE(heard("consumeBoostsReturn"));
+    EXPECT_EQ(game.last("consumeBoostsReturn"), "consumeBoostsReturn 4");
+    const uint8_t two[8] = {0, 0, 0, 2, 0, 0, 0, 0};
+    ASSERT_TRUE(room->consumeBoosts(two));
+    ASSERT_TRUE(heard("consumeBoostsReturn 0"));
+    EXPECT_EQ(stored().game.boost[3], 0);
+    game.calls.clear();
+    ASSERT_TRUE(room->extendGame());
+    ASSERT_TRUE(heard("extendGameReturn"));
+    EXPECT_EQ(game.last("extendGameReturn"), "extendGameReturn 4") << "no finished round with an open card";
+}
+
+TEST_P(GameRoundTest, SwitchUserAndAKickFromAnotherDevice) {
+    toLobby();
+    game.calls.clear();
+    ASSERT_TRUE(room->switchUser());
+    ASSERT_TRUE(heard("switchUserReturn"));
+    EXPECT_EQ(game.last("switchUserReturn"), "switchUserReturn 0");
+
+    ASSERT_TRUE(room->connectGame(kLevel, 12));
+    ASSERT_TRUE(pump([&] { return room->getState() == BingoGameRoom::kGameInRoom; }));
+    game.calls.clear();
+    ASSERT_TRUE(server->kickPlayer(std::to_string(ann.account.id), 4));
+    ASSERT_TRUE(heard("onDisconnect"));
+    EXPECT_EQ(game.last("onDisconnect"), "onDisconnect 1043");
+    EXPECT_EQ(room->getState(), BingoGameRoom::kGameOffline);
+}
+
+}  // namespace
+}  // namespace nettest
