@@ -174,6 +174,7 @@ TEST_F(NetworkLogicTest, TheAnswerOfAnAbandonedLookupIsIgnored) {
     });
     logic->connect();
     logic->run();
+    while (lookups.load() < 1) std::this_thread::yield();
     // Given up while the lookup hangs: disconnected, then a new attempt.
     logic->disconnect();
     logic->run();
