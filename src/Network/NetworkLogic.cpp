@@ -7,7 +7,7 @@
 
 #include "Network/LoadBalancing/Codes.h"
 #include "Network/LoadBalancing/RealtimeSettings.h"
-#include "Network/NetworkLogicVersion.h"
+#include "Platform/android/PlatformSettings.h"
 #include "Web/WebSettings.h"
 #include "engine/Singleton.h"
 
@@ -89,7 +89,8 @@ engine::Singleton<NetworkLogic> gNetworkLogic("NetworkLogic");
 
 NetworkLogic* NetworkLogic::getInstance() {
     return gNetworkLogic.getOrMake([] {
-        return new NetworkLogic(nullptr, LB::RealtimeSettings::getMasterServerAddress(), networkApplicationVersion(),
+        return new NetworkLogic(nullptr, LB::RealtimeSettings::getMasterServerAddress(),
+                                JString(PlatformSettings::ApplicationVersion()),
                                 gUseTcp.load() ? ExitGames::Photon::ConnectionProtocol::Tcp
                                                : ExitGames::Photon::ConnectionProtocol::Udp);
     });

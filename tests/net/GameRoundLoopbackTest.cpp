@@ -33,8 +33,12 @@ protected:
         rounds.bots = 0;
         rounds.seed = 7;
         rounds.strictClaims = true;
+        tune(rounds);
         s.setRoomModuleFactory(servers::rt::bingoRoundModules(store, rounds));
     }
+
+    virtual void tune(servers::rt::RoundSettings& /*r*/) {}
+    servers::rt::RoundFaults& faults() { return *rounds.faults; }
 
     // Moves the clock on in small steps, with frames between, so that keep-alive pings flow.
     void advanceMs(int ms) {
@@ -207,6 +211,83 @@ TEST_P(GameRoundTest, SwitchUserAndAKickFromAnotherDevice) {
     ASSERT_TRUE(heard("onDisconnect"));
     EXPECT_EQ(game.last("onDisconnect"), "onDisconnect 1043");
     EXPECT_EQ(room->getState(), BingoGameRoom::kGameOffline);
+}
+
+// --- the round faults
+
+TEST_P(GameRoundTest, ShortArraysAreReadOnlyAsFarAsTheyGo) {
+    faults().shortArrays = true;
+    toRoom(kLevel);
+    game.calls.clear();
+    ASSERT_TRUE(room->buyCard(2, 0, 1));
+    ASSERT_TRUE(heard("buyCardReturn"));
+    EXPECT_EQ(game.last("buyCardReturn"), "buyCardReturn 0 1 cards 5") << "two announced, one sent";
+    ASSERT_EQ(game.cards.size(), 1u);
+    EXPECT_EQ(game.cards[0].numNumbers, 20);
+    EXPECT_EQ(game.numbers[0].size(), 20u);
+    EXPECT_EQ(game.cards[0].giftCounts[0] + game.cards[0].giftCounts[1] + game.cards[0].giftCounts[2] +
+                  game.cards[0].giftCounts[3],
+              0)
+        << "three gift bytes give no gifts";
+    EXPECT_EQ(game.details.totalBalls, 60);
+    EXPECT_EQ(game.balls.size(), 60u);
+}
+
+TEST_P(GameRoundTest, EventsWithAnInt32SenderAreIgnoredAndAStopReachesTheBuy) {
+    toRoom(kLevel);
+    faults().stopCountdown = true;
+    game.calls.clear();
+    ASSERT_TRUE(room->buyCard(1, 0, 1));
+    ASSERT_TRUE(heard("buyCardReturn"));
+    EXPECT_EQ(game.last("buyCardReturn"), "buyCardReturn 0 1 cards stop 5");
+    faults().eventSender32 = true;
+    advanceMs(kCountdownMs + 1000);
+    EXPECT_FALSE(game.hasPrefix("start")) << "sender 0 is not the server";
+    EXPECT_EQ(room->getState(), BingoGameRoom::kGameRoundPreparing);
+    faults().reloadEvent = 1;
+    advanceMs(200);
+    EXPECT_TRUE(game.has("reload")) << "the reload request is taken from sender 0 as well";
+}
+
+class LenientRoundTest : public GameRoundTest {
+protected:
+    void tune(servers::rt::RoundSettings& r) override {
+        r.strictClaims = false;
+        r.bots = 3;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothTransports, LenientRoundTest,
+                         ::testing::Values(ExitGames::Photon::ConnectionProtocol::Tcp,
+                                           ExitGames::Photon::ConnectionProtocol::Udp),
+                         gameTransportName);
+
+TEST_P(LenientRoundTest, TheFirstClaimOfACardCountsAndSimulatedPlayersWin) {
+    toRoom(kLevel);
+    ASSERT_TRUE(room->buyCard(2, 0, 1));
+    ASSERT_TRUE(heard("buyCardReturn"));
+    const int first = game.cards[0].cardID;
+    const int second = game.cards[1].cardID;
+    advanceUntil([&] { return game.hasPrefix("start"); }, kCountdownMs + 2000);
+    EXPECT_EQ(game.last("start"), "start 5 4 0") << "five bingos, the player and three simulated ones";
+    game.calls.clear();
+    ASSERT_TRUE(room->winGame(first, WinType::kWinNormal));
+    ASSERT_TRUE(heard("winGameReturn"));
+    EXPECT_EQ(game.last("winGameReturn"), "winGameReturn 0 " + std::to_string(first) + " 0 1 payout")
+        << "boost daubs may cover numbers not called";
+    game.calls.clear();
+    ASSERT_TRUE(room->winGame(first, WinType::kWinNormal));
+    ASSERT_TRUE(heard("winGameReturn"));
+    EXPECT_EQ(game.last("winGameReturn"), "winGameReturn 5 " + std::to_string(first) + " 0 0 null");
+    faults().forceBadBingo = 1;
+    game.calls.clear();
+    ASSERT_TRUE(room->winGame(second, WinType::kWinNormal));
+    ASSERT_TRUE(heard("winGameReturn"));
+    EXPECT_EQ(game.last("winGameReturn"), "winGameReturn 5 " + std::to_string(second) + " 0 0 null");
+    advanceUntil([&] { return game.hasPrefix("bingoWin"); });
+    ASSERT_FALSE(game.winners.empty());
+    EXPECT_LT(game.winners[0].winnerID, 0) << "a simulated player";
+    EXPECT_EQ(game.winners[0].winnerName.rfind("Player ", 0), 0u);
 }
 
 }  // namespace
