@@ -10,6 +10,7 @@
 
 #include "App/SceneUtils.h"
 #include "HostOptions.h"
+#include "HostRealtime.h"
 #include "Lobby/LobbyScene.h"
 #include "engine/Engine.h"
 
@@ -38,6 +39,16 @@ int main(int argc, char** argv) {
 
     auto clock = std::make_shared<engine::SystemClock>(options.speed);
     engine::Clock::set(clock);
+
+    // The realtime server the lobby's master connection reaches: rounds in every room.
+    std::string realtimeError;
+    auto players = std::make_shared<servers::PlayerStore>();
+    std::unique_ptr<servers::rt::RealtimeServer> realtime = host::startRealtimeServer(players, realtimeError);
+    if (realtime)
+        std::printf("bingo-host: realtime server at %s, rounds in %zu room levels\n", realtime->masterAddress().c_str(),
+                    host::roundSettingsFromRoomTable().rooms.size());
+    else
+        std::printf("bingo-host: no realtime server (%s)\n", realtimeError.c_str());
 
     engine::Director* director = engine::Director::getInstance();
     engine::GLView* view = engine::GLView::create("bingo-host");
@@ -78,5 +89,6 @@ int main(int argc, char** argv) {
     std::printf("bingo-host: stopped after %llu frames%s\n", static_cast<unsigned long long>(frames),
                 stopRequested ? " (signal)" : "");
     engine::AutoreleasePool::current()->drain();
+    if (realtime) realtime->stop();
     return 0;
 }

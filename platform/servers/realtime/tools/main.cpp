@@ -10,6 +10,7 @@
 #include "foundation/AtomicFile.h"
 #include "servers/PlayerStore.h"
 #include "servers/Program.h"
+#include "servers/realtime/BingoRounds.h"
 #include "servers/realtime/RealtimeServer.h"
 
 namespace {
@@ -36,6 +37,16 @@ const char kHelp[] =
     "  --pin-file FILE     write the identity's public key (64 hex digits) here\n"
     "  --speed X           run the clock X times faster than real time (default 1)\n"
     "  --verbose           print one line per operation (role and code only)\n"
+    "\n"
+    "Rounds (every game room plays bingo rounds; levels 1-20 with the default room table):\n"
+    "  --countdown-ms N    countdown before each round (default 20000)\n"
+    "  --bots N            simulated players per room (default 10)\n"
+    "  --bot-cards N       cards per simulated player (default 2)\n"
+    "  --bingos N          bingos per round (default 5)\n"
+    "  --seed N            seed of cards, ball orders and simulated players (default 1)\n"
+    "  --strict-claims     accept a bingo only when the balls due by then complete it (default:\n"
+    "                      lenient, the first claim of each card while the round runs)\n"
+    "  --no-rounds         game rooms without rounds\n"
     "  --help              this text\n"
     "\n"
     "Configuration keys: \"host\", \"masterPort\", \"gamePort\", \"applicationId\",\n"
@@ -43,6 +54,15 @@ const char kHelp[] =
     "any), \"allowGuests\" (true), \"rooms\" ([{\"level\", \"maxPlayers\"}]; default levels 1-20\n"
     "with 20 players), \"peerTimeoutMs\" (30000), \"secretLifetimeSeconds\" (600),\n"
     "\"reservationSeconds\" (30), \"stateFile\".\n";
+
+// A whole number from min up; false for anything else.
+bool readCount(const std::string& text, long min, long& out) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < min || value > 1000000000L) return false;
+    out = value;
+    return true;
+}
 
 bool readPort(const std::string& text, int& port) {
     char* end = nullptr;
@@ -57,6 +77,8 @@ bool readPort(const std::string& text, int& port) {
 int main(int argc, char** argv) {
     std::string configPath, host, masterPort, gamePort, appId, state, portFile, pinFile, speed;
     bool verbose = false;
+    std::string countdownMs, bots, botCards, bingos, seed;
+    bool strictClaims = false, noRounds = false;
     servers::CommandLine options("bingo-realtime", kHelp);
     options.value("--config", configPath)
         .value("--host", host)
@@ -67,7 +89,14 @@ int main(int argc, char** argv) {
         .value("--port-file", portFile)
         .value("--pin-file", pinFile)
         .value("--speed", speed)
-        .flag("--verbose", verbose);
+        .flag("--verbose", verbose)
+        .value("--countdown-ms", countdownMs)
+        .value("--bots", bots)
+        .value("--bot-cards", botCards)
+        .value("--bingos", bingos)
+        .value("--seed", seed)
+        .flag("--strict-claims", strictClaims)
+        .flag("--no-rounds", noRounds);
     if (int exitCode = options.parse(argc, argv); exitCode >= 0) return exitCode;
 
     servers::rt::RealtimeConfig config;
@@ -95,6 +124,34 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bingo-realtime: an application id is required (--app-id)\n");
         return 2;
     }
+    servers::rt::RoundSettings rounds;
+    rounds.strictClaims = strictClaims;
+    const struct {
+        const char* name;
+        const std::string& text;
+        long min;
+        int* out;
+    } counts[] = {{"--countdown-ms", countdownMs, 0, &rounds.countdownMs},
+                  {"--bots", bots, 0, &rounds.bots},
+                  {"--bot-cards", botCards, 1, &rounds.botCards},
+                  {"--bingos", bingos, 1, &rounds.bingosPerRound}};
+    for (const auto& c : counts) {
+        long value = 0;
+        if (c.text.empty()) continue;
+        if (!readCount(c.text, c.min, value)) {
+            std::fprintf(stderr, "bingo-realtime: %s needs a whole number of at least %ld\n", c.name, c.min);
+            return 2;
+        }
+        *c.out = static_cast<int>(value);
+    }
+    if (!seed.empty()) {
+        long value = 0;
+        if (!readCount(seed, 0, value)) {
+            std::fprintf(stderr, "bingo-realtime: --seed needs a whole number\n");
+            return 2;
+        }
+        rounds.seed = static_cast<uint64_t>(value);
+    }
     if (!state.empty()) stateFile = state;
     if (!options.installClock(speed)) return 2;
 
@@ -120,6 +177,7 @@ int main(int argc, char** argv) {
 
     servers::rt::RealtimeServer server(config, store ? servers::rt::playerStoreVerifier(store)
                                                      : servers::rt::AccountVerifier());
+    if (!noRounds) server.setRoomModuleFactory(servers::rt::bingoRoundModules(store, rounds));
     if (!server.open() || !server.start()) {
         std::fprintf(stderr, "bingo-realtime: %s\n", server.lastError().c_str());
         return 1;

@@ -1,0 +1,62 @@
+#include "HostRealtime.h"
+
+#include <algorithm>
+
+#include "Data/RoomsData.h"
+#include "ExitGames/Photon.h"
+#include "Network/LoadBalancing/RealtimeSettings.h"
+
+namespace host {
+
+servers::rt::RoundSettings roundSettingsFromRoomTable() {
+    servers::rt::RoundSettings settings;
+    settings.strictClaims = false;
+    std::vector<servers::rt::RoundRoom> rooms;
+    for (int number = 1; number <= RoomsData::getNumRooms(); ++number) {
+        const RoomData* data = RoomsData::getRoomDataByRoomNum(number);
+        if (!data || data->getID() < 1 || data->getID() > 255) continue;
+        servers::rt::RoundRoom room;
+        room.level = static_cast<uint8_t>(data->getID());
+        room.cardCost = std::max(0, data->getOneCardCost());
+        room.autoDaubCost = std::max(0, data->getAutoDaubCost(1));
+        room.ballIntervalMs = std::max(3000, data->getBallInterval());
+        room.blackout = data->getBlackout();
+        room.specialPattern = data->getSpecialPattern();
+        room.minCoins = data->getPayoutMinNumCoin();
+        room.maxCoins = std::max(room.minCoins, data->getPayoutMaxNumCoin());
+        room.minDiamonds = data->getPayoutMinNumDiamond();
+        room.maxDiamonds = std::max(room.minDiamonds, data->getPayoutMaxNumDiamond());
+        room.payoutRank = data->getPayoutRank();
+        room.xpPerDaub = data->getNumXPPerDaub();
+        room.maxItemsPerEgg = std::max(1, data->getMaxItemsPerEgg());
+        rooms.push_back(room);
+    }
+    if (!rooms.empty()) settings.rooms = rooms;
+    return settings;
+}
+
+std::unique_ptr<servers::rt::RealtimeServer> startRealtimeServer(std::shared_ptr<servers::PlayerStore> store,
+                                                                 std::string& error) {
+    namespace LB = ExitGames::LoadBalancing;
+    servers::rt::RealtimeConfig config;
+    config.applicationId = LB::RealtimeSettings::getApplicationID().toUtf8();
+    config.rooms.clear();
+    const servers::rt::RoundSettings rounds = roundSettingsFromRoomTable();
+    for (const auto& room : rounds.rooms) {
+        servers::rt::RoomType type;
+        type.level = room.level;
+        config.rooms.push_back(type);
+    }
+    auto server = std::make_unique<servers::rt::RealtimeServer>(config, servers::rt::playerStoreVerifier(store));
+    server->setRoomModuleFactory(servers::rt::bingoRoundModules(store, rounds));
+    if (!server->open() || !server->start()) {
+        error = server->lastError();
+        return nullptr;
+    }
+    LB::RealtimeSettings::setMasterServerAddress(ExitGames::Common::JString(server->masterAddress().c_str()));
+    ExitGames::Photon::PeerSettings::setPinnedServerKey(
+        ExitGames::Common::JString(server->identityPublicKeyHex().c_str()));
+    return server;
+}
+
+}  // namespace host

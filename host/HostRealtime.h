@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "servers/PlayerStore.h"
+#include "servers/realtime/BingoRounds.h"
+#include "servers/realtime/RealtimeServer.h"
+
+namespace host {
+
+// The round table of every room of the shipped room table (RoomData.xml): card cost, auto-daub
+// cost, ball interval, blackout, special pattern, payout ranges, experience per daub and egg
+// size. The shipped defaults stand in when the table has no rooms.
+servers::rt::RoundSettings roundSettingsFromRoomTable();
+
+// The in-process realtime master and game server behind the lobby's connection: rounds in every
+// room (lenient claims), on its own thread, with the client's settings pointed at it (application
+// id, master address, pinned identity key). Null, with the reason, when it cannot start.
+std::unique_ptr<servers::rt::RealtimeServer> startRealtimeServer(std::shared_ptr<servers::PlayerStore> store,
+                                                                 std::string& error);
+
+}  // namespace host
