@@ -238,7 +238,8 @@ TEST_P(PeerTest, ServerDisconnectReasonsMapOntoTheirStatuses) {
     } cases[] = {{DisconnectReason::Inactivity, StatusCode::ServerInactivity},
                  {DisconnectReason::ServerFull, StatusCode::ServerFull},
                  {DisconnectReason::ServerLogic, StatusCode::ServerLogic},
-                 {DisconnectReason::Maintenance, StatusCode::ServerMaintenance}};
+                 {DisconnectReason::Maintenance, StatusCode::ServerMaintenance},
+                 {DisconnectReason::ProtocolError, StatusCode::TransportError}};
     for (const auto& c : cases) {
         listener.entries.clear();
         connectPeer();

@@ -519,6 +519,32 @@ TEST_P(RawProtocolTest, TheServerRefusesASecondKeyExchange) {
     EXPECT_TRUE(answered(requestMessage(7, ParameterTable(), &channel)));  // the first keys still hold
 }
 
+TEST_P(RawProtocolTest, KeyExchangeRefusals) {
+    realtime::KeyExchange1Message good;
+    good.publicKey = publicOf(filled(0x01));
+    good.random = filled(0xa0);
+    Bytes otherVersion = realtime::encode(good);
+    otherVersion[1] = 2;
+    Bytes shortBody = realtime::encode(good);
+    shortBody.pop_back();
+    realtime::KeyExchange1Message lowOrder = good;
+    lowOrder.publicKey.fill(0);
+    const struct {
+        const char* name;
+        Bytes hello;
+    } cases[] = {{"version 2", otherVersion}, {"a short body", shortBody}, {"a low-order key", realtime::encode(lowOrder)}};
+    connect();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        link->send(c.hello);
+        Bytes reply;
+        ASSERT_TRUE(link->readKind(realtime::MessageKind::KeyExchange2, reply, stepServer()));
+        EXPECT_EQ(reply, (Bytes{0x13}));  // the refusal: an empty body
+    }
+    exchangeKeys();  // the connection stayed, unsealed, and can still exchange keys
+    EXPECT_TRUE(answered(requestMessage(7, ParameterTable(), &channel)));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothCarriers, RawProtocolTest,
                          ::testing::Values(ConnectionProtocol::Tcp, ConnectionProtocol::Udp),
                          [](const ::testing::TestParamInfo<uint8_t>& info) {

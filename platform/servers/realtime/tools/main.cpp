@@ -23,6 +23,8 @@ const char kHelp[] =
     "UDP (one port number each) and speak the realtime SDK's wire protocol with encryption.\n"
     "A fresh Ed25519 identity key is made at every start; its public half (what the client pins)\n"
     "is printed and, with --pin-file, written to a file. Runs until interrupted (SIGINT, SIGTERM).\n"
+    "The wire protocol and the operations of both roles are written down in\n"
+    "platform/realtime/PROTOCOL.md.\n"
     "\n"
     "Options (each overrides the configuration file):\n"
     "  --config FILE       JSON configuration (keys below)\n"
