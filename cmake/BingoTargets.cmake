@@ -46,6 +46,7 @@ function(bingo_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} bingo_test_support GTest::gmock GTest::gtest_main
                         Threads::Threads)
+  bingo_speed_up_test(${name})
   set(labels ${T_LABELS})
   set(env "BINGO_ASSETS_DIR=${BINGO_ASSETS_DIR}" ${T_ENV})
   if(T_THREADED)
@@ -86,6 +87,8 @@ function(bingo_add_fuzzer name)
   add_executable(${name} ${F_SOURCES})
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   if(BINGO_FUZZ_ENGINE)
+    # The coverage instrumentation goes on the fuzz target's own code, not on the whole build.
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
     target_link_libraries(${name} PRIVATE bingo_fuzz_replay)
@@ -110,7 +113,20 @@ function(bingo_add_fuzzer name)
   endif()
 endfunction()
 
+# The code the fuzzers exercise: with a fuzzing engine these libraries get the coverage
+# instrumentation as well (a fuzzer blind to the parser it feeds finds little); the tests, their
+# helpers, the host and the benchmarks do not.
+set(BINGO_FUZZED_LIBRARIES foundation engine bingo_objects realtime servers_common backend_server
+    realtime_server)
+
 function(bingo_finish_targets)
+  if(BINGO_FUZZ_ENGINE)
+    foreach(lib ${BINGO_FUZZED_LIBRARIES})
+      if(TARGET ${lib})
+        target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link)
+      endif()
+    endforeach()
+  endif()
   get_property(threaded GLOBAL PROPERTY BINGO_THREADED_TESTS)
   if(threaded)
     add_custom_target(threaded_tests DEPENDS ${threaded})
