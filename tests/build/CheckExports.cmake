@@ -1,0 +1,32 @@
+# A JNI library exports the Java side's entry points and nothing else; EXPECTED names one of them
+# that must be there.
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
+                OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cannot list the symbols of ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${symbols}")
+set(count 0)
+set(shown "")
+foreach(line ${lines})
+  # "<address> <type> <name>"; the name may carry a version ("name@@VERS").
+  if(line MATCHES "^[0-9a-fA-F]+ [A-Za-z] ([^@ ]+)")
+    set(name ${CMAKE_MATCH_1})
+    if(name STREQUAL "${EXPECTED}")
+      set(found ON)
+    endif()
+    if(NOT name MATCHES "^(JNI_OnLoad|JNI_OnUnload|Java_[A-Za-z0-9_]+)$")
+      math(EXPR count "${count} + 1")
+      if(count LESS_EQUAL 10)
+        string(APPEND shown "\n  ${name}")
+      endif()
+    endif()
+  endif()
+endforeach()
+if(count GREATER 0)
+  message(FATAL_ERROR "libbingo.so exports ${count} symbols besides its JNI entry points, "
+                      "for instance:${shown}")
+endif()
+if(EXPECTED AND NOT found)
+  message(FATAL_ERROR "${LIBRARY} does not export ${EXPECTED}")
+endif()
