@@ -10,6 +10,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Widgets.h"
+#include "engine/standin/Log.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "Data/RoomsData.h"
 #include "foundation/AtomicFile.h"
 #include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/standin/Log.h"
 #include "engine/Object.h"
 #include "testsupport/TempDir.h"
 

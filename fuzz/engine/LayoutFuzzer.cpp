@@ -6,6 +6,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Widgets.h"
+#include "engine/standin/Log.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "Data/UserData.h"
 #include "foundation/AtomicFile.h"
 #include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/standin/Log.h"
 #include "engine/Object.h"
 #include "testsupport/TempDir.h"
 

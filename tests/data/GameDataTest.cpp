@@ -7,6 +7,7 @@
 #include "DataTestSupport.h"
 #include "engine/Dictionary.h"
 #include "engine/Values.h"
+#include "engine/standin/Create.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "WebBackendFixture.h"
 #include "Web/WebFrame.h"
 #include "engine/HttpClient.h"
-#include "engine/Log.h"
+#include "engine/standin/Log.h"
 #include "servers/backend/BackendFaults.h"
 
 namespace webtest {

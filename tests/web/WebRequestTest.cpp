@@ -9,7 +9,7 @@
 #include "Web/WebControllerBase2.h"
 #include "Web/WebSettings.h"
 #include "engine/Dictionary.h"
-#include "engine/Log.h"
+#include "engine/standin/Log.h"
 #include "engine/Values.h"
 #include "engine/testing/EngineTest.h"
 

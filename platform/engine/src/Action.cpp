@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/ActionManager.h"
-#include "engine/Log.h"
+#include "engine/standin/Log.h"
 #include "engine/Node.h"
 
 namespace engine {

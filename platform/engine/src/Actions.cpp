@@ -6,8 +6,9 @@
 
 #include "engine/Animation.h"
 #include "engine/Array.h"
-#include "engine/Log.h"
+#include "engine/standin/Log.h"
 #include "engine/Node.h"
+#include "engine/standin/Create.h"
 
 namespace engine {
 

@@ -4,7 +4,8 @@
 #include <cstdarg>
 #include <utility>
 
-#include "engine/Log.h"
+#include "engine/standin/Log.h"
+#include "engine/standin/Create.h"
 
 namespace engine {
 

@@ -9,9 +9,10 @@
 #include "Utf8.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/standin/Log.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
+#include "engine/standin/Create.h"
 
 namespace engine {
 

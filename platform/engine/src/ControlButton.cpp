@@ -5,6 +5,7 @@
 #include "engine/ClickSound.h"
 #include "engine/Label.h"
 #include "engine/Scale9Sprite.h"
+#include "engine/standin/Create.h"
 
 namespace engine {
 

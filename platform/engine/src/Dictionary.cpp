@@ -1,8 +1,9 @@
 #include "engine/Dictionary.h"
 
 #include "engine/Array.h"
-#include "engine/Log.h"
+#include "engine/standin/Log.h"
 #include "engine/Values.h"
+#include "engine/standin/Create.h"
 
 namespace engine {
 

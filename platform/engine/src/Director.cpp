@@ -7,7 +7,7 @@
 #include "engine/Clock.h"
 #include "engine/GL.h"
 #include "engine/GLView.h"
-#include "engine/Log.h"
+#include "engine/standin/Log.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"

@@ -3,6 +3,7 @@
 #include "Utf8.h"
 #include "engine/Label.h"
 #include "engine/Scale9Sprite.h"
+#include "engine/standin/Create.h"
 
 namespace engine {
 

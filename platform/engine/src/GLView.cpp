@@ -3,6 +3,7 @@
 #include "engine/BackKeyDispatcher.h"
 #include "engine/Director.h"
 #include "engine/TouchDispatcher.h"
+#include "engine/standin/Create.h"
 
 namespace engine {
 

@@ -1,4 +1,5 @@
 #include "engine/HttpRequest.h"
+#include "engine/standin/Create.h"
 
 namespace engine {
 

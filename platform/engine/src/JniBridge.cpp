@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/standin/Log.h"
 
 namespace engine {
 

@@ -4,6 +4,7 @@
 
 #include "Utf8.h"
 #include "engine/Texture.h"
+#include "engine/standin/Create.h"
 
 namespace engine {
 

@@ -10,11 +10,12 @@
 #include "engine/Control.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
-#include "engine/Log.h"
 #include "engine/Singleton.h"
+#include "engine/standin/Log.h"
 #include "engine/MenuItem.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
+#include "engine/standin/Create.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/Log.h"
+#include "engine/standin/Log.h"
 
 #include <cstdarg>
 #include <cstdio>

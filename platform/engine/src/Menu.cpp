@@ -7,6 +7,7 @@
 #include "engine/Director.h"
 #include "engine/MenuItem.h"
 #include "engine/TouchDispatcher.h"
+#include "engine/standin/Create.h"
 
 namespace engine {
 

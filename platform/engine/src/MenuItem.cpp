@@ -5,6 +5,7 @@
 #include "engine/Array.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
+#include "engine/standin/Create.h"
 
 namespace engine {
 

@@ -16,6 +16,7 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
+#include "engine/standin/Create.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/Log.h"
+#include "engine/standin/Log.h"
 #include "engine/RefPtr.h"
 #include "engine/Singleton.h"
 

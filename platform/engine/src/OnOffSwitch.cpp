@@ -4,6 +4,7 @@
 
 #include "engine/Label.h"
 #include "engine/Sprite.h"
+#include "engine/standin/Create.h"
 
 namespace engine {
 

@@ -5,6 +5,7 @@
 
 #include "engine/Director.h"
 #include "engine/Texture.h"
+#include "engine/standin/Create.h"
 
 namespace engine {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Sprite.h"
+#include "engine/standin/Create.h"
 
 namespace engine {
 

@@ -3,6 +3,7 @@
 #include "engine/Director.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
+#include "engine/standin/Create.h"
 
 namespace engine {
 

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/Log.h"
+#include "engine/standin/Log.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
+#include "engine/standin/Create.h"
 
 namespace engine {
 

@@ -2,6 +2,7 @@
 
 #include "engine/Director.h"
 #include "engine/TouchDispatcher.h"
+#include "engine/standin/Create.h"
 
 namespace engine {
 

@@ -1,4 +1,5 @@
 #include "engine/Set.h"
+#include "engine/standin/Create.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 
 #include "foundation/AtomicFile.h"
 #include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/standin/Log.h"
 
 namespace engine {
 

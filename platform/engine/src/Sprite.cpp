@@ -1,8 +1,9 @@
 #include "engine/Sprite.h"
 
-#include "engine/Log.h"
+#include "engine/standin/Log.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
+#include "engine/standin/Create.h"
 
 namespace engine {
 

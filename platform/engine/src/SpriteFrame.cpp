@@ -7,8 +7,9 @@
 #include "ResourceCaches.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/standin/Log.h"
 #include "engine/Texture.h"
+#include "engine/standin/Create.h"
 
 namespace engine {
 

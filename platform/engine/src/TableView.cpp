@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Array.h"
+#include "engine/standin/Create.h"
 
 namespace engine {
 

@@ -8,7 +8,8 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GL.h"
-#include "engine/Log.h"
+#include "engine/standin/Log.h"
+#include "engine/standin/Create.h"
 
 namespace engine {
 

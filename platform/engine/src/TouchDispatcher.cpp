@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/Log.h"
+#include "engine/standin/Log.h"
+#include "engine/standin/Create.h"
 
 namespace engine {
 

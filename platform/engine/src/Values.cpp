@@ -1,4 +1,5 @@
 #include "engine/Values.h"
+#include "engine/standin/Create.h"
 
 #include <cmath>
 #include <cstdarg>

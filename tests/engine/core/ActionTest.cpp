@@ -7,6 +7,7 @@
 
 #include "engine/Engine.h"
 #include "engine/testing/EngineTest.h"
+#include "engine/standin/Log.h"
 
 namespace {
 

@@ -6,10 +6,11 @@
 #include "engine/Array.h"
 #include "engine/Dictionary.h"
 #include "engine/Director.h"
-#include "engine/Log.h"
+#include "engine/standin/Log.h"
 #include "engine/Set.h"
 #include "engine/Values.h"
 #include "engine/testing/EngineTesting.h"
+#include "engine/standin/Create.h"
 #include "testsupport/ManualClockFixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "engine/FileUtils.h"
 #include "engine/JniBridge.h"
-#include "engine/Log.h"
+#include "engine/standin/Log.h"
 #include "jvmhost/JvmHost.h"
 #include "testsupport/TempDir.h"
 

@@ -7,7 +7,7 @@
 
 #include "foundation/AtomicFile.h"
 #include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/standin/Log.h"
 #include "testsupport/TempDir.h"
 
 namespace {

@@ -16,6 +16,8 @@
 #include "engine/ScrollView.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
+#include "engine/standin/Log.h"
+#include "engine/standin/Create.h"
 #include "testsupport/TempDir.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
+#include "engine/standin/Log.h"
 
 namespace {
 

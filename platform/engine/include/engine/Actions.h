@@ -121,8 +121,13 @@ protected:
     void setParts(const std::vector<FiniteTimeAction*>& parts);
     template <class T>
     static T* createWithParts(const std::vector<FiniteTimeAction*>& parts) {
-        auto* group = new T();
-        return createAutoreleased(group, group->initWithParts(parts));
+        T* group = new T();
+        if (group->initWithParts(parts)) {
+            group->autorelease();
+            return group;
+        }
+        delete group;
+        return nullptr;
     }
     static std::vector<FiniteTimeAction*> partsFrom(Array* actions);
 

@@ -105,7 +105,12 @@ protected:
     template <class T>
     static T* construct() {
         T* node = new T();
-        return createAutoreleased(node, node->init());
+        if (node->init()) {
+            node->autorelease();
+            return node;
+        }
+        delete node;
+        return nullptr;
     }
 };
 

@@ -101,23 +101,16 @@ HttpHandler handler(void (C::*method)(HttpClient*, HttpResponse*)) {
     return static_cast<HttpHandler>(method);
 }
 
-// Two-phase construction: new, then init(args...); true hands the object to the pool and returns
-// it, false deletes it and returns null.
-template <class T>
-T* createAutoreleased(T* object, bool ok) {
-    if (!ok) {
-        delete object;
-        return nullptr;
-    }
-    object->autorelease();
-    return object;
-}
-
 }  // namespace engine
 
 // Declares `static T* create()` that runs `init()` the two-phase way.
-#define ENGINE_CREATE_FUNC(T)                                  \
-    static T* create() {                                       \
-        T* object = new T();                                   \
-        return ::engine::createAutoreleased(object, object->init()); \
+#define ENGINE_CREATE_FUNC(T)   \
+    static T* create() {        \
+        T* object = new T();    \
+        if (object->init()) {   \
+            object->autorelease(); \
+            return object;      \
+        }                       \
+        delete object;          \
+        return nullptr;         \
     }
