@@ -14,6 +14,7 @@
 #include "engine/BitmapLabel.h"
 #include "engine/Engine.h"
 #include "engine/testing/EngineTest.h"
+#include "engine/standin/Log.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "Lobby/LobbyScene.h"
 #include "engine/Engine.h"
 #include "engine/testing/EngineTest.h"
+#include "engine/standin/Log.h"
 #include "testsupport/TempDir.h"
 
 namespace {
