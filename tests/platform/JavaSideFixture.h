@@ -13,7 +13,7 @@
 
 #include "engine/FileUtils.h"
 #include "engine/JniBridge.h"
-#include "engine/Log.h"
+#include "engine/standin/Log.h"
 #include "engine/Object.h"
 #include "jvmhost/JvmHost.h"
 #include "testsupport/TempDir.h"

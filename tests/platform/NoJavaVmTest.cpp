@@ -9,7 +9,7 @@
 #include "Platform/android/PlatformSettings.h"
 #include "engine/Array.h"
 #include "engine/JniBridge.h"
-#include "engine/Log.h"
+#include "engine/standin/Log.h"
 
 namespace {
 
