@@ -13,6 +13,7 @@
 #include "engine/Array.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Values.h"
+#include "engine/standin/Log.h"
 #include "servers/Crypto.h"
 
 namespace {

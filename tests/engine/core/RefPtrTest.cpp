@@ -5,6 +5,7 @@
 
 #include "engine/Node.h"
 #include "engine/RefPtr.h"
+#include "engine/standin/Create.h"
 #include "engine/testing/EngineTest.h"
 
 namespace {
