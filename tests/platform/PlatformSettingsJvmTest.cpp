@@ -304,3 +304,24 @@ TEST_F(PlatformSettingsJvmTest, JavaAsksForThePlayer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlatformSettingsJvmTest, ScriptReadsAPropertiesFile) {
+    std::string path = dir.write("standin.properties",
+                                 "PlatformHelper.getApplicationName=Bingo Night\n"
+                                 "mode.PlatformHelper.getAdvertisingID=now\n");
+    jstring p = env->NewStringUTF(path.c_str());
+    jclass c = engine::JniBridge::findClass(env, "com/quenbrix/standin/Script");
+    jboolean loaded = env->CallStaticBooleanMethod(c, env->GetStaticMethodID(c, "load", "(Ljava/lang/String;)Z"), p);
+    EXPECT_FALSE(engine::JniBridge::checkException(env));
+    env->DeleteLocalRef(c);
+    env->DeleteLocalRef(p);
+    ASSERT_TRUE(loaded);
+    EXPECT_STREQ(PS::ApplicationName(), "Bingo Nig") << "cut to 9 characters";
+    gIds.clear();
+    PS::getAdvertisingID(onAdvertisingID);
+    EXPECT_EQ(gIds, std::vector<std::string>{"ad-0001"}) << "mode now answers inside the call";
+}
+
+}  // namespace

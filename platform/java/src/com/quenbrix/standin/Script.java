@@ -1,7 +1,12 @@
 package com.quenbrix.standin;
 
+import java.io.FileInputStream;
+import java.io.IOException;
+import java.io.InputStreamReader;
+import java.nio.charset.StandardCharsets;
 import java.util.HashMap;
 import java.util.Map;
+import java.util.Properties;
 
 /**
  * What the stand-in answers: scripted values by key (a key may hold null on purpose) and, per
@@ -20,6 +25,25 @@ public final class Script {
 
     public static synchronized void setMode(String method, String mode) {
         modes.put(method, mode);
+    }
+
+    /**
+     * Reads a properties file (UTF-8): "mode.<Class.method>" entries set modes, every other entry
+     * is a value. Returns false when the file cannot be read (nothing is changed then).
+     */
+    public static boolean load(String path) {
+        Properties properties = new Properties();
+        try (InputStreamReader in = new InputStreamReader(new FileInputStream(path), StandardCharsets.UTF_8)) {
+            properties.load(in);
+        } catch (IOException e) {
+            return false;
+        }
+        for (String key : properties.stringPropertyNames()) {
+            String value = properties.getProperty(key);
+            if (key.startsWith("mode.")) setMode(key.substring(5), value);
+            else set(key, value);
+        }
+        return true;
     }
 
     public static synchronized void reset() {
