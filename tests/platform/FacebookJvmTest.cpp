@@ -112,7 +112,8 @@ TEST_F(FacebookJvmTest, GraphAnswersAndBundleKeepsTheDictionaryOrder) {
     EXPECT_NE(calls[0].find("\"/me/invitable_friends\", \"GET\", {limit=2, fields=name,picture}, "),
               std::string::npos) << calls[0];
     drain();
-    EXPECT_EQ(gSeen.json, "{\"data\":[{\"id\":\"t1\",\"name\":\"Ann\"},{\"id\":\"t2\",\"name\":\"Bob\"}]}");
+    EXPECT_NE(gSeen.json.find("{\"id\":\"t2\",\"name\":\"Bob\",\"picture\""), std::string::npos) << gSeen.json;
+    EXPECT_EQ(gSeen.json.find("t3"), std::string::npos) << "the limit of 2 holds: " << gSeen.json;
     EXPECT_EQ(gSeen.error, "(null)");
     EXPECT_EQ(gSeen.userData, &gTag);
 
@@ -127,11 +128,33 @@ TEST_F(FacebookJvmTest, DeleteRemovesAnAppRequest) {
     gSeen = Seen();
     script("facebook.apprequests", "r1:gift:7:Ann:1700000000,r2:ask:8:Bob:1700000100");
     facebook.requestGraphAPI("/r1", "DELETE", nullptr, onGraph, nullptr);
-    facebook.requestGraphAPI("/me/apprequests", "GET", nullptr, onGraph, nullptr);
+    engine::Dictionary* unix = engine::Dictionary::create();
+    unix->setObject(engine::String::create("U"), "date_format");
+    facebook.requestGraphAPI("/me/apprequests", "GET", unix, onGraph, nullptr);
     drain();
     EXPECT_EQ(gSeen.calls, 2);
     EXPECT_EQ(gSeen.json.find("r1"), std::string::npos) << gSeen.json;
-    EXPECT_NE(gSeen.json.find("\"r2\""), std::string::npos) << gSeen.json;
+    EXPECT_NE(gSeen.json.find("\"created_time\":1700000100,"), std::string::npos) << gSeen.json;
+    facebook.requestGraphAPI("/me/apprequests", "GET", nullptr, onGraph, nullptr);
+    drain();
+    EXPECT_NE(gSeen.json.find("\"created_time\":\"2023-11-14T22:15:00+0000\""), std::string::npos)
+        << gSeen.json;
+}
+
+TEST_F(FacebookJvmTest, BatchAndPictureFields) {
+    gSeen = Seen();
+    script("facebook.friends", "7:Ann,8:Bob");
+    engine::Dictionary* batch = engine::Dictionary::create();
+    batch->setObject(engine::String::create("[{\"method\":\"GET\",\"relative_url\":\"8?fields=id,name\"}]"),
+                     "batch");
+    facebook.requestGraphAPI("", "POST", batch, onGraph, nullptr);
+    drain();
+    EXPECT_EQ(gSeen.json, "[{\"body\":\"{\\\"id\\\":\\\"8\\\",\\\"name\\\":\\\"Bob\\\"}\",\"code\":200}]");
+    engine::Dictionary* fields = engine::Dictionary::create();
+    fields->setObject(engine::String::create("id,name,picture.width(100).height(100)"), "fields");
+    facebook.requestGraphAPI("/me/friends", "GET", fields, onGraph, nullptr);
+    drain();
+    EXPECT_NE(gSeen.json.find("https://127.0.0.1/picture/7?size=100"), std::string::npos) << gSeen.json;
 }
 
 TEST_F(FacebookJvmTest, RequestDialogParametersInTheirOrder) {
