@@ -16,14 +16,9 @@ AnimationNumberLabel* AnimationNumberLabel::create(engine::Node* label, int star
     return autoreleasedOrNull(counter, counter->init(label, startValue, targetValue));
 }
 
-AnimationNumberLabel::~AnimationNumberLabel() {
-    if (label_) label_->release();
-}
-
 bool AnimationNumberLabel::init(engine::Node* label, int startValue, int targetValue) {
     if (!Node::init() || !dynamic_cast<engine::LabelProtocol*>(label)) return false;
     label_ = label;
-    label_->retain();
     currentValue_ = startValue;
     targetValue_ = targetValue;
     baseScale_ = label->getScale();
@@ -52,7 +47,7 @@ void AnimationNumberLabel::updateValue(float dt) {
             next = static_cast<int>(std::max<double>(std::floor(v), targetValue_));
     }
     currentValue_ = next;
-    dynamic_cast<engine::LabelProtocol*>(label_)->setString(std::to_string(next));
+    dynamic_cast<engine::LabelProtocol*>(label_.get())->setString(std::to_string(next));
     if (currentValue_ != targetValue_) return;
     unschedule(engine::handler(&AnimationNumberLabel::updateValue));
     counting_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Node.h"
+#include "engine/RefPtr.h"
 
 // Counts a number label from one value to another: the label swells to 1.5 times its scale, the
 // number steps every 0.017 s (with "Audio/Effects/scoreUpdate" when the sound is on), each step
@@ -10,7 +11,6 @@
 class AnimationNumberLabel : public engine::Node {
 public:
     static AnimationNumberLabel* create(engine::Node* label, int startValue, int targetValue);
-    ~AnimationNumberLabel() override;
     using engine::Node::init;
     bool init(engine::Node* label, int startValue, int targetValue);
 
@@ -26,7 +26,7 @@ public:
     static constexpr float kStepInterval = 0.017f;
 
 private:
-    engine::Node* label_ = nullptr;  // retained
+    engine::RefPtr<engine::Node> label_;
     int currentValue_ = 0;
     int targetValue_ = 0;
     float baseScale_ = 1;

@@ -43,10 +43,6 @@ Button* Button::create(const char* frameName, engine::Object* target, engine::Me
                                      bounceAndSwing, suddenPulse, jumpAndScale, breathingA, breathingB));
 }
 
-Button::~Button() {
-    if (buttonSprite_) buttonSprite_->release();
-}
-
 engine::ParticleSystem* Button::createSparkles() {
     engine::Texture* texture = engine::TextureCache::getInstance()->addImage("Animations/Particles/whitestar.png");
     if (!texture) return nullptr;
@@ -118,12 +114,7 @@ bool Button::initWithInfo(const char* frameName, engine::Object* target, engine:
     return true;
 }
 
-void Button::setButtonSprite(engine::Sprite* sprite) {
-    if (sprite == buttonSprite_) return;
-    if (sprite) sprite->retain();
-    if (buttonSprite_) buttonSprite_->release();
-    buttonSprite_ = sprite;
-}
+void Button::setButtonSprite(engine::Sprite* sprite) { buttonSprite_ = sprite; }
 
 void Button::setTarget(engine::Object* target, engine::MenuHandler selector) {
     if (menuItem_) menuItem_->setTarget(target, selector);

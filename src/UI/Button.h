@@ -1,11 +1,12 @@
 #pragma once
 
 #include "engine/Menu.h"
+#include "engine/RefPtr.h"
+#include "engine/Sprite.h"
 
 namespace engine {
 class MenuItemSprite;
 class ParticleSystem;
-class Sprite;
 }  // namespace engine
 
 // A picture button made from one sprite frame: a menu holding one sprite item whose pressed look
@@ -20,14 +21,13 @@ public:
     static Button* create(const char* frameName, engine::Object* target, engine::MenuHandler selector, float scale,
                           bool breathing, bool circlingStars, bool sprinkles, bool bounceAndSwing, bool suddenPulse,
                           bool jumpAndScale, float breathingA, float breathingB);
-    ~Button() override;
 
     using engine::Menu::init;
     virtual bool initWithInfo(const char* frameName, engine::Object* target, engine::MenuHandler selector, float scale,
                               bool breathing, bool circlingStars, bool sprinkles, bool bounceAndSwing,
                               bool suddenPulse, bool jumpAndScale, float breathingA, float breathingB);
 
-    virtual engine::Sprite* getButtonSprite() const { return buttonSprite_; }
+    virtual engine::Sprite* getButtonSprite() const { return buttonSprite_.get(); }
     virtual void setButtonSprite(engine::Sprite* sprite);
 
     // The sprite's size times the scale.
@@ -43,5 +43,5 @@ public:
 private:
     engine::Size size_;
     engine::MenuItemSprite* menuItem_ = nullptr;  // a child
-    engine::Sprite* buttonSprite_ = nullptr;      // retained
+    engine::RefPtr<engine::Sprite> buttonSprite_;
 };

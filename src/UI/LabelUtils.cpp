@@ -4,6 +4,7 @@
 
 #include "UI/LabelWithStroke.h"
 #include "engine/BitmapLabel.h"
+#include "engine/RefPtr.h"
 #include "engine/RenderTexture.h"
 #include "engine/Sprite.h"
 
@@ -30,16 +31,14 @@ void LabelUtils::addBMLabelToBatchNode(engine::BitmapLabel* label, engine::Sprit
     if (!label || !batch) return;
     const engine::Size size = label->getContentSize();
     const Point origin(label->getPositionX() - size.width / 2, label->getPositionY() - size.height / 2);
-    std::vector<engine::Node*> glyphs;
+    std::vector<engine::RefPtr<engine::Node>> glyphs;
     for (unsigned i = 0; i < label->getChildrenCount(); ++i)
-        glyphs.push_back(static_cast<engine::Node*>(label->getChildren()->objectAtIndex(i)));
+        glyphs.emplace_back(static_cast<engine::Node*>(label->getChildren()->objectAtIndex(i)));
     for (auto it = glyphs.rbegin(); it != glyphs.rend(); ++it) {
         engine::Node* glyph = *it;
-        glyph->retain();
         label->removeChild(glyph, false);
         glyph->setPosition(Point(glyph->getPositionX() + origin.x, glyph->getPositionY() + origin.y));
         batch->addChild(glyph, zOrder);
-        glyph->release();
     }
 }
 

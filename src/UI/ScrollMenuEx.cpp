@@ -60,10 +60,6 @@ ScrollMenuEx* ScrollMenuEx::createWithItem(float moveThreshold, engine::MenuItem
     return create(moveThreshold, item, nullptr);
 }
 
-ScrollMenuEx::~ScrollMenuEx() {
-    if (scrollViewsByTouch_) scrollViewsByTouch_->release();
-}
-
 bool ScrollMenuEx::init(float moveThreshold) { return initWithArray(moveThreshold, Array::create()); }
 
 bool ScrollMenuEx::initWithItems(float moveThreshold, engine::MenuItem* item, ...) {
@@ -81,10 +77,7 @@ bool ScrollMenuEx::initWithItemList(float moveThreshold, engine::MenuItem* first
 bool ScrollMenuEx::initWithArray(float moveThreshold, Array* items) {
     if (!Menu::initWithArray(items)) return false;
     moveThreshold_ = moveThreshold;
-    if (!scrollViewsByTouch_) {
-        scrollViewsByTouch_ = engine::Dictionary::create();
-        scrollViewsByTouch_->retain();
-    }
+    if (!scrollViewsByTouch_) scrollViewsByTouch_ = engine::Dictionary::create();
     return true;
 }
 
@@ -156,38 +149,31 @@ void ScrollMenuEx::touchMoved(engine::Touch* touch, engine::Event* event) {
 
 void ScrollMenuEx::touchEnded(engine::Touch* touch, engine::Event* event) {
     // Held for the rest of the call: the item's callback may take the menu off the screen.
-    retain();
-    Array* views = scrollViewsFor(touch);
-    if (views) views->retain();
+    engine::RefPtr<ScrollMenuEx> self(this);
+    engine::RefPtr<Array> views = scrollViewsFor(touch);
     forgetTouch(touch);
 
     if (std::fabs(moveDistanceX_) <= moveThreshold_ || state_ == State::Tracking) {
         engine::MenuItem* item = selectedItem_;
         state_ = State::Waiting;
         selectedItem_ = nullptr;
-        if (item) {
-            item->retain();
-            item->unselected();
-            item->activate();
-            item->release();
+        if (engine::RefPtr<engine::MenuItem> held = item) {
+            held->unselected();
+            held->activate();
         }
     }
     selectedItem_ = nullptr;
     state_ = State::Waiting;
 
     forEachScrollView(views, [&](ScrollView* view) { view->touchEnded(touch, event); });
-    if (views) views->release();
-    release();
 }
 
 void ScrollMenuEx::touchCancelled(engine::Touch* touch, engine::Event* event) {
     if (state_ == State::Tracking && selectedItem_) selectedItem_->unselected();
     state_ = State::Waiting;
     selectedItem_ = nullptr;
-    Array* views = scrollViewsFor(touch);
+    engine::RefPtr<Array> views = scrollViewsFor(touch);
     if (!views) return;
-    views->retain();
     forgetTouch(touch);
     forEachScrollView(views, [&](ScrollView* view) { view->touchCancelled(touch, event); });
-    views->release();
 }

@@ -2,11 +2,12 @@
 
 #include <cstdarg>
 
+#include "engine/Dictionary.h"
 #include "engine/Menu.h"
+#include "engine/RefPtr.h"
 
 namespace engine {
 class Array;
-class Dictionary;
 class MenuItem;
 class ScrollView;
 }  // namespace engine
@@ -25,7 +26,6 @@ public:
     static ScrollMenuEx* create(float moveThreshold, engine::MenuItem* item, ...);
     static ScrollMenuEx* create(float moveThreshold, engine::Array* items);
     static ScrollMenuEx* createWithItem(float moveThreshold, engine::MenuItem* item);
-    ~ScrollMenuEx() override;
 
     using engine::Menu::init;
     using engine::Menu::initWithArray;
@@ -56,5 +56,5 @@ private:
     engine::Point touchBeganPoint_;
     engine::Point touchMovedPoint_;
     float moveThreshold_ = 0;
-    engine::Dictionary* scrollViewsByTouch_ = nullptr;  // retained; "%ld" touch id -> Array of views
+    engine::RefPtr<engine::Dictionary> scrollViewsByTouch_;  // "%ld" touch id -> Array of views
 };

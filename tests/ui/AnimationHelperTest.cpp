@@ -5,6 +5,7 @@
 #include "UI/AnimationHelper.h"
 #include "UI/LabelWithStroke.h"
 #include "UiTestSupport.h"
+#include "engine/RefPtr.h"
 #include "engine/Actions.h"
 #include "engine/Animation.h"
 #include "engine/AnimationCache.h"
@@ -131,7 +132,7 @@ TEST_F(AnimationHelperTest, FlyToAndFadeCallsBackAsTheFadeStartsThenRemovesTheNo
     AnimationHelper::flyToAndFade(nullptr, Point(), 1, 0, nullptr);
     CallbackProbe probe;
     engine::Sprite* node = sprite();
-    node->retain();
+    engine::RefPtr<engine::Node> heldNode(node);
     AnimationHelper::flyToAndFade(node, Point(300, 200), 0.5f, 0.1f,
                                   engine::CallFuncND::create(&probe, engine::handler(&CallbackProbe::fired), nullptr));
     advance(0.3);
@@ -146,7 +147,6 @@ TEST_F(AnimationHelperTest, FlyToAndFadeCallsBackAsTheFadeStartsThenRemovesTheNo
     EXPECT_NE(node->getParent(), nullptr);
     advance(0.3);
     EXPECT_EQ(node->getParent(), nullptr);
-    node->release();
 }
 
 TEST_F(AnimationHelperTest, TextOverACellPopsTurnsGoldAndFloatsAway) {
@@ -158,7 +158,7 @@ TEST_F(AnimationHelperTest, TextOverACellPopsTurnsGoldAndFloatsAway) {
     ASSERT_EQ(scene->getChildrenCount(), 1u);
     auto* label = dynamic_cast<LabelWithStroke*>(scene->getChildren()->objectAtIndex(0));
     ASSERT_NE(label, nullptr);
-    label->retain();
+    engine::RefPtr<engine::Node> heldLabel(label);
     EXPECT_EQ(label->getZOrder(), 3);
     EXPECT_EQ(label->getFontName(), "fonts/impact.ttf");
     EXPECT_FLOAT_EQ(label->getFontSize(), 23);
@@ -177,7 +177,6 @@ TEST_F(AnimationHelperTest, TextOverACellPopsTurnsGoldAndFloatsAway) {
     EXPECT_FALSE(outline->isVisible());
     advance(0.3);
     EXPECT_EQ(label->getParent(), nullptr);
-    label->release();
 }
 
 TEST_F(AnimationHelperTest, TheLightWheelHasItsRaysAndGlowAndTurnsForEver) {
@@ -219,13 +218,12 @@ TEST_F(AnimationHelperTest, ASingleRayWheelWithALifetimeRemovesItself) {
         AnimationHelper::createSpinLightWheel(1, engine::Color3B::WHITE, 1, 0, 0, Point(), "spinlight.png", nullptr, 1);
     ASSERT_NE(wheel, nullptr);
     EXPECT_EQ(wheel->getChildrenCount(), 0u);
-    wheel->retain();
+    engine::RefPtr<engine::Node> heldWheel(wheel);
     scene->addChild(wheel);
     advance(1.1);
     EXPECT_NE(wheel->getParent(), nullptr);
     advance(0.15);
     EXPECT_EQ(wheel->getParent(), nullptr);
-    wheel->release();
     EXPECT_EQ(AnimationHelper::createSpinLightWheel(3, engine::Color3B::WHITE, 1, 0, 1, Point(), "noRay.png", nullptr, 0),
               nullptr);
 }

@@ -4,6 +4,7 @@
 
 #include "UI/ScrollMenuEx.h"
 #include "UiTestSupport.h"
+#include "engine/RefPtr.h"
 #include "engine/Menu.h"
 #include "engine/ScrollView.h"
 #include "engine/Touch.h"
@@ -161,10 +162,9 @@ TEST_F(ScrollMenuExTest, TheClickSoundsAtBeganEvenForADragAndNotWhenSwitchedOff)
 TEST_F(ScrollMenuExTest, EveryScrollViewThatAcceptedGetsTheMovesAndTheEndNearestFirst) {
     // outer (the whole window) > inner (200 x 100 at (100, 100)) > menu.
     auto* outer = SpyScrollView::create(Size(480, 320), &clicks.log, "outer");
-    view->retain();
+    engine::RefPtr<engine::Node> heldView(view);
     view->removeFromParentAndCleanup(false);
     outer->addChild(view);
-    view->release();
     scene->addChild(outer);
     runFrames(1);
     clicks.log.clear();

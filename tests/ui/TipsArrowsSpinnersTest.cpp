@@ -6,6 +6,7 @@
 #include "UI/LoadingSpin.h"
 #include "UI/TipsLabel.h"
 #include "UiTestSupport.h"
+#include "engine/RefPtr.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 
@@ -64,10 +65,9 @@ TEST_F(ArrowTest, TheHeadLiesTenPointsFromThePointOnTheSideItPointsFrom) {
         expectNear(arrow->getPosition(), c.home, "after the move back");
         advance(0.3);
         expectNear(arrow->getPosition(), c.home + c.nod, "the next nod");
-        arrow->retain();
+        engine::RefPtr<engine::Node> heldArrow(arrow);
         arrow->hide(true);
         EXPECT_EQ(arrow->getParent(), nullptr);
-        arrow->release();
     }
 }
 
@@ -145,10 +145,9 @@ TEST_F(TipsTest, ALeftTipSitsRightOfItsHeadAndShowsAfterItsDelay) {
     EXPECT_TRUE(tip->isVisible());
     advance(0.3);
     expectNear(tip->getPosition(), home + Point(-10, 0), "nodded left");
-    tip->retain();
+    engine::RefPtr<engine::Node> heldTip(tip);
     tip->hide(true);
     EXPECT_EQ(tip->getParent(), nullptr);
-    tip->release();
 }
 
 class SpinnerTest : public UiTest {};
@@ -188,7 +187,7 @@ TEST_F(SpinnerTest, TheLayerSwallowsEveryTouchWhileShown) {
     scene->addChild(screen);
     LoadingSpinLayer* layer = LoadingSpinLayer::create();
     ASSERT_NE(layer, nullptr);
-    layer->retain();
+    engine::RefPtr<engine::Node> heldLayer(layer);
     ASSERT_NE(layer->getSpin(), nullptr);
     EXPECT_EQ(layer->getSpin()->getOpacity(), 150);
     EXPECT_EQ(layer->getSpin()->getPosition(), Point(240, 160));
@@ -213,7 +212,6 @@ TEST_F(SpinnerTest, TheLayerSwallowsEveryTouchWhileShown) {
     runFrames(1);
     tap(Point(240, 160));
     EXPECT_EQ(clicks.count("item"), 1);
-    layer->release();
 }
 
 TEST_F(SpinnerTest, WithoutItsSpinnerTheLayerStillDimsAndBlocks) {
