@@ -65,8 +65,11 @@ protected:
         if (!serverThreaded) server->step(1);
         logic->run();
     }
+    // Frames until done: a number of rounds with the server stepped here, or up to 20 s of real
+    // time while it answers from its own thread.
     bool pump(const std::function<bool()>& done, int rounds = 5000) {
-        for (int n = 0; n < rounds; ++n) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int n = 0; serverThreaded ? std::chrono::steady_clock::now() < deadline : n < rounds; ++n) {
             frame();
             if (done()) return true;
             if (serverThreaded) std::this_thread::yield();
