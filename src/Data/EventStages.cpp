@@ -67,8 +67,8 @@ EventStage* EventStage::getEventStageByTrophyCount(int count) {
 }
 
 int EventStage::getStageCompleted(int from, int to) {
-    return stageCompleted(eventStages(), &EventStage::trophy, GameConfigs::getNumEventStages(), from,
-                          to);
+    return stageCompleted(eventStages(), &EventStage::trophy, GameConfigs::getNumEventStages(),
+                          from, to);
 }
 
 // --- Stage, Stages ---
@@ -86,7 +86,9 @@ Stages* Stages::create() {
     return stages;
 }
 
-int Stages::getStageNumByScore(int score) const { return stageNumber(this, &Stage::friends, score); }
+int Stages::getStageNumByScore(int score) const {
+    return stageNumber(this, &Stage::friends, score);
+}
 
 Stage* Stages::getStageByScore(int score) const {
     return stageAt<Stage>(this, getStageNumByScore(score));

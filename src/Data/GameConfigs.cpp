@@ -1,6 +1,5 @@
 #include "Data/GameConfigs.h"
 
-#include <cinttypes>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -53,7 +52,8 @@ const std::vector<PurchaseKey>& purchaseKeys() {
         };
         for (const Currency& currency : currencies) {
             for (const char* size : currency.sizes) {
-                const std::string stem = std::string("Purchase_") + currency.name + "_" + size + "_";
+                const std::string stem =
+                    std::string("Purchase_") + currency.name + "_" + size + "_";
                 add(stem + "Quantity", false);
                 add(stem + "PercentMore", false);
                 add(stem + "SKU", true);
@@ -161,20 +161,12 @@ void GameConfigs::purgeForTests() { dropSingleton(gInstance); }
 
 void GameConfigs::setMagicEggData(MagicEggData* value) { magicEggData_ = value; }
 void GameConfigs::setPurchaseData(engine::Dictionary* value) { purchaseData_ = value; }
-void GameConfigs::setBoostUnlockData(engine::Dictionary* value) {
-    boostUnlockData_ = value;
-}
-void GameConfigs::setBoostPropData(engine::Dictionary* value) {
-    boostPropData_ = value;
-}
+void GameConfigs::setBoostUnlockData(engine::Dictionary* value) { boostUnlockData_ = value; }
+void GameConfigs::setBoostPropData(engine::Dictionary* value) { boostPropData_ = value; }
 void GameConfigs::setSpinData(engine::Array* value) { spinData_ = value; }
 void GameConfigs::setJackpotData(engine::Array* value) { jackpotData_ = value; }
-void GameConfigs::setMysteryGiftData(engine::Array* value) {
-    mysteryGiftData_ = value;
-}
-void GameConfigs::setDiamondGiftData(engine::Array* value) {
-    diamondGiftData_ = value;
-}
+void GameConfigs::setMysteryGiftData(engine::Array* value) { mysteryGiftData_ = value; }
+void GameConfigs::setDiamondGiftData(engine::Array* value) { diamondGiftData_ = value; }
 
 // --- Reading ---
 
@@ -206,7 +198,8 @@ void GameConfigs::loadScalars() {
     extraNumSpin_ = file->getIntegerForKey("ExtraNumSpin", 0);
     extraSpinCost_ = file->getIntegerForKey("ExtraSpinCost", 0);
     facebookConnectRewards_ = file->getIntegerForKey("Facebook_ConnectRewards", 0);
-    facebookIncreasedConnectRewards_ = file->getIntegerForKey("Facebook_IncreasedConnectRewards", 0);
+    facebookIncreasedConnectRewards_ =
+        file->getIntegerForKey("Facebook_IncreasedConnectRewards", 0);
     freeBoostUnlockLevel_ = file->getIntegerForKey("FreeBoostUnlockLevel", 0);
     megaUpgradeUnlockLevel_ = file->getIntegerForKey("MegaUpgradeUnlockLevel", 0);
     legendUpgradeUnlockLevel_ = file->getIntegerForKey("LegendUpgradeUnlockLevel", 0);
@@ -462,7 +455,8 @@ void GameConfigs::loadSpinConfig() {
         if (file) {
             slot->setSpinItem(
                 _SpinItemID(file->getIntegerForKey(numberedKey("Spin_", n, "_Item").c_str(), 0)));
-            slot->setItemAmount(file->getIntegerForKey(numberedKey("Spin_", n, "_Amount").c_str(), 0));
+            slot->setItemAmount(
+                file->getIntegerForKey(numberedKey("Spin_", n, "_Amount").c_str(), 0));
             slot->setItemProp(file->getIntegerForKey(numberedKey("Spin_", n, "_Prop").c_str(), 0));
         }
         slots->addObject(slot);
@@ -554,6 +548,8 @@ Stage* stageAt(const Stages* stages, int n) {
 
 }  // namespace
 
-Stage* GameConfigs::getFriendInvitedStage(int n) { return stageAt(inviteEventInfo.invitedStages, n); }
+Stage* GameConfigs::getFriendInvitedStage(int n) {
+    return stageAt(inviteEventInfo.invitedStages, n);
+}
 
 Stage* GameConfigs::getFriendJoinedStage(int n) { return stageAt(inviteEventInfo.joinedStages, n); }

@@ -67,12 +67,14 @@ protected:
 };
 
 int intEntry(engine::Dictionary* dictionary, const std::string& key) {
-    auto* value = dictionary ? dynamic_cast<engine::Integer*>(dictionary->objectForKey(key)) : nullptr;
+    auto* value =
+        dictionary ? dynamic_cast<engine::Integer*>(dictionary->objectForKey(key)) : nullptr;
     return value ? value->getValue() : -999;
 }
 
 std::string textEntry(engine::Dictionary* dictionary, const std::string& key) {
-    auto* value = dictionary ? dynamic_cast<engine::String*>(dictionary->objectForKey(key)) : nullptr;
+    auto* value =
+        dictionary ? dynamic_cast<engine::String*>(dictionary->objectForKey(key)) : nullptr;
     return value ? value->getString() : "<none>";
 }
 
@@ -148,7 +150,8 @@ TEST_F(GameConfigsTest, EmptyFileGivesSixEmptyStagesAndEightPlusEightInvitationS
         EXPECT_EQ(stage->trophy, 0);
         EXPECT_EQ(stage->roomID, 1);
     }
-    for (int count : {0, 1, 50, 1000}) EXPECT_EQ(EventStage::getStageByTrophyCount(count), 6) << count;
+    for (int count : {0, 1, 50, 1000})
+        EXPECT_EQ(EventStage::getStageByTrophyCount(count), 6) << count;
     EXPECT_EQ(configs->eventInfo.unlockRoomID, 1);
     EXPECT_EQ(configs->eventInfo.trophyRankRequirement, 5);
     EXPECT_EQ(configs->simpleEventInfo.roomID, 1);
@@ -247,7 +250,8 @@ TEST_F(GameConfigsTest, BoostKeysAreNamedAfterTheBoostTable) {
 }
 
 TEST_F(GameConfigsTest, SkuListTakesEveryTextInOrderAndStaysWhenMissing) {
-    GameConfigs* configs = load("<Sku_List><a>sku.one</a><b>sku.two</b><c>sku.three</c></Sku_List>");
+    GameConfigs* configs =
+        load("<Sku_List><a>sku.one</a><b>sku.two</b><c>sku.three</c></Sku_List>");
     ASSERT_NE(configs->skuList, nullptr);
     std::vector<std::string> skus;
     for (engine::Object* object : *configs->skuList)
@@ -307,7 +311,8 @@ TEST_F(GameConfigsTest, AndroidMigrateOverTwoReadings) {
 }
 
 TEST_F(GameConfigsTest, DailychallengeDictionaryReplacesTheDefaults) {
-    GameConfigs* configs = load("<Dailychallenge><enabled>true</enabled><level>7</level></Dailychallenge>");
+    GameConfigs* configs =
+        load("<Dailychallenge><enabled>true</enabled><level>7</level></Dailychallenge>");
     EXPECT_TRUE(configs->dailychallengeEnabled);
     EXPECT_EQ(configs->dailychallengeLevel, 7);
     reload("<Dailychallenge><enabled>yes</enabled><level>2</level></Dailychallenge>");
@@ -410,7 +415,8 @@ TEST_F(GameConfigsTest, InvitationStageCompletedAndAllCompleted) {
         int score;
         bool done;
     };
-    for (const All& c : std::vector<All>{{0, false}, {30, false}, {49, false}, {50, true}, {80, true}})
+    for (const All& c :
+         std::vector<All>{{0, false}, {30, false}, {49, false}, {50, true}, {80, true}})
         EXPECT_EQ(invited->hasCompletedAllStages(c.score), c.done) << c.score;
 }
 
@@ -642,7 +648,8 @@ TEST_F(InviteMessageTest, ReadingWithoutAPlayerKeepsTheOldMessage) {
     reload(invite("Changed", "https://x.example/other/[ID]"));
     EXPECT_EQ(configs->inviteMessage, "Changed\nhttps://x.example/other/6");
     reload("");
-    EXPECT_EQ(configs->inviteMessage, "Changed\nhttps://x.example/other/6") << "no dictionary: kept";
+    EXPECT_EQ(configs->inviteMessage, "Changed\nhttps://x.example/other/6")
+        << "no dictionary: kept";
 }
 
 TEST_F(GameConfigsTest, DailyChallengesNeedThePlayersLevel) {
@@ -683,7 +690,8 @@ TEST_F(GameConfigsTest, TuningKeysChangeOnlyTheRoomClientSettingsAboveZero) {
                   element("Network_SentTimeAllowance", 20000),
               2500, 9, 20000},
              {"equal",
-              element("Network_PingInterval", kPing) + element("Network_SentCountAllowance", kCount) +
+              element("Network_PingInterval", kPing) +
+                  element("Network_SentCountAllowance", kCount) +
                   element("Network_SentTimeAllowance", kTimeout),
               kPing, kCount, kTimeout},
              {"one of three", element("Network_SentCountAllowance", 3), kPing, 3, kTimeout},
@@ -846,7 +854,8 @@ TEST_F(ShippedGameConfigsTest, EveryPurchaseKeyIsInTheFileWithABelievableValue) 
         }
         const int value = static_cast<engine::Integer*>(entry.getObject())->getValue();
         EXPECT_GE(value, 0);
-        const bool bundle = key.find("Combo_") != std::string::npos || key.find("First_Promo_3") != std::string::npos;
+        const bool bundle = key.find("Combo_") != std::string::npos ||
+                            key.find("First_Promo_3") != std::string::npos;
         const bool amount = key.find("_Quantity") != std::string::npos;
         // Bundles may leave out rubies; every other amount grants something.
         if (amount && (!bundle || key.find("Ruby") == std::string::npos)) {
@@ -956,7 +965,8 @@ TEST_F(ShippedGameConfigsTest, EveryRecordIsFilled) {
         EXPECT_GT(jackpot->getJackpotAmount(), 0);
         EXPECT_GT(jackpot->getJackpotProp(), 0);
     }
-    EXPECT_EQ(jackpotKinds, (std::set<int>{kJackpotRewardDiamond, kJackpotRewardCoin, kJackpotRewardRuby}));
+    EXPECT_EQ(jackpotKinds,
+              (std::set<int>{kJackpotRewardDiamond, kJackpotRewardCoin, kJackpotRewardRuby}));
     ASSERT_NE(configs->getMysteryGiftData(), nullptr);
     ASSERT_NE(configs->getDiamondGiftData(), nullptr);
     EXPECT_GE(configs->getMysteryGiftData()->count(), 3u);
@@ -979,7 +989,8 @@ TEST_F(ShippedGameConfigsTest, EveryRecordIsFilled) {
 
     // The realtime tuning keys are there and above 0.
     DataStorage* file = configs->getDataFile();
-    for (const char* key : {"Network_PingInterval", "Network_SentCountAllowance", "Network_SentTimeAllowance"})
+    for (const char* key :
+         {"Network_PingInterval", "Network_SentCountAllowance", "Network_SentTimeAllowance"})
         EXPECT_GT(file->getIntegerForKey(key, 0), 0) << key;
 }
 
