@@ -10,6 +10,7 @@
 #include "App/TimeUtils.h"
 #include "engine/FileUtils.h"
 #include "engine/Singleton.h"
+#include "foundation/Format.h"
 
 namespace {
 
@@ -45,21 +46,6 @@ engine::Singleton<CleanupTimes> gCleanupTimes("FileLog cleanup-time store");
 FileLog::CleanupTimeStore& cleanupTimeStore() {
     CleanupTimes* times = gCleanupTimes.get();
     return times->plugged ? *times->plugged : times->memory;
-}
-
-// printf-style formatting into a string that grows to fit.
-__attribute__((format(printf, 1, 0))) std::string formatV(const char* format, va_list args) {
-    va_list copy;
-    va_copy(copy, args);
-    char small[256];
-    int n = std::vsnprintf(small, sizeof small, format, copy);
-    va_end(copy);
-    if (n < 0) return std::string();
-    if (static_cast<size_t>(n) < sizeof small) return std::string(small, static_cast<size_t>(n));
-    std::string out(static_cast<size_t>(n) + 1, '\0');
-    std::vsnprintf(&out[0], out.size(), format, args);
-    out.resize(static_cast<size_t>(n));
-    return out;
 }
 
 // "%d-%d-%02d %02d:%02d:%02d,%06ld " of the current UTC time.
@@ -122,7 +108,7 @@ void FileLog::log(const char* format, ...) {
     if (format == nullptr) return;
     va_list args;
     va_start(args, format);
-    std::string message = formatV(format, args);
+    std::string message = foundation::vformat(format, args);
     va_end(args);
     self->write(message);
 }

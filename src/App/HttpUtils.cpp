@@ -5,6 +5,7 @@
 
 #include "engine/HttpRequest.h"
 #include "engine/Object.h"
+#include "foundation/Hex.h"
 
 namespace {
 
@@ -76,7 +77,6 @@ json_t* HttpUtils::parseResponse(engine::HttpResponse* response) {
 }
 
 std::string HttpUtils::urlencode(const std::string& text) {
-    static const char kHex[] = "0123456789abcdef";
     std::string out;
     out.reserve(text.size() * 3);
     for (char ch : text) {
@@ -87,8 +87,8 @@ std::string HttpUtils::urlencode(const std::string& text) {
             out += '+';
         } else {
             out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0f];
+            out += foundation::hexDigit(c >> 4);
+            out += foundation::hexDigit(c);
         }
     }
     return out;

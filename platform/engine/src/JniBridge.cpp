@@ -8,6 +8,7 @@
 
 #include "engine/FileUtils.h"
 #include "engine/standin/Log.h"
+#include "foundation/Utf8.h"
 
 namespace engine {
 
@@ -38,85 +39,6 @@ void detachThread(void* vm) {
 
 void makeAttachedKey() { pthread_key_create(&gAttachedKey, detachThread); }
 
-constexpr char32_t kReplacement = 0xFFFD;
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-std::string utf16ToUtf8(const std::u16string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = kReplacement;  // an unpaired surrogate
-        }
-        appendUtf8(out, c);
-    }
-    return out;
-}
-
-// One character from UTF-8 at p (before end); malformed input gives U+FFFD and skips one byte.
-char32_t decodeUtf8(const unsigned char*& p, const unsigned char* end) {
-    unsigned c = *p;
-    int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0 || end - p <= extra) {
-        ++p;
-        return extra == 0 ? c : kReplacement;
-    }
-    static const unsigned kLeadMask[] = {0x7F, 0x1F, 0x0F, 0x07};
-    static const char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-    char32_t value = c & kLeadMask[extra];
-    for (int i = 1; i <= extra; ++i) {
-        if ((p[i] & 0xC0) != 0x80) {
-            ++p;
-            return kReplacement;
-        }
-        value = (value << 6) | (p[i] & 0x3F);
-    }
-    if (value < kMinimum[extra] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-        ++p;
-        return kReplacement;
-    }
-    p += extra + 1;
-    return value;
-}
-
-std::u16string utf8ToUtf16(const char* text) {
-    std::u16string out;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    const auto* end = p + std::char_traits<char>::length(text);
-    while (p < end) {
-        char32_t c = decodeUtf8(p, end);
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
-    }
-    return out;
-}
 
 // The UTF-16 units of a Java string.
 std::u16string readUnits(JNIEnv* env, jstring text) {
@@ -348,12 +270,12 @@ std::string JniBridge::toUtf8(JNIEnv* env, jstring text) {
     if (!env || !text) return std::string();
     std::u16string units = readUnits(env, text);
     if (checkException(env)) return std::string();
-    return utf16ToUtf8(units);
+    return foundation::utf16ToUtf8(units);
 }
 
 jstring JniBridge::newStringUTF(JNIEnv* env, const char* text) {
     if (!env || !text) return nullptr;
-    std::u16string units = utf8ToUtf16(text);
+    std::u16string units = foundation::utf8ToUtf16(text);
     jstring result = env->NewString(reinterpret_cast<const jchar*>(units.data()),
                                     static_cast<jsize>(units.size()));
     if (checkException(env)) return nullptr;
@@ -414,7 +336,7 @@ bool JniBridge::checkException(JNIEnv* env) {
         if (env->ExceptionCheck()) {
             env->ExceptionClear();
         } else if (description) {
-            text = utf16ToUtf8(readUnits(env, description));
+            text = foundation::utf16ToUtf8(readUnits(env, description));
         }
         if (description) env->DeleteLocalRef(description);
         env->DeleteLocalRef(cls);

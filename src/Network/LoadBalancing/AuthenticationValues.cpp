@@ -1,4 +1,5 @@
 #include "Network/LoadBalancing/AuthenticationValues.h"
+#include "foundation/Hex.h"
 
 #include <string>
 
@@ -85,7 +86,6 @@ void AuthenticationValuesSecretSetter::setSecret(AuthenticationValues& authentic
 }
 
 JString percentEncode(const JString& text) {
-    static const char kHex[] = "0123456789ABCDEF";
     const std::string utf8 = text.toUtf8();
     std::string out;
     out.reserve(utf8.size() * 3);
@@ -96,8 +96,8 @@ JString percentEncode(const JString& text) {
             out += static_cast<char>(c);
         } else {
             out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
+            out += foundation::hexDigit(c >> 4, true);
+            out += foundation::hexDigit(c, true);
         }
     }
     return JString::fromUtf8(out);

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/JniBridge.h"
+#include "foundation/Hex.h"
 
 #ifndef BINGO_JAVA_JAR
 #define BINGO_JAVA_JAR ""
@@ -134,7 +135,6 @@ namespace {
 // characters outside [A-Za-z0-9] -> "_0xxxx".
 std::string mangle(const char* name) {
     std::string out;
-    static const char kHex[] = "0123456789abcdef";
     for (const char* p = name; *p; ++p) {
         unsigned char c = static_cast<unsigned char>(*p);
         if (c == '/') out += '_';
@@ -144,7 +144,7 @@ std::string mangle(const char* name) {
         else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) out += static_cast<char>(c);
         else {
             out += "_0";
-            for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
+            for (int shift = 12; shift >= 0; shift -= 4) out += foundation::hexDigit(c >> shift);
         }
     }
     return out;

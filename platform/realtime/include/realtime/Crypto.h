@@ -42,8 +42,6 @@ struct IdentityKey {
 bool ed25519Sign(const Key32& seed, const uint8_t* message, std::size_t size, Signature& signature);
 bool ed25519Verify(const Key32& publicKey, const uint8_t* message, std::size_t size, const Signature& signature);
 
-std::string toHex(const uint8_t* data, std::size_t size);
-bool fromHex(const std::string& hex, uint8_t* out, std::size_t size);
 
 // ---------------------------------------------------------------------- key exchange
 

@@ -111,6 +111,4 @@ private:
     uint8_t count_ = 0;
 };
 
-uint32_t crc32(const uint8_t* data, std::size_t size);
-
 }  // namespace realtime

@@ -4,33 +4,12 @@
 #include <cstring>
 #include <cwchar>
 
+#include "foundation/Utf8.h"
+
 namespace ExitGames {
 namespace Common {
 
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-bool validScalar(char32_t cp) { return cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF); }
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (!validScalar(cp)) cp = kReplacement;
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 
 template <class T>
 JString& appendNumber(JString& s, const char* format, T value) {
@@ -45,7 +24,7 @@ std::string wideToUtf8(const wchar_t* text, std::size_t length) {
     std::string out;
     out.reserve(length);
     for (std::size_t i = 0; i < length; ++i)
-        appendUtf8(out, static_cast<char32_t>(static_cast<uint32_t>(text[i])));
+        foundation::appendUtf8(out, static_cast<char32_t>(static_cast<uint32_t>(text[i])));
     return out;
 }
 
@@ -53,43 +32,8 @@ std::wstring utf8ToWide(const char* data, std::size_t length) {
     std::wstring out;
     out.reserve(length);
     const auto* p = reinterpret_cast<const unsigned char*>(data);
-    std::size_t i = 0;
-    while (i < length) {
-        unsigned char c = p[i];
-        if (c < 0x80) {
-            out.push_back(static_cast<wchar_t>(c));
-            ++i;
-            continue;
-        }
-        int extra;
-        char32_t cp;
-        char32_t minimum;
-        if ((c & 0xE0) == 0xC0) {
-            extra = 1, cp = c & 0x1F, minimum = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2, cp = c & 0x0F, minimum = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3, cp = c & 0x07, minimum = 0x10000;
-        } else {
-            out.push_back(static_cast<wchar_t>(kReplacement));
-            ++i;
-            continue;
-        }
-        std::size_t j = 1;
-        for (; j <= static_cast<std::size_t>(extra); ++j) {
-            if (i + j >= length || (p[i + j] & 0xC0) != 0x80) break;
-            cp = (cp << 6) | (p[i + j] & 0x3F);
-        }
-        if (j <= static_cast<std::size_t>(extra)) {
-            // Truncated sequence: replace what was consumed and resume at the offending byte.
-            out.push_back(static_cast<wchar_t>(kReplacement));
-            i += j;
-            continue;
-        }
-        if (cp < minimum || !validScalar(cp)) cp = kReplacement;
-        out.push_back(static_cast<wchar_t>(cp));
-        i += static_cast<std::size_t>(extra) + 1;
-    }
+    const auto* end = p + length;
+    while (p < end) out.push_back(static_cast<wchar_t>(foundation::decodeUtf8(p, end, foundation::Utf8Errors::PerSequence)));
     return out;
 }
 

@@ -32,7 +32,6 @@ namespace {
 constexpr int64_t kKeyExchangeTimeoutMs = 5000;
 constexpr std::size_t kQueueWarningSize = 100;
 
-int64_t nowMs() { return engine::Clock::get()->monotonicMicros() / 1000; }
 uint32_t wireTime(int64_t ms) { return static_cast<uint32_t>(static_cast<uint64_t>(ms)); }
 
 }  // namespace
@@ -109,7 +108,7 @@ bool NetworkTransport::connect(const JString& address, const JString& connectId)
     }
     resetConnection();
     connectId_ = connectId.toUtf8();
-    const int64_t now = nowMs();
+    const int64_t now = foundation::monotonicMs();
     connectStartMs_ = lastReceiveMs_ = lastSendMs_ = now;
     if (resolved == net::ResolveResult::NotFound) {
         state_ = PeerState::Connecting;
@@ -187,7 +186,7 @@ void NetworkTransport::handleMessage(const Bytes& message) {
         if (state_ != PeerState::Handshaking) return;
         ctx_.counters.peerId = ack.peerId;
         onConnectAck(ack.peerId);
-        ctx_.counters.serverTimeOffset = static_cast<int>(ack.serverTime - wireTime(nowMs()));
+        ctx_.counters.serverTimeOffset = static_cast<int>(ack.serverTime - wireTime(foundation::monotonicMs()));
         ctx_.counters.serverTimeKnown = true;
         state_ = PeerState::Connected;
         ctx_.queueStatus(StatusCode::Connected);
@@ -202,7 +201,7 @@ void NetworkTransport::handleMessage(const Bytes& message) {
             fail(errorStatus(), L"malformed ping");
             return;
         }
-        realtime::PongMessage pong{ping.clientTime, wireTime(nowMs())};
+        realtime::PongMessage pong{ping.clientTime, wireTime(foundation::monotonicMs())};
         queueMessage(realtime::encode(pong), false, 0, CommandType::Ping);
         return;
     }
@@ -212,7 +211,7 @@ void NetworkTransport::handleMessage(const Bytes& message) {
             fail(errorStatus(), L"malformed pong");
             return;
         }
-        const uint32_t now = wireTime(nowMs());
+        const uint32_t now = wireTime(foundation::monotonicMs());
         const int sample = static_cast<int>(now - pong.clientTime);
         onPongSample(sample);
         if (sample >= 0 && sample < 60000) {
@@ -309,7 +308,7 @@ bool NetworkTransport::establishEncryption() {
         return false;
     }
     queueMessage(hello, true, 0, CommandType::Reliable);
-    kxStartMs_ = nowMs();
+    kxStartMs_ = foundation::monotonicMs();
     flush(false);
     return true;
 }
@@ -372,7 +371,7 @@ bool NetworkTransport::sendOutgoingCommands() {
 
 bool NetworkTransport::sendAcksOnly() {
     if (fd_ < 0) return false;
-    if (state_ == PeerState::Connected && nowMs() - lastSendMs_ >= ctx_.config.timePingInterval) {
+    if (state_ == PeerState::Connected && foundation::monotonicMs() - lastSendMs_ >= ctx_.config.timePingInterval) {
         sendPing();
         flush(false);
     } else {
@@ -382,7 +381,7 @@ bool NetworkTransport::sendAcksOnly() {
 }
 
 void NetworkTransport::sendPing() {
-    realtime::PingMessage ping{wireTime(nowMs())};
+    realtime::PingMessage ping{wireTime(foundation::monotonicMs())};
     queueMessage(realtime::encode(ping), false, 0, CommandType::Ping);
 }
 
@@ -397,7 +396,7 @@ bool NetworkTransport::pingServer(const JString& address, unsigned int pingAttem
 }
 
 void NetworkTransport::checkTimers() {
-    const int64_t now = nowMs();
+    const int64_t now = foundation::monotonicMs();
     const int64_t timeout = ctx_.config.disconnectTimeout;
     if (state_ == PeerState::Connecting || state_ == PeerState::Handshaking) {
         if (now - connectStartMs_ >= timeout) fail(StatusCode::ConnectFailed, L"no acknowledgement from the server");

@@ -14,7 +14,6 @@ using Common::JString;
 namespace {
 std::atomic<int> g_peerCount{0};  // a count of live objects, not a setting: no reset
 
-int64_t nowMs() { return engine::Clock::get()->monotonicMicros() / 1000; }
 }  // namespace
 
 PhotonPeer::PhotonPeer(PhotonListener& listener, uint8_t connectionProtocol)
@@ -47,7 +46,7 @@ void PhotonPeer::disconnect() { transport_->disconnect(); }
 void PhotonPeer::service(bool dispatchIncomingCommands) {
     serviceBasic();
     if (!dispatchIncomingCommands) return;
-    if (context_->trafficStatsEnabled) context_->trafficGameLevel.countDispatchCall(nowMs());
+    if (context_->trafficStatsEnabled) context_->trafficGameLevel.countDispatchCall(foundation::monotonicMs());
     // Only what is queued now: items that callbacks cause (a disconnect's 1025, say) wait for
     // the next call, so a listener that reacts to every status cannot keep this loop going.
     std::size_t pending = context_->incoming().size();
@@ -56,7 +55,7 @@ void PhotonPeer::service(bool dispatchIncomingCommands) {
 }
 
 void PhotonPeer::serviceBasic() {
-    if (context_->trafficStatsEnabled) context_->trafficGameLevel.countSendCall(nowMs());
+    if (context_->trafficStatsEnabled) context_->trafficGameLevel.countSendCall(foundation::monotonicMs());
     transport_->serviceBasic();
 }
 
@@ -66,14 +65,14 @@ bool PhotonPeer::opCustom(const OperationRequest& operationRequest, bool sendRel
 }
 
 bool PhotonPeer::sendOutgoingCommands() {
-    if (context_->trafficStatsEnabled) context_->trafficGameLevel.countSendCall(nowMs());
+    if (context_->trafficStatsEnabled) context_->trafficGameLevel.countSendCall(foundation::monotonicMs());
     return transport_->sendOutgoingCommands();
 }
 
 bool PhotonPeer::sendAcksOnly() { return transport_->sendAcksOnly(); }
 
 bool PhotonPeer::dispatchIncomingCommands() {
-    if (context_->trafficStatsEnabled) context_->trafficGameLevel.countDispatchCall(nowMs());
+    if (context_->trafficStatsEnabled) context_->trafficGameLevel.countDispatchCall(foundation::monotonicMs());
     IncomingItem item;
     if (context_->popIncoming(item)) dispatchItem(item);
     return !context_->incoming().empty();
@@ -83,7 +82,7 @@ void PhotonPeer::dispatchItem(IncomingItem& item) {
     transport_->beforeDispatch(item);
     byteCountCurrentDispatch_ = item.byteCount;
     const bool stats = context_->trafficStatsEnabled;
-    int64_t started = stats ? nowMs() : 0;
+    int64_t started = stats ? foundation::monotonicMs() : 0;
     switch (item.kind) {
     case IncomingItem::Kind::Status:
         listener_.onStatusChanged(item.code);
@@ -91,12 +90,12 @@ void PhotonPeer::dispatchItem(IncomingItem& item) {
     case IncomingItem::Kind::Response:
         if (stats) context_->trafficGameLevel.countResult(item.byteCount);
         listener_.onOperationResponse(item.response);
-        if (stats) context_->trafficGameLevel.countResultCallback(static_cast<int>(nowMs() - started));
+        if (stats) context_->trafficGameLevel.countResultCallback(static_cast<int>(foundation::monotonicMs() - started));
         break;
     case IncomingItem::Kind::Event:
         if (stats) context_->trafficGameLevel.countEvent(item.byteCount);
         listener_.onEvent(item.event);
-        if (stats) context_->trafficGameLevel.countEventCallback(static_cast<int>(nowMs() - started));
+        if (stats) context_->trafficGameLevel.countEventCallback(static_cast<int>(foundation::monotonicMs() - started));
         break;
     case IncomingItem::Kind::PingResult:
         listener_.onPingResponse(item.text, item.pingMs);
@@ -116,7 +115,7 @@ void PhotonPeer::resetTrafficStats() {
     context_->trafficIncoming = TrafficStats();
     context_->trafficOutgoing = TrafficStats();
     context_->trafficGameLevel = TrafficStatsGameLevel();
-    context_->trafficStatsStartMs = nowMs();
+    context_->trafficStatsStartMs = foundation::monotonicMs();
 }
 
 void PhotonPeer::resetTrafficStatsMaximumCounters() { context_->trafficGameLevel.resetMaximumCounters(); }
@@ -180,7 +179,7 @@ bool PhotonPeer::getCrcEnabled() const { return context_->config.crcEnabled; }
 int PhotonPeer::getPacketLossByCrc() const { return context_->counters.packetLossByCrc; }
 bool PhotonPeer::getTrafficStatsEnabled() const { return context_->trafficStatsEnabled; }
 int PhotonPeer::getTrafficStatsElapsedMs() const {
-    return context_->trafficStatsEnabled ? static_cast<int>(nowMs() - context_->trafficStatsStartMs) : 0;
+    return context_->trafficStatsEnabled ? static_cast<int>(foundation::monotonicMs() - context_->trafficStatsStartMs) : 0;
 }
 const TrafficStats& PhotonPeer::getTrafficStatsIncoming() const { return context_->trafficIncoming; }
 const TrafficStats& PhotonPeer::getTrafficStatsOutgoing() const { return context_->trafficOutgoing; }
@@ -202,7 +201,7 @@ void PhotonPeer::setLimitOfUnreliableCommands(int limit) {
 }
 void PhotonPeer::setCrcEnabled(bool crcEnabled) { context_->config.crcEnabled = crcEnabled; }
 void PhotonPeer::setTrafficStatsEnabled(bool enabled) {
-    if (enabled && !context_->trafficStatsEnabled) context_->trafficStatsStartMs = nowMs();
+    if (enabled && !context_->trafficStatsEnabled) context_->trafficStatsStartMs = foundation::monotonicMs();
     context_->trafficStatsEnabled = enabled;
 }
 void PhotonPeer::setQuickResendAttempts(uint8_t attempts) { context_->config.quickResendAttempts = attempts; }

@@ -19,7 +19,6 @@ namespace net = realtime::net;
 namespace {
 constexpr int64_t kPingServerTimeoutMs = 2000;
 
-int64_t nowMs() { return engine::Clock::get()->monotonicMicros() / 1000; }
 uint32_t wireTime(int64_t ms) { return static_cast<uint32_t>(static_cast<uint64_t>(ms)); }
 }  // namespace
 
@@ -47,7 +46,7 @@ bool PingProbes::start(const Common::JString& address, unsigned int attempts) {
 
 void PingProbes::service() {
     if (probes_.empty()) return;
-    const int64_t now = nowMs();
+    const int64_t now = foundation::monotonicMs();
     for (auto& probe : probes_) {
         uint8_t buffer[2048];
         while (probe.fd >= 0) {

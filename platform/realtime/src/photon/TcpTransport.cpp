@@ -19,7 +19,6 @@ namespace {
 
 constexpr std::size_t kMaxReadPerService = 4 * 1024 * 1024;
 
-int64_t nowMs() { return engine::Clock::get()->monotonicMicros() / 1000; }
 bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
 
 // Messages as length-prefixed frames on a stream socket. TCP has no acknowledgements of its own,
@@ -35,7 +34,7 @@ protected:
     bool start(const net::Address& target, int64_t) override {
         state_ = PeerState::Connecting;
         if (::connect(fd_, target.sockaddrPtr(), target.length) == 0)
-            sendConnect(nowMs());
+            sendConnect(foundation::monotonicMs());
         else if (errno != EINPROGRESS)
             fail(StatusCode::ConnectFailed, L"connect refused");
         return true;
@@ -49,7 +48,7 @@ protected:
             socklen_t length = sizeof error;
             if (getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
             if (error == 0 && (p.revents & POLLOUT))
-                sendConnect(nowMs());
+                sendConnect(foundation::monotonicMs());
             else if (error != 0 || (p.revents & (POLLERR | POLLHUP)))
                 fail(StatusCode::ConnectFailed, L"connect refused or unreachable");
         }
@@ -77,7 +76,7 @@ protected:
             if (n > 0) {
                 outPos_ += static_cast<std::size_t>(n);
                 countOutgoing(static_cast<std::size_t>(n));
-                lastSendMs_ = nowMs();
+                lastSendMs_ = foundation::monotonicMs();
                 while (!frameEnds_.empty() && frameEnds_.front() <= outPos_) frameEnds_.pop_front();
                 continue;
             }
@@ -103,7 +102,7 @@ protected:
                 return;
             }
             total += static_cast<std::size_t>(n);
-            lastReceiveMs_ = nowMs();
+            lastReceiveMs_ = foundation::monotonicMs();
             ctx_.counters.timestampOfLastSocketReceive = Common::getTimeUnix();
             ctx_.counters.bytesIn += n;
             reader_.feed(buffer, static_cast<std::size_t>(n));

@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kMaxDatagramsPerService = 1024;
 
-int64_t nowMs() { return engine::Clock::get()->monotonicMicros() / 1000; }
 bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
 
 // Messages as commands in datagrams, with the reliability of a UdpSession.
@@ -60,9 +59,9 @@ protected:
     void flush(bool acksOnly) override {
         if (fd_ < 0 || !session_) return;
         std::vector<Bytes> datagrams;
-        session_->flush(nowMs(), datagrams, acksOnly);
+        session_->flush(foundation::monotonicMs(), datagrams, acksOnly);
         if (datagrams.empty()) return;
-        lastSendMs_ = nowMs();
+        lastSendMs_ = foundation::monotonicMs();
         std::vector<Bytes> out;
         for (auto& d : datagrams) {
             countOutgoing(d.size());
@@ -89,7 +88,7 @@ protected:
                 fail(errorStatus(), errno == ECONNREFUSED ? L"server port unreachable" : L"socket read failed");
                 return;
             }
-            const int64_t now = nowMs();
+            const int64_t now = foundation::monotonicMs();
             ctx_.counters.bytesIn += n;
             if (ctx_.trafficStatsEnabled) ctx_.trafficIncoming.countPacket(n);
             std::vector<realtime::DeliveredMessage> delivered;
@@ -133,7 +132,7 @@ protected:
         if (!session_) return;
         session_->sendUnreliable(0, message, CommandType::Disconnect);
         std::vector<Bytes> datagrams;
-        session_->flush(nowMs(), datagrams);
+        session_->flush(foundation::monotonicMs(), datagrams);
         std::vector<Bytes> out;
         for (auto& d : datagrams) PeerEnvironment::instance().datagramFaults().apply(std::move(d), out);
         for (const auto& d : out) (void)::send(fd_, d.data(), d.size(), MSG_NOSIGNAL | MSG_DONTWAIT);

@@ -12,7 +12,6 @@ namespace {
 
 constexpr int kMaxDatagramsPerStep = 4096;
 
-int64_t nowMs() { return engine::Clock::get()->monotonicMicros() / 1000; }
 uint32_t wireTime(int64_t ms) { return static_cast<uint32_t>(static_cast<uint64_t>(ms)); }
 
 }  // namespace
@@ -112,7 +111,7 @@ void WireServer::answerConnectionlessPing(const net::Address& from, const uint8_
     PingMessage ping;
     if (c.type != CommandType::Ping || !decode(c.payload, c.payloadSize, ping)) return;
     ++pings_;
-    const int64_t now = nowMs();
+    const int64_t now = foundation::monotonicMs();
     // Answered in kind: with a CRC when the ping carried one.
     DatagramBuilder builder(kConnectionlessPeerId, wireTime(now), (datagram.flags & kDatagramFlagCrc) != 0);
     const Bytes pong = encode(PongMessage{ping.clientTime, wireTime(now)});

@@ -33,7 +33,6 @@ using ExitGames::Photon::StatusCode;
 
 namespace {
 
-int64_t nowMs() { return engine::Clock::get()->monotonicMicros() / 1000; }
 uint32_t wireTime(int64_t ms) { return static_cast<uint32_t>(static_cast<uint64_t>(ms)); }
 
 bool bindAddress(const std::string& host, uint16_t port, net::Address& out) {
@@ -193,7 +192,7 @@ void WireServer::step(int waitMs) {
     std::vector<PendingCall> calls;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        const int64_t now = nowMs();
+        const int64_t now = foundation::monotonicMs();
         acceptTcp(now, calls);
         readUdp(now, calls);
         for (auto& entry : connections_) {
@@ -225,7 +224,7 @@ void WireServer::step(int waitMs) {
         }
         calls.clear();
         std::lock_guard<std::mutex> lock(mutex_);
-        sweep(nowMs());
+        sweep(foundation::monotonicMs());
         calls.swap(deferred_);
     }
     if (!calls.empty()) {
@@ -355,7 +354,7 @@ bool WireServer::handleKeyExchange(Connection& c, const uint8_t* data, std::size
 void WireServer::sendMessage(Connection& c, const Bytes& message, bool reliable, uint8_t channel, int type) {
     if (c.closed) return;
     c.link->queue(message, reliable, channel, static_cast<CommandType>(type));
-    flush(c, nowMs());
+    flush(c, foundation::monotonicMs());
 }
 
 void WireServer::flush(Connection& c, int64_t now) {
@@ -365,7 +364,7 @@ void WireServer::flush(Connection& c, int64_t now) {
 void WireServer::close(Connection& c, CloseCause cause, std::vector<PendingCall>& calls) {
     if (c.closed) return;
     c.closed = true;
-    c.link->close(cause, nowMs(), c.silent || silentAll_);
+    c.link->close(cause, foundation::monotonicMs(), c.silent || silentAll_);
     if (c.protocol == ConnectionProtocol::Udp) {
         auto it = udpPeers_.find(c.remote.key());
         if (it != udpPeers_.end() && it->second == c.id) udpPeers_.erase(it);
@@ -436,7 +435,7 @@ void WireServer::finishConnect(ConnectionId id, uint16_t decision) {
         c->peerId = nextPeerId_++;
     } while (c->peerId == 0 || c->peerId == kConnectionlessPeerId);
     c->link->setPeerId(c->peerId);
-    sendMessage(*c, encode(ConnectAckMessage{c->peerId, wireTime(nowMs())}), true, 0,
+    sendMessage(*c, encode(ConnectAckMessage{c->peerId, wireTime(foundation::monotonicMs())}), true, 0,
                 static_cast<int>(CommandType::VerifyConnect));
 }
 

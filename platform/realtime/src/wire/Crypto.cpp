@@ -1,4 +1,6 @@
 #include "realtime/Crypto.h"
+#include "foundation/Hex.h"
+#include "foundation/OpenSsl.h"
 
 #include <openssl/evp.h>
 #include <openssl/kdf.h>
@@ -11,18 +13,9 @@ namespace crypto {
 
 namespace {
 
-struct PkeyDeleter {
-    void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
-};
-struct PkeyCtxDeleter {
-    void operator()(EVP_PKEY_CTX* p) const { EVP_PKEY_CTX_free(p); }
-};
-struct MdCtxDeleter {
-    void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyDeleter>;
-using PkeyCtx = std::unique_ptr<EVP_PKEY_CTX, PkeyCtxDeleter>;
-using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxDeleter>;
+using Pkey = foundation::PkeyPtr;
+using PkeyCtx = foundation::PkeyCtxPtr;
+using MdCtx = foundation::MdCtxPtr;
 
 const char kTranscriptLabel[] = "RTKX1";
 const char kKeysLabel[] = "RTKX1 keys";
@@ -100,11 +93,11 @@ bool IdentityKey::generate(IdentityKey& key) {
 
 bool IdentityKey::fromSeedHex(const std::string& hex, IdentityKey& key) {
     Key32 seed;
-    return fromHex(hex, seed.data(), seed.size()) && fromSeed(seed, key);
+    return foundation::fromHex(hex, seed.data(), seed.size()) && fromSeed(seed, key);
 }
 
-std::string IdentityKey::publicKeyHex() const { return toHex(publicKey.data(), publicKey.size()); }
-std::string IdentityKey::seedHex() const { return toHex(seed.data(), seed.size()); }
+std::string IdentityKey::publicKeyHex() const { return foundation::toHex(publicKey.data(), publicKey.size()); }
+std::string IdentityKey::seedHex() const { return foundation::toHex(seed.data(), seed.size()); }
 
 bool ed25519Sign(const Key32& seed, const uint8_t* message, std::size_t size, Signature& signature) {
     Pkey pkey(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, seed.data(), seed.size()));
@@ -119,33 +112,6 @@ bool ed25519Verify(const Key32& publicKey, const uint8_t* message, std::size_t s
     MdCtx md(EVP_MD_CTX_new());
     return pkey && md && EVP_DigestVerifyInit(md.get(), nullptr, nullptr, nullptr, pkey.get()) > 0 &&
            EVP_DigestVerify(md.get(), signature.data(), signature.size(), message, size) == 1;
-}
-
-std::string toHex(const uint8_t* data, std::size_t size) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(size * 2);
-    for (std::size_t i = 0; i < size; ++i) {
-        out.push_back(digits[data[i] >> 4]);
-        out.push_back(digits[data[i] & 15]);
-    }
-    return out;
-}
-
-bool fromHex(const std::string& hex, uint8_t* out, std::size_t size) {
-    if (hex.size() != size * 2) return false;
-    auto value = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    for (std::size_t i = 0; i < size; ++i) {
-        int hi = value(hex[2 * i]), lo = value(hex[2 * i + 1]);
-        if (hi < 0 || lo < 0) return false;
-        out[i] = static_cast<uint8_t>(hi * 16 + lo);
-    }
-    return true;
 }
 
 Bytes keyExchangeTranscript(const std::string& connectId, const Key32& clientPublic, const Key32& clientRandom,

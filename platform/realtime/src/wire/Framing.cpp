@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "foundation/Crc32.h"
+
 namespace realtime {
 
 void appendFrame(Bytes& out, const Bytes& message) {
@@ -50,26 +52,10 @@ FrameReader::Result FrameReader::next(Bytes& message) {
 
 namespace {
 
-std::array<uint32_t, 256> makeCrcTable() {
-    std::array<uint32_t, 256> table{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t c = i;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[i] = c;
-    }
-    return table;
-}
-
 bool knownCommand(uint8_t type) { return type >= 1 && type <= 8; }
 
 }  // namespace
 
-uint32_t crc32(const uint8_t* data, std::size_t size) {
-    static const std::array<uint32_t, 256> table = makeCrcTable();
-    uint32_t c = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
 
 bool isReliableCommand(CommandType type) {
     return type == CommandType::Connect || type == CommandType::VerifyConnect || type == CommandType::Reliable ||
@@ -92,7 +78,7 @@ DatagramResult parseDatagram(const uint8_t* data, std::size_t size, Datagram& da
         if (!r.u32(crc)) return DatagramResult::Malformed;
         Bytes copy(data, data + size);
         for (std::size_t i = 0; i < kCrcSize; ++i) copy[crcAt + i] = 0;
-        if (crc32(copy.data(), copy.size()) != crc) return DatagramResult::CrcMismatch;
+        if (foundation::crc32(copy.data(), copy.size()) != crc) return DatagramResult::CrcMismatch;
     }
     if (count == 0) return DatagramResult::Malformed;
     datagram.commands.reserve(count);
@@ -167,7 +153,7 @@ bool DatagramBuilder::add(CommandType type, uint8_t channel, uint32_t sequence, 
 
 Bytes DatagramBuilder::finish() {
     data_[3] = count_;
-    if (crc_) ByteWriter(data_).patchU32(kDatagramHeaderSize, crc32(data_.data(), data_.size()));
+    if (crc_) ByteWriter(data_).patchU32(kDatagramHeaderSize, foundation::crc32(data_.data(), data_.size()));
     Bytes out;
     out.swap(data_);
     reset();

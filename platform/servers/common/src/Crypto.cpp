@@ -1,4 +1,6 @@
 #include "servers/Crypto.h"
+#include "foundation/Hex.h"
+#include "foundation/OpenSsl.h"
 
 #include <openssl/bio.h>
 #include <openssl/crypto.h>
@@ -11,10 +13,7 @@ namespace servers {
 
 namespace {
 
-struct BioDeleter {
-    void operator()(BIO* bio) const { BIO_free(bio); }
-};
-using BioPtr = std::unique_ptr<BIO, BioDeleter>;
+using foundation::BioPtr;
 
 std::string bioText(BIO* bio) {
     char* data = nullptr;
@@ -22,10 +21,7 @@ std::string bioText(BIO* bio) {
     return size > 0 ? std::string(data, static_cast<size_t>(size)) : std::string();
 }
 
-struct MdCtxDeleter {
-    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
-using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, MdCtxDeleter>;
+using foundation::MdCtxPtr;
 
 const EVP_MD* digestFor(KeyPair::Type type) {
     return type == KeyPair::Type::Rsa2048 ? EVP_sha256() : nullptr;
@@ -42,26 +38,15 @@ std::vector<uint8_t> randomBytes(size_t count) {
     return bytes;
 }
 
-std::string toHex(const uint8_t* data, size_t size) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(size * 2);
-    for (size_t i = 0; i < size; ++i) {
-        out += kDigits[data[i] >> 4];
-        out += kDigits[data[i] & 0xF];
-    }
-    return out;
-}
-
 std::string randomHex(size_t count) {
     std::vector<uint8_t> bytes = randomBytes(count);
-    return toHex(bytes.data(), bytes.size());
+    return foundation::toHex(bytes.data(), bytes.size());
 }
 
 std::string sha256Hex(const std::string& data) {
     uint8_t digest[SHA256_DIGEST_LENGTH];
     SHA256(reinterpret_cast<const uint8_t*>(data.data()), data.size(), digest);
-    return toHex(digest, sizeof(digest));
+    return foundation::toHex(digest, sizeof(digest));
 }
 
 bool constantTimeEquals(const std::string& a, const std::string& b) {

@@ -1,15 +1,10 @@
 #include "servers/Form.h"
 
+#include "foundation/Hex.h"
+
 namespace servers {
 
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 std::string trim(const std::string& text) {
     size_t begin = text.find_first_not_of(" \t");
@@ -27,9 +22,9 @@ std::string urlDecode(const std::string& text) {
         char c = text[i];
         if (c == '+') {
             out += ' ';
-        } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-                   hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+        } else if (c == '%' && i + 2 < text.size() && foundation::hexValue(text[i + 1]) >= 0 &&
+                   foundation::hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(foundation::hexValue(text[i + 1]) * 16 + foundation::hexValue(text[i + 2]));
             i += 2;
         } else {
             out += c;

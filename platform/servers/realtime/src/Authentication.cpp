@@ -7,6 +7,7 @@
 #include "servers/Crypto.h"
 
 #include "Parameters.h"
+#include "foundation/Clock.h"
 
 namespace servers::rt {
 
@@ -85,7 +86,7 @@ void RealtimeService::authenticate(Session& session, const OperationRequest& req
     VerifiedAccount account;
     if (secretOnly) {
         auto it = secrets_.find(text(parameters, key::kSecret));
-        if (it == secrets_.end() || it->second.expiresMs <= nowMs()) {
+        if (it == secrets_.end() || it->second.expiresMs <= foundation::monotonicMs()) {
             refuse(session, op::kAuthenticate, rc::kBadLogin, "unknown or expired secret", encrypted);
             return;
         }
@@ -120,7 +121,7 @@ void RealtimeService::grant(Session& session, const VerifiedAccount& account, ui
 
 std::string RealtimeService::issueSecret(const std::string& userId, const std::string& nickname) {
     std::string secret = randomHex(16);
-    secrets_[secret] = Secret{userId, nickname, nowMs() + config_.secretLifetimeSeconds * 1000};
+    secrets_[secret] = Secret{userId, nickname, foundation::monotonicMs() + config_.secretLifetimeSeconds * 1000};
     return secret;
 }
 

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "Parameters.h"
+#include "foundation/Clock.h"
 
 namespace servers::rt {
 
@@ -128,7 +129,7 @@ public:
     }
 
     void onEnter(RoomContext& room, const Member& member) override {
-        const int64_t now = nowMs();
+        const int64_t now = foundation::monotonicMs();
         ensureStarted(room, now);
         if (!running_) room.sendEvent(member, event(100, prepareContent(now)));
         info(room);
@@ -137,7 +138,7 @@ public:
     void onLeave(RoomContext& room, const Member& /*member*/) override { info(room); }
 
     bool onRequest(RoomContext& room, const Member& member, const OperationRequest& request, bool encrypted) override {
-        const int64_t now = nowMs();
+        const int64_t now = foundation::monotonicMs();
         ensureStarted(room, now);
         const ParameterTable& p = request.parameters();
         switch (request.opCode()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Parameters.h"
+#include "foundation/Clock.h"
 
 namespace servers::rt {
 
@@ -81,7 +82,7 @@ void RealtimeService::enterRoom(Session& session, const OperationRequest& reques
         refuse(session, op::kJoinCreateRandomRoom, rc::kNotAllowed, "already in a room", encrypted);
         return;
     }
-    const int64_t now = nowMs();
+    const int64_t now = foundation::monotonicMs();
     auto reservation = room->reservations.find(session.userId);
     const bool reserved = reservation != room->reservations.end() && reservation->second > now;
     const int others = liveReservations(*room, now) - (reserved ? 1 : 0);
@@ -140,7 +141,7 @@ void RealtimeService::leaveRoom(Session& session) {
     Context context(*this, *room);
     context.broadcast(OperationEvent(254, left), 0);
     if (room->module) room->module->onLeave(context, member);
-    dropEmptyRooms(nowMs());
+    dropEmptyRooms(foundation::monotonicMs());
 }
 
 // -------------------------------------------------------------------------------------- rooms

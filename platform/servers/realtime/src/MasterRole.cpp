@@ -2,6 +2,7 @@
 
 
 #include "Parameters.h"
+#include "foundation/Clock.h"
 
 namespace servers::rt {
 
@@ -44,7 +45,7 @@ void RealtimeService::matchRoom(Session& session, const OperationRequest& reques
         refuse(session, op::kJoinCreateRandomRoom, rc::kUnknownRoom, "unknown level", encrypted);
         return;
     }
-    const int64_t now = nowMs();
+    const int64_t now = foundation::monotonicMs();
     for (auto& room : rooms_) room->reservations.erase(session.userId);
 
     GameRoom* chosen = nullptr;

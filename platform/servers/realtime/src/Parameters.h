@@ -19,7 +19,6 @@ using ExitGames::Photon::OperationRequest;
 using ExitGames::Photon::OperationResponse;
 using ExitGames::Photon::ParameterTable;
 
-inline int64_t nowMs() { return engine::Clock::get()->monotonicMicros() / 1000; }
 
 // A text parameter as UTF-8 (empty when missing or of another type).
 inline std::string text(const ParameterTable& parameters, uint8_t k) {

@@ -9,6 +9,8 @@
 #include "servers/Crypto.h"
 
 #include "Parameters.h"
+#include "foundation/Hex.h"
+#include "foundation/Clock.h"
 
 namespace servers::rt {
 
@@ -52,7 +54,7 @@ bool RealtimeService::open() {
             error_ = "cannot make the identity key";
             return false;
         }
-        config_.identitySeedHex = toHex(seed.data(), seed.size());
+        config_.identitySeedHex = foundation::toHex(seed.data(), seed.size());
         OPENSSL_cleanse(seed.data(), seed.size());
     }
     realtime::WireServerConfig wireConfig;
@@ -141,7 +143,7 @@ void RealtimeService::setSilent(bool silent) {
 std::vector<RoomSnapshot> RealtimeService::rooms() const {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<RoomSnapshot> out;
-    const int64_t now = nowMs();
+    const int64_t now = foundation::monotonicMs();
     for (const auto& room : rooms_) out.push_back({room->info, room->members, liveReservations(*room, now)});
     return out;
 }
@@ -229,7 +231,7 @@ void RealtimeService::refuse(const Session& session, uint8_t operationCode, int1
 
 void RealtimeService::tick() {
     std::lock_guard<std::mutex> lock(mutex_);
-    const int64_t now = nowMs();
+    const int64_t now = foundation::monotonicMs();
     expireSecrets(now);
     tickRooms(now);
 }

@@ -5,14 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "foundation/OpenSsl.h"
 #include "servers/Crypto.h"
 
 namespace servers {
 
-struct X509Deleter {
-    void operator()(X509* cert) const { X509_free(cert); }
-};
-using X509Ptr = std::unique_ptr<X509, X509Deleter>;
+using foundation::X509Ptr;
 
 // A certificate authority made for one run and a server certificate it signed for 127.0.0.1 and
 // localhost (subject alternative names IP:127.0.0.1 and DNS:localhost). The keys live in memory

@@ -8,21 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "foundation/OpenSsl.h"
+
 namespace servers {
 
 // Bytes from the operating system's random source (OpenSSL's RAND_bytes).
 std::vector<uint8_t> randomBytes(size_t count);
 // 2 × count lowercase hexadecimal characters of random bytes (randomHex(16): a 128-bit token).
 std::string randomHex(size_t count);
-std::string toHex(const uint8_t* data, size_t size);
 std::string sha256Hex(const std::string& data);
 // Compares two texts in time that does not depend on where they differ.
 bool constantTimeEquals(const std::string& a, const std::string& b);
 
-struct PkeyDeleter {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyDeleter>;
+using foundation::PkeyPtr;
 
 // A key pair generated for one run: the realtime server's identity key (Ed25519) or the receipt
 // signing key (RSA 2048). Nothing of it is ever written to a file by this class.
