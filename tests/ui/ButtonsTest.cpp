@@ -5,6 +5,7 @@
 #include "UI/LabelWithStroke.h"
 #include "UI/Scale9Button.h"
 #include "UiTestSupport.h"
+#include "engine/BitmapLabel.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
@@ -239,6 +240,23 @@ TEST_F(ButtonTest, TitlesChangeThroughTheOutlineAndBindingsNeedBothHalves) {
     EXPECT_TRUE(clicks.log.empty());
     EXPECT_EQ(Scale9Button::create(title, "noSuchFrame.png", "greyButtonPressed.png", Size(10, 10), nullptr, nullptr,
                                    false, 0),
+              nullptr);
+}
+
+TEST_F(ButtonTest, ABitmapFontTitleAndAnInsetBackground) {
+    Clicks clicks;
+    Scale9Button* button = Scale9Button::create("Go", "fonts/Grobold20-white.fnt", "yellowButton.png",
+                                                "yellowButtonPressed.png", Size(120, 44), &clicks,
+                                                engine::handler(&Clicks::onControl), false, 10);
+    ASSERT_NE(button, nullptr);
+    EXPECT_NE(dynamic_cast<engine::BitmapLabel*>(button->getTitleLabelForState(engine::ControlState::Normal)), nullptr);
+    // The 100 x 40 frame's place in its atlas, moved in by 10 on every side.
+    const engine::Rect frame =
+        engine::SpriteFrameCache::getInstance()->spriteFrameByName("yellowButton.png")->getRect();
+    EXPECT_EQ(button->getBackgroundSpriteForState(engine::ControlState::Normal)->getCapInsets(),
+              engine::Rect(frame.origin.x + 10, frame.origin.y + 10, 80, 20));
+    EXPECT_EQ(Scale9Button::create("Go", "fonts/noSuchFont.fnt", "yellowButton.png", "yellowButtonPressed.png",
+                                   Size(120, 44), nullptr, nullptr, false, 0),
               nullptr);
 }
 
