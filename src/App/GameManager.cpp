@@ -27,7 +27,8 @@ engine::Singleton<GameManager> gManager("GameManager");
 GameManager* GameManager::getInstance() {
     return gManager.get([](GameManager* manager) {
         // Menus and control buttons click through the game's own effect rules.
-        engine::ClickSound::setPlayer([] { GameManager::getInstance()->playEffect("Audio/Effects/buttonPress", false); });
+        engine::ClickSound::setPlayer(
+            [] { GameManager::getInstance()->playEffect("Audio/Effects/buttonPress", false); });
         manager->nodeLoaderLibrary_ = engine::NodeLoaderLibrary::newDefaultLibrary();
         manager->loadGameLoaderLibs();
     });

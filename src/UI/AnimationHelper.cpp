@@ -135,9 +135,9 @@ void AnimationHelper::circulatingStars(Node* parent, float width, float height, 
 void AnimationHelper::shakeSpriteOnce(Node* node, float angle) {
     if (!node) return;
     node->runAction(engine::Sequence::create(
-        engine::DelayTime::create(0.2f), engine::RotateBy::create(0.1f, -angle), engine::RotateBy::create(0.1f, 2 * angle),
-        engine::RotateBy::create(0.1f, -2 * angle), engine::RotateBy::create(0.1f, 2 * angle),
-        engine::RotateBy::create(0.1f, -angle), nullptr));
+        engine::DelayTime::create(0.2f), engine::RotateBy::create(0.1f, -angle),
+        engine::RotateBy::create(0.1f, 2 * angle), engine::RotateBy::create(0.1f, -2 * angle),
+        engine::RotateBy::create(0.1f, 2 * angle), engine::RotateBy::create(0.1f, -angle), nullptr));
 }
 
 void AnimationHelper::flyToAndFade(Node* node, const Point& target, float scale, float delay,
@@ -151,8 +151,7 @@ void AnimationHelper::flyToAndFade(Node* node, const Point& target, float scale,
         engine::DelayTime::create(0.05f), fade, removeNode(), nullptr));
 }
 
-void AnimationHelper::showTextOverCell(const char* text, const Point& position, int zOrder, float delay,
-                                       Node* parent) {
+void AnimationHelper::showTextOverCell(const char* text, const Point& position, int zOrder, float delay, Node* parent) {
     if (!text || !parent) return;
     LabelWithStroke* label = LabelWithStroke::create(engine::Color3B::WHITE, position, scaled(2),
                                                      engine::Color3B::WHITE, text, "fonts/impact.ttf", scaled(23));
@@ -165,10 +164,9 @@ void AnimationHelper::showTextOverCell(const char* text, const Point& position, 
         engine::Spawn::create(engine::FadeOut::create(0.35f), engine::MoveBy::create(0.35f, Point(0, scaled(60))),
                               nullptr),
         removeNode(), nullptr));
-    label->runActionOnStroke(engine::Sequence::create(engine::DelayTime::create(delay + 0.5f),
-                                                      engine::TintTo::create(0.3f, 0, 0, 0),
-                                                      engine::DelayTime::create(0.25f), engine::Hide::create(),
-                                                      nullptr));
+    label->runActionOnStroke(
+        engine::Sequence::create(engine::DelayTime::create(delay + 0.5f), engine::TintTo::create(0.3f, 0, 0, 0),
+                                 engine::DelayTime::create(0.25f), engine::Hide::create(), nullptr));
 }
 
 Node* AnimationHelper::createSpinLightWheel(int rayCount, const engine::Color3B& colour, float scale, float delay,
@@ -208,8 +206,7 @@ Node* AnimationHelper::createSpinLightWheel(int rayCount, const engine::Color3B&
         engine::DelayTime::create(delay),
         engine::Spawn::create(engine::ScaleTo::create(0.3f, scale), engine::RotateBy::create(2, 180), nullptr),
         engine::RotateBy::create(1, 45), engine::RotateBy::create(1, 25),
-        engine::CallFuncN::create(getInstance(), engine::handler(&AnimationHelper::_spinLightRotateHelper)),
-        nullptr));
+        engine::CallFuncN::create(getInstance(), engine::handler(&AnimationHelper::_spinLightRotateHelper)), nullptr));
     if (lifetime > 0)
         root->runAction(engine::Sequence::create(engine::DelayTime::create(lifetime), engine::FadeOut::create(0.2f),
                                                  removeNode(), nullptr));

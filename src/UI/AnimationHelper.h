@@ -42,8 +42,8 @@ public:
     // name unloads what was loaded and gives false, as do null names, no frames or a duration of
     // 0 or less.
     static bool initializeSpriteAnimation(const char* name, const char* textureFile, const char* plistFile,
-                                          unsigned frameCount, float duration, bool multiSheet,
-                                          const char* frameFormat, int firstIndex);
+                                          unsigned frameCount, float duration, bool multiSheet, const char* frameFormat,
+                                          int firstIndex);
     // Both patterns hold "{n}": loads sheet 0, 1, 2, ... while both of its files exist. False when
     // a pattern is null or lacks "{n}".
     static bool loadMultiTexture(const char* plistPattern, const char* texturePattern);
@@ -70,8 +70,8 @@ public:
     static void suddenScale(engine::Node* node, float interval);
     static void ambientScale(engine::Node* node, float factor, float duration);
     static void bounceAndSwing(engine::Node* node);
-    static void circulatingStars(engine::Node* parent, float width, float height, engine::Point start,
-                                 int emissionRate, float sideDuration);
+    static void circulatingStars(engine::Node* parent, float width, float height, engine::Point start, int emissionRate,
+                                 float sideDuration);
     static void jumpAndScale(engine::Node* node);
 
     // The frame name `format` gives for (name, index), or "" when the format is not a "%s" then a

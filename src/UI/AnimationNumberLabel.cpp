@@ -51,6 +51,6 @@ void AnimationNumberLabel::updateValue(float dt) {
     if (currentValue_ != targetValue_) return;
     unschedule(engine::handler(&AnimationNumberLabel::updateValue));
     counting_ = false;
-    label_->runAction(engine::Sequence::create(engine::DelayTime::create(0.2f),
-                                               engine::ScaleTo::create(0.1f, baseScale_), nullptr));
+    label_->runAction(
+        engine::Sequence::create(engine::DelayTime::create(0.2f), engine::ScaleTo::create(0.1f, baseScale_), nullptr));
 }

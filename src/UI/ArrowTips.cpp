@@ -8,7 +8,9 @@
 
 using engine::Point;
 
-ArrowTips::ArrowTips() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Images/Common/common.plist"); }
+ArrowTips::ArrowTips() {
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Images/Common/common.plist");
+}
 
 ArrowTips::~ArrowTips() { unscheduleAllSelectors(); }
 
@@ -43,11 +45,20 @@ void ArrowTips::showNow(float) {
     setVisible(true);
     Point d;
     switch (direction_) {
-        case kArrowDirectionLeft: d = Point(-10, 0); break;
-        case kArrowDirectionRight: d = Point(10, 0); break;
-        case kArrowDirectionUp: d = Point(0, 10); break;
-        case kArrowDirectionDown: d = Point(0, -10); break;
-        default: break;
+        case kArrowDirectionLeft:
+            d = Point(-10, 0);
+            break;
+        case kArrowDirectionRight:
+            d = Point(10, 0);
+            break;
+        case kArrowDirectionUp:
+            d = Point(0, 10);
+            break;
+        case kArrowDirectionDown:
+            d = Point(0, -10);
+            break;
+        default:
+            break;
     }
     runAction(engine::RepeatForever::create(
         engine::Sequence::create(engine::MoveBy::create(0.3f, d), engine::MoveBy::create(0.6f, -d), nullptr)));
@@ -57,11 +68,21 @@ void ArrowTips::setArrowHeadPos(const Point& p) {
     const float s = PositionUtils::getResolutionScale();
     const engine::Size size = getContentSize();
     switch (direction_) {
-        case kArrowDirectionLeft: setPosition(p + Point(size.width / 2 + 10 * s, 0)); break;
-        case kArrowDirectionRight: setPosition(p - Point(size.width / 2 + 10 * s, 0)); break;
-        case kArrowDirectionUp: setPosition(p - Point(0, size.height / 2 + 10 * s)); break;
-        case kArrowDirectionDown: setPosition(p + Point(0, size.height / 2 + 10 * s)); break;
-        default: setPosition(p); break;
+        case kArrowDirectionLeft:
+            setPosition(p + Point(size.width / 2 + 10 * s, 0));
+            break;
+        case kArrowDirectionRight:
+            setPosition(p - Point(size.width / 2 + 10 * s, 0));
+            break;
+        case kArrowDirectionUp:
+            setPosition(p - Point(0, size.height / 2 + 10 * s));
+            break;
+        case kArrowDirectionDown:
+            setPosition(p + Point(0, size.height / 2 + 10 * s));
+            break;
+        default:
+            setPosition(p);
+            break;
     }
     homePosition_ = getPosition();
 }

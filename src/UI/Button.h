@@ -24,8 +24,8 @@ public:
 
     using engine::Menu::init;
     virtual bool initWithInfo(const char* frameName, engine::Object* target, engine::MenuHandler selector, float scale,
-                              bool breathing, bool circlingStars, bool sprinkles, bool bounceAndSwing,
-                              bool suddenPulse, bool jumpAndScale, float breathingA, float breathingB);
+                              bool breathing, bool circlingStars, bool sprinkles, bool bounceAndSwing, bool suddenPulse,
+                              bool jumpAndScale, float breathingA, float breathingB);
 
     virtual engine::Sprite* getButtonSprite() const { return buttonSprite_.get(); }
     virtual void setButtonSprite(engine::Sprite* sprite);

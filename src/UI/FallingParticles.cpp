@@ -38,7 +38,9 @@ T* createFall(unsigned count) {
 
 }  // namespace
 
-ParticleSnowing* ParticleSnowing::createWithTotalParticles(unsigned count) { return createFall<ParticleSnowing>(count); }
+ParticleSnowing* ParticleSnowing::createWithTotalParticles(unsigned count) {
+    return createFall<ParticleSnowing>(count);
+}
 
 bool ParticleSnowing::initWithTotalParticles(unsigned count) {
     return SnowParticlePreset::initWithTotalParticles(count) &&

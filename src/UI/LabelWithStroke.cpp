@@ -95,14 +95,13 @@ LabelWithStroke* LabelWithStroke::create(const Color3B& textColour, const Point&
                                          float fontSize, const engine::Size& dimensions, engine::TextAlignment hAlign,
                                          engine::VerticalTextAlignment vAlign) {
     auto* label = new LabelWithStroke();
-    return autoreleasedOrNull(label, label->initWithString(textColour, position, strokeSize, strokeColour,
-                                                                   text, font, fontSize, dimensions, hAlign, vAlign));
+    return autoreleasedOrNull(label, label->initWithString(textColour, position, strokeSize, strokeColour, text, font,
+                                                           fontSize, dimensions, hAlign, vAlign));
 }
 
 LabelWithStroke* LabelWithStroke::create(const Color3B& textColour, const Point& position, float strokeSize,
                                          const Color3B& strokeColour, const char* text, const char* font,
-                                         float fontSize, const engine::Size& dimensions,
-                                         engine::TextAlignment hAlign) {
+                                         float fontSize, const engine::Size& dimensions, engine::TextAlignment hAlign) {
     return create(textColour, position, strokeSize, strokeColour, text, font, fontSize, dimensions, hAlign,
                   engine::VerticalTextAlignment::Top);
 }
@@ -140,8 +139,7 @@ bool LabelWithStroke::initWithString(const Color3B& textColour, const Point& pos
 }
 
 bool LabelWithStroke::initWithString(const Color3B& textColour, const Point& position, float strokeSize,
-                                     const Color3B& strokeColour, const char* text, const char* font,
-                                     float fontSize) {
+                                     const Color3B& strokeColour, const char* text, const char* font, float fontSize) {
     return initWithString(textColour, position, strokeSize, strokeColour, text, font, fontSize, engine::Size(),
                           engine::TextAlignment::Left, engine::VerticalTextAlignment::Top);
 }

@@ -23,8 +23,8 @@ void LoadingSpin::startAnimating() {
     if (animating_) return;
     animating_ = true;
     setVisible(true);
-    runAction(engine::RepeatForever::create(engine::Sequence::create(
-        engine::RotateBy::create(0, 30), engine::DelayTime::create(0.1f), nullptr)));
+    runAction(engine::RepeatForever::create(
+        engine::Sequence::create(engine::RotateBy::create(0, 30), engine::DelayTime::create(0.1f), nullptr)));
 }
 
 void LoadingSpin::stopAnimating() {

@@ -58,8 +58,8 @@ Scale9Button* Scale9Button::create(const char* title, const char* fontFile, cons
                                    const char* pressedFrame, const engine::Size& size, engine::Object* target,
                                    engine::ControlHandler action, bool onTouchDown, float inset) {
     auto* button = new Scale9Button();
-    return autoreleasedOrNull(button, button->initWithBMLabel(title, fontFile, normalFrame, pressedFrame, size,
-                                                                      target, action, onTouchDown, inset));
+    return autoreleasedOrNull(button, button->initWithBMLabel(title, fontFile, normalFrame, pressedFrame, size, target,
+                                                              action, onTouchDown, inset));
 }
 
 Scale9Button* Scale9Button::create(engine::Node* label, const char* normalFrame, const char* pressedFrame,
@@ -133,8 +133,8 @@ void PinkButton::setTitleLabel(const char* text) { setPresetTitle(this, text); }
 
 YellowButton::YellowButton() { loadCommonSheet(); }
 
-YellowButton* YellowButton::create(const char* title, float fontSize, const engine::Size& size,
-                                   engine::Object* target, engine::ControlHandler action, bool small) {
+YellowButton* YellowButton::create(const char* title, float fontSize, const engine::Size& size, engine::Object* target,
+                                   engine::ControlHandler action, bool small) {
     auto* button = new YellowButton();
     return autoreleasedOrNull(button, button->init(title, fontSize, size, target, action, small));
 }

@@ -23,9 +23,8 @@ public:
                          bool onTouchDown, float inset);
     // Backgrounds from the frames (default cap insets for an inset of 0, else the frame inset by
     // `inset` on every side); false when a frame is missing or the control cannot be made.
-    bool initWithLabel(engine::Node* label, const char* normalFrame, const char* pressedFrame,
-                       const engine::Size& size, engine::Object* target, engine::ControlHandler action,
-                       bool onTouchDown, float inset);
+    bool initWithLabel(engine::Node* label, const char* normalFrame, const char* pressedFrame, const engine::Size& size,
+                       engine::Object* target, engine::ControlHandler action, bool onTouchDown, float inset);
 
     // Binds the action to touch-down (`onTouchDown`) or touch-up-inside; nothing without both a
     // target and an action.

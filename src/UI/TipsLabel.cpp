@@ -29,7 +29,8 @@ bool TipsLabel::init(const char* text, _TipsDirection direction) {
     if (!picture) return false;
     const engine::Size t = picture->getContentSize();
     const engine::Rect centre(left ? 40 * s : 20 * s, 16 * s, t.width - 60 * s, t.height - 32 * s);
-    engine::Scale9Sprite* bubble = engine::Scale9Sprite::create(bubbleFile, engine::Rect(0, 0, t.width, t.height), centre);
+    engine::Scale9Sprite* bubble =
+        engine::Scale9Sprite::create(bubbleFile, engine::Rect(0, 0, t.width, t.height), centre);
     text_ = LabelWithStroke::create(engine::Color3B::WHITE, Point(0, 0), 2 * s, engine::Color3B(189, 74, 124),
                                     text ? text : "TAP!", "fonts/grobold.ttf", 16 * s);
     if (!bubble || !text_) return false;

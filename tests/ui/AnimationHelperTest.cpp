@@ -5,11 +5,11 @@
 #include "UI/AnimationHelper.h"
 #include "UI/LabelWithStroke.h"
 #include "UiTestSupport.h"
-#include "engine/RefPtr.h"
 #include "engine/Actions.h"
 #include "engine/Animation.h"
 #include "engine/AnimationCache.h"
 #include "engine/ParticleSystem.h"
+#include "engine/RefPtr.h"
 #include "engine/RenderTexture.h"
 #include "engine/Sprite.h"
 
@@ -180,9 +180,8 @@ TEST_F(AnimationHelperTest, TextOverACellPopsTurnsGoldAndFloatsAway) {
 }
 
 TEST_F(AnimationHelperTest, TheLightWheelHasItsRaysAndGlowAndTurnsForEver) {
-    engine::Node* wheel =
-        AnimationHelper::createSpinLightWheel(4, engine::Color3B(255, 0, 0), 2, 0.5f, 1.5f, Point(10, 20), nullptr,
-                                              nullptr, 0);
+    engine::Node* wheel = AnimationHelper::createSpinLightWheel(4, engine::Color3B(255, 0, 0), 2, 0.5f, 1.5f,
+                                                                Point(10, 20), nullptr, nullptr, 0);
     ASSERT_NE(wheel, nullptr);
     auto* root = static_cast<engine::Sprite*>(wheel);
     EXPECT_EQ(root->getAnchorPoint(), Point(0.5f, 0));
@@ -224,8 +223,9 @@ TEST_F(AnimationHelperTest, ASingleRayWheelWithALifetimeRemovesItself) {
     EXPECT_NE(wheel->getParent(), nullptr);
     advance(0.15);
     EXPECT_EQ(wheel->getParent(), nullptr);
-    EXPECT_EQ(AnimationHelper::createSpinLightWheel(3, engine::Color3B::WHITE, 1, 0, 1, Point(), "noRay.png", nullptr, 0),
-              nullptr);
+    EXPECT_EQ(
+        AnimationHelper::createSpinLightWheel(3, engine::Color3B::WHITE, 1, 0, 1, Point(), "noRay.png", nullptr, 0),
+        nullptr);
 }
 
 TEST_F(AnimationHelperTest, NullNodesAreIgnored) {
@@ -404,13 +404,14 @@ TEST_F(FrameAnimationTest, SheetPatternsNeedTheirPlaceholder) {
     EXPECT_FALSE(AnimationHelper::initializeSpriteAnimation(nullptr, texture.c_str(), plist.c_str(), 1, 1, false,
                                                             "%s_%d.png", 0));
     EXPECT_FALSE(AnimationHelper::initializeSpriteAnimation("G", nullptr, plist.c_str(), 1, 1, false, "%s_%d.png", 0));
-    EXPECT_FALSE(AnimationHelper::initializeSpriteAnimation("G", texture.c_str(), nullptr, 1, 1, false, "%s_%d.png", 0));
-    EXPECT_FALSE(AnimationHelper::initializeSpriteAnimation("G", texture.c_str(), plist.c_str(), 0, 1, false,
-                                                            "%s_%d.png", 0));
-    EXPECT_FALSE(AnimationHelper::initializeSpriteAnimation("G", texture.c_str(), plist.c_str(), 1, 0, false,
-                                                            "%s_%d.png", 0));
-    EXPECT_FALSE(AnimationHelper::initializeSpriteAnimation("G", texture.c_str(), plist.c_str(), 1, 1, false, nullptr,
-                                                            0));
+    EXPECT_FALSE(
+        AnimationHelper::initializeSpriteAnimation("G", texture.c_str(), nullptr, 1, 1, false, "%s_%d.png", 0));
+    EXPECT_FALSE(
+        AnimationHelper::initializeSpriteAnimation("G", texture.c_str(), plist.c_str(), 0, 1, false, "%s_%d.png", 0));
+    EXPECT_FALSE(
+        AnimationHelper::initializeSpriteAnimation("G", texture.c_str(), plist.c_str(), 1, 0, false, "%s_%d.png", 0));
+    EXPECT_FALSE(
+        AnimationHelper::initializeSpriteAnimation("G", texture.c_str(), plist.c_str(), 1, 1, false, nullptr, 0));
     EXPECT_EQ(animation("G"), nullptr);
 }
 

@@ -18,13 +18,13 @@ namespace {
 using engine::Color3B;
 using engine::Point;
 using engine::Size;
+using engine::testing::advance;
+using engine::testing::runFrames;
 using engine::testing::tap;
 using engine::testing::touchDown;
 using engine::testing::touchUp;
 using uitest::Clicks;
 using uitest::UiTest;
-using engine::testing::advance;
-using engine::testing::runFrames;
 
 Button* plainButton(Clicks& clicks, float scale = 1) {
     return Button::create("closeButton.png", &clicks, engine::handler(&Clicks::onItem), scale, false, false, false,
@@ -201,8 +201,8 @@ TEST_F(ButtonTest, TouchDownFiresAtOnceAndUpInsideOnlyOnLiftingInside) {
 
 TEST_F(ButtonTest, AHiddenButtonOrOneUnderAHiddenNodeIsNotPressed) {
     Clicks clicks;
-    YellowButton* button = YellowButton::create("OK", 20, Size(100, 40), &clicks,
-                                                engine::handler(&Clicks::onControl), false);
+    YellowButton* button =
+        YellowButton::create("OK", 20, Size(100, 40), &clicks, engine::handler(&Clicks::onControl), false);
     ASSERT_NE(button, nullptr);
     engine::Node* holder = engine::Node::create();
     holder->addChild(button);
@@ -245,9 +245,9 @@ TEST_F(ButtonTest, TitlesChangeThroughTheOutlineAndBindingsNeedBothHalves) {
 
 TEST_F(ButtonTest, ABitmapFontTitleAndAnInsetBackground) {
     Clicks clicks;
-    Scale9Button* button = Scale9Button::create("Go", "fonts/Grobold20-white.fnt", "yellowButton.png",
-                                                "yellowButtonPressed.png", Size(120, 44), &clicks,
-                                                engine::handler(&Clicks::onControl), false, 10);
+    Scale9Button* button =
+        Scale9Button::create("Go", "fonts/Grobold20-white.fnt", "yellowButton.png", "yellowButtonPressed.png",
+                             Size(120, 44), &clicks, engine::handler(&Clicks::onControl), false, 10);
     ASSERT_NE(button, nullptr);
     EXPECT_NE(dynamic_cast<engine::BitmapLabel*>(button->getTitleLabelForState(engine::ControlState::Normal)), nullptr);
     // The 100 x 40 frame's place in its atlas, moved in by 10 on every side.

@@ -18,9 +18,9 @@ using engine::Color3B;
 using engine::Point;
 using engine::RenderTexture;
 using engine::Size;
-using uitest::UiTest;
 using engine::testing::advance;
 using engine::testing::runFrames;
+using uitest::UiTest;
 
 const Color3B kRed(200, 0, 0);
 
@@ -43,8 +43,8 @@ class OutlineTest : public UiTest {};
 
 TEST_F(OutlineTest, TwentyFourWhiteCopiesAroundTheTextThenTheLabelIsRestored) {
     // "Hi" at 24 is 20.4 x 30: the picture is (21 + 6) x (30 + 6) for an outline of 3.
-    LabelWithStroke* label = LabelWithStroke::create(Color3B(10, 20, 30), Point(50, 60), 3, kRed, "Hi",
-                                                     "fonts/grobold.ttf", 24);
+    LabelWithStroke* label =
+        LabelWithStroke::create(Color3B(10, 20, 30), Point(50, 60), 3, kRed, "Hi", "fonts/grobold.ttf", 24);
     ASSERT_NE(label, nullptr);
     RenderTexture* stroke = label->getStroke();
     ASSERT_NE(stroke, nullptr);
@@ -88,7 +88,8 @@ TEST_F(OutlineTest, AHiddenLabelIsDrawnVisibleAndStaysHidden) {
 }
 
 TEST_F(OutlineTest, NewTextRebuildsTheOutlineWithAWholeStrokeSize) {
-    LabelWithStroke* label = LabelWithStroke::create(Color3B::WHITE, Point(), 2.5f, kRed, "Hi", "fonts/grobold.ttf", 24);
+    LabelWithStroke* label =
+        LabelWithStroke::create(Color3B::WHITE, Point(), 2.5f, kRed, "Hi", "fonts/grobold.ttf", 24);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getStroke()->getSprite()->getContentSize().width, 26);  // 21 + 2 x 2.5, cut
 
@@ -153,7 +154,8 @@ TEST_F(OutlineTest, ThePopUpTitleHasThreeRingsAndWideRingsUseSeventyTwoCopies) {
         int size;
         Color3B colour;
     };
-    const Expected expected[] = {{-3, 5, Color3B(0, 164, 218)}, {-2, 3, Color3B(0, 118, 164)}, {-1, 2, Color3B(0, 0, 0)}};
+    const Expected expected[] = {
+        {-3, 5, Color3B(0, 164, 218)}, {-2, 3, Color3B(0, 118, 164)}, {-1, 2, Color3B(0, 0, 0)}};
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(rings[i]->getZOrder(), expected[i].z);
         EXPECT_EQ(rings[i]->getSprite()->getColor(), expected[i].colour);
@@ -179,7 +181,8 @@ TEST_F(OutlineTest, ShadowsSitBehindTheTextAndMirroredInsideTheOutline) {
     EXPECT_EQ(shadow->getAnchorPoint(), Point(0, 0));
     EXPECT_EQ(shadow->getPosition(), Point(2, 3));
 
-    LabelWithStroke* outlined = LabelWithStroke::create(Color3B::WHITE, Point(), 2, kRed, "Hi", "fonts/grobold.ttf", 24);
+    LabelWithStroke* outlined =
+        LabelWithStroke::create(Color3B::WHITE, Point(), 2, kRed, "Hi", "fonts/grobold.ttf", 24);
     ASSERT_TRUE(LabelUtils::createShadowWithLabel(outlined, 100, Point(2, 3)));
     engine::Sprite* picture = outlined->getStroke()->getSprite();
     ASSERT_EQ(picture->getChildrenCount(), 1u);

@@ -4,8 +4,8 @@
 
 #include "UI/ScrollMenuEx.h"
 #include "UiTestSupport.h"
-#include "engine/RefPtr.h"
 #include "engine/Menu.h"
+#include "engine/RefPtr.h"
 #include "engine/ScrollView.h"
 #include "engine/Touch.h"
 
@@ -13,15 +13,15 @@ namespace {
 
 using engine::Point;
 using engine::Size;
+using engine::testing::advance;
 using engine::testing::drag;
+using engine::testing::runFrames;
 using engine::testing::tap;
 using engine::testing::touchDown;
 using engine::testing::touchMove;
 using engine::testing::touchUp;
 using uitest::Clicks;
 using uitest::UiTest;
-using engine::testing::advance;
-using engine::testing::runFrames;
 
 // A scroll view that writes what it is handed into a shared log.
 class SpyScrollView : public engine::ScrollView {

@@ -6,9 +6,9 @@
 #include "UI/LoadingSpin.h"
 #include "UI/TipsLabel.h"
 #include "UiTestSupport.h"
-#include "engine/RefPtr.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
+#include "engine/RefPtr.h"
 
 namespace {
 
@@ -37,8 +37,8 @@ TEST_F(ArrowTest, TheHeadLiesTenPointsFromThePointOnTheSideItPointsFrom) {
     // "yellowArrow.png" is 40 x 30 as drawn.
     struct Case {
         _ArrowDirection direction;
-        Point home;   // for a head at (200, 150)
-        Point nod;    // the travel of a nod
+        Point home;  // for a head at (200, 150)
+        Point nod;   // the travel of a nod
         float rotation;
         bool flipped;
     };
