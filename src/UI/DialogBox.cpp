@@ -43,8 +43,7 @@ DialogBox* DialogBox::create(const char* text, const char* buttonTitle, PopUpDel
     return autoreleasedOrNull(dialog, dialog->initWithInfo(text, buttonTitle, delegate, closeScale));
 }
 
-DialogBox* DialogBox::create(engine::Label* label, const char* buttonTitle, PopUpDelegate* delegate,
-                             float closeScale) {
+DialogBox* DialogBox::create(engine::Label* label, const char* buttonTitle, PopUpDelegate* delegate, float closeScale) {
     auto* dialog = new DialogBox();
     return autoreleasedOrNull(dialog, dialog->initWithInfo(label, buttonTitle, delegate, closeScale));
 }
@@ -52,8 +51,8 @@ DialogBox* DialogBox::create(engine::Label* label, const char* buttonTitle, PopU
 DialogBox* DialogBox::createWith2Button(const char* text, const char* button1Title, const char* button2Title,
                                         PopUpDelegate* delegate, float closeScale, bool pinkSecond) {
     auto* dialog = new DialogBox();
-    return autoreleasedOrNull(
-        dialog, dialog->initWithInfo(text, button1Title, button2Title, delegate, closeScale, pinkSecond));
+    return autoreleasedOrNull(dialog,
+                              dialog->initWithInfo(text, button1Title, button2Title, delegate, closeScale, pinkSecond));
 }
 
 DialogBox* DialogBox::createWith2Button(engine::Label* label, const char* button1Title, const char* button2Title,
@@ -82,8 +81,7 @@ engine::Layer* DialogBox::contentFor(engine::Label* label, Size& box) {
     return content;
 }
 
-bool DialogBox::initWithInfo(engine::Label* label, const char* buttonTitle, PopUpDelegate* delegate,
-                             float closeScale) {
+bool DialogBox::initWithInfo(engine::Label* label, const char* buttonTitle, PopUpDelegate* delegate, float closeScale) {
     // The title's width sizes the button, so a dialog without one cannot be built.
     if (!label || !buttonTitle) return false;
     Size box;
@@ -113,10 +111,10 @@ bool DialogBox::initWithInfo(engine::Label* label, const char* button1Title, con
     Scale9Button* first =
         YellowButton::create(button1Title, kButtonFontSize, Size(w1 + 50, kButtonHeight), nullptr, nullptr, false);
     const Size secondSize(w2 + 50, kButtonHeight);
-    Scale9Button* second =
-        pinkSecond
-            ? static_cast<Scale9Button*>(PinkButton::create(button2Title, kButtonFontSize, secondSize, nullptr, nullptr))
-            : static_cast<Scale9Button*>(GreyButton::create(button2Title, kButtonFontSize, secondSize, nullptr, nullptr));
+    Scale9Button* second = pinkSecond ? static_cast<Scale9Button*>(PinkButton::create(button2Title, kButtonFontSize,
+                                                                                      secondSize, nullptr, nullptr))
+                                      : static_cast<Scale9Button*>(GreyButton::create(button2Title, kButtonFontSize,
+                                                                                      secondSize, nullptr, nullptr));
     if (!first || !second) return false;
     first->setPosition(Point(-(w2 + 75) / 2, y));
     setButton(first);
@@ -145,14 +143,12 @@ std::string DialogBox::getButton2Title() const { return buttonTitleOf(button2_);
 
 // --- Update prompt ---
 
-UpdatePopUp* UpdatePopUp::create(const char* text, const char* buttonTitle, PopUpDelegate* delegate,
-                                 float closeScale) {
+UpdatePopUp* UpdatePopUp::create(const char* text, const char* buttonTitle, PopUpDelegate* delegate, float closeScale) {
     auto* popUp = new UpdatePopUp();
     return autoreleasedOrNull(popUp, popUp->initWithInfo(text, buttonTitle, delegate, closeScale));
 }
 
-bool UpdatePopUp::initWithInfo(const char* text, const char* buttonTitle, PopUpDelegate* delegate,
-                               float closeScale) {
+bool UpdatePopUp::initWithInfo(const char* text, const char* buttonTitle, PopUpDelegate* delegate, float closeScale) {
     if (!DialogBox::initWithInfo(text, buttonTitle, delegate, closeScale)) return false;
     const float s = PositionUtils::getResolutionScale();
     const Size box = getPopUpPreferredSize();

@@ -17,8 +17,7 @@ class Label;
 class DialogBox : public PopUpLayer {
 public:
     static DialogBox* create(const char* text, const char* buttonTitle, PopUpDelegate* delegate, float closeScale);
-    static DialogBox* create(engine::Label* label, const char* buttonTitle, PopUpDelegate* delegate,
-                             float closeScale);
+    static DialogBox* create(engine::Label* label, const char* buttonTitle, PopUpDelegate* delegate, float closeScale);
     // The second button is pink with `pinkSecond`, grey without.
     static DialogBox* createWith2Button(const char* text, const char* button1Title, const char* button2Title,
                                         PopUpDelegate* delegate, float closeScale, bool pinkSecond);
@@ -27,8 +26,7 @@ public:
 
     using PopUpLayer::initWithInfo;
     virtual bool initWithInfo(const char* text, const char* buttonTitle, PopUpDelegate* delegate, float closeScale);
-    virtual bool initWithInfo(engine::Label* label, const char* buttonTitle, PopUpDelegate* delegate,
-                              float closeScale);
+    virtual bool initWithInfo(engine::Label* label, const char* buttonTitle, PopUpDelegate* delegate, float closeScale);
     virtual bool initWithInfo(const char* text, const char* button1Title, const char* button2Title,
                               PopUpDelegate* delegate, float closeScale, bool pinkSecond);
     virtual bool initWithInfo(engine::Label* label, const char* button1Title, const char* button2Title,

@@ -110,8 +110,7 @@ void HudLabel::show(engine::Layer* layer, float delay, bool immediately, int zOr
         label_->setVisible(true);
     } else {
         label_->setVisible(false);
-        label_->runAction(
-            engine::Sequence::create(engine::DelayTime::create(delay), engine::Show::create(), nullptr));
+        label_->runAction(engine::Sequence::create(engine::DelayTime::create(delay), engine::Show::create(), nullptr));
     }
     startLetterWave();
 }
@@ -137,9 +136,9 @@ void HudLabel::startLetterWave() {
 
 void HudLabel::startBounce(engine::Node* glyph) {
     const unsigned n = glyph->getParent() ? glyph->getParent()->getChildrenCount() : 1;
-    glyph->runAction(engine::RepeatForever::create(engine::Sequence::create(
-        engine::ScaleTo::create(0.1f, 1, 1.3f), engine::ScaleTo::create(0.1f, 1, 1),
-        engine::DelayTime::create(0.3f + 0.1f * static_cast<float>(n)), nullptr)));
+    glyph->runAction(engine::RepeatForever::create(
+        engine::Sequence::create(engine::ScaleTo::create(0.1f, 1, 1.3f), engine::ScaleTo::create(0.1f, 1, 1),
+                                 engine::DelayTime::create(0.3f + 0.1f * static_cast<float>(n)), nullptr)));
 }
 
 void HudLabel::hide(bool immediately) {

@@ -75,37 +75,34 @@ PopUpLayer* PopUpLayer::create(PopUpDelegate* delegate, engine::Layer* content, 
 }
 
 PopUpLayer* PopUpLayer::create(PopUpDelegate* delegate, const engine::Rect& rect, engine::Layer* content,
-                               const char* titleText, float closeScale, const char* buttonTitle,
-                               const Size& buttonSize, bool dim, float buttonFontSize, bool boxVisible) {
+                               const char* titleText, float closeScale, const char* buttonTitle, const Size& buttonSize,
+                               bool dim, float buttonFontSize, bool boxVisible) {
     auto* popUp = new PopUpLayer();
     return autoreleasedOrNull(popUp, popUp->initWithInfo(delegate, rect, content, titleText, closeScale, buttonTitle,
                                                          buttonSize, dim, buttonFontSize, boxVisible));
 }
 
-PopUpLayer* PopUpLayer::create(PopUpDelegate* delegate, const engine::Rect& rect, const char* boxImage,
-                               float boxInset, engine::Layer* content, const char* titleImage, const char* titleText,
-                               float closeScale, const char* buttonTitle, const char* buttonFont,
-                               const Size& buttonSize, bool dim, bool titleIsFrame, float buttonFontSize,
-                               bool boxVisible) {
+PopUpLayer* PopUpLayer::create(PopUpDelegate* delegate, const engine::Rect& rect, const char* boxImage, float boxInset,
+                               engine::Layer* content, const char* titleImage, const char* titleText, float closeScale,
+                               const char* buttonTitle, const char* buttonFont, const Size& buttonSize, bool dim,
+                               bool titleIsFrame, float buttonFontSize, bool boxVisible) {
     auto* popUp = new PopUpLayer();
     return autoreleasedOrNull(
         popUp, popUp->initWithInfo(delegate, rect, boxImage, boxInset, content, titleImage, titleText, closeScale,
-                                   buttonTitle, buttonFont, buttonSize, dim, titleIsFrame, buttonFontSize,
-                                   boxVisible));
+                                   buttonTitle, buttonFont, buttonSize, dim, titleIsFrame, buttonFontSize, boxVisible));
 }
 
 bool PopUpLayer::initWithInfo(PopUpDelegate* delegate, const engine::Rect& rect, engine::Layer* content,
-                              const char* titleText, float closeScale, const char* buttonTitle,
-                              const Size& buttonSize, bool dim, float buttonFontSize, bool boxVisible) {
+                              const char* titleText, float closeScale, const char* buttonTitle, const Size& buttonSize,
+                              bool dim, float buttonFontSize, bool boxVisible) {
     return initWithInfo(delegate, rect, nullptr, 0, content, nullptr, titleText, closeScale, buttonTitle, nullptr,
                         buttonSize, dim, false, buttonFontSize, boxVisible);
 }
 
-bool PopUpLayer::initWithInfo(PopUpDelegate* delegate, const engine::Rect& rect, const char* boxImage,
-                              float boxInset, engine::Layer* content, const char* titleImage, const char* titleText,
-                              float closeScale, const char* buttonTitle, const char* buttonFont,
-                              const Size& buttonSize, bool dim, bool titleIsFrame, float buttonFontSize,
-                              bool boxVisible) {
+bool PopUpLayer::initWithInfo(PopUpDelegate* delegate, const engine::Rect& rect, const char* boxImage, float boxInset,
+                              engine::Layer* content, const char* titleImage, const char* titleText, float closeScale,
+                              const char* buttonTitle, const char* buttonFont, const Size& buttonSize, bool dim,
+                              bool titleIsFrame, float buttonFontSize, bool boxVisible) {
     const Size win = engine::Director::getInstance()->getWinSize();
     if (!initWithColor(engine::Color4B(0, 0, 0, dim ? 150 : 0), win.width, win.height)) return false;
 
@@ -129,9 +126,9 @@ bool PopUpLayer::initWithInfo(PopUpDelegate* delegate, const engine::Rect& rect,
 }
 
 void PopUpLayer::buildElements(const Size& box, const char* boxImage, float boxInset, engine::Layer* content,
-                               const char* titleImage, const char* titleText, float closeScale,
-                               const char* buttonTitle, const char* buttonFont, const Size& buttonSize,
-                               bool titleIsFrame, float buttonFontSize, bool boxVisible, bool& ok) {
+                               const char* titleImage, const char* titleText, float closeScale, const char* buttonTitle,
+                               const char* buttonFont, const Size& buttonSize, bool titleIsFrame, float buttonFontSize,
+                               bool boxVisible, bool& ok) {
     const float s = PositionUtils::getResolutionScale();
     const float W = box.width, H = box.height;
 
@@ -147,8 +144,8 @@ void PopUpLayer::buildElements(const Size& box, const char* boxImage, float boxI
     boxSprite->setPosition(Point(0, 0));
     container_->addChild(boxSprite, 1, kBoxTag);
 
-    closeButton_ = Button::create("closeButton.png", this, engine::handler(&PopUpLayer::closeButtonTapped),
-                                  closeScale, false, false, false, false, false, false, 1.15f, 0.5f);
+    closeButton_ = Button::create("closeButton.png", this, engine::handler(&PopUpLayer::closeButtonTapped), closeScale,
+                                  false, false, false, false, false, false, 1.15f, 0.5f);
     if (!closeButton_) {
         ok = false;
         return;
@@ -162,8 +159,8 @@ void PopUpLayer::buildElements(const Size& box, const char* boxImage, float boxI
     engine::Node* title = nullptr;
     float tw = 0, th = 0;
     if (titleImage) {
-        engine::Sprite* picture = titleIsFrame ? engine::Sprite::createWithSpriteFrameName(titleImage)
-                                               : engine::Sprite::create(titleImage);
+        engine::Sprite* picture =
+            titleIsFrame ? engine::Sprite::createWithSpriteFrameName(titleImage) : engine::Sprite::create(titleImage);
         if (picture) {
             title = picture;
             tw = picture->getContentSize().width;
@@ -211,9 +208,9 @@ Scale9Button* PopUpLayer::createDefaultButton(const char* title, const Size& siz
     if (font)
         return Scale9Button::create(title, font, "yellowButton.png", "yellowButtonPressed.png", buttonSize, this,
                                     action, false, 15 * s);
-    LabelWithStroke* label = LabelWithStroke::create(engine::Color3B::WHITE, Point(0, 0), fontSize / 10,
-                                                     engine::Color3B(185, 95, 37), title, "fonts/grobold.ttf",
-                                                     fontSize);
+    LabelWithStroke* label =
+        LabelWithStroke::create(engine::Color3B::WHITE, Point(0, 0), fontSize / 10, engine::Color3B(185, 95, 37), title,
+                                "fonts/grobold.ttf", fontSize);
     if (!label) return nullptr;
     return Scale9Button::create(label, "yellowButton.png", "yellowButtonPressed.png", buttonSize, this, action, false,
                                 15 * s);
@@ -234,9 +231,9 @@ void PopUpLayer::show(engine::Node* parent, _PopUpZOrderPriority priority) {
     // Stored before the pop-up enters the scene: the touch registration on entering uses it.
     priority_ = priority;
     parent->addChild(this, priority);
-    container_->runAction(engine::Sequence::create(
-        engine::ScaleTo::create(0.15f, 1.1f), engine::ScaleTo::create(0.15f, 0.95f),
-        engine::ScaleTo::create(0.15f, 1.02f), engine::ScaleTo::create(0.2f, 1.0f), nullptr));
+    container_->runAction(
+        engine::Sequence::create(engine::ScaleTo::create(0.15f, 1.1f), engine::ScaleTo::create(0.15f, 0.95f),
+                                 engine::ScaleTo::create(0.15f, 1.02f), engine::ScaleTo::create(0.2f, 1.0f), nullptr));
 }
 
 void PopUpLayer::runCloseAnimation(engine::CallFuncHandler then) {

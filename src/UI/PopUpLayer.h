@@ -64,8 +64,8 @@ public:
                               const engine::Size& buttonSize, bool dim, float buttonFontSize, bool boxVisible);
     static PopUpLayer* create(PopUpDelegate* delegate, const engine::Rect& rect, const char* boxImage, float boxInset,
                               engine::Layer* content, const char* titleImage, const char* titleText, float closeScale,
-                              const char* buttonTitle, const char* buttonFont, const engine::Size& buttonSize,
-                              bool dim, bool titleIsFrame, float buttonFontSize, bool boxVisible);
+                              const char* buttonTitle, const char* buttonFont, const engine::Size& buttonSize, bool dim,
+                              bool titleIsFrame, float buttonFontSize, bool boxVisible);
 
     ~PopUpLayer() override;
 
@@ -78,10 +78,9 @@ public:
     // the backdrop, the container, the box, the close button or a requested default button cannot
     // be made; a missing title picture or star frame is left out.
     virtual bool initWithInfo(PopUpDelegate* delegate, const engine::Rect& rect, const char* boxImage, float boxInset,
-                              engine::Layer* content, const char* titleImage, const char* titleText,
-                              float closeScale, const char* buttonTitle, const char* buttonFont,
-                              const engine::Size& buttonSize, bool dim, bool titleIsFrame, float buttonFontSize,
-                              bool boxVisible);
+                              engine::Layer* content, const char* titleImage, const char* titleText, float closeScale,
+                              const char* buttonTitle, const char* buttonFont, const engine::Size& buttonSize, bool dim,
+                              bool titleIsFrame, float buttonFontSize, bool boxVisible);
 
     virtual void close();
     virtual void closeWithoutDelegate();
@@ -155,7 +154,7 @@ protected:
 private:
     void buildElements(const engine::Size& box, const char* boxImage, float boxInset, engine::Layer* content,
                        const char* titleImage, const char* titleText, float closeScale, const char* buttonTitle,
-                       const char* buttonFont, const engine::Size& buttonSize, bool titleIsFrame,
-                       float buttonFontSize, bool boxVisible, bool& ok);
+                       const char* buttonFont, const engine::Size& buttonSize, bool titleIsFrame, float buttonFontSize,
+                       bool boxVisible, bool& ok);
     void runCloseAnimation(engine::CallFuncHandler then);
 };

@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
+#include "HiddenFrame.h"
 #include "UI/Button.h"
 #include "UI/DialogBox.h"
 #include "UI/Scale9Button.h"
-#include "HiddenFrame.h"
 #include "UiTestSupport.h"
 #include "engine/Label.h"
 #include "engine/SpriteFrame.h"
@@ -149,9 +149,9 @@ TEST_F(DialogTest, TheUpdatePromptIsDressedWithItsThreePictures) {
     ASSERT_NE(toss, nullptr);
     EXPECT_TRUE(hostess->isFlipX());
     EXPECT_EQ(hostess->getPosition(), Point(-box.width / 2, 0));
-    EXPECT_EQ(stars->getPosition(), Point(-box.width / 2 + hostess->getContentSize().width / 2 +
-                                              stars->getContentSize().width / 2,
-                                          box.height / 2));
+    EXPECT_EQ(stars->getPosition(),
+              Point(-box.width / 2 + hostess->getContentSize().width / 2 + stars->getContentSize().width / 2,
+                    box.height / 2));
     EXPECT_FLOAT_EQ(toss->getRotation(), -60);
     EXPECT_EQ(toss->getZOrder(), -1);
     EXPECT_EQ(toss->getPosition(), Point(box.width / 2 - 80, 25 - box.height / 2));

@@ -231,11 +231,14 @@ TEST_F(NoticeTest, TheSharedNoticeQueue) {
             const std::string where = std::string(scenario.name) + ", step " + std::to_string(++n);
             switch (step.op) {
                 case Step::Show:
-                    HudLabel::showGlobalLabelByTag(textOf(step.tag), layers[step.layer], step.tag, 0,
-                                                   10 + step.layer);
+                    HudLabel::showGlobalLabelByTag(textOf(step.tag), layers[step.layer], step.tag, 0, 10 + step.layer);
                     break;
-                case Step::Hide: HudLabel::hideGlobalLabelByTag(step.tag, true); break;
-                case Step::LeaveScreen: layers[step.layer]->removeFromParent(); break;
+                case Step::Hide:
+                    HudLabel::hideGlobalLabelByTag(step.tag, true);
+                    break;
+                case Step::LeaveScreen:
+                    layers[step.layer]->removeFromParent();
+                    break;
             }
             runFrames(1);
             EXPECT_EQ(HudLabel::isGlobalLabelShowing(), step.showing) << where;

@@ -137,9 +137,9 @@ TEST_F(PopUpTest, TitlePictureWinsAndStarsComeOnlyWithATitle) {
         {"neither", nullptr, nullptr, 0, 0},
     };
     for (const Row& row : rows) {
-        PopUpLayer* popUp = PopUpLayer::create(nullptr, engine::Rect(50, 50, 300, 200), nullptr, 0, nullptr,
-                                               row.titleImage, row.titleText, 1, nullptr, nullptr, Size(), false,
-                                               true, 25, true);
+        PopUpLayer* popUp =
+            PopUpLayer::create(nullptr, engine::Rect(50, 50, 300, 200), nullptr, 0, nullptr, row.titleImage,
+                               row.titleText, 1, nullptr, nullptr, Size(), false, true, 25, true);
         ASSERT_NE(popUp, nullptr) << row.name;
         engine::Sprite* container = popUp->getContainer();
         EXPECT_EQ(childrenAtZ(container, 3), row.titles) << row.name;
@@ -186,8 +186,8 @@ TEST_F(PopUpTest, ItShieldsTheScreenAndHandsTouchesToEveryAcceptingControl) {
     engine::Menu* screenMenu = engine::Menu::create(uitest::item(below), nullptr);
     screenMenu->setPosition(Point(240, 160));
     scene->addChild(screenMenu);
-    Button* screenButton = Button::create("closeButton.png", &below, engine::handler(&Clicks::onItem), 1, false,
-                                          false, false, false, false, false, 0, 0);
+    Button* screenButton = Button::create("closeButton.png", &below, engine::handler(&Clicks::onItem), 1, false, false,
+                                          false, false, false, false, 0, 0);
     screenButton->setPosition(Point(240, 160));
     scene->addChild(screenButton);
 
@@ -210,8 +210,8 @@ TEST_F(PopUpTest, ItShieldsTheScreenAndHandsTouchesToEveryAcceptingControl) {
     two->setTouchEnabled(false);  // disabled after accepting: nothing more reaches it
     touchMove(Point(120, 100), 7);
     touchUp(Point(120, 100), 7);
-    EXPECT_EQ(log, (std::vector<std::string>{"one began", "two began", "one moved", "two moved", "one moved",
-                                             "one ended"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"one began", "two began", "one moved", "two moved", "one moved", "one ended"}));
 
     // A touch on the backdrop with no control under it is still swallowed.
     popUp->cleanupScreen();
@@ -280,10 +280,20 @@ TEST_F(PopUpTest, TheClosePaths) {
         {"close", true, [](PopUpLayer* p) { p->close(); }, false, true, 1, {"close tag 5 detached"}},
         {"close without delegate", true, [](PopUpLayer* p) { p->closeWithoutDelegate(); }, false, true, 1, {}},
         {"close, no delegate", false, [](PopUpLayer* p) { p->close(); }, false, true, 1, {}},
-        {"button with delegate", true, [](PopUpLayer* p) { p->buttonPressed(); }, false, false, 0,
+        {"button with delegate",
+         true,
+         [](PopUpLayer* p) { p->buttonPressed(); },
+         false,
+         false,
+         0,
          {"button tag 5 attached"}},
         {"button, no delegate", false, [](PopUpLayer* p) { p->buttonPressed(); }, true, true, 0, {}},
-        {"button 2 with delegate", true, [](PopUpLayer* p) { p->button2Pressed(); }, false, false, 0,
+        {"button 2 with delegate",
+         true,
+         [](PopUpLayer* p) { p->button2Pressed(); },
+         false,
+         false,
+         0,
          {"button2 tag 5 attached"}},
         {"button 2, no delegate", false, [](PopUpLayer* p) { p->button2Pressed(); }, false, false, 0, {}},
     };
@@ -388,9 +398,9 @@ TEST_F(PopUpTest, MissingBoxArtFailsTheCreation) {
                                  nullptr, nullptr, 1, nullptr, nullptr, Size(), true, false, 25, true),
               nullptr);
     // A missing title picture is left out, with its stars.
-    PopUpLayer* popUp = PopUpLayer::create(nullptr, engine::Rect(50, 50, 300, 200), nullptr, 0, nullptr,
-                                           "noSuchTitle.png", nullptr, 1, nullptr, nullptr, Size(), true, true, 25,
-                                           true);
+    PopUpLayer* popUp =
+        PopUpLayer::create(nullptr, engine::Rect(50, 50, 300, 200), nullptr, 0, nullptr, "noSuchTitle.png", nullptr, 1,
+                           nullptr, nullptr, Size(), true, true, 25, true);
     ASSERT_NE(popUp, nullptr);
     EXPECT_EQ(childrenAtZ(popUp->getContainer(), 2), 0);
 }
