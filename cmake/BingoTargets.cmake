@@ -1,11 +1,16 @@
 # Helpers every CMakeLists of the project uses to declare tests, benchmarks and fuzzers.
 #
 #   bingo_add_test(<name> LABELS <label>... SOURCES <file>... [LIBS <lib>...]
-#                  [ENV <VAR=value>...] [THREADED] [JVM] [TIMEOUT <seconds>])
-#     One GoogleTest binary; every test case in it becomes its own ctest test (so each runs in a
-#     fresh process and singletons never leak between cases). THREADED suites are also built and
-#     run in the ThreadSanitizer configuration; the TSan build builds nothing else.
-#     JVM suites start an embedded Java VM and get sanitizer options the JVM can live with.
+#                  [ENV <VAR=value>...] [THREADED] [JVM] [PER_CASE] [SHARDS <n>]
+#                  [TIMEOUT <seconds>])
+#     One GoogleTest binary, run as one ctest test (one process for all its cases; SHARDS splits
+#     it into n processes with GoogleTest's sharding). Programs that use the engine get a main
+#     that ends the process's life (engine::Lifecycle::shutdown) after every case, so no
+#     singleton carries over from one case to the next. PER_CASE (and every JVM suite: one VM
+#     per process) makes every case its own ctest test in its own process, as does
+#     -DBINGO_TEST_PER_CASE=ON for the whole tree. THREADED suites are also built and run in the
+#     ThreadSanitizer configuration; the TSan build builds nothing else. JVM suites start an
+#     embedded Java VM and get sanitizer options the JVM can live with.
 #
 #   bingo_add_bench(<name> SOURCES <file>... [LIBS <lib>...])
 #     A Google Benchmark program (plain build only; never run by the tests).
@@ -38,13 +43,21 @@ set(BINGO_JVM_SANITIZER_ENV
     "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0:use_sigaltstack=0"
     "TSAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:report_signal_unsafe=0:suppressions=${CMAKE_CURRENT_LIST_DIR}/jvm-tsan.supp")
 
+option(BINGO_TEST_PER_CASE "Run every test case in its own process" OFF)
+
 function(bingo_add_test name)
-  cmake_parse_arguments(T "THREADED;JVM" "TIMEOUT" "LABELS;SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "THREADED;JVM;PER_CASE" "TIMEOUT;SHARDS" "LABELS;SOURCES;LIBS;ENV" ${ARGN})
   if(BINGO_TSAN AND NOT T_THREADED)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} bingo_test_support GTest::gmock GTest::gtest_main
+  set(test_main GTest::gtest_main)
+  foreach(lib engine engine_testing bingo_static)
+    if(lib IN_LIST T_LIBS)
+      set(test_main engine_test_main)
+    endif()
+  endforeach()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} bingo_test_support GTest::gmock ${test_main}
                         Threads::Threads)
   bingo_speed_up_test(${name})
   set(labels ${T_LABELS})
@@ -56,8 +69,31 @@ function(bingo_add_test name)
   if(T_JVM)
     list(APPEND env ${BINGO_JVM_SANITIZER_ENV})
   endif()
+  # A whole program gets the time of many cases.
+  set(program_timeout 600)
+  if(T_TIMEOUT)
+    set(program_timeout ${T_TIMEOUT})
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
+  endif()
+  if(NOT (T_JVM OR T_PER_CASE OR BINGO_TEST_PER_CASE))
+    if(NOT T_SHARDS)
+      set(T_SHARDS 1)
+    endif()
+    math(EXPR last "${T_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      set(test_name ${name})
+      set(shard_env)
+      if(T_SHARDS GREATER 1)
+        set(test_name ${name}.${shard})
+        set(shard_env GTEST_TOTAL_SHARDS=${T_SHARDS} GTEST_SHARD_INDEX=${shard})
+      endif()
+      add_test(NAME ${test_name} COMMAND ${name})
+      set_tests_properties(${test_name} PROPERTIES LABELS "${labels}"
+                           ENVIRONMENT "${env};${shard_env}" TIMEOUT ${program_timeout})
+    endforeach()
+    return()
   endif()
   gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 120)
   # gtest_discover_tests flattens list-valued properties, so labels and the environment are set by

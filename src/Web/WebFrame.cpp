@@ -7,12 +7,27 @@
 #include "Web/WebSettings.h"
 #include "engine/HttpClient.h"
 #include "engine/HttpRequest.h"
+#include "engine/RefPtr.h"
+#include "engine/Singleton.h"
 
 namespace webframe {
 
 namespace {
 
-bool loginOutstanding = false;
+// The re-login rule's state: whether a login it started waits for its reply. Reset with the
+// process's life (engine::Lifecycle::shutdown).
+struct ReloginState {
+    bool loginOutstanding = false;
+};
+engine::Singleton<ReloginState> gRelogin("webframe::ReloginRule");
+
+// The caller record as a request keeps it: retained by the request (its user object), and
+// holding the caller's target, so a request that goes without a reply lets both go.
+class CallerHolder : public engine::Object {
+public:
+    CallerRecord record;
+    engine::RefPtr<engine::Object> target;
+};
 
 }  // namespace
 
@@ -37,21 +52,24 @@ void sendRequest(engine::HttpRequest* request) {
 
 void storeCallerRecord(engine::HttpRequest* request, const CallerRecord& record) {
     if (!request) return;
-    CallerRecord earlier;  // replaced before sending: nobody will hear the earlier caller
-    takeCallerRecord(request, earlier);
-    auto* stored = new CallerRecord(record);
-    if (stored->target) stored->target->retain();
-    request->setUserData(stored);
+    // Replaces an earlier record: nobody will hear the earlier caller.
+    auto holder = engine::RefPtr<CallerHolder>::adopt(new CallerHolder());
+    holder->record = record;
+    holder->target = record.target;
+    request->setUserObject(holder);
 }
 
 bool takeCallerRecord(engine::HttpRequest* request, CallerRecord& out) {
     out = CallerRecord();
-    if (!request || !request->getUserData()) return false;
-    auto* record = static_cast<CallerRecord*>(request->getUserData());
-    request->setUserData(nullptr);
-    out = *record;
-    delete record;
-    if (out.target) out.target->autorelease();
+    if (!request) return false;
+    engine::RefPtr<CallerHolder> holder = dynamic_cast<CallerHolder*>(request->getUserObject());
+    if (!holder) return false;
+    request->setUserObject(nullptr);
+    out = holder->record;
+    if (holder->target) {  // alive to the end of the frame
+        holder->target->retain();
+        holder->target->autorelease();
+    }
     return true;
 }
 
@@ -96,14 +114,15 @@ bool ReloginRule::isLoginAction(const char* controller, const char* action) {
 }
 
 bool ReloginRule::loginInvalid() {
-    if (loginOutstanding) return false;
-    loginOutstanding = true;
+    ReloginState* state = gRelogin.get();
+    if (state->loginOutstanding) return false;
+    state->loginOutstanding = true;
     LoginManager::getInstance()->login(nullptr, 0, nullptr, false);
     return true;
 }
 
-void ReloginRule::loginAnswered() { loginOutstanding = false; }
+void ReloginRule::loginAnswered() { gRelogin.get()->loginOutstanding = false; }
 
-bool ReloginRule::isLoginOutstanding() { return loginOutstanding; }
+bool ReloginRule::isLoginOutstanding() { return gRelogin.get()->loginOutstanding; }
 
 }  // namespace webframe

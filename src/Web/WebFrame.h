@@ -32,16 +32,17 @@ std::string actionUrl(bool secure, const char* controller, const char* action);
 // Hands the request to the HTTP client and releases the caller's reference. Nothing for null.
 void sendRequest(engine::HttpRequest* request);
 
-// Who hears a request's reply, kept in its user-data slot from sending to the reply.
+// Who hears a request's reply, kept by the request (a retained holder in its user-object slot)
+// from sending to the reply.
 struct CallerRecord {
     ProcessFunction process = nullptr;
-    engine::Object* target = nullptr;  // retained while in the slot
+    engine::Object* target = nullptr;  // retained by the holder while the request keeps it
     WebHandler handler;
     void* userData = nullptr;
 };
 // Stores a new record (the target retained when present) in place of any earlier one.
 void storeCallerRecord(engine::HttpRequest* request, const CallerRecord& record);
-// Moves the record out of the slot (which is left empty) into out, handing the target's
+// Moves the record out of the request (which keeps none after) into out, handing the target's
 // reference to the autorelease pool so it lives to the end of the frame. False when the slot
 // held none.
 bool takeCallerRecord(engine::HttpRequest* request, CallerRecord& out);

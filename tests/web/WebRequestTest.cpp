@@ -131,13 +131,13 @@ TEST_F(WebRequestTest, CallerRecordNeedsTargetAndHandlerAndRetainsTheTarget) {
     WebControllerBase::prepareHttpRequestInternalData(request, listener, nullptr, nullptr);
     WebControllerBase::prepareHttpRequestInternalData(request, nullptr, &Listener::onFlag,
                                                       nullptr);
-    EXPECT_EQ(request->getUserData(), nullptr);
+    EXPECT_EQ(request->getUserObject(), nullptr);
     EXPECT_EQ(listener->retainCount(), 1u);
 
     int userData = 7;
     WebControllerBase::prepareHttpRequestInternalData(request, listener, &Listener::onFlag,
                                                       &userData);
-    EXPECT_NE(request->getUserData(), nullptr);
+    EXPECT_NE(request->getUserObject(), nullptr);
     EXPECT_EQ(listener->retainCount(), 2u);
 
     // The reply hands the record back, clears the slot and gives the target to the pool.
@@ -150,7 +150,7 @@ TEST_F(WebRequestTest, CallerRecordNeedsTargetAndHandlerAndRetainsTheTarget) {
     EXPECT_EQ(target, listener);
     EXPECT_EQ(data, &userData);
     EXPECT_TRUE(handler.call<bool>(target, true));
-    EXPECT_EQ(request->getUserData(), nullptr);
+    EXPECT_EQ(request->getUserObject(), nullptr);
     response->release();
     request->release();
     listener->release();
@@ -168,7 +168,7 @@ TEST_F(WebRequestTest, SecondFrameKeepsTheProcessFunctionAlsoWithoutTarget) {
     WebControllerBase2::registerCallback(
         request, WebControllerBase2::process(&ChallengeController::processChallenge), nullptr,
         nullptr, nullptr);
-    ASSERT_NE(request->getUserData(), nullptr);
+    ASSERT_NE(request->getUserObject(), nullptr);
 
     auto* response = new engine::HttpResponse(request);
     json_t* json = nullptr;

@@ -3,9 +3,7 @@
 
 namespace engine {
 
-HttpRequest::~HttpRequest() {
-    if (target_) target_->release();
-}
+HttpRequest::~HttpRequest() = default;
 
 HttpRequest* HttpRequest::create() {
     return createAutoreleased(new HttpRequest(), true);
@@ -18,11 +16,7 @@ void HttpRequest::setRequestData(const char* data, size_t length) {
         data_.clear();
 }
 
-void HttpRequest::setTarget(Object* target) {
-    if (target) target->retain();
-    if (target_) target_->release();
-    target_ = target;
-}
+void HttpRequest::setTarget(Object* target) { target_ = target; }
 
 void HttpRequest::setResponseCallback(Object* target, HttpHandler handler) {
     setTarget(target);
@@ -36,12 +30,8 @@ void HttpRequest::setResponseCallback(Object* target, CallFuncNDHandler handler)
     legacyHandler_ = handler;
 }
 
-HttpResponse::HttpResponse(HttpRequest* request) : request_(request) {
-    if (request_) request_->retain();
-}
+HttpResponse::HttpResponse(HttpRequest* request) : request_(request) {}
 
-HttpResponse::~HttpResponse() {
-    if (request_) request_->release();
-}
+HttpResponse::~HttpResponse() = default;
 
 }  // namespace engine

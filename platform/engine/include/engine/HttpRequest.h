@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Object.h"
+#include "engine/RefPtr.h"
 
 namespace engine {
 
@@ -40,6 +41,10 @@ public:
     // Not owned by the request.
     void setUserData(void* data) { userData_ = data; }
     void* getUserData() const { return userData_; }
+    // An object the request keeps (retained) until it goes away or another one is set: what a
+    // caller needs back with the reply. Released with the request also when no reply comes.
+    void setUserObject(Object* object) { userObject_ = object; }
+    Object* getUserObject() const { return userObject_; }
 
     // Who hears the reply: the target is retained until the request goes away (or another target
     // is set). The handler form is called with (client, response); the legacy form with
@@ -59,7 +64,8 @@ private:
     std::string tag_;
     std::vector<std::string> headers_;
     void* userData_ = nullptr;
-    Object* target_ = nullptr;
+    RefPtr<Object> userObject_;
+    RefPtr<Object> target_;
     HttpHandler handler_ = nullptr;
     CallFuncNDHandler legacyHandler_ = nullptr;
 };
@@ -86,7 +92,7 @@ public:
     void setErrorBuffer(const char* text) { errorBuffer_ = text ? text : ""; }
 
 private:
-    HttpRequest* request_;
+    RefPtr<HttpRequest> request_;
     bool succeed_ = false;
     std::vector<char> data_;
     int responseCode_ = 0;

@@ -5,6 +5,7 @@
 
 #include "engine/Director.h"
 #include "engine/GLView.h"
+#include "engine/Singleton.h"
 
 namespace engine {
 namespace testing {
@@ -38,6 +39,11 @@ void advance(double seconds) {
         done = next;
         Director::getInstance()->mainLoop();
     }
+}
+
+void endLife() {
+    AutoreleasePool::current()->drain();
+    Lifecycle::shutdown();
 }
 
 GLView* setUpWindow(float frameWidth, float frameHeight, float designWidth, float designHeight) {

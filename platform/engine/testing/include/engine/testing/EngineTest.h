@@ -9,24 +9,24 @@
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/testing/EngineTesting.h"
+#include "engine/testing/ManualClockTest.h"
 
 namespace engine {
 namespace testing {
 
-// A test fixture with the manual clock and a 480 x 320 window. The pool is drained at the end of
-// the test so lifetimes end inside it (and ASan sees leaks and bad frees there).
-class EngineTest : public ::testing::Test {
+// A test fixture with the manual clock and a 480 x 320 window. The test's life ends in its
+// tear-down (endLife: the pool drained, every singleton torn down), while the fixture's members
+// still exist, so lifetimes end inside the test (and ASan sees leaks and bad frees there).
+class EngineTest : public ManualClockTest {
 protected:
     void SetUp() override {
-        clock = ManualClock::install();
+        ManualClockTest::SetUp();
         setUpWindow(480, 320);
     }
     void TearDown() override {
-        AutoreleasePool::current()->drain();
-        Clock::set(nullptr);
+        endLife();
+        ManualClockTest::TearDown();
     }
-
-    std::shared_ptr<ManualClock> clock;
 };
 
 // EngineTest with an empty scene already running (entered by one frame); tests add nodes to it.

@@ -29,6 +29,11 @@ void step(double dt);
 GLView* setUpWindow(float frameWidth, float frameHeight, float designWidth = 0,
                           float designHeight = 0);
 
+// Ends the current life of the process as a stop would: drains the autorelease pool and runs
+// engine::Lifecycle::shutdown() (every singleton torn down, the HTTP worker joined). The next
+// getInstance() of anything starts a new life. The test programs' main calls it after each test.
+void endLife();
+
 // Touch injection at window points (y up), through the view as the platform would send them.
 void touchDown(const Point& at, long id = 1);
 void touchMove(const Point& to, long id = 1);
