@@ -117,11 +117,14 @@ void WebBackendTest::send(const std::string& controller, const std::string& acti
 
 bool WebBackendTest::runUntil(const std::function<bool()>& done,
                               std::chrono::milliseconds limit) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
+    // Game time moves only by the frames that hand the replies out: wait for the HTTP worker to
+    // finish a reply, then run the one frame that delivers it.
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    engine::HttpClient* http = engine::HttpClient::getInstance();
     while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::chrono::duration<double> left = deadline - std::chrono::steady_clock::now();
+        if (left.count() <= 0 || !http->waitForReadyResponses(1, left.count())) return false;
         engine::testing::runFrames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }

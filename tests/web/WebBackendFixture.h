@@ -112,7 +112,8 @@ protected:
         send(controller, action, engine::HttpRequest::Type::Get, {}, params);
     }
 
-    // Runs frames (and real time, for the HTTP worker) until done() or the limit passes.
+    // Until done(): waits (at most `limit` in all) for the HTTP worker's next reply, then runs the
+    // one frame that hands it out. False when the limit passes first.
     bool runUntil(const std::function<bool()>& done,
                   std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Runs frames until count answers have arrived.

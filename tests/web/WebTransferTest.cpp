@@ -128,6 +128,9 @@ TEST_F(WebTransferTest, CallerReleasedBeforeTheReplyIsStillAnswered) {
     EXPECT_EQ(callersDestroyed, 0);
     EXPECT_EQ(ProbeController::destroyed, 0);  // the request keeps its controller
 
+    ASSERT_TRUE(waitWithoutFrames([&] { return server->heldReplies() == 1; }));
+    engine::testing::advance(0.5);
+    server->step();
     waitForAnswers(1);
     EXPECT_TRUE(answers[0].ok);
     EXPECT_EQ(answers[0].caller, "own");

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <httplib.h>
 
 #include <atomic>
@@ -163,8 +165,11 @@ protected:
     }
 
     void TearDown() override {
+        slowGate.open();
+        // The client goes first: its worker is joined and its kept-alive connections close, so
+        // the server stops at once instead of waiting out their keep-alive time.
+        engine::testing::endLife();
         if (server) {
-            slowGate.open();
             server->stop();
             serverThread.join();
         }
@@ -225,7 +230,10 @@ protected:
         port = server->bind_to_any_port("127.0.0.1");
         ASSERT_GT(port, 0);
         serverThread = std::thread([this] { server->listen_after_bind(); });
-        while (!server->is_running()) std::this_thread::sleep_for(1ms);
+        auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!server->is_running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_TRUE(server->is_running()) << "the test server did not start";
         HttpClient::getInstance()->setSSLCAFile(caFile);
     }
 
@@ -246,14 +254,18 @@ protected:
         request->release();
     }
 
-    // Runs frames until `count` replies have arrived or a few seconds have passed.
-    void waitForReplies(size_t count, std::chrono::seconds limit = 10s) {
-        auto deadline = std::chrono::steady_clock::now() + limit;
-        while (replies.size() < count && std::chrono::steady_clock::now() < deadline) {
+    // Until `count` replies have arrived: waits (with a deadline) for the worker's next finished
+    // transfer, then runs the one frame that hands it out.
+    void waitForReplies(size_t count) { ASSERT_TRUE(runRepliesUntil([&] { return replies.size() >= count; })); }
+    bool runRepliesUntil(const std::function<bool()>& done) {
+        auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!done()) {
+            std::chrono::duration<double> left = deadline - std::chrono::steady_clock::now();
+            if (left.count() <= 0 || !HttpClient::getInstance()->waitForReadyResponses(1, left.count()))
+                return false;
             engine::testing::runFrames(1);
-            std::this_thread::sleep_for(1ms);
         }
-        ASSERT_EQ(replies.size(), count) << "replies did not arrive in time";
+        return true;
     }
 
     bool waitFor(const std::atomic<bool>& flag) {
@@ -440,10 +452,7 @@ TEST_F(HttpClientTest, ServerThatClosesMidBodyFailsWithWhatArrived) {
 TEST_F(HttpClientTest, ReadyRepliesAreHandedOutOnePerFrameInSendOrder) {
     startServer();
     for (const char* tag : {"1", "2", "3"}) send(HttpRequest::Type::Get, url("/hello"), tag);
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (HttpClient::getInstance()->getReadyResponseCount() < 3 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(HttpClient::getInstance()->waitForReadyResponses(3, 10));
     ASSERT_EQ(HttpClient::getInstance()->getReadyResponseCount(), 3u);
 
     for (size_t frame = 1; frame <= 3; ++frame) {
@@ -482,11 +491,7 @@ TEST_F(HttpClientTest, RequestAndTargetReleasedByTheirOwnerAreStillAnswered) {
     HttpClient::getInstance()->send(unheard);
     unheard->release();
 
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (requestsDestroyed < 2 && std::chrono::steady_clock::now() < deadline) {
-        engine::testing::runFrames(1);
-        std::this_thread::sleep_for(1ms);
-    }
+    ASSERT_TRUE(runRepliesUntil([&] { return requestsDestroyed == 2; }));
     ASSERT_EQ(own.size(), 1u);
     EXPECT_EQ(own[0].tag, "orphan");
     EXPECT_TRUE(own[0].succeed);

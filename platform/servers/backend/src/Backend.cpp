@@ -172,8 +172,18 @@ bool Backend::start() {
         http_->listen_after_bind();
         listenEnded_ = true;
     });
-    // stop() before the listening loop runs would be lost; wait until it does.
-    while (!http_->is_running() && !listenEnded_) std::this_thread::yield();
+    // stop() before the listening loop runs would be lost; wait until it does (bounded: a loop
+    // that never starts counts as one that ended).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!http_->is_running() && !listenEnded_ && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    if (!http_->is_running()) {
+        http_->stop();
+        thread_.join();
+        http_.reset();
+        error = "the listener did not start";
+        return false;
+    }
     if (listenEnded_) {
         thread_.join();
         http_.reset();
