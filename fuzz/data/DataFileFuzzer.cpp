@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "BingoGame/CollectionReward.h"
 #include "Data/DataStorage.h"
 #include "Data/GameConfigs.h"
 #include "Data/LevelsData.h"

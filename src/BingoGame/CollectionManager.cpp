@@ -18,15 +18,11 @@ CollectionManager* CollectionManager::getInstance() {
     return gCollectionManager.getOrMake([] { return new CollectionManager(); });
 }
 
-CollectionManager::~CollectionManager() {
-    if (collectibleBuckets_) collectibleBuckets_->release();
-}
+CollectionManager::~CollectionManager() = default;
 
 void CollectionManager::resetAllCollectibleBuckets() {
-    if (collectibleBuckets_) collectibleBuckets_->release();
     int rooms = RoomsData::getNumRooms();
     collectibleBuckets_ = engine::Array::createWithCapacity(rooms > 0 ? unsigned(rooms) : 0u);
-    collectibleBuckets_->retain();
     for (int room = 1; room <= rooms; ++room) collectibleBuckets_->addObject(engine::Array::create());
     for (int room = 1; room <= rooms; ++room) resetCollectibleBucket(room);
 }

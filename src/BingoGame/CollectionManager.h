@@ -2,6 +2,7 @@
 
 #include "engine/Array.h"
 #include "engine/Object.h"
+#include "engine/RefPtr.h"
 
 // The rooms' collectible buckets: per room (index room id - 1) an array of twelve engine
 // integers, the copies of each collectible still to be drawn in the room's current cycle.
@@ -26,5 +27,5 @@ public:
 private:
     CollectionManager() = default;
 
-    engine::Array* collectibleBuckets_ = nullptr;
+    engine::RefPtr<engine::Array> collectibleBuckets_;
 };

@@ -6,13 +6,8 @@ CollectionReward* CollectionReward::create() {
     return reward;
 }
 
-CollectionReward::~CollectionReward() {
-    if (boosts_) boosts_->release();
-}
+CollectionReward::~CollectionReward() = default;
 
 void CollectionReward::setBoosts(engine::Array* boosts) {
-    if (boosts == boosts_) return;
-    if (boosts) boosts->retain();
-    if (boosts_) boosts_->release();
     boosts_ = boosts;
 }

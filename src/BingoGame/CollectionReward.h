@@ -2,6 +2,7 @@
 
 #include "engine/Array.h"
 #include "engine/Object.h"
+#include "engine/RefPtr.h"
 
 // The kinds of a room's collection rewards: a set of each tier, three of one collectible, and
 // the whole collection. The room table's keys name them "t1", "t2", "t3", "same3", "complete".
@@ -44,7 +45,7 @@ private:
     int numCoins_ = 0;
     int numDiamonds_ = 0;
     int numRuby_ = 0;
-    engine::Array* boosts_ = nullptr;
+    engine::RefPtr<engine::Array> boosts_;
     int bonusIncrease_ = 0;
     int collectionID_ = -1;
 };

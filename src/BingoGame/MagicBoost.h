@@ -3,7 +3,7 @@
 #include "engine/Object.h"
 
 // The kinds of magic boost. Counts of the kinds 0 to 7 travel together as arrays of eight.
-enum _MagicBoostID {
+enum _MagicBoostID : int {
     kMagicBoostDiamond = 0,
     kMagicBoostCoin = 1,
     kMagicBoostMagicEgg = 2,

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "App/AppLog.h"
+#include "BingoGame/MagicBoost.h"
+#include "BingoGame/RewardType.h"
 #include "Data/User.h"
 #include "Network/NetworkLogic.h"
 #include "Web/WebSettings.h"

@@ -10,14 +10,9 @@ const char* kVersionKey = "fileVersion";
 
 }  // namespace
 
-GameData::~GameData() {
-    if (dataFile_) dataFile_->release();
-}
+GameData::~GameData() = default;
 
 void GameData::setDataFile(DataStorage* store) {
-    if (store == dataFile_) return;
-    if (store) store->retain();
-    if (dataFile_) dataFile_->release();
     dataFile_ = store;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/Object.h"
 #include "engine/Singleton.h"
 #include "engine/Values.h"
+#include "engine/RefPtr.h"
 
 // The base of the versioned data files ("RoomData.xml", "LevelData.xml", "GameConfigs.xml"):
 // each subclass names its file and the version built into the program, and builds its table
@@ -77,6 +78,6 @@ protected:
 private:
     static const engine::String* entry(const engine::Dictionary* dictionary, const char* key);
 
-    DataStorage* dataFile_ = nullptr;
+    engine::RefPtr<DataStorage> dataFile_;
     float currentVersion_ = 0.0f;
 };

@@ -48,14 +48,9 @@ bool LevelData::initWithInfo(int maxXP, int coinReward, int diamondReward,
     return true;
 }
 
-LevelData::~LevelData() {
-    if (boostReward_) boostReward_->release();
-}
+LevelData::~LevelData() = default;
 
 void LevelData::setBoostReward(engine::Dictionary* reward) {
-    if (reward == boostReward_) return;
-    if (reward) reward->retain();
-    if (boostReward_) boostReward_->release();
     boostReward_ = reward;
 }
 
@@ -70,12 +65,9 @@ LevelsData* LevelsData::getInstance() { return singleton(gInstance); }
 
 void LevelsData::purgeForTests() { dropSingleton(gInstance); }
 
-LevelsData::~LevelsData() {
-    if (levels_) levels_->release();
-}
+LevelsData::~LevelsData() = default;
 
 void LevelsData::processData() {
-    if (levels_) levels_->release();
     levels_ = nullptr;
     numLevels_ = 0;
     DataStorage* store = getDataFile();
@@ -87,7 +79,6 @@ void LevelsData::processData() {
         count = kMaxLevels;
     }
     levels_ = engine::Array::createWithCapacity(0);
-    levels_->retain();
     int kinds = 0;
     const MagicBoostConfigEntry* boosts = MagicBoost::getConfig(kinds);
     for (int n = 1; n <= count; ++n) {

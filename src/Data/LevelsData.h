@@ -4,6 +4,7 @@
 #include "engine/Array.h"
 #include "engine/Dictionary.h"
 #include "engine/Object.h"
+#include "engine/RefPtr.h"
 
 // One player level: the experience that completes it, what reaching it grants, and the most
 // cards a player at this level may buy in one round.
@@ -42,7 +43,7 @@ private:
     int diamondReward_ = 0;
     int bonusAmountIncrease_ = 0;
     int cardLimit_ = 0;
-    engine::Dictionary* boostReward_ = nullptr;
+    engine::RefPtr<engine::Dictionary> boostReward_;
 };
 
 // The level table, "LevelData.xml" (built-in version 2.2): "ListSize" levels, level n's values
@@ -67,6 +68,6 @@ private:
     friend class GameData;
     LevelsData() = default;
 
-    engine::Array* levels_ = nullptr;
+    engine::RefPtr<engine::Array> levels_;
     int numLevels_ = 0;
 };

@@ -9,6 +9,7 @@
 #include "App/RoomAssetsManager.h"
 #include "BingoGame/CollectionConfig.h"
 #include "BingoGame/CollectionManager.h"
+#include "BingoGame/CollectionReward.h"
 #include "Data/GameConfigs.h"
 #include "Data/User.h"
 #include "engine/BitmapLabel.h"
@@ -57,14 +58,9 @@ bool RoomData::initWithInfo(int id) {
     return true;
 }
 
-RoomData::~RoomData() {
-    if (collectionRewards_) collectionRewards_->release();
-}
+RoomData::~RoomData() = default;
 
 void RoomData::setCollectionRewards(engine::Array* rewards) {
-    if (rewards == collectionRewards_) return;
-    if (rewards) rewards->retain();
-    if (collectionRewards_) collectionRewards_->release();
     collectionRewards_ = rewards;
 }
 
@@ -114,12 +110,9 @@ RoomsData* RoomsData::getInstance() { return singleton(gInstance); }
 
 void RoomsData::purgeForTests() { dropSingleton(gInstance); }
 
-RoomsData::~RoomsData() {
-    if (rooms_) rooms_->release();
-}
+RoomsData::~RoomsData() = default;
 
 void RoomsData::clearTable() {
-    if (rooms_) rooms_->release();
     rooms_ = nullptr;
     lobbyOrder_.clear();
     numRooms_ = 0;
@@ -140,15 +133,12 @@ void RoomsData::processData() {
     const int count = static_cast<int>(rooms->count());
     numRooms_ = count;
     rooms_ = engine::Array::createWithCapacity(unsigned(count));
-    rooms_->retain();
     lobbyOrder_.assign(size_t(count), 0);
     CollectionConfig::resetCollectionConfig(count);
     CollectionConfig::resetCollectionBaseConfig(count);
     // Ids that no room takes keep an empty placeholder, which lookups treat as no room.
     for (int i = 0; i < count; ++i) {
-        engine::Object* placeholder = new engine::Object();
-        rooms_->addObject(placeholder);
-        placeholder->release();
+        rooms_->addObject(engine::RefPtr<engine::Object>::adopt(new engine::Object()));
     }
 
     for (const engine::DictElement& element : *rooms) {

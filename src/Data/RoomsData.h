@@ -3,17 +3,19 @@
 #include <string>
 #include <vector>
 
-#include "BingoGame/CollectionReward.h"
 #include "Data/GameData.h"
 #include "engine/Array.h"
 #include "engine/Dictionary.h"
 #include "engine/Geometry.h"
 #include "engine/Object.h"
+#include "engine/RefPtr.h"
 
 namespace engine {
 class Node;
 class Sprite;
 }  // namespace engine
+
+class CollectionReward;
 
 // One themed room: what a card costs, what the room pays, when it unlocks, its boosts, balls and
 // decoration, how its title is drawn, whether its art and music are downloaded, and its
@@ -122,7 +124,7 @@ private:
     engine::Point displayNamePos2_;
     bool artAssetDownloadable_ = false;
     bool musicDownloadable_ = false;
-    engine::Array* collectionRewards_ = nullptr;
+    engine::RefPtr<engine::Array> collectionRewards_;
     int autoDaubCost_ = 0;
     int bucketCounts_[kNumTiers] = {0, 0, 0};
 };
@@ -193,7 +195,7 @@ private:
     RoomsData() = default;
     void clearTable();
 
-    engine::Array* rooms_ = nullptr;  // element k: the room with id k + 1
+    engine::RefPtr<engine::Array> rooms_;  // element k: the room with id k + 1
     std::vector<int> lobbyOrder_;     // entry k: the id of room number k + 1
     int numRooms_ = 0;
 };

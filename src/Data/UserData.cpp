@@ -38,17 +38,11 @@ void UserData::purgeForTests() {
 
 UserData::UserData() {
     cache_ = engine::Dictionary::create();
-    cache_->retain();
 }
 
-UserData::~UserData() {
-    if (cache_) cache_->release();
-}
+UserData::~UserData() = default;
 
 void UserData::setUserDataCache(engine::Dictionary* cache) {
-    if (cache == cache_) return;
-    if (cache) cache->retain();
-    if (cache_) cache_->release();
     cache_ = cache;
 }
 

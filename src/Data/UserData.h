@@ -5,6 +5,7 @@
 
 #include "engine/Dictionary.h"
 #include "engine/Object.h"
+#include "engine/RefPtr.h"
 
 // The player's settings store: a typed cache over the engine's settings file ("UserDefault.xml").
 //
@@ -71,5 +72,5 @@ public:
 private:
     UserData();
 
-    engine::Dictionary* cache_ = nullptr;
+    engine::RefPtr<engine::Dictionary> cache_;
 };

@@ -7,6 +7,7 @@
 
 #include "BingoGame/CollectionConfig.h"
 #include "BingoGame/CollectionManager.h"
+#include "BingoGame/CollectionReward.h"
 #include "DataTestSupport.h"
 #include "engine/BitmapLabel.h"
 #include "engine/Sprite.h"

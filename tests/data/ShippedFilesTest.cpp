@@ -6,6 +6,7 @@
 #include <string>
 
 #include "BingoGame/CollectionConfig.h"
+#include "BingoGame/CollectionReward.h"
 #include "DataTestSupport.h"
 #include "engine/SettingsFile.h"
 

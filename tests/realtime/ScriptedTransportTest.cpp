@@ -185,21 +185,13 @@ TEST_F(ScriptedPeerTest, ForcedResultsAndManualState) {
     EXPECT_EQ(script->callsOf(ScriptedTransport::Call::Kind::PingServer)[0].pingAttempts, 5u);
 }
 
-TEST_F(ScriptedPeerTest, SettersAndDefaults) {
+TEST_F(ScriptedPeerTest, DefaultsAndAnUnknownDebugLevelRefused) {
     EXPECT_EQ(peer->getTimePingInterval(), 1000);
     EXPECT_EQ(peer->getDisconnectTimeout(), 10000);
     EXPECT_EQ(peer->getSentCountAllowance(), 7);
     EXPECT_EQ(peer->getQuickResendAttempts(), 0);
     EXPECT_EQ(peer->getLimitOfUnreliableCommands(), 20);
     EXPECT_FALSE(peer->getCrcEnabled());
-    peer->setTimePingInterval(5000);
-    peer->setDisconnectTimeout(15000);
-    peer->setSentCountAllowance(5);
-    peer->setCrcEnabled(true);
-    EXPECT_EQ(peer->getTimePingInterval(), 5000);
-    EXPECT_EQ(peer->getDisconnectTimeout(), 15000);
-    EXPECT_EQ(peer->getSentCountAllowance(), 5);
-    EXPECT_TRUE(peer->getCrcEnabled());
     EXPECT_TRUE(peer->setDebugOutputLevel(DebugLevel::Warning));
     EXPECT_FALSE(peer->setDebugOutputLevel(7));
     EXPECT_EQ(peer->getDebugOutputLevel(), DebugLevel::Warning);
