@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "BingoGame/MagicBoost.h"
+#include "BingoGame/RewardType.h"
 #include "DataTestSupport.h"
 #include "Data/User.h"
 #include "Network/NetworkLogic.h"
