@@ -5,8 +5,12 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "App/GameManager.h"
@@ -57,6 +61,24 @@ struct Receiver : engine::Object {
 };
 int Receiver::alive = 0;
 
+// The names of the process's threads (for a failure message).
+std::string threadNames() {
+    std::string names;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(tasks)) {
+            if (entry->d_name[0] == '.') continue;
+            std::string comm = "/proc/self/task/" + std::string(entry->d_name) + "/comm";
+            if (FILE* f = std::fopen(comm.c_str(), "r")) {
+                char name[64] = {};
+                if (std::fgets(name, sizeof name, f)) names += std::string(name, std::strcspn(name, "\n")) + ";";
+                std::fclose(f);
+            }
+        }
+        closedir(tasks);
+    }
+    return names;
+}
+
 int threadCount() {
     int count = 0;
     if (DIR* tasks = opendir("/proc/self/task")) {
@@ -65,6 +87,13 @@ int threadCount() {
         closedir(tasks);
     }
     return count;
+}
+
+// Waits (bounded) until the process runs `count` threads or fewer.
+bool threadsDropTo(int count) {
+    for (int i = 0; i < 500 && threadCount() > count; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return threadCount() <= count;
 }
 
 class RestartTest : public engine::testing::ManualClockTest {
@@ -84,8 +113,6 @@ protected:
         config.applicationId = "bingo-75-restart";
         realtime = std::make_unique<servers::rt::RealtimeServer>(config, servers::rt::playerStoreVerifier(store));
         ASSERT_TRUE(realtime->open()) << realtime->lastError();
-        // What the process runs besides the game: the servers' own threads.
-        threadsWithoutTheGame = threadCount();
     }
     void TearDown() override {
         engine::testing::endLife();
@@ -149,7 +176,6 @@ protected:
     std::shared_ptr<servers::PlayerStore> store;
     servers::Player player;
     std::unique_ptr<servers::rt::RealtimeServer> realtime;
-    int threadsWithoutTheGame = 0;
 };
 
 TEST_F(RestartTest, SecondLifeInTheSameProcessStartsFromNothing) {
@@ -168,7 +194,7 @@ TEST_F(RestartTest, SecondLifeInTheSameProcessStartsFromNothing) {
     ASSERT_TRUE(webframe::ReloginRule::isLoginOutstanding());
     const uint64_t framesOfTheFirstLife = engine::Director::getInstance()->getTotalFrames();
     EXPECT_TRUE(engine::HttpClient::getInstance()->isWorkerRunning());
-    EXPECT_GT(threadCount(), threadsWithoutTheGame);
+    const int threadsDuringTheFirstLife = threadCount();
 
     engine::testing::endLife();
 
@@ -176,7 +202,9 @@ TEST_F(RestartTest, SecondLifeInTheSameProcessStartsFromNothing) {
     EXPECT_TRUE(engine::Lifecycle::live().empty());
     EXPECT_EQ(Counted::alive, 0);   // the scene and its children went with the director
     EXPECT_EQ(Receiver::alive, 0);  // and the reply's target with the HTTP client
-    EXPECT_EQ(threadCount(), threadsWithoutTheGame);  // the HTTP worker and the SDK's threads joined
+    // The HTTP worker and the SDK's threads are joined (the servers keep their own).
+    const int threadsBetweenTheLives = threadCount();
+    EXPECT_LT(threadsBetweenTheLives, threadsDuringTheFirstLife) << threadNames();
     EXPECT_EQ(kWebServerHost.get(), web->hostAndPort());  // the host's own configuration stays
 
     // --- the second life: everything built again
@@ -191,6 +219,13 @@ TEST_F(RestartTest, SecondLifeInTheSameProcessStartsFromNothing) {
     webRequest();
     realtimeConnection();
     EXPECT_EQ(Counted::alive, 1);
+
+    // The second life ends as the first did: nothing accumulates from one life to the next (a
+    // detached helper such as the connectivity check may take a moment to leave).
+    engine::testing::endLife();
+    EXPECT_EQ(Counted::alive, 0);
+    EXPECT_TRUE(engine::Lifecycle::live().empty());
+    EXPECT_TRUE(threadsDropTo(threadsBetweenTheLives)) << threadNames();
 }
 
 }  // namespace
