@@ -13,6 +13,7 @@
 #include "HostRealtime.h"
 #include "Lobby/LobbyScene.h"
 #include "engine/Engine.h"
+#include "engine/Singleton.h"
 
 namespace {
 
@@ -88,7 +89,10 @@ int main(int argc, char** argv) {
     }
     std::printf("bingo-host: stopped after %llu frames%s\n", static_cast<unsigned long long>(frames),
                 stopRequested ? " (signal)" : "");
+    // The stop path: every singleton torn down in reverse order of creation (the HTTP worker
+    // joined), before the in-process servers go.
     engine::AutoreleasePool::current()->drain();
+    engine::Lifecycle::shutdown();
     if (realtime) realtime->stop();
     return 0;
 }
