@@ -17,9 +17,9 @@
 
 namespace {
 
-using gameclasses::Kind;
 using gameclasses::kGameClassCount;
 using gameclasses::kGameClasses;
+using gameclasses::Kind;
 
 std::string documentOf(const std::string& root) {
     return R"({"format": "bingo-layout", "version": 1, "root": )" + root + "}";
@@ -97,7 +97,8 @@ TEST_F(GameNodeLoadersTest, EachLoaderMakesItsOwnClassWithItsBaseKindsProperties
     EXPECT_NE(nullptr, dynamic_cast<LobbyScene*>(lobby));
     EXPECT_NE(nullptr, dynamic_cast<engine::Sprite*>(EventRankLoader::create()->createNode(nullptr, nullptr)));
     // The ranking row is a plain-node class that a table view can hold as its cell.
-    EXPECT_NE(nullptr, dynamic_cast<engine::TableViewCell*>(EventRankRowLoader::create()->createNode(nullptr, nullptr)));
+    EXPECT_NE(nullptr,
+              dynamic_cast<engine::TableViewCell*>(EventRankRowLoader::create()->createNode(nullptr, nullptr)));
 }
 
 // A content class whose init fails, counted so the test sees each object go.

@@ -13,8 +13,8 @@
 #include "GameClasses.h"
 #include "engine/BitmapLabel.h"
 #include "engine/Engine.h"
-#include "engine/testing/EngineTest.h"
 #include "engine/standin/Log.h"
+#include "engine/testing/EngineTest.h"
 
 namespace {
 

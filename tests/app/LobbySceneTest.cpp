@@ -9,8 +9,8 @@
 #include "App/SceneUtils.h"
 #include "Lobby/LobbyScene.h"
 #include "engine/Engine.h"
-#include "engine/testing/EngineTest.h"
 #include "engine/standin/Log.h"
+#include "engine/testing/EngineTest.h"
 #include "testsupport/TempDir.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "Lobby/SettingsPopUpContent.h"
 #include "engine/Engine.h"
 #include "engine/Label.h"
-#include "engine/testing/EngineTest.h"
 #include "engine/standin/Log.h"
+#include "engine/testing/EngineTest.h"
 #include "testsupport/TempDir.h"
 
 namespace {
