@@ -100,6 +100,7 @@ TEST_F(DialogTest, TheButtonsReportWithTheTagAndTheDialogStays) {
     TagDelegate delegate;
     DialogBox* dialog = DialogBox::createWith2Button("Leave the room?", "Leave", "Stay", &delegate, 1, true);
     ASSERT_NE(dialog, nullptr);
+    engine::RefPtr<DialogBox> keep(dialog);  // looked at after it has closed
     dialog->setTag(42);
     dialog->show(scene, PopUpLayer::kPopUpPriorityNormal);
     advance(0.7);

@@ -26,7 +26,7 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         HudLabel::purgeSharedLabel();
-        for (auto*& layer : layers) {
+        for (auto& layer : layers) {
             layer = engine::Layer::create();
             scene->addChild(layer);
         }
@@ -42,7 +42,8 @@ protected:
             if (notice && notice->getParent() == layers[i]) return i;
         return -1;
     }
-    engine::Layer* layers[3] = {};
+    // Held here too: a layer that leaves the screen in a step is still looked at afterwards.
+    engine::RefPtr<engine::Layer> layers[3];
 };
 
 TEST_F(NoticeTest, TheHostessAndTheTextSitInTheHolderAtTheCentre) {
@@ -221,7 +222,7 @@ TEST_F(NoticeTest, TheSharedNoticeQueue) {
     };
     for (const Scenario& scenario : scenarios) {
         HudLabel::purgeSharedLabel();
-        for (auto*& layer : layers) {
+        for (auto& layer : layers) {
             if (layer->getParent()) layer->removeFromParent();
             layer = engine::Layer::create();
             scene->addChild(layer);
