@@ -1,6 +1,7 @@
 # Warnings, sanitizers and fuzzing instrumentation, applied to every target.
 
-add_compile_options(-Wall -Wextra)
+add_compile_options(-Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wimplicit-fallthrough
+                    -Wformat=2)
 if(BINGO_WERROR)
   add_compile_options(-Werror)
 endif()

@@ -80,7 +80,7 @@ TEST_P(PositionUtilsTest, PlacesAtWholePointsOfTheWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, PositionUtilsTest, ::testing::ValuesIn(kPlacements),
-                         [](const ::testing::TestParamInfo<PlacementCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<PlacementCase>& row) { return row.param.name; });
 
 class PositionUtilsSizeTest : public engine::testing::EngineTest {};
 

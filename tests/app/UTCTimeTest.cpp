@@ -52,8 +52,8 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(Zones, UTCTimeInZone,
                          ::testing::Values("UTC", "America/New_York", "Asia/Kolkata"),
-                         [](const auto& info) {
-                             std::string n = info.param;
+                         [](const auto& row) {
+                             std::string n = row.param;
                              for (char& c : n) {
                                  if (c == '/') c = '_';
                              }

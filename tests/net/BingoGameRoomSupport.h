@@ -33,8 +33,8 @@ public:
         winners.assign(w, w + count);
         add("bingoWin " + std::to_string(count));
     }
-    void onEvent_GameInfoUpdate(int players, int cards, int bingos) override {
-        add("info " + std::to_string(players) + " " + std::to_string(cards) + " " + std::to_string(bingos));
+    void onEvent_GameInfoUpdate(int players, int cardCount, int bingos) override {
+        add("info " + std::to_string(players) + " " + std::to_string(cardCount) + " " + std::to_string(bingos));
     }
     void onEvent_UserGameDataReload() override { add("reload"); }
     void connectLobbyReturn(int e) override { add("connectLobbyReturn " + std::to_string(e)); }

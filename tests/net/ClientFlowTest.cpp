@@ -313,7 +313,7 @@ TEST_P(GameServerErrorTest, ComesBackThroughTheMasterAsTheCachedJoinError) {
 INSTANTIATE_TEST_SUITE_P(Steps, GameServerErrorTest,
                          ::testing::Values(GameServerErrorCase{"RoomRefused", false},
                                            GameServerErrorCase{"SecretRefused", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ClientFlowTest, ARefusalOnTheMasterIsReportedAtOnceAndTheClientStays) {
     toLobby();
@@ -412,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{1035, "warningReturn", 0, false}, StatusCase{1037, "warningReturn", 0, false},
                       StatusCase{1030, "clientErrorReturn", 0, false}, StatusCase{-1, "serverErrorReturn", 0, false},
                       StatusCase{-2, "serverErrorReturn", 0, false}),
-    [](const auto& info) { return "Status" + std::to_string(info.param.code < 0 ? 10000 - info.param.code : info.param.code); });
+    [](const auto& row) { return "Status" + std::to_string(row.param.code < 0 ? 10000 - row.param.code : row.param.code); });
 
 TEST_F(ClientFlowTest, AConnectionErrorWhileThePeerIsStillConnectedDisconnectsTheClient) {
     toLobby();

@@ -85,8 +85,8 @@ protected:
     std::unique_ptr<ExitGames::LoadBalancing::Client> client;
 };
 
-inline std::string transportName(const ::testing::TestParamInfo<uint8_t>& info) {
-    return info.param == ExitGames::Photon::ConnectionProtocol::Udp ? "Udp" : "Tcp";
+inline std::string transportName(const ::testing::TestParamInfo<uint8_t>& row) {
+    return row.param == ExitGames::Photon::ConnectionProtocol::Udp ? "Udp" : "Tcp";
 }
 
 }  // namespace nettest

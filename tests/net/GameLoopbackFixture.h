@@ -98,8 +98,8 @@ protected:
     RecordingGameListener game;
 };
 
-inline std::string gameTransportName(const ::testing::TestParamInfo<uint8_t>& info) {
-    return info.param == ExitGames::Photon::ConnectionProtocol::Udp ? "Udp" : "Tcp";
+inline std::string gameTransportName(const ::testing::TestParamInfo<uint8_t>& row) {
+    return row.param == ExitGames::Photon::ConnectionProtocol::Udp ? "Udp" : "Tcp";
 }
 
 }  // namespace nettest

@@ -337,7 +337,7 @@ TEST_P(PeerOperationTest, SendsTheRequestOfTheProtocol) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, PeerOperationTest, ::testing::ValuesIn(operationCases()),
-                         [](const ::testing::TestParamInfo<OpCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<OpCase>& row) { return std::string(row.param.name); });
 
 using PeerTest = ScriptedPeerTest;
 

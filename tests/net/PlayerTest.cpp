@@ -61,8 +61,8 @@ TEST_P(PlayerCacheTest, CachesNameInactivityAndCustomProperties) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Updates, PlayerCacheTest, ::testing::ValuesIn(playerCacheCases()),
-                         [](const ::testing::TestParamInfo<PlayerCacheCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<PlayerCacheCase>& row) {
+                             return std::string(row.param.name);
                          });
 
 TEST(PlayerTest, DefaultPlayerHasNoNumberAndIsNotMasterClient) {
@@ -173,8 +173,8 @@ TEST_P(PlayerChangeTest, SendsOnlyRealChangesForItsNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, PlayerChangeTest, ::testing::ValuesIn(playerChangeCases()),
-                         [](const ::testing::TestParamInfo<PlayerChangeCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<PlayerChangeCase>& row) {
+                             return std::string(row.param.name);
                          });
 
 TEST(PlayerFactoryTest, MakeAndFreePlayersAndIgnoreNull) {

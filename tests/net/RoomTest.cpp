@@ -91,7 +91,7 @@ TEST_P(RoomCacheTest, JoinedRoomCachesTheSameAndItsVisibility) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Updates, RoomCacheTest, ::testing::ValuesIn(cacheCases()),
-                         [](const ::testing::TestParamInfo<CacheCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CacheCase>& row) { return std::string(row.param.name); });
 
 TEST(RoomTest, ConstructionDefaults) {
     Room empty;
@@ -203,7 +203,7 @@ TEST_P(RoomChangeTest, SendsOnlyRealChanges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, RoomChangeTest, ::testing::ValuesIn(changeCases()),
-                         [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ChangeCase>& row) { return std::string(row.param.name); });
 
 TEST(RoomTest, ChangesWithoutAClientStayLocal) {
     MutableRoom room(L"R", Hashtable(), nullptr);
@@ -284,7 +284,7 @@ TEST_P(MasterClientTest, FollowsThePlayerList) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, MasterClientTest, ::testing::ValuesIn(masterCases()),
-                         [](const ::testing::TestParamInfo<MasterCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<MasterCase>& row) { return std::string(row.param.name); });
 
 TEST(RoomPlayersTest, EnteringAgainReactivatesAndCachesTheKnownPlayer) {
     MutableRoom room(L"R", Hashtable(), nullptr);

@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Utf8Case{"twoByte", "Jos\xc3\xa9", L"Jos\u00e9"},
                       Utf8Case{"threeByte", "\xe2\x82\xac" "5", L"\u20ac5"},
                       Utf8Case{"fourByte", "\xf0\x9f\x98\x80", std::wstring(1, static_cast<wchar_t>(0x1F600))}),
-    [](const ::testing::TestParamInfo<Utf8Case>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<Utf8Case>& row) { return row.param.name; });
 
 TEST(JStringTest, InvalidUtf8BecomesReplacementCharacters) {
     struct Case {

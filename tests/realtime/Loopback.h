@@ -33,17 +33,17 @@ public:
         return refuseWith;
     }
     void onRequest(realtime::ConnectionId connection, const ExitGames::Photon::OperationRequest& request,
-                   bool encrypted, uint8_t channel) override {
+                   bool isEncrypted, uint8_t channel) override {
         {
             std::lock_guard<std::mutex> lock(mutex);
-            requests.push_back({connection, request, encrypted, channel});
+            requests.push_back({connection, request, isEncrypted, channel});
         }
         if (answer) {
-            answer(connection, request, encrypted, channel);
+            answer(connection, request, isEncrypted, channel);
         } else if (server) {
             server->sendResponse(connection,
                                  ExitGames::Photon::OperationResponse(request.opCode(), 0, L"", request.parameters()),
-                                 encrypted, channel);
+                                 isEncrypted, channel);
         }
     }
     void onEncryptionEstablished(realtime::ConnectionId connection) override {
@@ -157,8 +157,8 @@ protected:
     std::unique_ptr<ExitGames::Photon::PhotonPeer> peer;
 };
 
-inline std::string protocolName(const ::testing::TestParamInfo<uint8_t>& info) {
-    return info.param == ExitGames::Photon::ConnectionProtocol::Udp ? "Udp" : "Tcp";
+inline std::string protocolName(const ::testing::TestParamInfo<uint8_t>& row) {
+    return row.param == ExitGames::Photon::ConnectionProtocol::Udp ? "Udp" : "Tcp";
 }
 
 }  // namespace rttest

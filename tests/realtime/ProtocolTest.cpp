@@ -547,8 +547,8 @@ TEST_P(RawProtocolTest, KeyExchangeRefusals) {
 
 INSTANTIATE_TEST_SUITE_P(BothCarriers, RawProtocolTest,
                          ::testing::Values(ConnectionProtocol::Tcp, ConnectionProtocol::Udp),
-                         [](const ::testing::TestParamInfo<uint8_t>& info) {
-                             return info.param == ConnectionProtocol::Tcp ? std::string("Tcp") : std::string("Udp");
+                         [](const ::testing::TestParamInfo<uint8_t>& row) {
+                             return row.param == ConnectionProtocol::Tcp ? std::string("Tcp") : std::string("Udp");
                          });
 
 class RawUdpTest : public RawProtocolTest {};

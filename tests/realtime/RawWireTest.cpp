@@ -258,7 +258,7 @@ TEST_P(BadFrameFromServer, EndsTheLinkWithATransportError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadFrameFromServer, ::testing::ValuesIn(badFrames()),
-                         [](const ::testing::TestParamInfo<BadFrameCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<BadFrameCase>& row) { return row.param.name; });
 
 TEST_F(RawServerTest, AFrameSplitAcrossWritesIsReassembled) {
     connectPeer();

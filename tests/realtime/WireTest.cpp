@@ -106,7 +106,7 @@ TEST_P(ValueRoundTrip, DecodesToAnEqualValueOfTheSameKind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, ValueRoundTrip, ::testing::ValuesIn(valueCases()),
-                         [](const ::testing::TestParamInfo<ValueCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ValueCase>& row) { return row.param.name; });
 
 TEST(ValueCodecTest, WireFormIsTheDocumentedOne) {
     EXPECT_EQ(encoded(TypedValue<int16_t>(0x1234)), (Bytes{'k', 0x12, 0x34}));
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"dictionaryNullValueKind", {'D', 'b', '*', 0, 1, 1}},
         MalformedCase{"dictionaryCountBeyondInput", {'D', 'l', 'l', 0xff, 0xff, 0}},
         MalformedCase{"tooDeep", nestedTables(realtime::kMaxValueDepth + 1)}),
-    [](const ::testing::TestParamInfo<MalformedCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<MalformedCase>& row) { return row.param.name; });
 
 TEST(ValueCodecTest, AcceptsNestingUpToTheLimit) {
     Object value;
@@ -501,9 +501,9 @@ protected:
         ASSERT_TRUE(client.init(a, realtime::crypto::kClientToServerTag, b, realtime::crypto::kServerToClientTag));
         ASSERT_TRUE(server.init(b, realtime::crypto::kServerToClientTag, a, realtime::crypto::kClientToServerTag));
     }
-    Bytes seal(realtime::crypto::SecureChannel& from, const Bytes& ad, const Bytes& plain) {
+    Bytes seal(realtime::crypto::SecureChannel& from, const Bytes& associated, const Bytes& text) {
         Bytes out;
-        EXPECT_TRUE(from.seal(ad.data(), ad.size(), plain.data(), plain.size(), out));
+        EXPECT_TRUE(from.seal(associated.data(), associated.size(), text.data(), text.size(), out));
         return out;
     }
     realtime::crypto::SecureChannel client, server;

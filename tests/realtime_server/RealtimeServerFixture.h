@@ -161,8 +161,8 @@ protected:
     std::vector<std::unique_ptr<TestPeer>> peers;
 };
 
-inline std::string protocolName(const ::testing::TestParamInfo<uint8_t>& info) {
-    return info.param == ExitGames::Photon::ConnectionProtocol::Udp ? "Udp" : "Tcp";
+inline std::string protocolName(const ::testing::TestParamInfo<uint8_t>& row) {
+    return row.param == ExitGames::Photon::ConnectionProtocol::Udp ? "Udp" : "Tcp";
 }
 
 }  // namespace rtservertest

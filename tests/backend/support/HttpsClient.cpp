@@ -26,8 +26,8 @@ size_t collectHeader(char* data, size_t size, size_t count, void* out) {
 
 int HttpResult::envelopeStatus() const {
     servers::JsonPtr root = json();
-    json_t* status = json_is_object(root.get()) ? json_object_get(root.get(), "status") : nullptr;
-    return json_is_integer(status) ? static_cast<int>(json_integer_value(status)) : -1;
+    json_t* value = json_is_object(root.get()) ? json_object_get(root.get(), "status") : nullptr;
+    return json_is_integer(value) ? static_cast<int>(json_integer_value(value)) : -1;
 }
 
 std::string HttpResult::header(const std::string& name) const {

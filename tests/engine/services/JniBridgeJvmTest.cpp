@@ -26,7 +26,8 @@ constexpr const char* kProbe = "com/quenbrix/standin/BridgeProbe";
 std::mutex gOutputMutex;
 std::string gOutput;
 
-jint JNICALL captureOutput(FILE*, const char* format, va_list args) {
+// The JVM's vfprintf hook: the format comes from the JVM itself.
+__attribute__((format(printf, 2, 0))) jint JNICALL captureOutput(FILE*, const char* format, va_list args) {
     char buffer[2048];
     int n = std::vsnprintf(buffer, sizeof buffer, format, args);
     std::lock_guard<std::mutex> lock(gOutputMutex);

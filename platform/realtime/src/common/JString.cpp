@@ -11,12 +11,16 @@ namespace Common {
 
 namespace {
 
+// Called with literal formats only ("%d", "%lld", "%g" ...).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 template <class T>
 JString& appendNumber(JString& s, const char* format, T value) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, format, value);
     return s += buffer;
 }
+#pragma GCC diagnostic pop
 
 }  // namespace
 

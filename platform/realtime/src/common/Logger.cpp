@@ -17,6 +17,10 @@ enum class Length { None, HH, H, L, LL, Z, J, T, BigL };
 
 // Formats one numeric conversion through snprintf with a spec rebuilt from parsed parts, so no
 // outside text ever reaches snprintf as a format.
+// The spec is rebuilt from a conversion the parser has already checked (flags, width, precision,
+// length and conversion letter), so it is not outside text; the compiler cannot see that.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 template <class T>
 void appendFormatted(std::wstring& out, const std::string& flags, int width, int precision, const char* lengthMod,
                      char conversion, T value) {
@@ -51,6 +55,7 @@ void appendFormatted(std::wstring& out, const std::string& flags, int width, int
         std::snprintf(&big[0], big.size(), spec.c_str(), value);
     for (int i = 0; i < n; ++i) out.push_back(static_cast<wchar_t>(static_cast<unsigned char>(big[i])));
 }
+#pragma GCC diagnostic pop
 
 void appendPadded(std::wstring& out, const std::wstring& text, bool leftAlign, int width) {
     int pad = width > static_cast<int>(text.size()) ? width - static_cast<int>(text.size()) : 0;

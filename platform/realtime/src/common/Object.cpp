@@ -90,7 +90,7 @@ void appendElement(JString& out, const T& v, bool withTypes) {
 
 template <class T>
 struct ArrayPayload final : Payload {
-    ArrayPayload(std::unique_ptr<T[]> i, int n) : items(std::move(i)), n(n) {}
+    ArrayPayload(std::unique_ptr<T[]> i, int count) : items(std::move(i)), n(count) {}
     bool equals(const Payload& other) const override {
         const auto& o = static_cast<const ArrayPayload&>(other);
         if (n != o.n) return false;
