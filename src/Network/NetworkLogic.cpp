@@ -10,6 +10,7 @@
 #include "Platform/android/PlatformSettings.h"
 #include "Web/WebSettings.h"
 #include "engine/Singleton.h"
+#include "ExitGames/Photon/PeerEnvironment.h"
 
 using ExitGames::Common::DebugLevel;
 using ExitGames::Common::Hashtable;
@@ -103,6 +104,14 @@ NetworkLogic::NetworkLogic(OutputListener* outputListener, const JString& master
       mLogger(kDebugLevel),
       mMasterServerAddress(masterServerAddress),
       mpOutputListener(outputListener) {
+    // The client above made this life's first peer: the realtime SDK's process-wide settings
+    // (transport factory, server pin, datagram faults) go back to a fresh process's at shutdown.
+    static unsigned environmentLife = ~0u;
+    if (environmentLife != engine::Lifecycle::generation()) {
+        environmentLife = engine::Lifecycle::generation();
+        engine::Lifecycle::atShutdown("realtime peer environment",
+                                      [] { ExitGames::Photon::PeerEnvironment::instance().reset(); });
+    }
     mStateAccessor.initState(kNetDisconnected);
     mLoadBalancingClient.setDebugOutputLevel(kDebugLevel);
     mLogger.setListener(*this);

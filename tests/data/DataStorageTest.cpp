@@ -10,6 +10,7 @@
 #include "foundation/AtomicFile.h"
 #include "engine/Dictionary.h"
 #include "engine/Values.h"
+#include "engine/testing/EngineTesting.h"
 
 namespace {
 
@@ -165,15 +166,14 @@ TEST_F(DataStorageTest, OverwriteTakesOnlyWellFormedText) {
 
 TEST_F(DataStorageTest, InterruptedWriteLeavesTheOldFileReadable) {
     DataStorage* store = open(datatest::dataFile("<v>old</v>"));
-    foundation::AtomicFile::setCrashHookForTests(
-        [](const std::string&, const std::string&) { return true; });
+    engine::testing::setCrashHook([](const std::string&, const std::string&) { return true; });
 
     EXPECT_FALSE(store->overwriteDataFile(datatest::dataFile("<v>server</v>")));
     EXPECT_EQ(store->getStringForKey("v", ""), "old") << "the document is not replaced either";
     store->setStringForKey("v", "edited");
     EXPECT_FALSE(store->flush());
 
-    foundation::AtomicFile::setCrashHookForTests(nullptr);
+    engine::testing::setCrashHook(nullptr);
     EXPECT_EQ(DataStorage::create("Store.xml")->getStringForKey("v", ""), "old");
 }
 

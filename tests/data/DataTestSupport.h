@@ -33,7 +33,6 @@ protected:
     }
 
     void TearDown() override {
-        foundation::AtomicFile::setCrashHookForTests(nullptr);
         forgetTables();
         engine::AutoreleasePool::current()->drain();
         auto* files = engine::EngineFileUtils::getInstance();

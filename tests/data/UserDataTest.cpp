@@ -9,6 +9,7 @@
 #include "foundation/AtomicFile.h"
 #include "engine/SettingsFile.h"
 #include "engine/Values.h"
+#include "engine/testing/EngineTesting.h"
 
 namespace {
 
@@ -162,11 +163,10 @@ TEST_F(UserDataTest, InterruptedSettingsWriteLeavesTheOldFileReadable) {
     store->setIntForKey("NumCoins", 100);
     ASSERT_TRUE(store->flush());
 
-    foundation::AtomicFile::setCrashHookForTests(
-        [](const std::string&, const std::string&) { return true; });
+    engine::testing::setCrashHook([](const std::string&, const std::string&) { return true; });
     store->setIntForKey("NumCoins", 200);
     EXPECT_FALSE(store->flush());
-    foundation::AtomicFile::setCrashHookForTests(nullptr);
+    engine::testing::setCrashHook(nullptr);
 
     EXPECT_EQ(nextRun()->getIntForKey("NumCoins", -1, 0), 100);
 }

@@ -340,10 +340,16 @@ TEST(NetworkLogicSingleton, GetInstanceIsOneObjectWithTheDefaults) {
     // The room stands on the logic: it goes first at a shutdown, and both come back fresh.
     BingoGameNetwork::BingoGameRoom* room = BingoGameNetwork::BingoGameRoom::getInstance();
     EXPECT_EQ(first->getStateAccessor().listenerCount(), 1);
-    EXPECT_EQ(engine::Lifecycle::live(), (std::vector<std::string>{"NetworkLogic", "BingoGameRoom"}));
+    // The SDK's settings the logic's first peer was made with are reset after both have gone.
+    EXPECT_EQ(engine::Lifecycle::live(),
+              (std::vector<std::string>{"realtime peer environment", "NetworkLogic", "BingoGameRoom"}));
+    ExitGames::Photon::PeerEnvironment::instance().setAllowUnpinned(true);
     room->connectLobby();
     engine::Lifecycle::shutdown();
     EXPECT_TRUE(engine::Lifecycle::live().empty());
+    EXPECT_FALSE(ExitGames::Photon::PeerEnvironment::instance().transportFactory()) << "scripted transport gone";
+    EXPECT_FALSE(ExitGames::Photon::PeerEnvironment::instance().allowUnpinned());
+    ExitGames::Photon::ScriptedTransport::install();
     NetworkLogic* second = NetworkLogic::getInstance();
     EXPECT_EQ(second->getState(), kNetDisconnected);
     EXPECT_EQ(second->getStateAccessor().listenerCount(), 0);

@@ -9,6 +9,7 @@
 #include "engine/FileUtils.h"
 #include "engine/standin/Log.h"
 #include "testsupport/TempDir.h"
+#include "engine/testing/EngineTesting.h"
 
 namespace {
 
@@ -21,7 +22,6 @@ protected:
         SettingsFile::purgeForTests();
     }
     void TearDown() override {
-        foundation::AtomicFile::setCrashHookForTests(nullptr);
         SettingsFile::purgeForTests();
         engine::EngineFileUtils::getInstance()->clearOverrides();
     }
@@ -145,13 +145,32 @@ TEST_F(SettingsFileTest, FlushThatCrashesBeforeTheRenameLeavesTheOldFile) {
     const std::string before = fileText();
 
     settings->setIntegerForKey("coins", 999);
-    foundation::AtomicFile::setCrashHookForTests([](const std::string&, const std::string&) {
+    engine::testing::setCrashHook([](const std::string&, const std::string&) {
         return true;
     });
     EXPECT_FALSE(settings->flush());
-    foundation::AtomicFile::setCrashHookForTests(nullptr);
+    engine::testing::setCrashHook(nullptr);
     EXPECT_EQ(fileText(), before);
     EXPECT_EQ(reload()->getIntegerForKey("coins"), 100);
+}
+
+// A test that ends (or fails) with the hook still installed leaves nothing behind: the hook goes
+// with the life, as the test programs end one after every case.
+TEST_F(SettingsFileTest, CrashHookLeftInstalledIsGoneAfterTheLifeEnds) {
+    engine::testing::setCrashHook([](const std::string&, const std::string&) { return true; });
+    SettingsFile::getInstance()->setIntegerForKey("coins", 5);
+    EXPECT_FALSE(SettingsFile::getInstance()->flush());
+
+    engine::testing::endLife();
+    engine::EngineFileUtils::getInstance()->setWriteablePathOverride(dir.path() + "/");
+    SettingsFile::getInstance()->setIntegerForKey("coins", 6);
+    EXPECT_TRUE(SettingsFile::getInstance()->flush());
+    EXPECT_EQ(reload()->getIntegerForKey("coins"), 6);
+
+    // Installed again in the new life, it is cleared again at the next shutdown.
+    engine::testing::setCrashHook([](const std::string&, const std::string&) { return true; });
+    engine::testing::endLife();
+    EXPECT_TRUE(foundation::AtomicFile::write(dir.path() + "/probe.txt", std::string("x")));
 }
 
 TEST_F(SettingsFileTest, KeysAndTextTheFileCannotCarryAreRefusedWithoutSpoilingIt) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/Director.h"
 #include "engine/GLView.h"
@@ -44,6 +45,17 @@ void advance(double seconds) {
 void endLife() {
     AutoreleasePool::current()->drain();
     Lifecycle::shutdown();
+}
+
+void setCrashHook(foundation::AtomicFile::CrashHook hook) {
+    // The foundation sits below the engine and has no life cycle of its own: its reset is
+    // registered here, once per life, where the hook is installed.
+    static unsigned registeredFor = ~0u;
+    if (hook && registeredFor != Lifecycle::generation()) {
+        registeredFor = Lifecycle::generation();
+        Lifecycle::atShutdown("crash hook", [] { foundation::AtomicFile::setCrashHookForTests(nullptr); });
+    }
+    foundation::AtomicFile::setCrashHookForTests(std::move(hook));
 }
 
 GLView* setUpWindow(float frameWidth, float frameHeight, float designWidth, float designHeight) {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/Clock.h"
+#include "foundation/AtomicFile.h"
 #include "engine/Geometry.h"
 
 namespace engine {
@@ -33,6 +34,11 @@ GLView* setUpWindow(float frameWidth, float frameHeight, float designWidth = 0,
 // engine::Lifecycle::shutdown() (every singleton torn down, the HTTP worker joined). The next
 // getInstance() of anything starts a new life. The test programs' main calls it after each test.
 void endLife();
+
+// Installs the file writers' crash hook (foundation::AtomicFile) for this life: the next
+// shutdown clears it, so a test that fails before clearing it does not break the ones after it.
+// nullptr clears it at once.
+void setCrashHook(foundation::AtomicFile::CrashHook hook);
 
 // Touch injection at window points (y up), through the view as the platform would send them.
 void touchDown(const Point& at, long id = 1);
