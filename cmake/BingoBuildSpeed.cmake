@@ -35,6 +35,10 @@ set(BINGO_TEST_OPT_FLAGS "$<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1;-g>"
 # Called from tests/ and fuzz/: every target of that folder and below gets the test flags.
 macro(bingo_use_test_flags)
   add_compile_options("${BINGO_TEST_OPT_FLAGS}")
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # clang stamps a precompiled header with its build time, which ccache cannot hash away.
+    add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
+  endif()
 endmacro()
 
 # The shared precompiled header. Made once (from tests/, so it has the test flags); every test
