@@ -16,9 +16,7 @@ ParticleSystem* ParticleSystem::createWithTotalParticles(unsigned total) {
     return createAutoreleased(p, p->initWithTotalParticles(total));
 }
 
-ParticleSystem::~ParticleSystem() {
-    if (texture_) texture_->release();
-}
+ParticleSystem::~ParticleSystem() = default;
 
 bool ParticleSystem::init() { return initWithTotalParticles(150); }
 
@@ -35,8 +33,6 @@ bool ParticleSystem::initWithTotalParticles(unsigned total) {
 
 void ParticleSystem::setTexture(Texture* texture) {
     if (texture == texture_) return;
-    if (texture) texture->retain();
-    if (texture_) texture_->release();
     texture_ = texture;
     if (!isBlendAdditive())
         blend_ = texture && !texture->hasPremultipliedAlpha() ? BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}
@@ -89,9 +85,8 @@ void ParticleSystem::update(float dt) {
     if (stoppedFor_ + 1e-6f < life_ + lifeVar_) return;
     finished_ = true;
     if (autoRemove_ && parent_) {
-        retain();
+        KeepAlive keep(this);
         removeFromParentAndCleanup(true);
-        release();
     }
 }
 

@@ -12,9 +12,7 @@ ProgressTimer* ProgressTimer::create(Sprite* sprite) {
     return createAutoreleased(p, p->initWithSprite(sprite));
 }
 
-ProgressTimer::~ProgressTimer() {
-    if (sprite_) sprite_->release();
-}
+ProgressTimer::~ProgressTimer() = default;
 
 bool ProgressTimer::initWithSprite(Sprite* sprite) {
     if (!sprite || !Node::init()) return false;
@@ -25,8 +23,6 @@ bool ProgressTimer::initWithSprite(Sprite* sprite) {
 
 void ProgressTimer::setSprite(Sprite* sprite) {
     if (!sprite || sprite == sprite_) return;
-    sprite->retain();
-    if (sprite_) sprite_->release();
     sprite_ = sprite;
     setContentSize(sprite->getContentSize());
 }

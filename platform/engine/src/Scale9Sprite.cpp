@@ -45,9 +45,7 @@ Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect
     return createAutoreleased(s, s->initWithSpriteFrame(frame, capInsets));
 }
 
-Scale9Sprite::~Scale9Sprite() {
-    if (texture_) texture_->release();
-}
+Scale9Sprite::~Scale9Sprite() = default;
 
 bool Scale9Sprite::init() {
     if (!Node::init()) return false;
@@ -57,8 +55,6 @@ bool Scale9Sprite::init() {
 
 bool Scale9Sprite::initWithTexture(Texture* texture, const Rect& rect, bool rotated, const Rect& capInsets) {
     if (!texture || !init()) return false;
-    texture->retain();
-    if (texture_) texture_->release();
     texture_ = texture;
     rect_ = rect.size.width > 0 || rect.size.height > 0 ? rect : Rect(Point(), texture->getContentSize());
     rotated_ = rotated;
@@ -92,8 +88,6 @@ bool Scale9Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (!frame) return false;
     const Size preferred = preferredSize_;
     const bool keepSize = texture_ != nullptr;
-    frame->getTexture()->retain();
-    if (texture_) texture_->release();
     texture_ = frame->getTexture();
     rect_ = frame->getRect();
     rotated_ = frame->isRotated();

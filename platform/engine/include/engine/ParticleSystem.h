@@ -110,7 +110,7 @@ protected:
           rotatePerSecond_ = 0, rotatePerSecondVar_ = 0;
 
 private:
-    Texture* texture_ = nullptr;
+    RefPtr<Texture> texture_;
     BlendFunc blend_;
     bool active_ = true;
     float elapsed_ = 0;         // running time since start

@@ -35,7 +35,7 @@ public:
     Rect getShownRect() const;
 
 private:
-    Sprite* sprite_ = nullptr;  // retained, not a child
+    RefPtr<Sprite> sprite_;  // not a child
     Type type_ = Type::Radial;
     float percentage_ = 0;
     Point midpoint_{0.5f, 0.5f};

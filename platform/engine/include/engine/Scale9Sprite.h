@@ -81,7 +81,7 @@ private:
     void updateBands();
     void layoutParts();
 
-    Texture* texture_ = nullptr;
+    RefPtr<Texture> texture_;
     Rect rect_;
     bool rotated_ = false;
     Rect capInsets_;
