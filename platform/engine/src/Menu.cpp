@@ -94,10 +94,9 @@ void Menu::touchEnded(Touch* touch, Event*) {
     state_ = State::Waiting;
     MenuItem* item = selectedItem_;
     if (!item) return;
-    item->retain();
+    KeepAlive keep(item);
     item->unselected();
     item->activate();
-    item->release();
 }
 
 void Menu::touchCancelled(Touch*, Event*) {

@@ -36,9 +36,8 @@ bool MenuItem::initWithTarget(Object* target, MenuHandler selector) {
 
 void MenuItem::activate() {
     if (!enabled_ || !target_ || !selector_) return;
-    retain();  // the callback may remove the item
+    KeepAlive keep(this);  // the callback may remove the item
     (target_->*selector_)(this);
-    release();
 }
 
 Rect MenuItem::rect() const { return boundingBox(); }
@@ -210,14 +209,11 @@ MenuItemToggle* MenuItemToggle::createWithTarget(Object* target, MenuHandler sel
 
 MenuItemToggle* MenuItemToggle::create(MenuItem* item) { return createWithTarget(nullptr, nullptr, item, nullptr); }
 
-MenuItemToggle::~MenuItemToggle() {
-    if (subItems_) subItems_->release();
-}
+MenuItemToggle::~MenuItemToggle() = default;
 
 bool MenuItemToggle::initWithTarget(Object* target, MenuHandler selector, Array* items) {
     if (!MenuItem::initWithTarget(target, selector)) return false;
     subItems_ = Array::create();
-    subItems_->retain();
     if (items)
         for (Object* o : *items)
             if (auto* item = dynamic_cast<MenuItem*>(o)) subItems_->addObject(item);

@@ -124,7 +124,7 @@ public:
     void setEnabled(bool enabled) override;
 
 private:
-    Array* subItems_ = nullptr;  // retained
+    RefPtr<Array> subItems_;
     MenuItem* current_ = nullptr;  // the sub-item shown (a child)
     unsigned selectedIndex_ = 0;
 };
