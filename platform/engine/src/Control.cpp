@@ -63,7 +63,7 @@ void Control::removeTargetWithActionForControlEvents(Object* target, ControlHand
 }
 
 void Control::sendActionsForControlEvents(unsigned events) {
-    retain();  // an action may remove the control
+    KeepAlive keep(this);  // an action may remove the control
     for (unsigned flag = 1; flag <= ControlEvent::ValueChanged; flag <<= 1) {
         if (!(events & flag)) continue;
         // A copy: actions may add or remove bindings.
@@ -73,7 +73,6 @@ void Control::sendActionsForControlEvents(unsigned events) {
             (b.target->*b.action)(this, flag);
         }
     }
-    release();
 }
 
 bool Control::isTouchInside(Touch* touch) {

@@ -21,10 +21,7 @@ ControlButton* ControlButton::create(Node* titleLabel, Scale9Sprite* background)
 
 ControlButton* ControlButton::create(Scale9Sprite* background) { return create(nullptr, background); }
 
-ControlButton::~ControlButton() {
-    for (auto& e : titleLabels_) e.second->release();
-    for (auto& e : backgrounds_) e.second->release();
-}
+ControlButton::~ControlButton() = default;
 
 bool ControlButton::init() { return initWithLabelAndBackgroundSprite(Label::create(), Scale9Sprite::create()); }
 
@@ -47,18 +44,16 @@ bool ControlButton::initWithLabelAndBackgroundSprite(Node* titleLabel, Scale9Spr
 // Files a state's node (a title label or a background), showing it as a child; the node it
 // replaces leaves the button unless another state still uses it. False when nothing changed.
 template <class T>
-bool ControlButton::putForState(std::map<ControlState, T*>& nodes, ControlState state, T* node, int z) {
+bool ControlButton::putForState(std::map<ControlState, RefPtr<T>>& nodes, ControlState state, T* node, int z) {
     auto found = nodes.find(state);
     if (found != nodes.end()) {
         if (found->second == node) return false;
-        T* old = found->second;
+        RefPtr<T> old = found->second;
         nodes.erase(found);
         bool shared = false;
         for (auto& e : nodes) shared = shared || e.second == old;
         if (!shared && old->getParent() == this) removeChild(old, true);
-        old->release();
     }
-    node->retain();
     nodes[state] = node;
     if (node->getParent() != this) addChild(node, z);
     node->setAnchorPoint(Point(0.5f, 0.5f));
@@ -90,13 +85,13 @@ Color3B ControlButton::getTitleColorForState(ControlState state) const {
 Node* ControlButton::labelFor(ControlState state) const {
     auto found = titleLabels_.find(state);
     if (found == titleLabels_.end()) found = titleLabels_.find(ControlState::Normal);
-    return found == titleLabels_.end() ? nullptr : found->second;
+    return found == titleLabels_.end() ? nullptr : found->second.get();
 }
 
 Scale9Sprite* ControlButton::backgroundFor(ControlState state) const {
     auto found = backgrounds_.find(state);
     if (found == backgrounds_.end()) found = backgrounds_.find(ControlState::Normal);
-    return found == backgrounds_.end() ? nullptr : found->second;
+    return found == backgrounds_.end() ? nullptr : found->second.get();
 }
 
 Node* ControlButton::getTitleLabel() const { return labelFor(getState()); }
@@ -163,7 +158,7 @@ void ControlButton::setOpacity(GLubyte opacity) {
     opacity_ = opacity;
     for (auto& e : backgrounds_) e.second->setOpacity(opacity);
     for (auto& e : titleLabels_)
-        if (auto* c = dynamic_cast<ColorOpacityProtocol*>(e.second)) c->setOpacity(opacity);
+        if (auto* c = dynamic_cast<ColorOpacityProtocol*>(e.second.get())) c->setOpacity(opacity);
 }
 
 void ControlButton::needsLayout() {

@@ -76,12 +76,12 @@ private:
     Node* labelFor(ControlState state) const;
     Scale9Sprite* backgroundFor(ControlState state) const;
     template <class T>
-    bool putForState(std::map<ControlState, T*>& nodes, ControlState state, T* node, int z);
+    bool putForState(std::map<ControlState, RefPtr<T>>& nodes, ControlState state, T* node, int z);
 
     std::map<ControlState, std::string> titles_;
     std::map<ControlState, Color3B> titleColors_;
-    std::map<ControlState, Node*> titleLabels_;       // retained; children
-    std::map<ControlState, Scale9Sprite*> backgrounds_;  // retained; children
+    std::map<ControlState, RefPtr<Node>> titleLabels_;          // children
+    std::map<ControlState, RefPtr<Scale9Sprite>> backgrounds_;  // children
     Size preferredSize_;
     float marginH_ = 12, marginV_ = 2;
     float baseScaleX_ = 1, baseScaleY_ = 1;
