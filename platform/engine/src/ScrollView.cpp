@@ -18,9 +18,7 @@ ScrollView* ScrollView::create(const Size& viewSize, Node* container) {
     return createAutoreleased(view, view->initWithViewSize(viewSize, container));
 }
 
-ScrollView::~ScrollView() {
-    if (touches_) touches_->release();
-}
+ScrollView::~ScrollView() = default;
 
 bool ScrollView::init() { return initWithViewSize(Size(200, 200), nullptr); }
 
@@ -28,7 +26,6 @@ bool ScrollView::initWithViewSize(const Size& viewSize, Node* container) {
     if (!Layer::init()) return false;
     if (!touches_) {
         touches_ = Array::create();
-        touches_->retain();
     }
     if (!container) {
         container = Layer::create();

@@ -100,7 +100,7 @@ protected:
     Point clampOffset(const Point& offset) const;
     void stopScrolling();
 
-    Array* touches_ = nullptr;  // retained touches
+    RefPtr<Array> touches_;  // the touches down on the view
     bool dragging_ = false;
     bool touchMoved_ = false;
     Point touchPoint_;  // the last point of the tracked touch, in the view's space
