@@ -1,5 +1,7 @@
 #include "foundation/Clock.h"
 
+#include <sys/time.h>
+
 #include <cmath>
 #include <mutex>
 
@@ -17,18 +19,27 @@ std::mutex& slotMutex() {
     return m;
 }
 
-timeval toTimeval(int64_t micros) {
-    timeval tv{};
-    tv.tv_sec = static_cast<time_t>(micros / 1000000);
-    tv.tv_usec = static_cast<suseconds_t>(micros % 1000000);
-    if (tv.tv_usec < 0) {
-        tv.tv_usec += 1000000;
-        tv.tv_sec -= 1;
-    }
-    return tv;
+// The system's wall time. A 32-bit time_t ends at 2038-01-19T03:14:07Z; everything after this
+// call holds the reading in 64 bits.
+int64_t systemWallMicros() {
+    timeval now{};
+    gettimeofday(&now, nullptr);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + static_cast<int64_t>(now.tv_usec);
 }
 
 }  // namespace
+
+WallTime Clock::wallTime() const {
+    const int64_t micros = wallMicros();
+    WallTime t;
+    t.tv_sec = micros / 1000000;
+    t.tv_usec = micros % 1000000;
+    if (t.tv_usec < 0) {
+        t.tv_usec += 1000000;
+        t.tv_sec -= 1;
+    }
+    return t;
+}
 
 std::shared_ptr<Clock> Clock::get() {
     std::lock_guard<std::mutex> lock(slotMutex());
@@ -42,11 +53,9 @@ void Clock::set(std::shared_ptr<Clock> clock) {
 }
 
 SystemClock::SystemClock(double speed)
-    : speed_(speed > 0 ? speed : 1.0), start_(std::chrono::steady_clock::now()) {
-    timeval now{};
-    gettimeofday(&now, nullptr);
-    wallStartMicros_ = static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_usec;
-}
+    : speed_(speed > 0 ? speed : 1.0),
+      start_(std::chrono::steady_clock::now()),
+      wallStartMicros_(systemWallMicros()) {}
 
 int64_t SystemClock::scaledElapsedMicros() const {
     auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
@@ -58,20 +67,16 @@ int64_t SystemClock::scaledElapsedMicros() const {
 
 int64_t SystemClock::monotonicMicros() const { return scaledElapsedMicros(); }
 
-timeval SystemClock::wallTime() const {
-    if (speed_ == 1.0) {
-        timeval now{};
-        gettimeofday(&now, nullptr);
-        return now;
-    }
-    return toTimeval(wallStartMicros_ + scaledElapsedMicros());
+int64_t SystemClock::wallMicros() const {
+    if (speed_ == 1.0) return systemWallMicros();
+    return wallStartMicros_ + scaledElapsedMicros();
 }
 
 ManualClock::ManualClock(int64_t wallSecondsAtStart) : wall_(wallSecondsAtStart * 1000000) {}
 
 int64_t ManualClock::monotonicMicros() const { return monotonic_.load(); }
 
-timeval ManualClock::wallTime() const { return toTimeval(wall_.load()); }
+int64_t ManualClock::wallMicros() const { return wall_.load(); }
 
 void ManualClock::advance(double seconds) {
     if (!(seconds > 0)) return;

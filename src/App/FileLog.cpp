@@ -1,7 +1,5 @@
 #include "App/FileLog.h"
 
-#include <sys/time.h>
-
 #include <algorithm>
 #include <cstdarg>
 #include <ctime>
@@ -10,6 +8,7 @@
 #include "App/TimeUtils.h"
 #include "engine/FileUtils.h"
 #include "engine/Singleton.h"
+#include "foundation/Calendar.h"
 #include "foundation/Format.h"
 
 namespace {
@@ -50,11 +49,10 @@ FileLog::CleanupTimeStore& cleanupTimeStore() {
 
 // "%d-%d-%02d %02d:%02d:%02d,%06ld " of the current UTC time.
 std::string timeStamp() {
-    timeval now{};
+    engine::WallTime now;
     TimeUtils::getCurrTimeInStruct(now);
-    time_t seconds = now.tv_sec;
     std::tm tm{};
-    if (gmtime_r(&seconds, &tm) == nullptr) tm = std::tm{};
+    if (!foundation::utcBreakdown(now.tv_sec, tm)) tm = std::tm{};
     char buffer[96];
     int n = std::snprintf(buffer, sizeof buffer, "%d-%d-%02d %02d:%02d:%02d,%06ld ",
                           tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,

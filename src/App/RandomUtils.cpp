@@ -113,7 +113,7 @@ int randreseed() {
     if (s.cursor >= ReseedState::kSequenceLength) {
         switch (s.phase) {
             case 0:
-                s.accumulatedTime += static_cast<int64_t>(TimeUtils::getCurrTimeInSec());
+                s.accumulatedTime += TimeUtils::getCurrTimeInSec();
                 s.seed ^= static_cast<uint32_t>(static_cast<uint64_t>(s.accumulatedTime));
                 break;
             case 1:

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/Clock.h"
-
 namespace {
 
 // The low 32 bits of a value, read as a signed 32-bit number (two's complement wrap-around).
@@ -11,15 +9,17 @@ int32_t wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)
 
 }  // namespace
 
-time_t TimeUtils::getCurrTimeInSec() { return static_cast<time_t>(engine::Clock::get()->wallSeconds()); }
+int64_t TimeUtils::getCurrTimeInSec() { return engine::Clock::get()->wallSeconds(); }
 
-time_t TimeUtils::getTimeInSecAfterMin(int minutes) {
+int64_t TimeUtils::getTimeInSecAfterMin(int minutes) {
     return getCurrTimeInSec() + wrap32(static_cast<int64_t>(minutes) * 60);
 }
 
-time_t TimeUtils::getBeginOfDayInSec() {
-    time_t now = getCurrTimeInSec();
-    return (now / 86400) * 86400;
+int64_t TimeUtils::getBeginOfDayInSec() {
+    // Rounded down, so that an instant before 1970 also gets the start of its own day.
+    const int64_t now = getCurrTimeInSec();
+    const int64_t days = now / 86400 - (now % 86400 < 0 ? 1 : 0);
+    return days * 86400;
 }
 
 void TimeUtils::timeDiff(int64_t start, int64_t end, int& hours, int& minutes, int& seconds) {
@@ -37,22 +37,21 @@ int TimeUtils::timeDiffFromNowInSec(int64_t t) { return wrap32(t - getCurrTimeIn
 
 bool TimeUtils::timeReached(int64_t t) { return getCurrTimeInSec() >= t; }
 
-void TimeUtils::getCurrTimeInStruct(timeval& t) { t = engine::Clock::get()->wallTime(); }
+void TimeUtils::getCurrTimeInStruct(engine::WallTime& t) { t = engine::Clock::get()->wallTime(); }
 
-int64_t TimeUtils::timeDiffMS(const timeval& a, const timeval& b) {
-    int64_t micros = (static_cast<int64_t>(b.tv_sec) - a.tv_sec) * 1000000 +
-                     (static_cast<int64_t>(b.tv_usec) - a.tv_usec);
+int64_t TimeUtils::timeDiffMS(const engine::WallTime& a, const engine::WallTime& b) {
+    const int64_t micros = (b.tv_sec - a.tv_sec) * 1000000 + (b.tv_usec - a.tv_usec);
     return micros / 1000;
 }
 
-int64_t TimeUtils::timeDiffTilNowMS(const timeval& a) {
-    timeval now{};
+int64_t TimeUtils::timeDiffTilNowMS(const engine::WallTime& a) {
+    engine::WallTime now;
     getCurrTimeInStruct(now);
     return timeDiffMS(a, now);
 }
 
-void TimeUtils::addTimeMS(timeval& t, int ms) {
-    int64_t u = static_cast<int64_t>(t.tv_usec) + wrap32(static_cast<int64_t>(ms) * 1000);
-    t.tv_sec += static_cast<time_t>(u / 1000000);
-    t.tv_usec = static_cast<suseconds_t>(u % 1000000);
+void TimeUtils::addTimeMS(engine::WallTime& t, int ms) {
+    const int64_t u = t.tv_usec + wrap32(static_cast<int64_t>(ms) * 1000);
+    t.tv_sec += u / 1000000;
+    t.tv_usec = u % 1000000;
 }

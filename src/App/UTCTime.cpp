@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/Clock.h"
+#include "foundation/Calendar.h"
 
 namespace utctime {
 
@@ -25,16 +26,6 @@ int monthLength(int64_t year, int month0) {
     return (month0 == 1 && isLeap(year)) ? 29 : kLengths[month0];
 }
 
-// Days from 1970-01-01 to the given day of the proleptic Gregorian calendar (month 1 to 12).
-int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) {
-    y -= m <= 2;
-    const int64_t era = floorDiv(y, 400);
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
 // The fields of a broken-down time as calendar values, in the width the arithmetic needs.
 struct Fields {
     int64_t year, month, day, hour, minute, second;
@@ -54,9 +45,9 @@ int compareFields(const Fields& a, const Fields& b) {
     return 0;
 }
 
-std::tm utcBreakdown(time_t timestamp) {
+std::tm utcBreakdown(int64_t timestamp) {
     std::tm tm{};
-    if (gmtime_r(&timestamp, &tm) == nullptr) throw bad_time();
+    if (!foundation::utcBreakdown(timestamp, tm)) throw bad_time();
     return tm;
 }
 
@@ -79,21 +70,16 @@ void validateFields(const Fields& f) {
     if (f.second < 0 || f.second > 59) fail("second", f.second);
 }
 
-time_t timestampOf(const Fields& f) {
+int64_t timestampOf(const Fields& f) {
     // Months out of range carry into the year and days, hours, minutes and seconds into the
     // days, as the C library's conversion would.
     const int64_t year = f.year + floorDiv(f.month - 1, 12);
     const int64_t month = floorMod(f.month - 1, 12) + 1;
-    const int64_t days = daysFromCivil(year, month, 1) + (f.day - 1);
-    const int64_t seconds = days * 86400 + f.hour * 3600 + f.minute * 60 + f.second;
-    if (seconds < static_cast<int64_t>(std::numeric_limits<time_t>::min()) ||
-        seconds > static_cast<int64_t>(std::numeric_limits<time_t>::max())) {
-        throw bad_time();
-    }
-    return static_cast<time_t>(seconds);
+    const int64_t days = foundation::daysFromCivil(year, month, 1) + (f.day - 1);
+    return days * 86400 + f.hour * 3600 + f.minute * 60 + f.second;
 }
 
-int64_t secDiff(time_t timestamp, const Fields& f) {
+int64_t secDiff(int64_t timestamp, const Fields& f) {
     const Fields b = fromTm(utcBreakdown(timestamp));
     const int cmp = compareFields(b, f);
     const int64_t x = (b.hour - f.hour) * 3600 + (b.minute - f.minute) * 60 + (b.second - f.second);
@@ -230,13 +216,12 @@ void secondsBy(std::tm& tm, int64_t n) { stepUnit(tm, &std::tm::tm_sec, 60, n, m
 UTCTime::UTCTime() {
     const int64_t now = engine::Clock::get()->wallSeconds();
     if (now == -1) throw bad_time_init();
-    const time_t t = static_cast<time_t>(now);
     std::tm tm{};
-    if (gmtime_r(&t, &tm) == nullptr) throw bad_time_init();
+    if (!foundation::utcBreakdown(now, tm)) throw bad_time_init();
     const Fields f = fromTm(tm);
     assign(static_cast<int32_t>(f.year), static_cast<int32_t>(f.month), tm.tm_mday, tm.tm_hour,
            tm.tm_min, tm.tm_sec);
-    timestamp_ = t;
+    timestamp_ = now;
 }
 
 UTCTime::UTCTime(const std::tm& tm) {
@@ -311,8 +296,7 @@ bool UTCTime::operator==(const UTCTime& other) const { return compare(other) == 
 bool UTCTime::operator!=(const UTCTime& other) const { return compare(other) != 0; }
 
 double UTCTime::operator-(const UTCTime& other) const {
-    return static_cast<double>(static_cast<int64_t>(timestamp_) -
-                               static_cast<int64_t>(other.timestamp_));
+    return static_cast<double>(timestamp_ - other.timestamp_);
 }
 
 // --- Free functions ---
@@ -325,17 +309,17 @@ bool validate_date(int32_t year, int32_t month, int32_t day, int32_t hour, int32
 
 bool is_leap_year(int32_t year) { return isLeap(year); }
 
-time_t get_utc_timestamp(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
+int64_t get_utc_timestamp(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
                          int32_t second) {
     return timestampOf({year, month, day, hour, minute, second});
 }
 
-int64_t get_utc_timestamp_sec_diff(time_t timestamp, int32_t year, int32_t month, int32_t day,
+int64_t get_utc_timestamp_sec_diff(int64_t timestamp, int32_t year, int32_t month, int32_t day,
                                    int32_t hour, int32_t minute, int32_t second) {
     return secDiff(timestamp, {year, month, day, hour, minute, second});
 }
 
-bool check_utc_timestamp(time_t timestamp, int64_t& difference, int32_t year, int32_t month,
+bool check_utc_timestamp(int64_t timestamp, int64_t& difference, int32_t year, int32_t month,
                          int32_t day, int32_t hour, int32_t minute, int32_t second) {
     const Fields f{year, month, day, hour, minute, second};
     if (compareFields(fromTm(utcBreakdown(timestamp)), f) == 0) {

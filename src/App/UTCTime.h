@@ -9,6 +9,8 @@
 // A small calendar library: a validated UTC date and time with its Unix timestamp, its
 // exceptions, and helpers that validate, convert, compare and step broken-down times. Nothing
 // here depends on the process's local time zone except the get_*_diff probes, which measure it.
+// Timestamps are 64-bit seconds since the Unix epoch and never pass through time_t, so years 1 to
+// 9999 (and beyond) work alike on 32-bit and 64-bit targets.
 namespace utctime {
 
 class UTCTimeException : public std::exception {
@@ -54,7 +56,7 @@ public:
     std::string time_string() const;
     // "2024-03-05T14:07:09Z".
     std::string time_string_inet() const;
-    time_t timestamp() const { return timestamp_; }
+    int64_t timestamp() const { return timestamp_; }
 
     int32_t year() const { return year_; }
     int32_t month() const { return month_; }
@@ -85,7 +87,7 @@ private:
     int32_t hour_ = 0;
     int32_t minute_ = 0;
     int32_t second_ = 0;
-    time_t timestamp_ = 0;
+    int64_t timestamp_ = 0;
 };
 
 // True, or throws invalid_date naming the first field out of range.
@@ -95,16 +97,17 @@ bool validate_date(int32_t year, int32_t month, int32_t day, int32_t hour, int32
 bool is_leap_year(int32_t year);
 
 // The Unix timestamp of a UTC date and time (proleptic Gregorian calendar; fields out of range
-// carry over as they would in mktime). Throws bad_time when the answer does not fit a time_t.
-time_t get_utc_timestamp(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
+// carry over as they would in mktime).
+int64_t get_utc_timestamp(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
                          int32_t second);
 // The seconds by which the UTC breakdown of timestamp differs from the fields, within a day;
-// 0 when the times of day agree. Throws bad_time when the timestamp cannot be broken down.
-int64_t get_utc_timestamp_sec_diff(time_t timestamp, int32_t year, int32_t month, int32_t day,
+// 0 when the times of day agree. Throws bad_time when the timestamp's year does not fit a
+// broken-down time.
+int64_t get_utc_timestamp_sec_diff(int64_t timestamp, int32_t year, int32_t month, int32_t day,
                                    int32_t hour, int32_t minute, int32_t second);
 // True (difference 0) when the UTC breakdown of timestamp equals the fields; otherwise false
 // with the difference of get_utc_timestamp_sec_diff.
-bool check_utc_timestamp(time_t timestamp, int64_t& difference, int32_t year, int32_t month,
+bool check_utc_timestamp(int64_t timestamp, int64_t& difference, int32_t year, int32_t month,
                          int32_t day, int32_t hour, int32_t minute, int32_t second);
 
 // The seconds by which one day, one hour and one second move the local-time conversion

@@ -12,7 +12,7 @@ bool EventInfo::Valid() const {
             if (!RoomsData::getRoomData(stage->roomID)) return false;
         }
     }
-    const int64_t now = static_cast<int64_t>(TimeUtils::getCurrTimeInSec());
+    const int64_t now = TimeUtils::getCurrTimeInSec();
     if (startTime < 1 || startTime > now || endTime <= now) return false;
     if (!RoomsData::getRoomData(unlockRoomID)) return false;
     if (tag != kDownloadableTag) return false;

@@ -1,10 +1,10 @@
 #include "Network/NetworkLogic.h"
 
 #include <chrono>
-#include <ctime>
 #include <string>
 #include <system_error>
 
+#include "App/TimeUtils.h"
 #include "Network/LoadBalancing/Codes.h"
 #include "Network/LoadBalancing/RealtimeSettings.h"
 #include "Platform/android/PlatformSettings.h"
@@ -256,7 +256,7 @@ LB::RoomOptions NetworkLogic::defaultRoomOptions() const {
 }
 
 void NetworkLogic::createRoom() {
-    const JString name(std::to_string(static_cast<long long>(std::time(nullptr))).c_str());
+    const JString name(std::to_string(TimeUtils::getCurrTimeInSec()).c_str());
     mLoadBalancingClient.opCreateRoom(name, defaultRoomOptions());
     mStateAccessor.setState(kNetJoining);
 }

@@ -121,6 +121,34 @@ TEST_F(FileLogTest, RemovedAfterThirtyDaysToTheSecond) {
     }
 }
 
+TEST_F(FileLogTest, RemovalKeepsWorkingPast2038) {
+    // 30 days after a removal on 2038-01-01 lies past the last second of a 32-bit time_t.
+    constexpr int64_t kJan1st2038 = 2145916800;
+    struct Case {
+        int64_t last, now;
+        bool removed;
+        const char* stamp;
+    };
+    const Case cases[] = {
+        {kJan1st2038, kJan1st2038 + 2592000, true, "2038-1-31 00:00:00,004211 "},
+        {kJan1st2038, kJan1st2038 + 2591999, false, "2038-1-30 23:59:59,004211 "},
+        {2147483000, 2147483000 + 2 * 2592000LL, true, "2038-3-20 03:03:20,004211 "},
+        {4102444799 - 2592000, 4102444799, true, "2099-12-31 23:59:59,004211 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.now);
+        FileLog::destroyInstanceForTests();  // a new run
+        writable.write("error.log", "old line\n");
+        clock->setWallTime(c.now, kNowMicros);
+        store.value = c.last;
+
+        FileLog::log("Game launched");
+        const std::string line = std::string(c.stamp) + "Game launched\n";
+        EXPECT_EQ(readFile(logPath()), c.removed ? line : "old line\n" + line);
+        EXPECT_EQ(store.value, c.removed ? c.now : c.last);
+    }
+}
+
 TEST_F(FileLogTest, RemovalHappensOnlyWhenTheLogIsCreated) {
     store.value = kNow;
     FileLog::log("first");

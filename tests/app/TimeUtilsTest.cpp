@@ -60,16 +60,16 @@ TEST_F(TimeUtilsTest, NowDayStartsAndDeadlinesFollowTheClock) {
     EXPECT_EQ(TimeUtils::getTimeInSecAfterMin(35791395), now - 2147483596LL);
 }
 
-timeval tv(int64_t s, int64_t us) {
-    timeval t{};
-    t.tv_sec = static_cast<time_t>(s);
-    t.tv_usec = static_cast<suseconds_t>(us);
+engine::WallTime tv(int64_t s, int64_t us) {
+    engine::WallTime t;
+    t.tv_sec = s;
+    t.tv_usec = us;
     return t;
 }
 
 TEST_F(TimeUtilsTest, MillisecondsAtSecondBoundaries) {
     struct Diff {
-        timeval a, b;
+        engine::WallTime a, b;
         int64_t ms;
     };
     const Diff diffs[] = {
@@ -86,9 +86,9 @@ TEST_F(TimeUtilsTest, MillisecondsAtSecondBoundaries) {
     }
 
     struct Add {
-        timeval t;
+        engine::WallTime t;
         int ms;
-        timeval out;
+        engine::WallTime out;
     };
     const int64_t x = 1700000000;
     const Add adds[] = {
@@ -101,18 +101,16 @@ TEST_F(TimeUtilsTest, MillisecondsAtSecondBoundaries) {
         {tv(x, 0), 60000, tv(x + 60, 0)},
     };
     for (const Add& a : adds) {
-        timeval t = a.t;
+        engine::WallTime t = a.t;
         TimeUtils::addTimeMS(t, a.ms);
-        EXPECT_EQ(std::make_pair(static_cast<int64_t>(t.tv_sec), static_cast<int64_t>(t.tv_usec)),
-                  std::make_pair(static_cast<int64_t>(a.out.tv_sec),
-                                 static_cast<int64_t>(a.out.tv_usec)))
+        EXPECT_EQ(std::make_pair(t.tv_sec, t.tv_usec), std::make_pair(a.out.tv_sec, a.out.tv_usec))
             << a.t.tv_usec << " + " << a.ms << " ms";
     }
 }
 
 TEST_F(TimeUtilsTest, PreciseTimeComesFromTheClock) {
     clock->setWallTime(1700000000, 250000);
-    timeval start{};
+    engine::WallTime start;
     TimeUtils::getCurrTimeInStruct(start);
     EXPECT_EQ(start.tv_sec, 1700000000);
     EXPECT_EQ(start.tv_usec, 250000);

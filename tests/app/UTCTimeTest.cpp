@@ -7,6 +7,7 @@
 
 #include "App/UTCTime.h"
 #include "engine/Clock.h"
+#include "foundation/Calendar.h"
 
 namespace {
 
@@ -299,9 +300,9 @@ TEST(UTCTime, TimeStepsCarryLikeTheClock) {
     for (const Case& c : cases) {
         const int64_t unit = c.unit == 'h' ? 3600 : c.unit == 'm' ? 60 : 1;
         const UTCTime start(c.from);
-        time_t expected = static_cast<time_t>(start.timestamp() + unit * c.n);
+        // The oracle stays in 64 bits: a time_t of 32 bits would wrap past 2038.
         std::tm want{};
-        gmtime_r(&expected, &want);
+        ASSERT_TRUE(foundation::utcBreakdown(start.timestamp() + unit * c.n, want));
 
         std::tm up = c.from, down = c.from;
         switch (c.unit) {

@@ -16,7 +16,7 @@ TEST(ManualClock, MovesOnlyWhenAdvanced) {
     EXPECT_EQ(clock.monotonicMicros(), 16667);
     clock.advance(0.5);
     EXPECT_EQ(clock.monotonicMicros(), 516667);
-    timeval tv = clock.wallTime();
+    engine::WallTime tv = clock.wallTime();
     EXPECT_EQ(tv.tv_sec, 1000);
     EXPECT_EQ(tv.tv_usec, 516667);
 

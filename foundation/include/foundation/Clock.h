@@ -1,13 +1,20 @@
 #pragma once
 
-#include <sys/time.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 
 namespace foundation {
+
+// A wall-clock instant: whole seconds since the Unix epoch and the microseconds into that second
+// (0 to 999999 as the clock hands it out). The shape of the C library's timeval, but 64-bit on
+// every target, so dates past 2038-01-19T03:14:07Z hold where time_t has 32 bits; convert to the
+// platform's time_t only where a system call needs one.
+struct WallTime {
+    int64_t tv_sec = 0;
+    int64_t tv_usec = 0;
+};
 
 // The one time source. Frame deltas, wall-clock dates, the realtime SDK's timers and the
 // in-process servers all read the instance installed with Clock::set. The host installs a
@@ -18,9 +25,12 @@ public:
 
     // Microseconds since an arbitrary origin; never goes backwards.
     virtual int64_t monotonicMicros() const = 0;
-    // Seconds and microseconds since the Unix epoch.
-    virtual timeval wallTime() const = 0;
+    // Microseconds since the Unix epoch (64-bit on every target).
+    virtual int64_t wallMicros() const = 0;
 
+    // Seconds and microseconds since the Unix epoch.
+    WallTime wallTime() const;
+    // Whole seconds since the Unix epoch (rounded down, also before 1970).
     int64_t wallSeconds() const { return wallTime().tv_sec; }
     double monotonicSeconds() const { return static_cast<double>(monotonicMicros()) / 1e6; }
 
@@ -37,7 +47,7 @@ public:
     explicit SystemClock(double speed = 1.0);
 
     int64_t monotonicMicros() const override;
-    timeval wallTime() const override;
+    int64_t wallMicros() const override;
     double speed() const { return speed_; }
 
 private:
@@ -57,7 +67,7 @@ public:
     explicit ManualClock(int64_t wallSecondsAtStart = kDefaultWallSeconds);
 
     int64_t monotonicMicros() const override;
-    timeval wallTime() const override;
+    int64_t wallMicros() const override;
 
     // Moves both readings forward (negative values are ignored).
     void advance(double seconds);

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "foundation/Calendar.h"
 #include "servers/PlayerJson.h"
 
 namespace servers::backend {
@@ -31,9 +32,8 @@ JsonPtr friendList(const std::vector<FriendEntry>& entries, bool withFacebookId,
 }  // namespace
 
 std::string formatDate(int64_t seconds) {
-    time_t t = static_cast<time_t>(seconds);
     tm parts{};
-    gmtime_r(&t, &parts);
+    foundation::utcBreakdown(seconds, parts);
     char text[32];
     strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &parts);
     return text;
