@@ -1,7 +1,11 @@
 # Runs one libFuzzer target for a bounded time over a scratch copy of its seed corpus.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-if(CORPUS AND EXISTS ${CORPUS})
+if(CORPUS)
+  # A corpus named but missing would leave the fuzzer starting from nothing, unnoticed.
+  if(NOT IS_DIRECTORY ${CORPUS})
+    message(FATAL_ERROR "fuzz corpus ${CORPUS} is not a folder that can be listed")
+  endif()
   file(COPY ${CORPUS}/ DESTINATION ${WORK})
 endif()
 execute_process(
