@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "App/PositionUtils.h"
+#include "BingoGame/BingoCard.h"
+#include "BingoGame/BingoCardCell.h"
 #include "UI/LabelWithStroke.h"
 #include "engine/Actions.h"
 #include "engine/Animation.h"
@@ -11,6 +13,7 @@
 #include "engine/Array.h"
 #include "engine/FileUtils.h"
 #include "engine/ParticleSystem.h"
+#include "engine/RefPtr.h"
 #include "engine/RenderTexture.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
@@ -315,4 +318,42 @@ void AnimationHelper::playAmbientAnimation(Node* node, const char* name) {
     if (!node || !name) return;
     engine::Animation* animation = engine::AnimationCache::getInstance()->animationByName(name);
     if (animation) node->runAction(engine::RepeatForever::create(engine::Animate::create(animation)));
+}
+
+void AnimationHelper::rippleEffect(BingoCardCell* start, const CellRippleFunction& fn, float delay, float step) {
+    if (!start) return;
+    engine::Array* first = engine::Array::create();
+    first->addObject(start);
+    iterateCells(first, fn, 0, delay, step);
+}
+
+void iterateCells(engine::Array* cells, const CellRippleFunction& fn, uint32_t visitedMask, float delay, float step) {
+    // Ring after ring; each ring holds its cells, so a function that drops a cell does no harm.
+    engine::RefPtr<engine::Array> ring = cells;
+    while (ring && ring->count() > 0) {
+        engine::RefPtr<engine::Array> next = engine::Array::createWithCapacity(32);
+        for (unsigned n = 0; n < ring->count(); ++n) {
+            auto* cell = dynamic_cast<BingoCardCell*>(ring->objectAtIndex(n));
+            if (!cell) continue;
+            const int index = cell->cellIndex;
+            // The mask has a bit for indices 0 to 31 only.
+            if (index < 0 || index >= 32) continue;
+            if (visitedMask & (1u << index)) continue;
+            BingoCard* card = cell->getBingoCard();
+            if (!card) continue;
+            engine::RefPtr<BingoCard> heldCard(card);
+            if (fn) fn(cell, delay);
+            visitedMask |= 1u << index;
+            BingoCardCell* around[4] = {nullptr, nullptr, nullptr, nullptr};
+            card->getNeighbouringCells(index, around[0], around[1], around[2], around[3]);
+            for (BingoCardCell* neighbour : around) {
+                if (!neighbour) continue;
+                const int i = neighbour->cellIndex;
+                if (i >= 0 && i < 32 && (visitedMask & (1u << i))) continue;
+                next->addObject(neighbour);
+            }
+        }
+        ring = next;
+        delay += step;
+    }
 }

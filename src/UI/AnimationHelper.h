@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/Geometry.h"
@@ -7,9 +9,15 @@
 #include "engine/Types.h"
 
 namespace engine {
+class Array;
 class CallFuncND;
 class Node;
 }  // namespace engine
+
+class BingoCardCell;
+
+// What a ripple does on each cell, with that cell's delay.
+using CellRippleFunction = std::function<void(BingoCardCell* cell, float delay)>;
 
 // The game's reusable effects, so every screen moves the same way: attention effects that run
 // for ever on a node (breathing, sudden squash, bounce and swing, hop, circling stars), one-shot
@@ -74,7 +82,17 @@ public:
                                  float sideDuration);
     static void jumpAndScale(engine::Node* node);
 
+    // Calls `fn` on every cell of the start cell's card, ring by ring outward from the start
+    // (neighbours above, left, below and right): the start cell with `delay`, ring k with
+    // delay + k x step. Nothing for a null start cell or one on no card.
+    static void rippleEffect(BingoCardCell* start, const CellRippleFunction& fn, float delay, float step);
+
     // The frame name `format` gives for (name, index), or "" when the format is not a "%s" then a
     // "%d" (with optional flags and width), or the name would not fit in 29 characters.
     static std::string frameName(const char* format, const char* name, int index);
 };
+
+// One ring of a ripple: calls `fn` with `delay` on each cell of `cells` not yet in `visitedMask`
+// (bit = cell index) that is on a card, in order, marks it, and collects its unvisited neighbours
+// into the next ring, which follows with delay + step.
+void iterateCells(engine::Array* cells, const CellRippleFunction& fn, uint32_t visitedMask, float delay, float step);
