@@ -45,7 +45,15 @@ bool AtomicFile::write(const std::string& path, const void* data, size_t size) {
     return writer.append(data, size) && writer.commit();
 }
 
-AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
+bool AtomicFile::write(const std::string& path, const void* data, size_t size, unsigned mode) {
+    if (path.empty() || path.back() == '/') return false;
+    AtomicFileWriter writer(path, mode);
+    return writer.append(data, size) && writer.commit();
+}
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : AtomicFileWriter(path, ~0u) {}
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path, unsigned forcedMode) : path_(path) {
     if (path.empty() || path.back() == '/') return;
     // The temporary file sits beside the target; a name too long for a suffix gets a short one.
     size_t slash = path.rfind('/');
@@ -59,9 +67,12 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
     if (fd_ < 0) return;
     tempPath_ = name.data();
 
-    // Keep the permissions an existing file had; new files get the usual 0644.
+    // Keep the permissions an existing file had (unless the caller names them); new files get the
+    // usual 0644.
     struct stat st {};
-    mode_t mode = (::stat(path.c_str(), &st) == 0) ? (st.st_mode & 07777) : 0644;
+    mode_t mode = forcedMode != ~0u                          ? static_cast<mode_t>(forcedMode & 07777)
+                  : (::stat(path.c_str(), &st) == 0) ? (st.st_mode & 07777)
+                                                      : 0644;
     ::fchmod(fd_, mode);
 }
 

@@ -16,7 +16,7 @@ namespace {
 // Keeps the last removal time for this run only, until the player's store is plugged in.
 class MemoryCleanupTimeStore : public FileLog::CleanupTimeStore {
 public:
-    int64_t getFileLogLastCleanupTime() override {
+    int64_t getFileLogLastCleanupTime() const override {
         if (!announced_) {
             announced_ = true;
             std::fprintf(stderr,
@@ -31,7 +31,7 @@ public:
 
 private:
     int64_t seconds_ = 0;
-    bool announced_ = false;
+    mutable bool announced_ = false;
 };
 
 // Where the last removal time is kept; back to the in-memory store after a shutdown (the plugged
@@ -63,17 +63,29 @@ std::string timeStamp() {
 
 }  // namespace
 
-void FileLog::setCleanupTimeStore(CleanupTimeStore* store) { gCleanupTimes.get()->plugged = store; }
-
 namespace {
 engine::Singleton<FileLog> gFileLog("FileLog");
 }  // namespace
+
+void FileLog::setCleanupTimeStore(CleanupTimeStore* store) {
+    if (!store && !gCleanupTimes.peek()) return;
+    CleanupTimes* times = gCleanupTimes.get();
+    bool replacesMemory = store && !times->plugged;
+    times->plugged = store;
+    // A log opened before the player's store was plugged in went by the run's memory only: the
+    // removal is judged again by the stored time.
+    if (replacesMemory)
+        if (FileLog* log = gFileLog.peek()) log->cleanUpIfDue();
+}
 
 FileLog* FileLog::getInstance() { return gFileLog.get(); }
 
 void FileLog::destroyInstanceForTests() { gFileLog.destroy(); }
 
-FileLog::FileLog() {
+FileLog::FileLog() { cleanUpIfDue(); }
+
+void FileLog::cleanUpIfDue() {
+    std::lock_guard<std::mutex> lock(mutex_);
     CleanupTimeStore& store = cleanupTimeStore();
     int64_t last = store.getFileLogLastCleanupTime();
     if (last == 0) {
@@ -88,12 +100,17 @@ FileLog::FileLog() {
     if (engine::EngineFileUtils::getInstance()->getWriteablePath().empty()) return;
     std::string path = getLogFilePath();
 
-    if (TimeUtils::timeReached(last + kCleanupInterval) && FileUtils::FileExists(path) &&
-        std::remove(path.c_str()) == 0) {
-        store.setFileLogLastCleanupTime(TimeUtils::getCurrTimeInSec());
-        store.saveFile();
+    if (TimeUtils::timeReached(last + kCleanupInterval) && FileUtils::FileExists(path)) {
+        if (file_ != nullptr) {
+            std::fclose(file_);
+            file_ = nullptr;
+        }
+        if (std::remove(path.c_str()) == 0) {
+            store.setFileLogLastCleanupTime(TimeUtils::getCurrTimeInSec());
+            store.saveFile();
+        }
     }
-    file_ = std::fopen(path.c_str(), "a");
+    if (file_ == nullptr) file_ = std::fopen(path.c_str(), "a");
 }
 
 FileLog::~FileLog() {

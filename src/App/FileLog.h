@@ -23,12 +23,13 @@ public:
     class CleanupTimeStore {
     public:
         virtual ~CleanupTimeStore() = default;
-        virtual int64_t getFileLogLastCleanupTime() = 0;
+        virtual int64_t getFileLogLastCleanupTime() const = 0;
         virtual void setFileLogLastCleanupTime(int64_t seconds) = 0;
         virtual void saveFile() = 0;
     };
-    // Plugs the player's store in (not owned; it must outlive the log). Until one is plugged in,
-    // or after nullptr, the time is kept in memory for the run only.
+    // Plugs the player's store in (not owned; it must outlive the log; the player plugs itself in
+    // when it is created). Until one is plugged in, or after nullptr, the time is kept in memory
+    // for the run only; a log already open is then judged again by the plugged store's time.
     static void setCleanupTimeStore(CleanupTimeStore* store);
 
     // The log, created (and cleaned up) on first use; closed by engine::Lifecycle::shutdown.
@@ -56,6 +57,9 @@ private:
     ~FileLog();
 
     void write(const std::string& message);
+    // Removes the file when 30 days have passed since the last removal (the first use ever counts
+    // as one), then opens it for appending.
+    void cleanUpIfDue();
 
     std::mutex mutex_;      // guards file_ between threads
     FILE* file_ = nullptr;  // null when the file could not be opened

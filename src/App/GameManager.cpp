@@ -1,7 +1,7 @@
 #include "App/GameManager.h"
 
 #include "App/GameNodeLoaders.h"
-#include "Data/UserData.h"
+#include "Data/User.h"
 #include "Shop/AdManager.h"
 #include "engine/AudioEngine.h"
 #include "engine/ClickSound.h"
@@ -10,13 +10,6 @@
 #include "engine/Singleton.h"
 
 namespace {
-
-// The player's switches, as the player keeps them in the settings store.
-constexpr const char* kEffectsOffKey = "EffectsOff";
-constexpr const char* kMusicOffKey = "MusicOff";
-constexpr const char* kHasPurchaseSyncKey = "HasPurchaseSync";
-
-bool playerSwitch(const char* key) { return UserData::getInstance()->getBoolForKey(key, UserData::kGlobal, false); }
 
 std::string soundFile(const std::string& name) { return name + ".ogg"; }
 
@@ -40,20 +33,20 @@ void GameManager::loadGameLoaderLibs() { registerGameNodeLoaders(nodeLoaderLibra
 
 void GameManager::setDataReady() {
     isDataReady_ = true;
-    if (!playerSwitch(kHasPurchaseSyncKey))
-        UserData::getInstance()->setBoolForKey(kHasPurchaseSyncKey, true, UserData::kGlobal);
+    User* player = User::getCurrentUser();
+    if (!player->getHasPurchaseSync()) player->setHasPurchaseSync(true);
     engine::NotificationCenter::getInstance()->postNotification("BingoNotification_DataReady");
 }
 
 unsigned GameManager::playEffect(const std::string& name, bool loop) {
-    if (!getIsGameActive() || playerSwitch(kEffectsOffKey)) return 0;
+    if (!getIsGameActive() || User::getCurrentUser()->getEffectsOff()) return 0;
     return engine::AudioEngine::getInstance()->playEffect(soundFile(name).c_str(), loop);
 }
 
 void GameManager::stopEffect(unsigned soundId) { engine::AudioEngine::getInstance()->stopEffect(soundId); }
 
 bool GameManager::musicAllowed() {
-    return getIsGameActive() && !playerSwitch(kMusicOffKey) && !AdManager::getInstance()->isAdShowing();
+    return getIsGameActive() && !User::getCurrentUser()->getMusicOff() && !AdManager::getInstance()->isAdShowing();
 }
 
 void GameManager::playBackgroundMusic(const std::string& name) {

@@ -2,34 +2,231 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
+#include "App/FileLog.h"
+#include "engine/Dictionary.h"
 #include "engine/Object.h"
+#include "engine/RefPtr.h"
 
-// The current player. So far the class holds what the data tables and the bridges to the Java side
-// ask of the player: the account id, the level, the platform player ids and the four amounts
-// bought with money that analytics keeps. Each is read once from the settings store (global keys)
-// when the player is first asked for, and every setter writes the new value through to the store
-// at once (nothing reaches the file before saveFile or another flush). The collection count still
-// answers as for a player about whom nothing is stored (logged the first time); the player's own
-// model completes the class, including the level's side effects and the keeping of the error
-// log's "FileLog_LastCleanup" (FileLog::CleanupTimeStore). Main thread only.
-class User : public engine::Object {
+class DailyChallengeInfo;
+enum _MagicBoostID : int;
+struct json_t;
+
+namespace AccountWebController {
+struct AccountInfo;
+}
+
+// The first-purchase promotions (1 to 3; 0 = none offered yet).
+enum _FirstPromoID : int { kFirstPromoNone = 0, kFirstPromo1 = 1, kFirstPromo2 = 2, kFirstPromo3 = 3 };
+// The tabs of the event pop-up (0 = none shown yet).
+enum _EventTab : int { kEventTabNone = 0, kEventTabStageRewards = 1, kEventTabRanking = 2, kEventTabRules = 3 };
+// The tabs of the invitation pop-up (0 = none shown yet).
+enum _InviteTab : int { kInviteTabNone = 0 };
+
+// The player's super daily bonus: the offer's end and claim times (seconds since the epoch) and
+// its diamonds.
+struct _SuperDailyBonus {
+    int64_t endTime = 0;
+    int64_t claimTime = 0;
+    int32_t diamondAmount = 0;
+};
+
+// One invited Facebook friend: when the invitation went out (seconds since the epoch, UTC) and
+// the friend's position among the backend's entries that had a valid date (from 0).
+class FBInviteInfo : public engine::Object {
 public:
-    static User* getCurrentUser();
+    static FBInviteInfo* create(int64_t inviteTime, int32_t index);
+    int64_t inviteTime = 0;
+    int32_t index = 0;
 
-    // The account id under "UserID" (decimal text); 0 = no account yet.
-    virtual uint64_t getID() const { return id_; }
-    virtual void setID(uint64_t id);
-    // The player's level under "CurrLevel" (0 when none is stored).
-    virtual int getLevel() const { return level_; }
-    // The Google sign-in player id linked to the account ("PlatformPlayerID"), and the one never
-    // to offer again ("PlatformPlayerID_Ignore").
-    virtual std::string getPlatformPlayerID() const { return platformPlayerID_; }
-    virtual void setPlatformPlayerID(const std::string& id);
-    virtual std::string getPlatformPlayerID_Ignore() const { return platformPlayerIDIgnore_; }
-    virtual void setPlatformPlayerID_Ignore(const std::string& id);
-    // The player's count of a room's collectible: 0.
-    virtual int getCollection(int room, short item);
+private:
+    FBInviteInfo() = default;
+};
+
+// The settings key of a boost kind's count: "MagicBoost_" + the kind's configuration name; null
+// for a kind outside 0 to 7. The text stays valid for the whole run.
+const char* magicBoostKey(_MagicBoostID kind);
+
+// The player's values, one row each: type, accessor name, settings key, default, setter rule.
+//   Floor   the stored value is floored at 0; a value equal to the field writes nothing
+//   Same    stored unchanged; a value equal to the field writes nothing
+//   Always  stored and written even when unchanged
+//   Custom  kept under its key, the setter has rules of its own (see below)
+//   IdText  a 64-bit account id kept as decimal text ("%lld"); equal writes nothing
+//   Secret  kept in the credential store, never in the settings file
+//   Memory  not persisted
+// Strings compare by content, bools by truth value. All keys are global keys of the settings
+// store. The list is in the order of the accessor table.
+#define BINGO_USER_FIELDS(X)                                                                  \
+    X(int, XP, "CurrXP", 0, Floor)                                                            \
+    X(int, Level, "CurrLevel", 0, Custom)                                                     \
+    X(int, Coins, "NumCoins", 0, Floor)                                                       \
+    X(int, Diamonds, "NumDiamonds", 0, Floor)                                                 \
+    X(int, Ruby, "NumRuby", 0, Floor)                                                         \
+    X(int, Scissors, "NumScissors", 0, Floor)                                                 \
+    X(int, TotalTrophy, "TotalNumTrophy", 0, Floor)                                           \
+    X(int, EventTrophy, "EventNumTrophy", 0, Floor)                                           \
+    X(int64_t, LevelUpTime, "LevelUp_Time", 0, Same)                                          \
+    X(int, BonusAmount, "BonusAmount", 0, Floor)                                              \
+    X(int, CollectionBonus, "CollectionBonus", 0, Floor)                                      \
+    X(int, BonusNextClaimTime, "BonusNextClaim", 0, Same)                                     \
+    X(int, BoostTipsLeft, "BoostTipsLeft", 0, Floor)                                          \
+    X(int, CardScrollTipsLeft, "CardScrollTipsLeft", 0, Floor)                                \
+    X(int, ReinviteTipsLeft, "ReinviteTipsLeft", 0, Floor)                                    \
+    X(int, VideoBonusTipsLeft, "VideoBonusTipsLeft", 2, Floor)                                \
+    X(int, CardLimit, nullptr, 2, Memory)                                                     \
+    X(int, FirstPromo1EndTime, "FirstPromo1EndTime", 0, Floor)                                \
+    X(int, FirstPromo2EndTime, "FirstPromo2EndTime", 0, Floor)                                \
+    X(int, FirstPromo3EndTime, "FirstPromo3EndTime", 0, Floor)                                \
+    X(bool, FirstPromo1Shown, "FirstPromo1Shown", false, Same)                                \
+    X(bool, FirstPromo2Shown, "FirstPromo2Shown", false, Same)                                \
+    X(bool, FirstPromo3Shown, "FirstPromo3Shown", false, Same)                                \
+    X(_FirstPromoID, LastFirstPromoID, "LastFirstPromoID", 0, Floor)                          \
+    X(bool, HasPurchased, "HasPurchased", false, Same)                                        \
+    X(bool, HasPurchaseSync, "HasPurchaseSync", false, Same)                                  \
+    X(int, DailyBonusPromoEndTime, "DailyBonusPromoEndTime", 0, Floor)                        \
+    X(int, NextSpinTime, "NextSpinTime", 0, Same)                                             \
+    X(int, SpinLeft, "SpinLeft", 0, Floor)                                                    \
+    X(int, FirstPromoShownDay, "FirstPromoShownDay", 0, Same)                                 \
+    X(bool, TutorialCompleted, "tutorialCompleted", false, Same)                              \
+    X(bool, TutorialSkipped, "tutorialSkipped", false, Same)                                  \
+    X(bool, MusicOff, "MusicOff", false, Custom)                                              \
+    X(bool, EffectsOff, "EffectsOff", false, Same)                                            \
+    X(float, MusicVolume, "MusicVolume", 0.5f, Custom)                                        \
+    X(uint64_t, ID, "UserID", 0, IdText)                                                      \
+    X(std::string, NickName, "NickName", "", Same)                                            \
+    X(std::string, DisplayName, "DisplayName", "", Same)                                      \
+    X(int, DateCreated, "DateCreated", 0, Same)                                               \
+    X(int, Age, "UserAge", 0, Same)                                                           \
+    X(int, Grade, "UserGrade", 0, Same)                                                       \
+    X(std::string, ThumbnailUrl, "UserThumbnail", "", Same)                                   \
+    X(std::string, PassCode, nullptr, "", Secret)                                             \
+    X(std::string, FacebookID, "FacebookID", "", Same)                                        \
+    X(uint64_t, PrevID, "Prev_UserID", 0, IdText)                                             \
+    X(std::string, PrevFacebookID, "Prev_FacebookID", "", Same)                               \
+    X(std::string, PrevNickName, "Prev_NickName", "", Same)                                   \
+    X(bool, PushNotification, "PushNotification_Enabled", true, Same)                         \
+    X(bool, ClaimRateBonus, "Claim_RateBonus", false, Same)                                   \
+    X(bool, LikedFb, "Liked_Fb", false, Same)                                                 \
+    X(bool, ClaimedFbLikeBonus, "Claimed_FbLike_Bonus", false, Same)                          \
+    X(std::string, EventRankData, "EventRankData", "", Same)                                  \
+    X(int64_t, EventRewardClaimTime, "EventRewardClaimTime", 0, Floor)                        \
+    X(_EventTab, EventLastShownTab, "EventLastShownTab", 0, Floor)                            \
+    X(bool, EventShownRank, "EventShownRank", false, Same)                                    \
+    X(int, NumFriendsInvited, "NumFriendsInvited", 0, Floor)                                  \
+    X(int, NumFriendsJoined, "NumFriendsJoined", 0, Floor)                                    \
+    X(int, FriendsInvitedClaimed, "FriendsInvitedClaimed", 0, Floor)                          \
+    X(int, FriendsJoinedClaimed, "FriendsJoinedClaimed", 0, Floor)                            \
+    X(bool, FBInvitationChecked, "FBInvitationCheck", false, Same)                            \
+    X(_InviteTab, FBInviteLastShownTab, "FBInviteLastShownTab", 0, Floor)                     \
+    X(int, FBInviteTransition, "FBInviteList_Transition", 0, Same)                            \
+    X(int64_t, SocialNextPrompt, "SocialNextPrompt", 0, Floor)                                \
+    X(bool, PlayerAccountLinked, "PlayerAccount_Link", false, Same)                           \
+    X(std::string, PlatformPlayerID, "PlatformPlayerID", "", Same)                            \
+    X(std::string, PlatformPlayerID_Ignore, "PlatformPlayerID_Ignore", "", Same)              \
+    X(bool, ShouldPromptNotification, "Should_Prompt_Notification", true, Same)               \
+    X(bool, PromptNotificationShown, "Prompt_Notification_Shown", false, Same)                \
+    X(int64_t, FileLogLastCleanupTime, "FileLog_LastCleanup", 0, Floor)                       \
+    X(std::string, Push_OneSignalID, "Push_OneSignalID", "", Same)                            \
+    X(std::string, Push_DeviceToken, "Push_DeviceToken", "", Same)                            \
+    X(std::string, AdvertisingID, "AdvertisingID", "", Same)                                  \
+    X(bool, DidUploadEmail, "UploadEmailDone", false, Same)                                   \
+    X(bool, TesmirClicked, "TesmirClicked", false, Same)                                      \
+    X(bool, TesmirPromoted, "TesmirPromoted", false, Same)                                    \
+    X(bool, CrossAppInstalled, "CrossAppInstalled", false, Same)                              \
+    X(bool, TesmirCrossPromoEnabled, "TesmirCrossPromoEnable", false, Same)                   \
+    X(bool, AndroidMigrated, "AndroidMigrated", false, Same)                                  \
+    X(bool, DidUploadDeviceID, "UploadDeviceIDDone", false, Same)                             \
+    X(bool, DailyChallengeFirstTime, "DailyChallengeFirstTime", false, Same)                  \
+    X(_MagicBoostID, LastUnusedBoost, "LastUnusedBoost", -1, Same)                            \
+    X(bool, BgMusicPopUpShown, "BackgroundMusicPopUpShown", false, Same)                      \
+    X(bool, AdEnabled, "AdEnabled", false, Always)                                            \
+    X(int, AdDailyShownCount, "AdDailyShownCount", 0, Always)                                 \
+    X(int, AdSessionShownCount, "AdSessionShownCount", 0, Always)                             \
+    X(int64_t, LastSessionTime, "LastSessionTime", 0, Always)                                 \
+    X(bool, PressedLobbyAdBtn, "PressedLobbyAdBtn", false, Same)                              \
+    X(int, PrivacyTermsVersion, "PrivacyTermsVersion", 0, Same)                               \
+    X(bool, ATTConsentPrompted, "ATTConsentPrompted", false, Same)                            \
+    X(bool, IsBoostUnlock, "BoostUnlock", false, Same)                                        \
+    X(std::string, BoostPromoPack, "BoostPromoPack", "", Same)                                \
+    X(bool, SuperDailyBonusShowPromo, "SuperBonus_Enabled", false, Same)
+
+// The current player: account identity, currencies, level and experience, boost counts, bonus
+// and promotion timers, social counters, settings and one-off flags. Every value is read from the
+// settings store once, when the player is first asked for; every setter writes through to the
+// store at once (the file catches up at saveFile or any other flush). The pass code is kept in the
+// credential store, never in the settings file. The player is also the error log's keeper of
+// "FileLog_LastCleanup". Main thread only.
+class User : public engine::Object, public FileLog::CleanupTimeStore {
+public:
+    template <class T>
+    using In = std::conditional_t<std::is_same<T, std::string>::value, const std::string&, T>;
+
+    static User* getCurrentUser();
+    // Forgets the player, so the next getCurrentUser() reads it anew (as a new run would).
+    static void purgeForTests();
+    ~User() override;
+
+#define BINGO_USER_DECLARE(Type, Name, Key, Default, Rule) \
+    virtual Type get##Name() const { return m##Name; }     \
+    virtual void set##Name(In<Type> value);
+    BINGO_USER_FIELDS(BINGO_USER_DECLARE)
+#undef BINGO_USER_DECLARE
+    // FileLog::CleanupTimeStore: the same accessors as above, and saveFile below.
+
+    // Today's daily challenge from the backend (retained; null until one arrives).
+    virtual DailyChallengeInfo* getDailyChallenge() const;
+    virtual void setDailyChallenge(DailyChallengeInfo* challenge);
+
+    // Flushes the settings store.
+    void saveFile() override;
+
+    // "DeviceID": the device number the backend gave the account (0 when none). A different value
+    // is stored and passed to the game room.
+    int getDeviceID();
+    void setDeviceID(int deviceID);
+
+    // The room last played. While none is stored (-1) the highest unlocked room whose art is
+    // available answers (kept in memory only). Setting an id below 1 or beyond the room count
+    // stores 1.
+    int getLastPlayRooomID();
+    void setLastPlayRooomID(int roomID);
+
+    // First-time markers: global bool keys that read true until the item is done.
+    bool isFirstTime(const char* name, bool markDone);
+    void markItemDone(const char* name);
+    // As isFirstTime for a player of level 2 or more; below it answers false (still marking).
+    bool isFirstTimeAfterUpdate(const char* name, bool markDone);
+
+    // --- Level and experience
+    // The experience rule: addXP on currXP at currLevel carries over into as many levels as it
+    // fills, and is capped at the last level's maximum. A level without a record in the level
+    // table (0, or beyond the table) keeps its level and just adds. Changes nothing.
+    static void getXPStatsAfterAdd(int addXP, int currXP, int currLevel, int& newXP, int& newLevel);
+    // Applies the rule to the player's own experience and level (no other effect of setLevel).
+    void incrementXP(int addXP);
+    // From the current level down to 1, the first level record with a card limit of 1 or more
+    // gives the card limit; without one it keeps its value.
+    void updateNumCardLimit();
+    // The attribution event a level change from oldLevel to newLevel sends, or null: the first
+    // milestone (3, 4, 5, 10, 15, 20, 25, 30, 35) reached by the change, none from level 1 before
+    // the tutorial is completed.
+    static const char* levelMilestoneEvent(int oldLevel, int newLevel, bool tutorialCompleted);
+
+    // --- Currencies and counters (through the setters, so their floors apply)
+    void incrementCoins(int delta);
+    void incrementDiamonds(int delta);
+    void incrementRuby(int delta);
+    void incrementScissors(int delta);
+    void incrementBonusAmount(int delta);
+    void incrementSpinLeft(int delta);
+    void decrementBoostTips();
+    void decrementVideoBonusTips();
+    void decrementCardScrollTipsLeft();
+    void decrementReinviteTipsLeft();
+    // n of 1 or more is added to the videos shown today and this session.
+    void addAdShownCount(int n);
 
     // Amounts of each currency bought with money and not yet counted as spent ("TrackRubyBought",
     // "TrackCoinBought", "TrackDiamondBought", "TrackBoostBought"). add... adds a signed delta,
@@ -43,21 +240,66 @@ public:
     void addDiamondBought(int delta);
     void addBoostBought(int delta);
 
-    // Flushes the settings store.
-    void saveFile();
+    // --- Boosts: counts kept only in the settings store under magicBoostKey(kind); the total is
+    // kept in memory beside them. Kinds outside 0 to 7 read 0 and change nothing.
+    int getBoostCount(_MagicBoostID kind);
+    // Writes n as it is (no floor).
+    void setBoostCount(_MagicBoostID kind, int n);
+    void incrementBoostCount(_MagicBoostID kind, int n);
+    // n is cut to the stored count, so a count never goes below 0.
+    void decrementBoostCount(_MagicBoostID kind, int n);
+    int getTotalBoostCount() const { return totalBoostCount_; }
+    // The player's level reaches the kind's unlock level, or the backend unlocks every boost.
+    bool isBoostUnlockedCurrLevel(_MagicBoostID kind);
+
+    // --- First-purchase promotions by id (1 to 3)
+    int getFirstPromoEndTime(_FirstPromoID id) const;  // -1 for another id
+    void setFirstPromoEndTime(_FirstPromoID id, int time);
+    bool getFirstPromoShown(_FirstPromoID id) const;  // true for another id
+    void setFirstPromoShown(_FirstPromoID id, bool shown);
+
+    // --- Stages
+    int getCurrentEventStage();
+    bool hasPassedAllEventStages();
+    int getCurrFriendsInvitedStage();
+    int getCurrFriendsJoinedStage();
+
+    // --- Per-room collection counters (room id; item 0 to 11). A room beyond the room count or
+    // an item beyond 11 reads 0 and writes nothing. Writes are not flushed, except the last-visit
+    // copy.
+    virtual int getCollectionCount(int room);
+    virtual void setCollectionCount(int room, int count);
+    virtual int getCollection(int room, short item);
+    virtual void setCollection(int room, short item, int count);
+    int getCollectionLastVisitCount(int room);
+    void setCollectionLastVisitCount(int room);
+
+    // A new dictionary of the level, total boosts, diamonds, coins, scissors and rubies as "%d"
+    // text ("level", "Boost", "Diamond", "Coin", "Scissors", "Ruby").
+    engine::Dictionary* getAnalyticPlayerStats();
+
+    // The super daily bonus, read by the lobby and the purchase manager.
+    _SuperDailyBonus superDailyBonus;
 
 protected:
     User();
 
 private:
     static void addBought(int& counter, const char* key, int delta);
+    void loadPassCode();
 
-    uint64_t id_ = 0;
-    int level_ = 0;
-    std::string platformPlayerID_;
-    std::string platformPlayerIDIgnore_;
+#define BINGO_USER_MEMBER(Type, Name, Key, Default, Rule) Type m##Name = static_cast<Type>(Default);
+    BINGO_USER_FIELDS(BINGO_USER_MEMBER)
+#undef BINGO_USER_MEMBER
+
+    int lastPlayRoomID_ = 1;
+    engine::RefPtr<DailyChallengeInfo> dailyChallenge_;
+    engine::RefPtr<engine::Dictionary> invitedList_;
+    engine::RefPtr<engine::Dictionary> giftSentList_;
+    engine::RefPtr<engine::Dictionary> giftRequestSentList_;
     int rubyBought_ = 0;
     int coinBought_ = 0;
     int diamondBought_ = 0;
     int boostBought_ = 0;
+    int totalBoostCount_ = 0;
 };

@@ -1,4 +1,8 @@
 #include "Shop/AdManager.h"
+
+#include <jansson.h>
+
+#include "Data/User.h"
 #include "engine/Singleton.h"
 
 namespace {
@@ -7,4 +11,37 @@ engine::Singleton<AdManager> gAdManager("AdManager");
 
 AdManager* AdManager::getInstance() {
     return gAdManager.getOrMake([] { return new AdManager(); });
+}
+
+void AdManager::clearRewardVideoSessionShownCount() { User::getCurrentUser()->setAdSessionShownCount(0); }
+
+void AdManager::updateAdSettings(json_t* settings) {
+    if (!json_is_object(settings)) return;
+    User::getCurrentUser()->setAdEnabled(json_is_true(json_object_get(settings, "enable")));
+    json_t* value = json_object_get(settings, "daily_frequency");
+    if (json_is_integer(value)) dailyFrequency_ = static_cast<int>(json_integer_value(value));
+    value = json_object_get(settings, "session_frequency");
+    if (json_is_integer(value)) sessionFrequency_ = static_cast<int>(json_integer_value(value));
+    value = json_object_get(settings, "old_purchases");
+    if (json_is_number(value)) oldPurchases_ = json_number_value(value);
+    value = json_object_get(settings, "disable_networks");
+    if (json_is_array(value)) {
+        disabledNetworks_.clear();
+        size_t i;
+        json_t* network;
+        json_array_foreach(value, i, network) {
+            if (json_is_string(network)) disabledNetworks_.emplace_back(json_string_value(network));
+        }
+    }
+}
+
+void AdManager::setSegment_ABTestGroup(const std::string& group) {
+    segmentABTestGroup_ = group;
+    passSegmentsToProvider();
+}
+
+void AdManager::setSegment_UserLevel(int level) {
+    if (level <= 0) return;
+    segmentUserLevel_ = level;
+    passSegmentsToProvider();
 }

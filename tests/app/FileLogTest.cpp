@@ -19,7 +19,7 @@ constexpr int64_t kNowMicros = 4211;
 
 class RecordingStore : public FileLog::CleanupTimeStore {
 public:
-    int64_t getFileLogLastCleanupTime() override { return value; }
+    int64_t getFileLogLastCleanupTime() const override { return value; }
     void setFileLogLastCleanupTime(int64_t seconds) override { value = seconds; }
     void saveFile() override { ++saves; }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Data/User.h"
 #include "Data/UserData.h"
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
@@ -56,7 +57,7 @@ TEST_F(GameManagerAudioTest, EffectsPlayOnlyWhileActiveAndSwitchedOn) {
     manager()->setIsGameActive(false);
     EXPECT_EQ(manager()->playEffect("Audio/Effects/win", false), 0u);
     manager()->setIsGameActive(true);
-    UserData::getInstance()->setBoolForKey("EffectsOff", true);
+    User::getCurrentUser()->setEffectsOff(true);
     EXPECT_EQ(manager()->playEffect("Audio/Effects/win", false), 0u);
     EXPECT_TRUE(calls().empty());
 
@@ -85,10 +86,10 @@ TEST_F(GameManagerAudioTest, MusicLoopsOnlyWhileActiveAndSwitchedOn) {
     manager()->resumeBackgroundMusic();
     manager()->playBackgroundMusic("Audio/Background/lobby");
     manager()->setIsGameActive(true);
-    UserData::getInstance()->setBoolForKey("MusicOff", true);
+    User::getCurrentUser()->setMusicOff(true);  // stops the music
     manager()->resumeBackgroundMusic();
     manager()->playBackgroundMusic("Audio/Background/lobby");
-    EXPECT_EQ(calls(), std::vector<std::string>{"pauseBackgroundMusic"});
+    EXPECT_EQ(calls(), (std::vector<std::string>{"pauseBackgroundMusic", "stopBackgroundMusic"}));
     EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
 
     manager()->stopBackgroundMusic();

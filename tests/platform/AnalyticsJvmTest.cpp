@@ -24,6 +24,7 @@ const std::string kMetrics = "EventLogging.logGoogleEventWithCustomMetrics(\"Vir
 
 TEST_F(AnalyticsJvmTest, CurrencyEventsKeepTheBoughtTotals) {
     User* user = User::getCurrentUser();
+    takeCalls();  // what making the player asked of the Java side
     struct Row {
         const char* name;
         int bought;  // coin total before
@@ -174,6 +175,8 @@ struct LoginObserver : engine::Object {
 };
 
 TEST_F(AnalyticsJvmTest, GoogleSignIn) {
+    User::getCurrentUser();
+    takeCalls();  // what making the player asked of the Java side
     auto* observer = new LoginObserver();
     engine::NotificationCenter::getInstance()->addObserver(
         observer, static_cast<engine::NotificationHandler>(&LoginObserver::onLogin),

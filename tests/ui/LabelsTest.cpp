@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Data/User.h"
 #include "UI/AnimationNumberLabel.h"
 #include "UI/LabelUtils.h"
 #include "UI/LabelWithStroke.h"
@@ -285,7 +286,7 @@ TEST_F(CountingTest, StepsRoundAwayFromTheStart) {
 TEST_F(CountingTest, SilentUnlessTheSoundIsOn) {
     count(0, 3, 0.3f, false);
     EXPECT_EQ(effectsPlayed("Audio/Effects/scoreUpdate"), 0);
-    UserData::getInstance()->setBoolForKey("EffectsOff", true);
+    User::getCurrentUser()->setEffectsOff(true);
     count(0, 3, 0.3f, true);
     EXPECT_EQ(effectsPlayed("Audio/Effects/scoreUpdate"), 0);
 }

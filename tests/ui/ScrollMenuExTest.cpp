@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "Data/User.h"
 #include "UI/ScrollMenuEx.h"
 #include "UiTestSupport.h"
 #include "engine/Menu.h"
@@ -153,7 +154,7 @@ TEST_F(ScrollMenuExTest, TheClickSoundsAtBeganEvenForADragAndNotWhenSwitchedOff)
     EXPECT_EQ(effectsPlayed("Audio/Effects/buttonPress"), 0);
 
     menu->enableSound(true);
-    UserData::getInstance()->setBoolForKey("EffectsOff", true);
+    User::getCurrentUser()->setEffectsOff(true);
     tap(at);
     EXPECT_EQ(clicks.count("item"), 2);
     EXPECT_EQ(effectsPlayed("Audio/Effects/buttonPress"), 0);

@@ -17,6 +17,9 @@ public:
     static bool write(const std::string& path, const std::string& text) {
         return write(path, text.data(), text.size());
     }
+    // The same, with the file's permissions set to mode whatever the old file had (0600 for a
+    // file only its user may read).
+    static bool write(const std::string& path, const void* data, size_t size, unsigned mode);
 
     // Test hook: called with the temporary file's path once it is complete, just before the
     // rename. Returning true simulates a crash at that moment: the rename is skipped, the
@@ -31,6 +34,8 @@ public:
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(const std::string& path);
+    // The file gets the given permissions, whatever the old file had.
+    AtomicFileWriter(const std::string& path, unsigned mode);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
