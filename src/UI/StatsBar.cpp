@@ -46,7 +46,8 @@ bool StatsBar::initWithInfo(engine::Object* target, engine::MenuHandler selector
     const char* name = getSpriteName();
     if (!name || !initWithFile("Images/Common/empty.png")) return false;
     if (selector) {
-        Button* button = Button::create(name, target, selector, 1, false, false, false, false, false, false, 1.15f, 0.5f);
+        Button* button =
+            Button::create(name, target, selector, 1, false, false, false, false, false, false, 1.15f, 0.5f);
         if (!button) return false;
         button->setPosition(Point());
         addChild(button);
@@ -99,9 +100,11 @@ void StatsBar::countStep(float dt) {
     int next = targetValue_;
     // Every step moves at least 1 toward the target, never past it.
     if (targetValue_ > currentDisplayValue_)
-        next = static_cast<int>(std::min<double>(std::max<double>(std::ceil(v), currentDisplayValue_ + 1.0), targetValue_));
+        next = static_cast<int>(
+            std::min<double>(std::max<double>(std::ceil(v), currentDisplayValue_ + 1.0), targetValue_));
     else if (targetValue_ < currentDisplayValue_)
-        next = static_cast<int>(std::max<double>(std::min<double>(std::floor(v), currentDisplayValue_ - 1.0), targetValue_));
+        next = static_cast<int>(
+            std::max<double>(std::min<double>(std::floor(v), currentDisplayValue_ - 1.0), targetValue_));
     show(next);
     if (next != targetValue_) return;
     unschedule(engine::handler(&StatsBar::countStep));

@@ -158,8 +158,8 @@ void XPBar::countStep(float dt) {
     const int level = currLevel_ + 1;
     show(0, level, BarStore::maxXP(level));
     if (levelLabel_)
-        levelLabel_->runAction(engine::Sequence::create(engine::ScaleTo::create(0.1f, 1.5f),
-                                                        engine::ScaleTo::create(0.1f, 1), nullptr));
+        levelLabel_->runAction(
+            engine::Sequence::create(engine::ScaleTo::create(0.1f, 1.5f), engine::ScaleTo::create(0.1f, 1), nullptr));
 }
 
 void XPBar::finishCount() {

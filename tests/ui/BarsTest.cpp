@@ -82,8 +82,9 @@ TEST_F(BarsTest, TheFourBarsReadTheirValuesAndPlaceTheirNumbers) {
         EXPECT_FLOAT_EQ(c.bar->getLabel()->getScale(), 0.85f);
         EXPECT_EQ(c.bar->getLabel()->getZOrder(), 2);
         EXPECT_EQ(c.bar->iconSize(), c.icon);
-        EXPECT_EQ(c.bar->barSize(),
-                  engine::SpriteFrameCache::getInstance()->spriteFrameByName(c.bar->getSpriteName())->getOriginalSize());
+        EXPECT_EQ(
+            c.bar->barSize(),
+            engine::SpriteFrameCache::getInstance()->spriteFrameByName(c.bar->getSpriteName())->getOriginalSize());
         c.bar->setPosition(Point(100, 50));
         c.bar->setScale(2);
         EXPECT_FLOAT_EQ(c.bar->iconPos().x, 100 - c.bar->barSize().width + c.icon.width);
