@@ -1,21 +1,15 @@
 #include "UI/BarStore.h"
 
-#include <algorithm>
-#include <string>
-
-#include "BingoGame/MagicBoost.h"
 #include "Data/LevelsData.h"
+#include "Data/User.h"
 #include "Data/UserData.h"
+#include "engine/Values.h"
 
 namespace {
 
 int stored(const char* key) { return UserData::getInstance()->getIntForKey(key, UserData::kGlobal, 0); }
 
-void storeAndFlush(const char* key, int value) {
-    UserData* store = UserData::getInstance();
-    store->setIntForKey(key, std::max(0, value));
-    store->flush();
-}
+User* player() { return User::getCurrentUser(); }
 
 }  // namespace
 
@@ -25,17 +19,22 @@ int coins() { return stored("NumCoins"); }
 int diamonds() { return stored("NumDiamonds"); }
 int ruby() { return stored("NumRuby"); }
 
-int totalBoosts() {
-    int count = 0;
-    const MagicBoostConfigEntry* kinds = MagicBoost::getConfig(count);
-    int total = 0;
-    for (int i = 0; kinds && i < count; ++i) total += stored((std::string("MagicBoost_") + kinds[i].name).c_str());
-    return total;
+int totalBoosts() { return player()->getTotalBoostCount(); }
+
+void storeCoins(int value) {
+    player()->setCoins(value);
+    player()->saveFile();
 }
 
-void storeCoins(int value) { storeAndFlush("NumCoins", value); }
-void storeDiamonds(int value) { storeAndFlush("NumDiamonds", value); }
-void storeRuby(int value) { storeAndFlush("NumRuby", value); }
+void storeDiamonds(int value) {
+    player()->setDiamonds(value);
+    player()->saveFile();
+}
+
+void storeRuby(int value) {
+    player()->setRuby(value);
+    player()->saveFile();
+}
 
 int level() { return stored("CurrLevel"); }
 int xp() { return stored("CurrXP"); }
@@ -46,26 +45,21 @@ int maxXP(int level) {
 }
 
 void xpAfterAdd(int amount, int xp, int level, int& outXP, int& outLevel) {
-    outXP = xp + amount;
-    outLevel = level;
-    const int levels = LevelsData::getNumLevels();
-    while (LevelsData::getLevelData(outLevel)) {
-        const int needed = maxXP(outLevel);
-        if (outXP < needed) break;
-        if (outLevel >= levels) {
-            outXP = needed;
-            break;
-        }
-        outXP -= needed;
-        ++outLevel;
-    }
+    User::getXPStatsAfterAdd(amount, xp, level, outXP, outLevel);
 }
 
 void storeLevelAndXP(int level, int xp) {
-    UserData* store = UserData::getInstance();
-    store->setIntForKey("CurrLevel", std::max(0, level));
-    store->setIntForKey("CurrXP", std::max(0, xp));
-    store->flush();
+    player()->setLevel(level);
+    player()->setXP(xp);
+    player()->saveFile();
+}
+
+bool takeInteger(void* data, int& value) {
+    auto* boxed = static_cast<engine::Integer*>(data);
+    if (!boxed) return false;
+    value = boxed->getValue();
+    boxed->release();
+    return true;
 }
 
 }  // namespace BarStore

@@ -7,9 +7,10 @@ namespace BarStore {
 int coins();
 int diamonds();
 int ruby();
-// The player's magic boosts of every kind together.
+// The player's magic boosts of every kind together (the player's total).
 int totalBoosts();
-// Set the player's amount (a negative value stores 0), then flush the settings store.
+// Set the player's amount (the player's setter: a negative value stores 0), then flush the
+// settings store.
 void storeCoins(int value);
 void storeDiamonds(int value);
 void storeRuby(int value);
@@ -19,10 +20,14 @@ int level();
 int xp();
 // The experience that completes a level; 0 for a level without a record in the level table.
 int maxXP(int level);
-// The experience and level after adding `amount` (carried over the levels it fills, capped at
-// the last level's maximum; a level without a record keeps its level and just adds).
+// The player's experience rule: the experience and level after adding `amount` (carried over the
+// levels it fills, capped at the last level's maximum; a level without a record just adds).
 void xpAfterAdd(int amount, int xp, int level, int& outXP, int& outLevel);
-// Sets the player's level and experience, then flushes the settings store.
+// Sets the player's level (with its side effects) and experience, then flushes the settings store.
 void storeLevelAndXP(int level, int xp);
+
+// The value of the engine integer an action call-back is handed; the reference handed over with
+// it is released. False for no integer.
+bool takeInteger(void* data, int& value);
 
 }  // namespace BarStore

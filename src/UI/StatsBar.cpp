@@ -12,7 +12,6 @@
 #include "UI/Button.h"
 #include "engine/Actions.h"
 #include "engine/SpriteFrame.h"
-#include "engine/Values.h"
 
 using engine::Point;
 using engine::Size;
@@ -27,15 +26,6 @@ template <class Bar>
 Bar* createBar(engine::Object* target, engine::MenuHandler selector) {
     auto* bar = new Bar();
     return autoreleasedOrNull(bar, bar->initWithInfo(target, selector));
-}
-
-// The integer a call-back is handed, its reference released once read.
-bool takeInteger(void* data, int& value) {
-    auto* boxed = static_cast<engine::Integer*>(data);
-    if (!boxed) return false;
-    value = boxed->getValue();
-    boxed->release();
-    return true;
 }
 
 }  // namespace
@@ -116,12 +106,12 @@ void StatsBar::countStep(float dt) {
 
 void StatsBar::addValueCallBack(engine::Node*, void* amount) {
     int value = 0;
-    if (takeInteger(amount, value)) addValue(value, true);
+    if (BarStore::takeInteger(amount, value)) addValue(value, true);
 }
 
 void StatsBar::updateValueCallBack(engine::Node*, void* value) {
     int target = 0;
-    if (takeInteger(value, target)) updateValue(target, true);
+    if (BarStore::takeInteger(value, target)) updateValue(target, true);
 }
 
 Point StatsBar::iconPos() const {

@@ -11,7 +11,6 @@
 #include "UI/BarStore.h"
 #include "engine/Actions.h"
 #include "engine/SpriteFrame.h"
-#include "engine/Values.h"
 
 using engine::Point;
 using engine::Size;
@@ -29,14 +28,6 @@ float scaled(float points) { return points * PositionUtils::getResolutionScale()
 Size gaugeSize(int xp, int maxXP) {
     const float width = maxXP > 0 ? scaled(kGaugeWidth) * static_cast<float>(xp) / static_cast<float>(maxXP) : 0;
     return Size(width, scaled(kGaugeHeight));
-}
-
-bool takeInteger(void* data, int& value) {
-    auto* boxed = static_cast<engine::Integer*>(data);
-    if (!boxed) return false;
-    value = boxed->getValue();
-    boxed->release();
-    return true;
 }
 
 }  // namespace
@@ -172,12 +163,12 @@ void XPBar::finishCount() {
 
 void XPBar::addValueCallBack(engine::Node*, void* amount) {
     int value = 0;
-    if (takeInteger(amount, value)) addValue(value, false, true);
+    if (BarStore::takeInteger(amount, value)) addValue(value, false, true);
 }
 
 void XPBar::addValueAndSaveToDBCallBack(engine::Node*, void* amount) {
     int value = 0;
-    if (takeInteger(amount, value)) addValue(value, true, true);
+    if (BarStore::takeInteger(amount, value)) addValue(value, true, true);
 }
 
 void XPBar::storeValueToDB(int level, int xp) { BarStore::storeLevelAndXP(level, xp); }

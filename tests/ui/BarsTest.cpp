@@ -4,6 +4,7 @@
 
 #include "BingoGame/MagicBoost.h"
 #include "Data/LevelsData.h"
+#include "Data/User.h"
 #include "Data/UserData.h"
 #include "HiddenFrame.h"
 #include "UI/Button.h"
@@ -30,6 +31,7 @@ protected:
         store()->setIntForKey("NumCoins", 120);
         store()->setIntForKey("NumDiamonds", 7);
         store()->setIntForKey("NumRuby", 3);
+        User::purgeForTests();
     }
     static UserData* store() { return UserData::getInstance(); }
     template <class Bar>
@@ -62,6 +64,7 @@ TEST_F(BarsTest, TheFourBarsReadTheirValuesAndPlaceTheirNumbers) {
     const MagicBoostConfigEntry* table = MagicBoost::getConfig(kinds);
     for (int i = 0; i < kinds; ++i)
         store()->setIntForKey((std::string("MagicBoost_") + table[i].name).c_str(), i == 5 ? 2 : i == 1 ? 3 : 0);
+    User::purgeForTests();  // the player reads the counts anew
     const struct {
         StatsBar* bar;
         int value;
@@ -199,6 +202,7 @@ protected:
     XPBar* bar(int level, int xp) {
         store()->setIntForKey("CurrLevel", level);
         store()->setIntForKey("CurrXP", xp);
+        User::purgeForTests();
         return show(XPBar::create());
     }
 };
