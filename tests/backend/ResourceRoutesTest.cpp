@@ -75,4 +75,68 @@ TEST_F(ResourceRoutes, ZipOverrideServesDamagedPacks) {
     EXPECT_EQ(client->get("/resource/roomassets/room/8/w/1/h/1/s/").body, "PK\x03\x04 truncated");
 }
 
+class ImageRoutes : public BackendTest {
+protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        dir.write("images/poster.png", "poster bytes");
+        dir.write("images/rooms/egypt.jpg", "jpeg bytes");
+        dir.write("secret.txt", "outside the images");
+    }
+};
+
+TEST_F(ImageRoutes, ImagesAreServedFromFixturesAndNothingOutsideThem) {
+    startServer();
+    backendtest::HttpResult poster = client->get("/assets/images/poster.png");
+    EXPECT_EQ(poster.status, 200);
+    EXPECT_EQ(poster.body, "poster bytes");
+    EXPECT_EQ(poster.header("Content-Type"), "image/png");
+    EXPECT_EQ(client->get("/assets/images/rooms/egypt.jpg").header("Content-Type"), "image/jpeg");
+    for (const char* path : {"/assets/images/../secret.txt", "/assets/images/%2e%2e/secret.txt",
+                             "/assets/images/rooms//egypt.jpg", "/assets/images", "/assets/images/",
+                             "/assets/images/none.png", "/assets/images/rooms/..", "/assets/other/poster.png"}) {
+        EXPECT_EQ(client->get(path).status, 404) << path;
+    }
+}
+
+TEST_F(ImageRoutes, ProfilePictureIsASmallPngForAnyNumericId) {
+    startServer();
+    backendtest::HttpResult picture = client->get("/user/facebookprofilepic/fbid/100004");
+    ASSERT_EQ(picture.status, 200);
+    EXPECT_EQ(picture.header("Content-Type"), "image/png");
+    ASSERT_GT(picture.body.size(), 24u);
+    EXPECT_EQ(picture.body.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(picture.body.substr(12, 4), "IHDR");
+    EXPECT_EQ(static_cast<unsigned char>(picture.body[19]), 50u) << "50 pixels wide";
+    EXPECT_NE(client->get("/user/facebookprofilepic/fbid/100005").body, picture.body);
+    for (const char* path : {"/user/facebookprofilepic/fbid/abc", "/user/facebookprofilepic/fbid/",
+                             "/user/facebookprofilepic"}) {
+        EXPECT_EQ(client->get(path).status, 404) << path;
+    }
+}
+
+TEST_F(ImageRoutes, PlainHttpListenerIsOffByDefaultAndServesOnlyImages) {
+    startServer();
+    EXPECT_EQ(server->plainImagesBaseUrl(), "");
+
+    config.plainImagesPort = 0;
+    testsupport::makeDirs(dir.file("rooms"));
+    dir.write("rooms/7.zip", "PK pack");
+    dir.write("music/7.ogg", "OggS");
+    restartServer();
+    std::string base = server->plainImagesBaseUrl();
+    ASSERT_EQ(base.rfind("http://127.0.0.1:", 0), 0u) << base;
+    backendtest::HttpsClient plain(base, "");
+    EXPECT_EQ(plain.get("/assets/images/poster.png").body, "poster bytes");
+    EXPECT_EQ(plain.get("/user/facebookprofilepic/fbid/7").status, 200);
+    for (const char* path : {"/resource/roomassets/room/7/w/1/h/1/s/", "/resource/bkgmusic/room/7",
+                             "/info/mobilestart?sync=0&device=1", "/assets/images/../secret.txt"}) {
+        EXPECT_EQ(plain.get(path).status, 404) << path;
+    }
+    auto received = server->recordedFor("/assets/images/poster.png");
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_FALSE(received[0].encrypted);
+    EXPECT_EQ(client->get("/resource/bkgmusic/room/7").body, "OggS") << "HTTPS still serves them";
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Backend.h"
 
+#include "PlainImageListener.h"
 #include "WorkerPool.h"
 
 #include <openssl/ssl.h>
@@ -191,10 +192,23 @@ bool Backend::start() {
         return false;
     }
     running = true;
+    if (config.plainImagesPort >= 0) {
+        plainImages_ = std::make_unique<PlainImageListener>(*this);
+        std::string plainError;
+        if (!plainImages_->start(config.host, config.plainImagesPort, &plainError)) {
+            stop();
+            error = plainError;
+            return false;
+        }
+        plainImagesPort = plainImages_->port();
+    }
     return true;
 }
 
 void Backend::stop() {
+    if (plainImages_) plainImages_->stop();
+    plainImages_.reset();
+    plainImagesPort = 0;
     stopping_ = true;
     waitCv_.notify_all();
     if (http_) http_->stop();

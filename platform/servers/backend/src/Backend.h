@@ -21,6 +21,8 @@
 
 namespace servers::backend {
 
+class PlainImageListener;
+
 // The server's insides, shared by the server object and the route handlers.
 class Backend {
 public:
@@ -49,6 +51,7 @@ public:
     Router router;
 
     int port = 0;
+    int plainImagesPort = 0;  // 0 while the plain-HTTP image listener is off
     std::string error;
     std::atomic<bool> running{false};
     std::atomic<int> held{0};
@@ -65,6 +68,7 @@ private:
 
     bool ownsStore_ = true;
     std::unique_ptr<httplib::SSLServer> http_;
+    std::unique_ptr<PlainImageListener> plainImages_;
     std::thread thread_;
     std::atomic<bool> listenEnded_{false};
     std::atomic<bool> stopping_{false};

@@ -20,6 +20,11 @@ std::string BackendServer::hostAndPort() const {
 }
 
 std::string BackendServer::baseUrl() const { return "https://" + hostAndPort(); }
+
+std::string BackendServer::plainImagesBaseUrl() const {
+    if (backend_->plainImagesPort <= 0) return std::string();
+    return "http://" + backend_->config.host + ":" + std::to_string(backend_->plainImagesPort);
+}
 const std::string& BackendServer::lastError() const { return backend_->error; }
 
 PlayerStore& BackendServer::store() { return *backend_->store; }

@@ -1,4 +1,5 @@
-// The "resource" controller: room art packs and room music.
+// The "resource" controller (room art packs and room music) and the "assets" controller (poster
+// and room images).
 #include "Backend.h"
 
 namespace servers::backend {
@@ -37,11 +38,47 @@ void backgroundMusic(RouteContext& ctx) {
     ctx.file("audio/ogg", std::move(*bytes));
 }
 
+// A segment of an image path: letters, digits, ".", "_" and "-", and not "." or "..".
+bool isPlainSegment(const std::string& segment) {
+    if (segment.empty() || segment == "." || segment == "..") return false;
+    for (char c : segment) {
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                     c == '.' || c == '_' || c == '-';
+        if (!plain) return false;
+    }
+    return true;
+}
+
+// "/assets/images/a/b/c.png": fixture "images/a/b/c.png". Only plain segments; anything else
+// (an escape, an encoded character, an empty segment) is not found.
+void image(RouteContext& ctx) {
+    std::vector<std::string> segments;
+    const Fields& params = ctx.pathParams();
+    for (size_t i = 0; i < params.size(); ++i) {
+        segments.push_back(params[i].first);
+        if (i + 1 < params.size() || !params[i].second.empty()) segments.push_back(params[i].second);
+    }
+    std::string relative = "images";
+    bool plain = !segments.empty();
+    for (const std::string& segment : segments) {
+        plain = plain && isPlainSegment(segment);
+        relative += "/" + segment;
+    }
+    auto bytes = plain ? ctx.backend().readFixture(relative) : std::nullopt;
+    if (!bytes) {
+        ctx.notFound();
+        return;
+    }
+    bool jpeg = relative.size() > 4 && relative.compare(relative.size() - 4, 4, ".jpg") == 0;
+    ctx.file(jpeg ? "image/jpeg" : "image/png", std::move(*bytes));
+}
+
 }  // namespace
 
 void addResourceRoutes(Router& router) {
     router.add({"GET", "resource", "roomassets", Login::None}, roomAssets);
     router.add({"GET", "resource", "bkgmusic", Login::None}, backgroundMusic);
+    router.add({"GET", "assets", "images", Login::None}, image);
 }
 
 }  // namespace servers::backend

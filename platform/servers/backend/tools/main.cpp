@@ -40,8 +40,9 @@ const char kHelp[] =
     "\n"
     "Configuration keys: \"host\", \"port\", \"fixturesDir\", \"stateFile\", \"caBundle\",\n"
     "\"webApiSecretFile\", \"networkTcp\" (bool), \"loginIdleSeconds\" (1800),\n"
-    "\"transferCodeMinutes\" (30), \"workerThreads\" (8), \"newPlayer\" (game data of new\n"
-    "accounts: \"level\", \"xp\", \"coin\", \"diamond\", \"ruby\", \"scissors\", \"trophy\",\n"
+    "\"transferCodeMinutes\" (30), \"workerThreads\" (8), \"plainImagesPort\" (-1: off; 0: any\n"
+    "free port; a plain-HTTP listener for images and profile pictures only), \"newPlayer\"\n"
+    "(game data of new accounts: \"level\", \"xp\", \"coin\", \"diamond\", \"ruby\", \"scissors\", \"trophy\",\n"
     "\"event_trophy\", \"spinleft\", \"boost\" [8]), \"facebookUsers\" ([{\"id\", \"token\",\n"
     "\"name\"}]: the Facebook identities whose tokens are accepted), \"faults\" (a list of\n"
     "{\"fault\": kind, ...}: httpStatus {path, code, body}, redirect {path, location, code},\n"
@@ -54,7 +55,8 @@ const char kHelp[] =
     "Fixtures folder: GameConfigs.xml, LevelData.xml, RoomData.xml (their \"fileVersion\" is\n"
     "announced by /info/mobilestart), A/B variants GameConfigs_<tid>_<gid>.xml and\n"
     "RoomData_<tid>_<gid>.xml, room art packs rooms/<room id>.zip, room music\n"
-    "music/<room id>.ogg.\n";
+    "music/<room id>.ogg, images images/... (served as /assets/images/...); the repository's\n"
+    "platform/servers/backend/fixtures holds the room packs and images.\n";
 
 bool readSecret(const std::string& path, std::string& secret) {
     std::ifstream in(path, std::ios::binary);

@@ -29,7 +29,9 @@ struct BackendConfig {
 
     // Served files: "GameConfigs.xml", "LevelData.xml", "RoomData.xml", A/B variants
     // "GameConfigs_<tid>_<gid>.xml" and "RoomData_<tid>_<gid>.xml", room packs "rooms/<id>.zip",
-    // room music "music/<id>.ogg". Empty: nothing to serve.
+    // room music "music/<id>.ogg", images "images/..." (served as "/assets/images/..."). Empty:
+    // nothing to serve. The repository's platform/servers/backend/fixtures holds the packs and
+    // images.
     std::string fixturesDir;
 
     // Snapshot of the player store; empty: in memory only. Ignored when a store is shared in.
@@ -42,6 +44,11 @@ struct BackendConfig {
     int64_t loginIdleSeconds = 1800;  // a login cookie unused this long is forgotten
     int64_t transferCodeMinutes = 30;
     int workerThreads = 8;          // requests served at once (held replies occupy one each)
+
+    // The plain-HTTP listener for images and profile pictures (for a deployment whose image
+    // addresses begin with "http://"): -1 off, 0 a free port, else that port. Room packs, music
+    // and the actions are never served over it.
+    int plainImagesPort = -1;
 
     GameData newPlayer = defaultNewPlayer();
     std::vector<FacebookUser> facebookUsers;

@@ -42,6 +42,8 @@ public:
     std::string hostAndPort() const;
     // "https://127.0.0.1:port".
     std::string baseUrl() const;
+    // "http://127.0.0.1:port" of the plain-HTTP image listener; "" while it is off.
+    std::string plainImagesBaseUrl() const;
     const std::string& lastError() const;
 
     // The player store (the shared one when the configuration brought one). With a state file
