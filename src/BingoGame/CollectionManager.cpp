@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 
 #include "BingoGame/CollectionConfig.h"
 #include "Data/RoomsData.h"
@@ -59,4 +60,38 @@ engine::Array* CollectionManager::getCollectibleBucket(int room) const {
     if (!collectibleBuckets_ || room < 1 || unsigned(room - 1) >= collectibleBuckets_->count())
         return nullptr;
     return dynamic_cast<engine::Array*>(collectibleBuckets_->objectAtIndex(unsigned(room - 1)));
+}
+
+void CollectionManager::updateAllCollections(json_t* collections) {
+    if (!json_is_array(collections)) return;
+    User* player = User::getCurrentUser();
+    const int rooms = RoomsData::getNumRooms();
+    for (int room = 1; room <= rooms; ++room) {
+        player->setCollectionCount(room, 0);
+        for (int item = 0; item < CollectionConfig::kCollectiblesPerRoom; ++item)
+            player->setCollection(room, static_cast<short>(item), 0);
+    }
+    size_t i;
+    json_t* element;
+    json_array_foreach(collections, i, element) {
+        json_t* roomID = json_object_get(element, "roomid");
+        if (!json_is_integer(roomID)) continue;
+        const int room = static_cast<int>(json_integer_value(roomID));
+        json_t* total = json_object_get(element, "total");
+        player->setCollectionCount(room, json_is_integer(total) ? static_cast<int>(json_integer_value(total)) : 0);
+        json_t* items = json_object_get(element, "items");
+        if (!json_is_object(items)) continue;
+        const char* key;
+        json_t* entry;
+        json_object_foreach(items, key, entry) {
+            char* end = nullptr;
+            long item = std::strtol(key, &end, 10);
+            if (end == key || *end != '\0' || item < 0 || item >= CollectionConfig::kCollectiblesPerRoom) continue;
+            json_t* count = json_object_get(entry, "c");
+            player->setCollection(room, static_cast<short>(item),
+                                  json_is_integer(count) ? static_cast<int>(json_integer_value(count)) : 0);
+        }
+    }
+    player->saveFile();
+    resetAllCollectibleBuckets();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <jansson.h>
+
 #include "engine/Array.h"
 #include "engine/Object.h"
 #include "engine/RefPtr.h"
@@ -18,6 +20,12 @@ public:
     // beyond the cycles that every drawable collectible has completed. Nothing for a room out of
     // range.
     void resetCollectibleBucket(int room);
+
+    // The backend's collections (the login reply's "collect" array): every room's counters of the
+    // player go to 0, then each element ({"roomid", "total", "items": {"0".."11": {"c"}}}) writes
+    // its room's completed sets and item counts; the player is saved and the buckets rebuilt.
+    // Anything but an array does nothing.
+    void updateAllCollections(json_t* collections);
 
     // The room's bucket; null out of range or before the first rebuild.
     engine::Array* getCollectibleBucket(int room) const;

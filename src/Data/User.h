@@ -9,13 +9,19 @@
 #include "engine/Object.h"
 #include "engine/RefPtr.h"
 
+#include <jansson.h>
+
+#include "Web/AccountWebController.h"
+
 class DailyChallengeInfo;
 enum _MagicBoostID : int;
-struct json_t;
 
-namespace AccountWebController {
-struct AccountInfo;
-}
+namespace engine {
+class Array;
+class HttpClient;
+class HttpResponse;
+class Node;
+}  // namespace engine
 
 // The first-purchase promotions (1 to 3; 0 = none offered yet).
 enum _FirstPromoID : int { kFirstPromoNone = 0, kFirstPromo1 = 1, kFirstPromo2 = 2, kFirstPromo3 = 3 };
@@ -278,6 +284,50 @@ public:
     // text ("level", "Boost", "Diamond", "Coin", "Scissors", "Ruby").
     engine::Dictionary* getAnalyticPlayerStats();
 
+    // --- Synchronisation with the servers
+    // Applies a "gamedata" object (null or not an object: false, nothing done). The label names
+    // the source in the currency events (null: none). True when anything changed; then the
+    // settings are flushed and "BingoNotification_GameDataUpdate" posted (1 when the level
+    // changed, else 0).
+    bool overwriteGameData(json_t* gamedata, const char* label);
+    // The same on plain values. Not given: a negative spinLeft to friendsJoinedClaimed, any flag
+    // other than 0 and 1; level to eventTrophy and the boosts are always applied (boosts: eight
+    // counts in kind order, null for eight zeros).
+    bool overwriteGameData(int level, int xp, int coins, int diamonds, int ruby, int scissors, int trophy,
+                           int eventTrophy, int spinLeft, int nextSpinTime, int friendsInvited, int friendsJoined,
+                           int friendsInvitedClaimed, int friendsJoinedClaimed, int fbLikeClaimed, int androidMigrated,
+                           int tesmirPromoted, const uint16_t* boosts, const char* label);
+    // The player's keys of the login and start-up synchronisation reply.
+    void userInfoSyncWithServer(json_t* reply);
+    // "showpromo" (JSON true) and the bonus of "endtime", "claimtime" and "diamond".
+    void parseSuperDailyBonus(json_t* superBonus);
+    // Stores the record and its three keys when it has diamonds; otherwise nothing.
+    void setSuperDailyBonus(const _SuperDailyBonus& bonus);
+    // "bonus", "collection" and "interval" (all integers): the daily bonus, its collection part
+    // and the next claim (now + interval); false with no change when one is missing.
+    bool updateLoginBonus(json_t* dailyBonus);
+    // The account of a login becomes the player's (null or id 0: nothing).
+    void switchUser(const AccountWebController::AccountInfo* account);
+    // Forgets the account (and its Facebook id and friend lists); currencies and level stay.
+    void logoutUser();
+    // A web reply that says the login is no longer valid (status 2) starts a new login.
+    void onHttpRequestCompleted(engine::HttpClient* client, engine::HttpResponse* response);
+
+    // --- Friend lists, keyed by the friend's name: invited friends (FBInviteInfo), gifts sent and
+    // gift requests sent (the time as decimal text). Loaded from the settings on the first read;
+    // each setter replaces the whole list and stores it ("FBInvitedList", "FBGiftSentList",
+    // "FBGiftRequestSentList": entries joined by ";", fields by "^").
+    void setFacebookInvitedList(json_t* list);
+    void setFacebookGiftSentList(json_t* list);
+    void setFacebookGiftRequestSentList(engine::Array* requests);
+    engine::Dictionary* getFacebookInvitedList();
+    engine::Dictionary* getFacebookGiftSentList();
+    engine::Dictionary* getFacebookGiftRequestSentList();
+
+    // The player's picture: the avatar without a Facebook id, the Graph picture for an id of more
+    // than 10 characters, the backend's picture otherwise.
+    std::string getProfilePicURL();
+
     // The super daily bonus, read by the lobby and the purchase manager.
     _SuperDailyBonus superDailyBonus;
 
@@ -287,6 +337,7 @@ protected:
 private:
     static void addBought(int& counter, const char* key, int delta);
     void loadPassCode();
+    void forgetFriendLists();
 
 #define BINGO_USER_MEMBER(Type, Name, Key, Default, Rule) Type m##Name = static_cast<Type>(Default);
     BINGO_USER_FIELDS(BINGO_USER_MEMBER)

@@ -1,4 +1,7 @@
 // Analytics, attribution, push and Google sign-in against the Java side stand-in.
+#include <jansson.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -173,6 +176,41 @@ struct LoginObserver : engine::Object {
         }
     }
 };
+
+// The player's game data logs what it gained, under the reply's label; a level change sends its
+// attribution milestone.
+TEST_F(AnalyticsJvmTest, GameDataGainsAndLevelMilestones) {
+    User* user = User::getCurrentUser();
+    user->setCoins(100);
+    takeCalls();
+    auto gamedata = [user](int coins) {
+        json_t* data = json_pack("{s:i, s:i, s:i}", "level", user->getLevel(), "xp", user->getXP(), "coin", coins);
+        return data;
+    };
+    json_t* data = gamedata(250);
+    user->overwriteGameData(data, "rating");
+    json_decref(data);
+    EXPECT_EQ(takeCalls(), std::vector<std::string>{kMetrics + "\"Coin Rewarded\", \"rating\", 12, 150)"});
+    data = gamedata(100);
+    user->overwriteGameData(data, "rating");
+    json_decref(data);
+    EXPECT_EQ(takeCalls(), std::vector<std::string>{}) << "a loss logs nothing";
+    data = gamedata(400);
+    user->overwriteGameData(data, nullptr);
+    json_decref(data);
+    EXPECT_EQ(takeCalls(), std::vector<std::string>{}) << "no label, no events";
+
+    user->setLevel(2);
+    takeCalls();
+    user->setLevel(3);
+    std::vector<std::string> calls = takeCalls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "AppsFlyer.trackEvent(\"fv_level3_achieved\")"), calls.end())
+        << ::testing::PrintToString(calls);
+    user->setLevel(5);
+    calls = takeCalls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "AppsFlyer.trackEvent(\"fv_level4_achieved\")"), calls.end())
+        << ::testing::PrintToString(calls);
+}
 
 TEST_F(AnalyticsJvmTest, GoogleSignIn) {
     User::getCurrentUser();
