@@ -27,7 +27,8 @@ protected:
     }
 };
 
-TEST_F(DownloadableSpriteTest, CacheFileIsNamedByTheUrlsMd5InLowercaseHex) {
+// This program runs without the Java side, whose MD5 answers null: the digest is the sprite's own.
+TEST_F(DownloadableSpriteTest, CacheFileIsNamedByTheUrlsMd5InLowercaseHexWithoutTheJavaSide) {
     EXPECT_EQ(DownloadableSprite::md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(DownloadableSprite::md5Hex("http://a.b/c?d=1"), DownloadableSprite::md5Hex("http://a.b/c?d=1"));
     EXPECT_EQ(DownloadableSprite::md5Hex("The quick brown fox jumps over the lazy dog"),

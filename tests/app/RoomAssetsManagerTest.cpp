@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "App/RoomAssetsManager.h"
+#include "BingoGame/CollectionConfig.h"
 #include "Data/RoomsData.h"
 #include "DownloadTestSupport.h"
 #include "Web/WebSettings.h"
@@ -77,6 +78,19 @@ TEST_F(RoomAssetsManagerTest, MakesTheFoldersAndAnswersThePathTable) {
               RoomAssetsManager::getRoomPlistPath(7));
     EXPECT_EQ(RoomAssetsManager::getRoomBackgroundPlistPathByRoomNum(RoomsData::getRoomOrderByID(1)),
               RoomAssetsManager::getRoomBackgroundPlistPath(1));
+}
+
+TEST_F(RoomAssetsManagerTest, CollectionBackgroundFollowsTheArtFlagAndTheDefaultFlag) {
+    RoomsData::getNumRooms();  // the table sets the rooms' collection backgrounds up
+    CollectionConfig::setCollectionBaseConfigCount(8, 1, false);
+    CollectionConfig::setCollectionBaseConfigCount(1, 1, false);
+    EXPECT_EQ(RoomAssetsManager::getRoomCollectionBackgroundPlistPath(8),
+              w() + "Images/BingoGame/winter_collection_background.plist");
+    EXPECT_EQ(RoomAssetsManager::getRoomCollectionBackgroundPlistPath(1),
+              "Images/BingoGame/beach_collection_background.plist");
+    CollectionConfig::setCollectionBaseConfigCount(8, 1, true);
+    EXPECT_EQ(RoomAssetsManager::getRoomCollectionBackgroundPlistPath(8),
+              "Images/BingoGame/default_collection_background.plist");
 }
 
 TEST_F(RoomAssetsManagerTest, MusicPathForEachCombinationOfFlags) {
