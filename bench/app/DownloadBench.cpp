@@ -44,8 +44,7 @@ struct Stand {
         char pattern[] = "/tmp/download-bench-XXXXXX";
         folder = ::mkdtemp(pattern);
         std::string images = folder + "/fixtures/images";
-        if (::mkdir((folder + "/fixtures").c_str(), 0755) != 0 || ::mkdir(images.c_str(), 0755) != 0)
-            std::abort();
+        if (::mkdir((folder + "/fixtures").c_str(), 0755) != 0 || ::mkdir(images.c_str(), 0755) != 0) std::abort();
         std::string body(kFileSize, '\0');
         std::mt19937_64 random(7);
         for (size_t i = 0; i + 8 <= body.size(); i += 8) {
@@ -68,8 +67,9 @@ struct Stand {
     }
     ~Stand() {
         server.reset();
-        ::nftw(folder.c_str(), [](const char* path, const struct stat*, int, FTW*) { return ::remove(path); },
-               16, FTW_DEPTH | FTW_PHYS);
+        ::nftw(
+            folder.c_str(), [](const char* path, const struct stat*, int, FTW*) { return ::remove(path); }, 16,
+            FTW_DEPTH | FTW_PHYS);
     }
 };
 
@@ -83,8 +83,7 @@ size_t toFile(char* data, size_t size, size_t count, void* user) {
 }
 
 // The bare transfer: the same settings a careful client would use, into a plain file.
-bool bareTransfer(const std::string& url, const std::string& caFile, const std::string& target,
-                  bool syncAndRename) {
+bool bareTransfer(const std::string& url, const std::string& caFile, const std::string& target, bool syncAndRename) {
     std::string path = syncAndRename ? target + ".tmp" : target;
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -151,15 +151,13 @@ struct ProgressContext {
     int lastPercent;  // what this transfer reported last; libcurl repeats itself while idle
 };
 
-int onTransferProgress(void* user, curl_off_t expected, curl_off_t received, curl_off_t,
-                       curl_off_t) {
+int onTransferProgress(void* user, curl_off_t expected, curl_off_t received, curl_off_t, curl_off_t) {
     auto* context = static_cast<ProgressContext*>(user);
     if (!context->mailbox) return 0;
     // The only reason to stop a transfer: the manager is being torn down.
     if (context->mailbox->stopping.load()) return 1;
     int percent =
-        expected > 0 ? static_cast<int>(static_cast<double>(received) / static_cast<double>(expected) * 100.0)
-                     : 0;
+        expected > 0 ? static_cast<int>(static_cast<double>(received) / static_cast<double>(expected) * 100.0) : 0;
     if (percent == context->lastPercent) return 0;
     context->lastPercent = percent;
     auto* message = new DownloadManager::Message();
@@ -176,8 +174,7 @@ DownloadableContent::DownloadableContent(const std::string& url, const std::stri
                                          DownloadManagerDelegateProtocol* delegate)
     : url_(url), targetFile_(targetFile), delegate_(delegate) {}
 
-DownloadableContent* DownloadableContent::create(const std::string& url,
-                                                 const std::string& targetFile,
+DownloadableContent* DownloadableContent::create(const std::string& url, const std::string& targetFile,
                                                  DownloadManagerDelegateProtocol* delegate) {
     auto* content = new DownloadableContent(url, targetFile, delegate);
     content->autorelease();
@@ -195,8 +192,7 @@ DownloadManager::~DownloadManager() {
     mailbox_->stopping = true;
     std::unique_lock<std::mutex> lock(mailbox_->mutex);
     if (!mailbox_->workersDone.wait_for(lock, kStopWait, [this] { return mailbox_->workers == 0; })) {
-        AppLog::warning("DownloadManager: %d download(s) still running at teardown",
-                        mailbox_->workers);
+        AppLog::warning("DownloadManager: %d download(s) still running at teardown", mailbox_->workers);
     }
 }
 
@@ -206,8 +202,7 @@ std::string caBundleForTransfers() {
     std::string ca = engine::HttpClient::getInstance()->getSSLCAFile();
     if (!ca.empty()) return ca;
     std::string writable = engine::EngineFileUtils::getInstance()->getWriteablePath();
-    if (!writable.empty() && FileUtils::FileExists(writable + "gd_bundle.crt"))
-        return writable + "gd_bundle.crt";
+    if (!writable.empty() && FileUtils::FileExists(writable + "gd_bundle.crt")) return writable + "gd_bundle.crt";
     return std::string();
 }
 
@@ -297,26 +292,24 @@ DownloadManager::ErrorCode DownloadManager::run(const Transfer& transfer, Mailbo
     const char* userAgent = PlatformSettings::UserAgentString();
     // A redirect may go from plain HTTP to HTTPS, never the other way.
     bool secure = transfer.url.compare(0, 8, "https://") == 0;
-    bool ok = curl_easy_setopt(curl, CURLOPT_URL, transfer.url.c_str()) == CURLE_OK &&
-              curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-              curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, transfer.totalMs) == CURLE_OK &&
-              curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, transfer.connectMs) == CURLE_OK &&
-              curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-              (!userAgent || !*userAgent ||
-               curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent) == CURLE_OK) &&
-              curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-              curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
-              curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https") ==
-                  CURLE_OK &&
-              curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-              curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-              (transfer.caFile.empty() ||
-               curl_easy_setopt(curl, CURLOPT_CAINFO, transfer.caFile.c_str()) == CURLE_OK) &&
-              curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &writeToFile) == CURLE_OK &&
-              curl_easy_setopt(curl, CURLOPT_WRITEDATA, &file) == CURLE_OK &&
-              curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
-              curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onTransferProgress) == CURLE_OK &&
-              curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress) == CURLE_OK;
+    bool ok =
+        curl_easy_setopt(curl, CURLOPT_URL, transfer.url.c_str()) == CURLE_OK &&
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, transfer.totalMs) == CURLE_OK &&
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, transfer.connectMs) == CURLE_OK &&
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+        (!userAgent || !*userAgent || curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent) == CURLE_OK) &&
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https") == CURLE_OK &&
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+        (transfer.caFile.empty() || curl_easy_setopt(curl, CURLOPT_CAINFO, transfer.caFile.c_str()) == CURLE_OK) &&
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &writeToFile) == CURLE_OK &&
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &file) == CURLE_OK &&
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onTransferProgress) == CURLE_OK &&
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress) == CURLE_OK;
     if (!ok) {
         curl_easy_cleanup(curl);
         return kDownloadTransferFailed;

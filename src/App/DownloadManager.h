@@ -75,9 +75,9 @@ class DownloadManager : public engine::Object {
 public:
     enum ErrorCode {
         kDownloadOK = 0,
-        kDownloadBadJob = 1,            // no job, empty URL or empty target path
-        kDownloadFileOpenFailed = 2,    // the target's temporary file cannot be made
-        kDownloadTransferFailed = 3,    // set-up, transfer, status other than 200, file missing
+        kDownloadBadJob = 1,          // no job, empty URL or empty target path
+        kDownloadFileOpenFailed = 2,  // the target's temporary file cannot be made
+        kDownloadTransferFailed = 3,  // set-up, transfer, status other than 200, file missing
         kDownloadUnzipFailed = 4,
     };
 

@@ -28,43 +28,36 @@ DownloadableSprite* made(DownloadableSprite* sprite, Init init) {
 
 }  // namespace
 
-DownloadableSprite* DownloadableSprite::createWithURL(const std::string& url,
-                                                      const char* placeholderFile,
+DownloadableSprite* DownloadableSprite::createWithURL(const std::string& url, const char* placeholderFile,
                                                       bool showIndicator) {
     return createWithURL(url, engine::Rect(), placeholderFile, showIndicator);
 }
 
-DownloadableSprite* DownloadableSprite::createWithURL(const std::string& url,
-                                                      const engine::Rect& target,
-                                                      const char* placeholderFile,
-                                                      bool showIndicator) {
+DownloadableSprite* DownloadableSprite::createWithURL(const std::string& url, const engine::Rect& target,
+                                                      const char* placeholderFile, bool showIndicator) {
     return made(new DownloadableSprite(), [&](DownloadableSprite* sprite) {
         return sprite->initWithURL(url, target, placeholderFile, showIndicator);
     });
 }
 
-DownloadableSprite* DownloadableSprite::createWithURLSpriteFrameName(const std::string& url,
-                                                                     const char* frameName,
+DownloadableSprite* DownloadableSprite::createWithURLSpriteFrameName(const std::string& url, const char* frameName,
                                                                      bool showIndicator) {
     return createWithURLSpriteFrameName(url, engine::Rect(), frameName, showIndicator);
 }
 
-DownloadableSprite* DownloadableSprite::createWithURLSpriteFrameName(const std::string& url,
-                                                                     const engine::Rect& target,
-                                                                     const char* frameName,
-                                                                     bool showIndicator) {
+DownloadableSprite* DownloadableSprite::createWithURLSpriteFrameName(const std::string& url, const engine::Rect& target,
+                                                                     const char* frameName, bool showIndicator) {
     return made(new DownloadableSprite(), [&](DownloadableSprite* sprite) {
         return sprite->initWithURLSpriteFrameName(url, target, frameName, showIndicator);
     });
 }
 
-bool DownloadableSprite::initWithURL(const std::string& url, const engine::Rect& target,
-                                     const char* placeholderFile, bool showIndicator) {
+bool DownloadableSprite::initWithURL(const std::string& url, const engine::Rect& target, const char* placeholderFile,
+                                     bool showIndicator) {
     return initCommon(url, target, placeholderFile, nullptr, showIndicator);
 }
 
-bool DownloadableSprite::initWithURLSpriteFrameName(const std::string& url,
-                                                    const engine::Rect& target,
+bool DownloadableSprite::initWithURLSpriteFrameName(const std::string& url, const engine::Rect& target,
                                                     const char* frameName, bool showIndicator) {
     return initCommon(url, target, nullptr, frameName, showIndicator);
 }
@@ -106,8 +99,7 @@ bool DownloadableSprite::isSpriteDownloaded(const std::string& url) {
 }
 
 bool DownloadableSprite::hasTargetSize() const {
-    return target_.origin.x != 0 || target_.origin.y != 0 || target_.size.width != 0 ||
-           target_.size.height != 0;
+    return target_.origin.x != 0 || target_.origin.y != 0 || target_.size.width != 0 || target_.size.height != 0;
 }
 
 void DownloadableSprite::scaleToFit() {
@@ -116,9 +108,8 @@ void DownloadableSprite::scaleToFit() {
     setScale(std::min(target_.size.width / image.width, target_.size.height / image.height));
 }
 
-bool DownloadableSprite::initCommon(const std::string& url, const engine::Rect& target,
-                                    const char* placeholderFile, const char* frameName,
-                                    bool showIndicator) {
+bool DownloadableSprite::initCommon(const std::string& url, const engine::Rect& target, const char* placeholderFile,
+                                    const char* frameName, bool showIndicator) {
     target_ = target;
     std::string path = constructImageFilePath(url);
     if (!path.empty() && FileUtils::FileExists(path) && initWithFile(path)) {

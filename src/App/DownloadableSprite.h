@@ -25,23 +25,19 @@ public:
     static constexpr int kBusyIndicatorTag = 101;
 
     // Autoreleased; null when initialisation fails.
-    static DownloadableSprite* createWithURL(const std::string& url, const char* placeholderFile,
-                                             bool showIndicator);
+    static DownloadableSprite* createWithURL(const std::string& url, const char* placeholderFile, bool showIndicator);
     static DownloadableSprite* createWithURL(const std::string& url, const engine::Rect& target,
                                              const char* placeholderFile, bool showIndicator);
-    static DownloadableSprite* createWithURLSpriteFrameName(const std::string& url,
-                                                            const char* frameName,
+    static DownloadableSprite* createWithURLSpriteFrameName(const std::string& url, const char* frameName,
                                                             bool showIndicator);
     // A null frame name behaves as createWithURL without a placeholder file.
-    static DownloadableSprite* createWithURLSpriteFrameName(const std::string& url,
-                                                            const engine::Rect& target,
-                                                            const char* frameName,
-                                                            bool showIndicator);
+    static DownloadableSprite* createWithURLSpriteFrameName(const std::string& url, const engine::Rect& target,
+                                                            const char* frameName, bool showIndicator);
 
     bool initWithURL(const std::string& url, const engine::Rect& target, const char* placeholderFile,
                      bool showIndicator);
-    bool initWithURLSpriteFrameName(const std::string& url, const engine::Rect& target,
-                                    const char* frameName, bool showIndicator);
+    bool initWithURLSpriteFrameName(const std::string& url, const engine::Rect& target, const char* frameName,
+                                    bool showIndicator);
 
     // The cache folder (made when missing); "" without a cache folder.
     static std::string getImageCachePath();

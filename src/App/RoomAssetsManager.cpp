@@ -9,9 +9,9 @@
 
 #include "App/AppLog.h"
 #include "App/FileUtils.h"
+#include "BingoGame/CollectionConfig.h"
 #include "Data/RoomsData.h"
 #include "Web/WebFrame.h"
-#include "BingoGame/CollectionConfig.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
@@ -30,8 +30,7 @@ constexpr size_t kMaxArtFolderName = 127;
 bool isPlainName(const std::string& name) {
     if (name.empty()) return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-               c == '_' || c == '-';
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
     });
 }
 
@@ -89,13 +88,9 @@ void RoomAssetsManager::makeFolders() {
     }
 }
 
-std::string RoomAssetsManager::getRoomPlistPath(int roomId) {
-    return artPath(roomId, kArtFolder, "", ".plist");
-}
+std::string RoomAssetsManager::getRoomPlistPath(int roomId) { return artPath(roomId, kArtFolder, "", ".plist"); }
 
-std::string RoomAssetsManager::getRoomSpriteSheetPath(int roomId) {
-    return artPath(roomId, kArtFolder, "", ".png");
-}
+std::string RoomAssetsManager::getRoomSpriteSheetPath(int roomId) { return artPath(roomId, kArtFolder, "", ".png"); }
 
 std::string RoomAssetsManager::getRoomBackgroundPlistPath(int roomId) {
     return artPath(roomId, kArtFolder, "", "_background.plist");
@@ -158,14 +153,12 @@ std::string RoomAssetsManager::getRoomAssetURL(int roomId) {
     }
     std::string folder = engine::EngineFileUtils::getInstance()->getArtFolder();
     if (folder.size() > kMaxArtFolderName) folder.resize(kMaxArtFolderName);
-    return foundation::format("%s/resource/roomassets/room/%d/w/%d/h/%d/s/%s",
-                              webframe::baseUrl(true).c_str(), roomId, width, height,
-                              folder.c_str());
+    return foundation::format("%s/resource/roomassets/room/%d/w/%d/h/%d/s/%s", webframe::baseUrl(true).c_str(), roomId,
+                              width, height, folder.c_str());
 }
 
 std::string RoomAssetsManager::getRoomBkgMusicURL(int roomId) {
-    return foundation::format("%s/resource/bkgmusic/room/%d", webframe::baseUrl(true).c_str(),
-                              roomId);
+    return foundation::format("%s/resource/bkgmusic/room/%d", webframe::baseUrl(true).c_str(), roomId);
 }
 
 bool RoomAssetsManager::roomAssetsDownloadable(int roomId) { return artDownloadable(roomId); }
@@ -177,10 +170,9 @@ bool RoomAssetsManager::roomAssetsAvailable(int roomId) {
     if (!room || plainRoomName(roomId).empty()) return false;
     if (!room->getArtAssetDownloadable()) return true;
     if (writable().empty()) return false;
-    for (const std::string& path :
-         {getRoomPlistPath(roomId), getRoomBackgroundPlistPath(roomId), getRoomSpriteSheetPath(roomId),
-          getRoomBackgroundSpriteSheetPath(roomId), getRoomLobbyPlistPath(roomId),
-          getRoomLobbySpriteSheetPath(roomId)}) {
+    for (const std::string& path : {getRoomPlistPath(roomId), getRoomBackgroundPlistPath(roomId),
+                                    getRoomSpriteSheetPath(roomId), getRoomBackgroundSpriteSheetPath(roomId),
+                                    getRoomLobbyPlistPath(roomId), getRoomLobbySpriteSheetPath(roomId)}) {
         if (!FileUtils::FileExists(path)) return false;
     }
     return true;
@@ -192,8 +184,7 @@ bool RoomAssetsManager::roomMusicAvailable(int roomId) {
     return engine::EngineFileUtils::getInstance()->isFileExists(path + ".ogg");
 }
 
-bool RoomAssetsManager::downloadRoomAssetsAsync(int roomId,
-                                                RoomAssetsManagerDelegateProtocol* delegate) {
+bool RoomAssetsManager::downloadRoomAssetsAsync(int roomId, RoomAssetsManagerDelegateProtocol* delegate) {
     if (!RoomsData::getRoomData(roomId) || !artDownloadable(roomId)) return false;
     if (plainRoomName(roomId).empty() || writable().empty()) return false;
     if (roomAssetsAvailable(roomId)) return false;
@@ -214,8 +205,7 @@ bool RoomAssetsManager::downloadRoomMusicAsync(int roomId, DownloadManagerDelega
     if (roomMusicAvailable(roomId)) return false;
     forgetFinishedMusicJobs();
     engine::RefPtr<DownloadableContent> job = engine::RefPtr<DownloadableContent>::adopt(
-        new DownloadableContent(getRoomBkgMusicURL(roomId), getRoomBkgMusicDownloadPath(roomId),
-                                delegate));
+        new DownloadableContent(getRoomBkgMusicURL(roomId), getRoomBkgMusicDownloadPath(roomId), delegate));
     job->setRoomId(roomId);
     if (!DownloadManager::getInstance()->downloadAsync(job)) return false;
     musicJobs_.push_back(job);
@@ -257,10 +247,9 @@ void RoomAssetsManager::onComplete(DownloadableContent* content, DownloadManager
                            [content](const engine::RefPtr<DownloadableContent>& job) { return job == content; });
     if (it != artJobs_.end()) artJobs_.erase(it);
     // Another download of the same room may still be writing this zip; the last one deletes it.
-    bool roomStillPending = std::any_of(artJobs_.begin(), artJobs_.end(),
-                                        [roomId](const engine::RefPtr<DownloadableContent>& job) {
-                                            return job->getRoomId() == roomId;
-                                        });
+    bool roomStillPending =
+        std::any_of(artJobs_.begin(), artJobs_.end(),
+                    [roomId](const engine::RefPtr<DownloadableContent>& job) { return job->getRoomId() == roomId; });
     if (!roomStillPending) ::unlink(getRoomAssetFilePath(roomId).c_str());
 }
 
@@ -275,6 +264,5 @@ void RoomAssetsManager::moveUnzippedMusicFile(int roomId) {
     if (name.empty() || writable().empty()) return;
     std::string unpacked = writable() + kArtFolder + name + ".ogg";
     std::string target = getRoomBkgMusicDownloadPath(roomId);
-    if (FileUtils::FileExists(unpacked) && !FileUtils::FileExists(target))
-        FileUtils::RenameFile(unpacked, target);
+    if (FileUtils::FileExists(unpacked) && !FileUtils::FileExists(target)) FileUtils::RenameFile(unpacked, target);
 }

@@ -44,8 +44,7 @@ TEST_F(DownloadManagerTest, DownloadsTheFileAndReleasesTheJob) {
     EXPECT_EQ(delegate.lastCode(), DownloadManager::kDownloadOK);
     EXPECT_EQ(readFile(target), body);
     EXPECT_EQ(content->retainCount(), 1u);
-    EXPECT_EQ(listFolder(targets.path()), std::vector<std::string>{"big.png"})
-        << "no temporary file stays behind";
+    EXPECT_EQ(listFolder(targets.path()), std::vector<std::string>{"big.png"}) << "no temporary file stays behind";
 
     // Progress is handed out one message per frame and the completion comes after the last one.
     const Heard& last = delegate.heard.back();
@@ -66,8 +65,7 @@ TEST_F(DownloadManagerTest, FailedTransfersKeepTheEarlierTarget) {
     fixture("images/file.png", std::string(200 * 1024, 'n'));
     const std::vector<Case> cases = {
         {"404", [](servers::backend::BackendFaults& f) { f.httpStatus("/assets/images", 404); }},
-        {"500 with a body",
-         [](servers::backend::BackendFaults& f) { f.httpStatus("/assets/images", 500, "oops"); }},
+        {"500 with a body", [](servers::backend::BackendFaults& f) { f.httpStatus("/assets/images", 500, "oops"); }},
         {"body cut mid-way", [](servers::backend::BackendFaults& f) { f.closeMidBody("/assets/images"); }},
         {"connection dropped", [](servers::backend::BackendFaults& f) { f.dropConnection("/assets/images"); }},
     };
@@ -262,8 +260,8 @@ TEST_F(DownloadManagerTest, RefusedJobs) {
 }
 
 TEST_F(DownloadManagerTest, UnwritableTargetFolderGivesFileOpenFailed) {
-    ASSERT_TRUE(downloads()->downloadAsync(
-        job("/assets/images/poster.png", targets.file("missing-folder/p.png"), &delegate)));
+    ASSERT_TRUE(
+        downloads()->downloadAsync(job("/assets/images/poster.png", targets.file("missing-folder/p.png"), &delegate)));
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(delegate.lastCode(), DownloadManager::kDownloadFileOpenFailed);
     EXPECT_TRUE(server->recorded().empty()) << "nothing was asked of the server";

@@ -23,8 +23,8 @@ void RecordingDelegate::onProgress(DownloadableContent* content, int percent) {
 }
 
 int RecordingDelegate::completions() const {
-    return static_cast<int>(std::count_if(heard.begin(), heard.end(),
-                                          [](const Heard& h) { return h.kind == Heard::Complete; }));
+    return static_cast<int>(
+        std::count_if(heard.begin(), heard.end(), [](const Heard& h) { return h.kind == Heard::Complete; }));
 }
 
 int RecordingDelegate::lastCode() const {
@@ -65,8 +65,8 @@ void DownloadTest::SetUp() {
     auto* files = engine::EngineFileUtils::getInstance();
     files->setWriteablePathOverride(writable.path() + "/");
     files->setCachePathOverride(cache.path() + "/");
-    for (const char* name : {"rooms/7.zip", "rooms/8.zip", "music/8.ogg", "images/poster.png",
-                             "images/rooms/egypt.png"}) {
+    for (const char* name :
+         {"rooms/7.zip", "rooms/8.zip", "music/8.ogg", "images/poster.png", "images/rooms/egypt.png"}) {
         served.write(name, readFile(repositoryFixtures() + "/" + name));
     }
     config.webApiSecret = servers::randomHex(16);
@@ -98,8 +98,7 @@ bool DownloadTest::runUntil(const std::function<bool()>& done, std::chrono::mill
     while (!done()) {
         std::chrono::duration<double> left = deadline - std::chrono::steady_clock::now();
         if (left.count() <= 0) return false;
-        if (downloads->waitingMessages() == 0 && !downloads->waitForMessages(1, left.count()))
-            return false;
+        if (downloads->waitingMessages() == 0 && !downloads->waitForMessages(1, left.count())) return false;
         engine::testing::runFrames(1);
     }
     return true;

@@ -50,8 +50,7 @@ protected:
 
     // Runs frames, each after waiting for a message of the download workers, until done() or
     // `limit` of real time has passed. False on time-out.
-    bool runUntil(const std::function<bool()>& done,
-                  std::chrono::milliseconds limit = std::chrono::seconds(20));
+    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
     // Until the manager has no pending job.
     bool runUntilIdle(std::chrono::milliseconds limit = std::chrono::seconds(20));
 

@@ -115,7 +115,8 @@ TEST_F(DownloadableSpriteTest, SpritesForOneUrlShareOneWholeCacheFile) {
     ASSERT_TRUE(a && b);
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(readFile(cacheFile(posterUrl())), poster());
-    EXPECT_EQ(listFolder(cache.file("bingo_image_cache")), std::vector<std::string>{DownloadableSprite::md5Hex(posterUrl())});
+    EXPECT_EQ(listFolder(cache.file("bingo_image_cache")),
+              std::vector<std::string>{DownloadableSprite::md5Hex(posterUrl())});
     EXPECT_EQ(a->getContentSize().width, 160);
     EXPECT_EQ(b->getContentSize().width, 160);
 }

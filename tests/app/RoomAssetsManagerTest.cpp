@@ -44,10 +44,12 @@ protected:
     std::string w() const { return writable.path() + "/"; }
     // The six files a downloadable room needs, at their writable paths.
     std::vector<std::string> sixFiles(int roomId) {
-        return {RoomAssetsManager::getRoomPlistPath(roomId), RoomAssetsManager::getRoomBackgroundPlistPath(roomId),
+        return {RoomAssetsManager::getRoomPlistPath(roomId),
+                RoomAssetsManager::getRoomBackgroundPlistPath(roomId),
                 RoomAssetsManager::getRoomSpriteSheetPath(roomId),
                 RoomAssetsManager::getRoomBackgroundSpriteSheetPath(roomId),
-                RoomAssetsManager::getRoomLobbyPlistPath(roomId), RoomAssetsManager::getRoomLobbySpriteSheetPath(roomId)};
+                RoomAssetsManager::getRoomLobbyPlistPath(roomId),
+                RoomAssetsManager::getRoomLobbySpriteSheetPath(roomId)};
     }
 };
 
@@ -234,7 +236,8 @@ TEST_F(RoomAssetsManagerTest, FailedPacksStillReportMoveTheMusicAndDeleteTheZip)
         ASSERT_TRUE(runUntilIdle());
         EXPECT_EQ(heard.completions, (std::vector<std::pair<int, int>>{{8, c.code}}));
         EXPECT_FALSE(rooms()->roomAssetsAvailable(8));
-        for (const std::string& file : sixFiles(8)) EXPECT_FALSE(engine::EngineFileUtils::getInstance()->isFileExists(file));
+        for (const std::string& file : sixFiles(8))
+            EXPECT_FALSE(engine::EngineFileUtils::getInstance()->isFileExists(file));
         EXPECT_FALSE(writable.exists("Images/BingoGame/Room8.zip"));
         EXPECT_EQ(readFile(writable.file("Audio/Background/winter.ogg")), "earlier");
         ::unlink(writable.file("Audio/Background/winter.ogg").c_str());

@@ -36,8 +36,7 @@ bool PlainImageListener::start(const std::string& host, int port, std::string* e
     }
     thread_ = std::thread([this] { http_->listen_after_bind(); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!http_->is_running() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    while (!http_->is_running() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     return true;
 }
 
@@ -61,9 +60,8 @@ void PlainImageListener::handle(const httplib::Request& request, httplib::Respon
     entry.encrypted = false;
     backend_.log.add(std::move(entry));
 
-    const Route* route = servedOverPlainHttp(routePath)
-                             ? backend_.router.find("GET", routePath.controller, routePath.action)
-                             : nullptr;
+    const Route* route =
+        servedOverPlainHttp(routePath) ? backend_.router.find("GET", routePath.controller, routePath.action) : nullptr;
     if (!route) {
         response.status = 404;
         return;
