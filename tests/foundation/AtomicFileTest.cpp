@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
 
 #include "foundation/AtomicFile.h"
 #include "testsupport/TempDir.h"
@@ -58,6 +62,43 @@ TEST(AtomicFile, RefusesUnwritablePlaces) {
     EXPECT_FALSE(foundation::AtomicFile::write("", std::string("x")));
     EXPECT_FALSE(foundation::AtomicFile::write(dir.path() + "/", std::string("x")));
     EXPECT_EQ(entriesIn(dir.path()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AtomicFile, TheNextWriteRemovesTemporariesACrashLeftButNotALiveWritersOrOtherFiles) {
+    testsupport::TempDir dir;
+    std::string path = dir.write("players.json", "v1");
+    std::vector<std::string> crashed;
+    foundation::AtomicFile::setCrashHookForTests([&](const std::string& temp, const std::string&) {
+        crashed.push_back(temp);
+        return true;
+    });
+    EXPECT_FALSE(foundation::AtomicFile::write(path, std::string("lost 1")));
+    EXPECT_FALSE(foundation::AtomicFile::write(path, std::string("lost 2")));
+    foundation::AtomicFile::setCrashHookForTests(nullptr);
+    ASSERT_EQ(crashed.size(), 2u);
+
+    // Files that only look alike, and a writer still at work on the same target.
+    dir.write("players.json.tmp-notes", "keep");   // longer than the pattern
+    dir.write("other.json.tmp-abcdef", "keep");    // another target's
+    dir.write("players.json.tmp", "keep");
+    foundation::AtomicFileWriter live(path);
+    ASSERT_TRUE(live.good());
+    ASSERT_TRUE(live.append("live", 4));
+
+    ASSERT_TRUE(foundation::AtomicFile::write(path, std::string("v2")));
+    for (const std::string& temp : crashed) EXPECT_NE(access(temp.c_str(), F_OK), 0) << temp << " was left";
+    EXPECT_EQ(dir.read("players.json"), "v2");
+    EXPECT_EQ(dir.read("players.json.tmp-notes"), "keep");
+    EXPECT_EQ(dir.read("other.json.tmp-abcdef"), "keep");
+    EXPECT_EQ(dir.read("players.json.tmp"), "keep");
+
+    ASSERT_TRUE(live.commit()) << "the live writer's temporary file survived the other write";
+    EXPECT_EQ(dir.read("players.json"), "live");
+    EXPECT_EQ(entriesIn(dir.path()), 4);
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 
 namespace foundation {
 
-// Crash-safe whole-file replacement: the bytes go to a temporary file in the same folder, are
-// flushed to disk, and the temporary file is renamed over the target. A crash or a full disk at
-// any point leaves either the old file or the new one, never a mix.
+// Crash-safe whole-file replacement: the bytes go to a temporary file in the same folder
+// ("<name>.tmp-XXXXXX", or ".tmp-XXXXXX" for names too long for the suffix), are flushed to
+// disk, the temporary file is renamed over the target and the folder is synced, so the new name
+// survives a power cut too. A crash or a full disk at any point leaves either the old file or the
+// new one, never a mix. Temporary files of this pattern that a crashed writer left are removed
+// by the next writer of the same target; a live writer's are not (it holds a lock on its file).
 class AtomicFile {
 public:
     // Writes data to path. On failure the old file is untouched, no temporary file is left

@@ -14,6 +14,9 @@ namespace engine {
 
 namespace {
 
+// Redirects a GET follows before it fails.
+constexpr long kMaxRedirects = 5;
+
 size_t appendBody(char* data, size_t size, size_t count, void* userdata) {
     auto* body = static_cast<std::vector<char>*>(userdata);
     body->insert(body->end(), data, data + size * count);
@@ -285,6 +288,10 @@ int HttpClient::processTask(HttpRequest* request, bool post, std::vector<char>* 
         ok = curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent.c_str()) == CURLE_OK;
     ok = ok && curl_easy_setopt(curl, CURLOPT_URL, request->getUrl()) == CURLE_OK;
     ok = ok && curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, post ? 0L : 1L) == CURLE_OK;
+    // A redirect may only lead to HTTPS (never down to plain HTTP), and only a few of them: a
+    // chain longer than kMaxRedirects fails the transfer.
+    ok = ok && curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK;
+    ok = ok && curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK;
     ok = ok && curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody) == CURLE_OK;
     ok = ok && curl_easy_setopt(curl, CURLOPT_WRITEDATA, body) == CURLE_OK;
     ok = ok && curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenStopping) == CURLE_OK;

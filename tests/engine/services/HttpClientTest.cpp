@@ -210,6 +210,20 @@ protected:
         };
         server->Get("/moved", redirect);
         server->Post("/moved", redirect);
+        // "/hops/N" redirects to "/hops/N-1" until "/hops/0" answers.
+        server->Get(R"(/hops/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            int left = std::stoi(req.matches[1]);
+            if (left == 0) {
+                res.set_content("arrived", "text/plain");
+                return;
+            }
+            res.status = 302;
+            res.set_header("Location", "/hops/" + std::to_string(left - 1));
+        });
+        server->Get("/downgrade", [this](const httplib::Request&, httplib::Response& res) {
+            res.status = 302;
+            res.set_header("Location", plainLocation);
+        });
         server->Get("/login", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("Set-Cookie", "sid=first; Path=/");
             res.set_content("in", "text/plain");
@@ -281,6 +295,7 @@ protected:
     std::unique_ptr<httplib::SSLServer> server;
     std::thread serverThread;
     int port = 0;
+    std::string plainLocation;  // where "/downgrade" sends the client
     Gate slowGate;
     std::atomic<bool> slowEntered{false};
     std::atomic<bool> slowLeft{false};
@@ -367,6 +382,34 @@ TEST_F(HttpClientTest, OnlyStatus200SucceedsAndFailuresKeepBodyAndCode) {
         EXPECT_EQ(replies[i].code, cases[i].code);
         EXPECT_EQ(replies[i].body, cases[i].body);
     }
+}
+
+TEST_F(HttpClientTest, RedirectsStayOnHttpsAndEndAfterFive) {
+    // A plain HTTP server that would answer 200 at once, were the client to follow it there.
+    RawServer plain("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nplain");
+    plainLocation = "http://127.0.0.1:" + std::to_string(plain.port()) + "/hello";
+    startServer();
+    struct Case {
+        const char* path;
+        bool succeed;
+    } cases[] = {
+        {"/hops/5", true},    // five redirects are followed
+        {"/hops/6", false},   // the sixth is not
+        {"/hops/500", false},
+        {"/downgrade", false},
+    };
+    for (const Case& c : cases) send(HttpRequest::Type::Get, url(c.path), c.path);
+    waitForReplies(4);
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(cases[i].path);
+        EXPECT_EQ(replies[i].succeed, cases[i].succeed);
+        if (cases[i].succeed) {
+            EXPECT_EQ(replies[i].body, "arrived");
+        } else {
+            EXPECT_NE(replies[i].body, "plain");
+        }
+    }
+    EXPECT_NE(replies[3].error, "") << "the refused downgrade says why";
 }
 
 TEST_F(HttpClientTest, PeerNotSignedByTheTrustedCaFails) {
