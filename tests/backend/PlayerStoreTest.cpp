@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <regex>
 #include <thread>
 #include <vector>
 
 #include "foundation/AtomicFile.h"
+#include "servers/Json.h"
 #include "servers/PlayerStore.h"
 #include "testsupport/ManualClockFixture.h"
 #include "testsupport/TempDir.h"
@@ -14,6 +16,7 @@ namespace {
 
 using servers::Player;
 using servers::PlayerStore;
+using servers::Account;
 
 class PlayerStoreTest : public testsupport::ManualClockTest {
 protected:
@@ -204,18 +207,131 @@ TEST_F(PlayerStoreTest, DamagedSnapshotIsRefusedAndLeftAlone) {
     EXPECT_TRUE(store.open(path));
 }
 
-TEST_F(PlayerStoreTest, SnapshotWriteFailureKeepsTheOldFile) {
+// Fails every snapshot write while it lives (the disk is full), or every n-th one.
+class FailingWrites {
+public:
+    explicit FailingWrites(int every = 1) {
+        foundation::AtomicFile::setCrashHookForTests([this, every](const std::string&, const std::string&) {
+            return ++writes_ % every == 0;
+        });
+    }
+    ~FailingWrites() { foundation::AtomicFile::setCrashHookForTests(nullptr); }
+
+private:
+    std::atomic<int> writes_{0};
+};
+
+TEST_F(PlayerStoreTest, AChangeThatCannotBeStoredIsRefusedAndUndone) {
     std::string path = dir.file("players.json");
     PlayerStore store;
     ASSERT_TRUE(store.open(path));
-    uint64_t id = store.create(nullptr).account.id;
+    uint64_t id = store.create([](Player& p) { p.game.coin = 5; }).account.id;
+    std::string code = store.issueTransferCode(id, clock->wallSeconds() + 60);
     std::string before = dir.read("players.json");
-    foundation::AtomicFile::setCrashHookForTests([](const std::string&, const std::string&) { return true; });
-    store.modify(id, [](Player& p) { p.game.coin = 1; });
-    foundation::AtomicFile::setCrashHookForTests(nullptr);
-    EXPECT_FALSE(store.lastSaveError().empty());
+    {
+        FailingWrites full;
+        EXPECT_FALSE(store.modify(id, [](Player& p) { p.game.coin = 1; }));
+        EXPECT_EQ(store.create(nullptr).account.id, 0u) << "no account without its write";
+        EXPECT_EQ(store.issueTransferCode(id, clock->wallSeconds() + 60), "");
+        EXPECT_FALSE(store.redeemTransferCode(code, clock->wallSeconds()));
+        EXPECT_FALSE(store.lastSaveError().empty());
+    }
     EXPECT_EQ(dir.read("players.json"), before);
-    EXPECT_EQ(store.find(id)->game.coin, 1) << "the change itself stays in memory";
+    EXPECT_EQ(store.find(id)->game.coin, 5) << "memory agrees with the file";
+    EXPECT_EQ(store.size(), 1u);
+
+    uint64_t next = store.create(nullptr).account.id;
+    EXPECT_GT(next, id + 1) << "the id of the failed account is not handed out again";
+    EXPECT_EQ(store.redeemTransferCode(code, clock->wallSeconds()), id) << "the code outlived the failed redeem";
+    EXPECT_TRUE(store.lastSaveError().empty());
+}
+
+TEST_F(PlayerStoreTest, ConcurrentChangesShareWritesAndFailedOnesAreUndoneForAll) {
+    std::string path = dir.file("players.json");
+    PlayerStore store;
+    ASSERT_TRUE(store.open(path));
+    constexpr int kThreads = 8, kChanges = 40;
+    std::vector<uint64_t> ids;
+    for (int t = 0; t < kThreads; ++t) ids.push_back(store.create(nullptr).account.id);
+    std::vector<int> succeeded(kThreads, 0);
+    {
+        FailingWrites everyThird(3);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < kChanges; ++i)
+                    if (store.modify(ids[t], [](Player& p) { ++p.game.coin; })) ++succeeded[t];
+            });
+        }
+        for (auto& thread : threads) thread.join();
+    }
+    PlayerStore reopened;
+    ASSERT_TRUE(reopened.open(path));
+    int total = 0;
+    for (int t = 0; t < kThreads; ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(store.find(ids[t])->game.coin, succeeded[t]) << "memory holds exactly the acknowledged changes";
+        EXPECT_EQ(reopened.find(ids[t])->game.coin, succeeded[t]) << "and so does the file";
+        total += succeeded[t];
+    }
+    EXPECT_GT(total, 0);
+    EXPECT_LT(total, kThreads * kChanges);
+}
+
+TEST_F(PlayerStoreTest, HostileBytesInEveryTextFieldSurviveAReopenCleaned) {
+    const std::string hostile = std::string("a\0b\xff\xc3(", 6) + "\xed\xa0\x80z";  // NUL, stray, cut, surrogate
+    const std::string cleaned = servers::validUtf8(hostile);
+    ASSERT_EQ(cleaned.find('\0'), std::string::npos);
+    std::string path = dir.file("players.json");
+    uint64_t id = 0;
+    {
+        PlayerStore store;
+        ASSERT_TRUE(store.open(path));
+        id = store.create([&](Player& p) {
+                      Account& a = p.account;
+                      for (std::string* text : {&a.displayName, &a.facebookId, &a.platformPlayerId, &a.advertisingId,
+                                                &a.timezone, &a.deviceIdentifier, &a.appsflyerId, &a.mediaSource,
+                                                &a.campaign, &p.boostPromoPack})
+                          *text = hostile;
+                      a.emails = {hostile};
+                      a.clicks[hostile] = 1;
+                      p.consents[hostile] = servers::Consent{true, 2};
+                      p.claimedOnce = {hostile};
+                      p.consumedOrderIds = {hostile};
+                      p.invited = {{hostile, hostile, 7}};
+                      p.giftSent = p.invited;
+                      p.giftRequestSent = p.invited;
+                      p.abTests = {{1, 2, 3, hostile, true, false, true}};
+                  }).account.id;
+        ASSERT_NE(id, 0u);
+    }
+    PlayerStore reopened;
+    std::string error;
+    ASSERT_TRUE(reopened.open(path, &error)) << error;
+    Player p = *reopened.find(id);
+    EXPECT_EQ(p.account.displayName, cleaned);
+    EXPECT_EQ(p.account.timezone, cleaned);
+    EXPECT_EQ(p.account.deviceIdentifier, cleaned);
+    EXPECT_EQ(p.account.campaign, cleaned);
+    EXPECT_EQ(p.boostPromoPack, cleaned);
+    EXPECT_EQ(p.account.emails, std::vector<std::string>{cleaned});
+    EXPECT_EQ(p.account.clicks.count(cleaned), 1u);
+    EXPECT_EQ(p.consents.count(cleaned), 1u);
+    EXPECT_EQ(p.consumedOrderIds.count(cleaned), 1u);
+    ASSERT_EQ(p.invited.size(), 1u);
+    EXPECT_EQ(p.invited[0].name, cleaned);
+    EXPECT_EQ(p.giftRequestSent[0].facebookId, cleaned);
+    EXPECT_EQ(p.abTests[0].cdValue, cleaned);
+
+    // A snapshot that a NUL reached (as an earlier version wrote it) still opens.
+    std::string text = dir.read("players.json");
+    size_t at = text.find("\"timezone\":\"");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + 12, "x\\u0000y");
+    dir.write("players.json", text);
+    PlayerStore older;
+    ASSERT_TRUE(older.open(path, &error)) << error;
+    EXPECT_EQ(older.find(id)->account.timezone.find('\0'), std::string::npos);
 }
 
 TEST_F(PlayerStoreTest, TransferCodesExpireAreSingleUseAndReplaceEachOther) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BackendFixture.h"
+#include "foundation/AtomicFile.h"
 
 namespace {
 
@@ -83,6 +84,76 @@ TEST_F(StateFile, StartNeedsASecret) {
     servers::backend::BackendServer refused(config);
     EXPECT_FALSE(refused.start());
     EXPECT_NE(refused.lastError().find("secret"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StateFile, NulAndBrokenUtf8InFormFieldsAreStoredCleanAndTheStoreStillOpens) {
+    startServer();
+    const std::string hostile = "x%00y%FF%C3z";
+    ASSERT_EQ(client->post("/account/create", "playername=" + hostile + "&playerid=" + hostile + "&advertiseid=" +
+                                                  hostile + "&" + form("timezone=" + hostile))
+                  .envelopeStatus(),
+              0);
+    createdId = server->store().ids().back();
+    const std::string user = "userid=" + std::to_string(createdId);
+    for (const std::string request :
+         {"/user/updatedeviceidentifier?identifier", "/user/updateappsflyer?appsflyerid",
+          "/user/updateappsflyer?media_source", "/user/updateappsflyer?campaign", "/user/uploadinfo?emails"}) {
+        size_t q = request.find('?');
+        backendtest::HttpResult reply =
+            client->post(request.substr(0, q), user + "&" + request.substr(q + 1) + "=" + hostile);
+        EXPECT_EQ(reply.envelopeStatus(), 0) << request << ": " << reply.body;
+    }
+    createdPass = server->store().find(createdId)->account.passCode;
+
+    restartServer();
+    backendtest::HttpResult login = client->post("/account/relogin", relogin());
+    ASSERT_EQ(login.envelopeStatus(), 0) << login.body;
+    servers::Player p = *server->store().find(createdId);
+    const std::string clean = "x\xEF\xBF\xBDy\xEF\xBF\xBD\xEF\xBF\xBDz";
+    for (const std::string* text : {&p.account.displayName, &p.account.platformPlayerId, &p.account.advertisingId,
+                                    &p.account.deviceIdentifier, &p.account.appsflyerId, &p.account.mediaSource,
+                                    &p.account.campaign, &p.account.emails.at(0)})
+        EXPECT_EQ(*text, clean);
+    EXPECT_EQ(p.account.timezone, "UTC") << "the relogin's own time zone";
+}
+
+TEST_F(StateFile, AChangeIsAcknowledgedOnlyOnceStoredAndIdsAreNotReused) {
+    startServer();
+    ASSERT_EQ(createAccount(*client, "Kept").envelopeStatus(), 0);
+    const uint64_t kept = createdId;
+    const std::string keptPass = createdPass;
+    {
+        // The disk is full: every write of the state file fails.
+        foundation::AtomicFile::setCrashHookForTests([](const std::string&, const std::string&) { return true; });
+        auto other = newClient();
+        backendtest::HttpResult created = createAccount(*other, "Lost");
+        EXPECT_EQ(created.status, 500) << created.body;
+        EXPECT_EQ(other->cookie("sid"), "") << "no login for an account that was not stored";
+        backendtest::HttpResult changed =
+            client->post("/user/updateadvertisingid", "userid=" + std::to_string(kept) + "&advertiseid=never");
+        EXPECT_EQ(changed.status, 500) << changed.body;
+        foundation::AtomicFile::setCrashHookForTests(nullptr);
+    }
+    EXPECT_EQ(server->store().size(), 1u);
+    EXPECT_EQ(server->store().find(kept)->account.advertisingId, "ad-1") << "memory agrees with the file";
+
+    auto late = newClient();
+    ASSERT_EQ(createAccount(*late, "Later").envelopeStatus(), 0);
+    const uint64_t later = createdId;
+    EXPECT_GT(later, kept + 1);
+
+    restartServer();
+    EXPECT_TRUE(server->store().exists(kept));
+    EXPECT_TRUE(server->store().exists(later));
+    createdId = kept;
+    createdPass = keptPass;
+    EXPECT_EQ(client->post("/account/relogin", relogin()).envelopeStatus(), 0);
+    ASSERT_EQ(createAccount(*client, "Next").envelopeStatus(), 0);
+    EXPECT_GT(createdId, later) << "no acknowledged id is handed out again after a restart";
 }
 
 }  // namespace

@@ -402,7 +402,17 @@ Reply Backend::route(const std::string& method, const RoutePath& path, const Fie
         }
     }
     RouteContext context(*this, query, form, path.params, player);
+    const uint64_t failedBefore = PlayerStore::failedChangesOnThisThread();
     route->handler(context);
+    if (PlayerStore::failedChangesOnThisThread() != failedBefore) {
+        // A change the store could not keep was undone: the request failed, whatever the route
+        // made of it (a login cookie it gave included).
+        Reply failed;
+        failed.http = 500;
+        failed.contentType = "application/json";
+        failed.body = envelope(kBadRequest, nullptr);
+        return failed;
+    }
     return context.reply();
 }
 

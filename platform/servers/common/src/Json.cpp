@@ -4,7 +4,9 @@ namespace servers {
 
 JsonPtr parseJson(const std::string& text, std::string* error) {
     json_error_t err;
-    json_t* root = json_loadb(text.data(), text.size(), 0, &err);
+    // "\u0000" inside a string is read (as the writer writes a NUL that reached a value): a
+    // document this code wrote is always one it can read back.
+    json_t* root = json_loadb(text.data(), text.size(), JSON_ALLOW_NUL, &err);
     if (!root && error) *error = std::string(err.text) + " (line " + std::to_string(err.line) + ")";
     return JsonPtr(root);
 }

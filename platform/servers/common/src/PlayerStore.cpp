@@ -28,7 +28,55 @@ std::string upper(std::string text) {
     return text;
 }
 
+thread_local uint64_t failedChanges = 0;
+
+void clean(std::string& text) { text = validUtf8(text); }
+
+void clean(std::vector<std::string>& texts) {
+    for (auto& text : texts) clean(text);
+}
+
+void clean(std::set<std::string>& texts) {
+    std::set<std::string> out;
+    for (const auto& text : texts) out.insert(validUtf8(text));
+    texts.swap(out);
+}
+
+template <typename Value>
+void cleanKeys(std::map<std::string, Value>& map) {
+    std::map<std::string, Value> out;
+    for (auto& entry : map) out[validUtf8(entry.first)] = entry.second;
+    map.swap(out);
+}
+
+void clean(std::vector<FriendEntry>& entries) {
+    for (auto& entry : entries) {
+        clean(entry.name);
+        clean(entry.facebookId);
+    }
+}
+
 }  // namespace
+
+void PlayerStore::cleanTexts(Player& p) {
+    Account& a = p.account;
+    for (std::string* text : {&a.passCode, &a.displayName, &a.facebookId, &a.platformPlayerId, &a.advertisingId,
+                              &a.timezone, &a.deviceIdentifier, &a.appsflyerId, &a.mediaSource, &a.campaign,
+                              &p.boostPromoPack, &p.adSettings})
+        clean(*text);
+    clean(a.emails);
+    cleanKeys(a.clicks);
+    cleanKeys(p.consents);
+    clean(p.claimedOnce);
+    clean(p.consumedOrderIds);
+    if (p.dailyChallenge) cleanKeys(p.dailyChallenge->rewards);
+    clean(p.invited);
+    clean(p.giftSent);
+    clean(p.giftRequestSent);
+    for (auto& test : p.abTests) clean(test.cdValue);
+}
+
+uint64_t PlayerStore::failedChangesOnThisThread() { return failedChanges; }
 
 bool GameData::operator==(const GameData& o) const {
     return level == o.level && xp == o.xp && coin == o.coin && diamond == o.diamond &&
@@ -61,8 +109,8 @@ bool PlayerStore::open(const std::string& snapshotPath, std::string* error) {
     }
     std::lock_guard<std::mutex> lock(mutex_);
     path_ = snapshotPath;
-    saveLocked();
-    if (!saveError_.empty()) {
+    undo_.clear();
+    if (!writeSnapshot(toJsonLocked())) {
         if (error) *error = saveError_;
         path_.clear();
         return false;
@@ -72,7 +120,7 @@ bool PlayerStore::open(const std::string& snapshotPath, std::string* error) {
 
 Player PlayerStore::create(const std::function<void(Player&)>& init) {
     int64_t now = engine::Clock::get()->wallSeconds();
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     Player player;
     player.account.id = nextId_++;
     player.account.passCode = randomHex(16);
@@ -81,10 +129,11 @@ Player PlayerStore::create(const std::function<void(Player&)>& init) {
     if (init) init(player);
     player.account.id = fresh.id;
     player.account.passCode = fresh.passCode;
-    Player& stored = players_[fresh.id];
-    stored = player;
-    saveLocked();
-    return stored;
+    cleanTexts(player);
+    players_[fresh.id] = player;
+    undo_.push_back(Undo{fresh.id, std::nullopt, false, {}});
+    if (!commitLocked(lock)) return Player();
+    return player;
 }
 
 std::optional<Player> PlayerStore::find(uint64_t id) const {
@@ -121,15 +170,16 @@ bool PlayerStore::checkPassCode(uint64_t id, const std::string& passCode) const 
 }
 
 bool PlayerStore::modify(uint64_t id, const std::function<void(Player&)>& change) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     auto it = players_.find(id);
     if (it == players_.end()) return false;
+    undo_.push_back(Undo{id, it->second, false, {}});
     std::string pass = it->second.account.passCode;
     change(it->second);
     it->second.account.id = id;
     it->second.account.passCode = pass;
-    saveLocked();
-    return true;
+    cleanTexts(it->second);
+    return commitLocked(lock);
 }
 
 std::vector<uint64_t> PlayerStore::ids() const {
@@ -146,8 +196,9 @@ size_t PlayerStore::size() const {
 }
 
 std::string PlayerStore::issueTransferCode(uint64_t id, int64_t expiresAt) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     if (!players_.count(id)) return std::string();
+    undo_.push_back(Undo{0, std::nullopt, true, codes_});
     for (auto it = codes_.begin(); it != codes_.end();) {
         it = it->second.id == id ? codes_.erase(it) : std::next(it);
     }
@@ -157,17 +208,18 @@ std::string PlayerStore::issueTransferCode(uint64_t id, int64_t expiresAt) {
         for (uint8_t byte : randomBytes(8)) code += kCodeAlphabet[byte % (sizeof(kCodeAlphabet) - 1)];
     } while (codes_.count(code));
     codes_[code] = Code{id, expiresAt};
-    saveLocked();
+    if (!commitLocked(lock)) return std::string();
     return code;
 }
 
 std::optional<uint64_t> PlayerStore::redeemTransferCode(const std::string& code, int64_t now) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     auto it = codes_.find(upper(code));
     if (it == codes_.end()) return std::nullopt;
+    undo_.push_back(Undo{0, std::nullopt, true, codes_});
     Code found = it->second;
     codes_.erase(it);
-    saveLocked();
+    if (!commitLocked(lock)) return std::nullopt;
     if (found.expiresAt <= now || !players_.count(found.id)) return std::nullopt;
     return found.id;
 }
@@ -223,6 +275,7 @@ bool PlayerStore::loadJson(const std::string& text, std::string* error) {
     json_array_foreach(list, i, element) {
         Player player;
         if (!playerFromJson(element, player, &why)) return fail(why);
+        cleanTexts(player);  // a snapshot of an older version may hold what is not kept now
         uint64_t id = player.account.id;
         if (!players.emplace(id, std::move(player)).second) {
             return fail("player " + std::to_string(id) + " appears twice");
@@ -252,17 +305,73 @@ std::string PlayerStore::lastSaveError() const {
     return saveError_;
 }
 
-void PlayerStore::saveLocked() {
-    if (path_.empty()) return;
+bool PlayerStore::writeSnapshot(const std::string& text) {
     // The snapshot holds pass codes: create it owner-only before the first write (the crash-safe
     // write keeps an existing file's permissions).
     int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) ::close(fd);
-    if (foundation::AtomicFile::write(path_, toJsonLocked())) {
+    if (foundation::AtomicFile::write(path_, text)) {
         saveError_.clear();
-    } else {
-        saveError_ = "cannot write " + path_;
+        return true;
     }
+    saveError_ = "cannot write " + path_;
+    return false;
+}
+
+void PlayerStore::rollbackLocked() {
+    for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) {
+        if (it->codes) {
+            codes_ = std::move(it->codesBefore);
+        } else if (it->before) {
+            players_[it->id] = std::move(*it->before);
+        } else {
+            players_.erase(it->id);
+        }
+    }
+    undo_.clear();
+}
+
+bool PlayerStore::commitLocked(std::unique_lock<std::mutex>& lock) {
+    if (path_.empty()) {
+        undo_.clear();
+        return true;
+    }
+    std::shared_ptr<Batch> mine = open_;
+    while (!mine->done) {
+        if (writing_) {
+            written_.wait(lock);
+            continue;
+        }
+        // This caller writes for everyone waiting: every change made so far goes in one write.
+        writing_ = true;
+        std::shared_ptr<Batch> batch = open_;
+        open_ = std::make_shared<Batch>();
+        const size_t carried = undo_.size();
+        const std::string text = toJsonLocked();
+        const std::string path = path_;
+        lock.unlock();
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+        const bool ok = foundation::AtomicFile::write(path, text);
+        lock.lock();
+        writing_ = false;
+        batch->done = true;
+        batch->ok = ok;
+        if (ok) {
+            saveError_.clear();
+            undo_.erase(undo_.begin(), undo_.begin() + static_cast<std::ptrdiff_t>(carried));
+        } else {
+            // The changes made during the write stand on the failed ones: they go too.
+            saveError_ = "cannot write " + path;
+            rollbackLocked();
+            open_->done = true;
+            open_->ok = false;
+            open_ = std::make_shared<Batch>();
+        }
+        written_.notify_all();
+    }
+    if (!mine->ok) ++failedChanges;
+    return mine->ok;
 }
 
 }  // namespace servers
