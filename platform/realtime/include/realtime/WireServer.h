@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +29,18 @@ struct WireServerConfig {
     // A peer that sends nothing for this long is disconnected with reason 1 (inactivity).
     int peerTimeoutMs = 30000;
     int sentCountAllowance = 7;
+    // Connections held at once (both carriers); a TCP peer beyond it is closed at once, a UDP
+    // connect ignored. A connection that has not been accepted (its connect answered) within
+    // handshakeTimeoutMs is closed.
+    int maxConnections = 1000;
+    int handshakeTimeoutMs = 5000;
+    // Until the owner trusts a connection (trust(), after its authentication) no message of it
+    // may be larger than this; a larger one is a protocol error.
+    std::size_t maxUntrustedMessageSize = 16 * 1024;
+    // What one connection gets of each step: at most this many messages and bytes read. What is
+    // left waits for the next step, so a flooding peer cannot hold up the others.
+    int messagesPerStep = 64;
+    std::size_t bytesPerStep = 64 * 1024;
     // The Ed25519 identity (private seed, 64 hex digits) that signs key exchanges. Empty: the
     // server refuses key exchanges.
     std::string identitySeedHex;
@@ -92,6 +105,9 @@ public:
     // One bounded round of socket work and timers on the caller's thread, then the handler
     // calls it produced. Waits up to waitMs for input when there is nothing to do.
     void step(int waitMs = 0);
+    // A descriptor that polls readable when a step has socket work: an owner with several servers
+    // waits on all of theirs at once, then steps each without waiting.
+    int waitHandle() const { return epollFd_; }
     // Runs step() on a thread of its own until stop().
     bool start();
     void stop();
@@ -104,6 +120,8 @@ public:
     bool sendServerError(ConnectionId connection, int16_t code, const ExitGames::Common::JString& message);
     // Sends a disconnect with this reason and closes the connection.
     bool kick(ConnectionId connection, uint16_t reason);
+    // Lifts the size limit of untrusted connections from this one (its peer has authenticated).
+    bool trust(ConnectionId connection);
     // Closes the socket abruptly (a TCP reset); the client sees a transport error.
     bool resetConnection(ConnectionId connection);
 
@@ -128,8 +146,13 @@ private:
     struct PendingCall;
 
     void acceptTcp(int64_t now, std::vector<PendingCall>& calls);
-    void readTcp(Connection& c, int64_t now, std::vector<PendingCall>& calls);
+    // Reads and handles what the connection's budget for this step allows; true when more is
+    // left (it is read first thing next step).
+    bool readTcp(Connection& c, int64_t now, std::vector<PendingCall>& calls);
     void readUdp(int64_t now, std::vector<PendingCall>& calls);
+    // Flushes the connections with output or resends waiting.
+    void flushActive(int64_t now);
+    void watch(int fd, uint64_t tag);
     void handleMessage(Connection& c, const uint8_t* data, std::size_t size, uint8_t channel, int64_t now,
                        std::vector<PendingCall>& calls);
     void handleRequest(Connection& c, const uint8_t* data, std::size_t size, std::vector<PendingCall>& calls);
@@ -167,6 +190,15 @@ private:
     uint16_t nextPeerId_ = 1;
     std::map<ConnectionId, std::unique_ptr<Connection>> connections_;
     std::map<std::string, ConnectionId> udpPeers_;  // remote address -> connection
+    // The step touches only these and the connections its socket wait names; every other
+    // connection costs nothing until the timers sweep them (every kTimerIntervalMs of the clock).
+    std::set<ConnectionId> active_;     // output queued, resends to time, a TCP send blocked
+    std::set<ConnectionId> moreInput_;  // input left over from the last step's budget
+    std::set<ConnectionId> closing_;    // closed, the link still finishing
+    int epollFd_ = -1;
+    int64_t lastTimersMs_ = 0;
+    bool timersRan_ = false;
+    std::thread::id stepThread_;  // the thread inside step(): its sends wait for the end of the step
     net::DatagramFaults faults_;
     std::vector<PendingCall> deferred_;  // handler calls caused outside step()
     int pings_ = 0;

@@ -27,7 +27,10 @@ struct WireServer::Connection {
     KeyExchange keyExchange;
     crypto::SecureChannel secure;
     bool encrypted = false;
+    bool trusted = false;  // the owner lifted the size limit of untrusted peers
+    int64_t openedMs = 0;
     int64_t lastReceiveMs = 0;
+    int datagramsThisStep = 0;
 
     TcpServerLink& tcp() { return static_cast<TcpServerLink&>(*link); }
     UdpServerLink& udp() { return static_cast<UdpServerLink&>(*link); }

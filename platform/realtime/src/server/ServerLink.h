@@ -47,8 +47,9 @@ public:
     void close(CloseCause cause, int64_t nowMs, bool silent) override;
     bool closeFinished(int64_t nowMs) override;
 
-    // One read from the socket into the frame reader; `bytes` counts what was read.
-    ReadResult read(std::size_t& bytes);
+    // One read of at most `most` bytes from the socket into the frame reader; `bytes` counts
+    // what was read.
+    ReadResult read(std::size_t& bytes, std::size_t most);
     FrameReader& reader() { return reader_; }
     bool open() const { return fd_ >= 0; }
 
@@ -70,7 +71,7 @@ public:
 
     void queue(const Bytes& message, bool reliable, uint8_t channel, CommandType type) override;
     bool flush(int64_t nowMs, bool silent) override;
-    bool wantsFlush() const override { return true; }
+    bool wantsFlush() const override { return !session_.idle(); }
     void close(CloseCause, int64_t, bool) override {}
     bool resendsExhausted() const override { return session_.resendsExhausted(); }
     void setPeerId(uint16_t peerId) override { session_.setPeerId(peerId); }

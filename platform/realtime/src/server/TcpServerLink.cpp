@@ -1,6 +1,8 @@
 #include <errno.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+
 #include "Connection.h"
 #include "ServerLink.h"
 
@@ -10,7 +12,6 @@ namespace {
 
 constexpr int64_t kDrainMs = 2000;
 constexpr std::size_t kMaxTcpOutput = 16 * 1024 * 1024;
-constexpr std::size_t kMaxReadPerStep = 4 * 1024 * 1024;
 
 bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
 
@@ -73,9 +74,9 @@ bool TcpServerLink::closeFinished(int64_t nowMs) {
     return true;
 }
 
-TcpServerLink::ReadResult TcpServerLink::read(std::size_t& bytes) {
+TcpServerLink::ReadResult TcpServerLink::read(std::size_t& bytes, std::size_t most) {
     uint8_t buffer[64 * 1024];
-    ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+    ssize_t n = ::recv(fd_, buffer, std::min(sizeof buffer, most), MSG_DONTWAIT);
     if (n < 0) return wouldBlock(errno) ? ReadResult::Idle : ReadResult::Failed;
     if (n == 0) return ReadResult::PeerClosed;
     bytes += static_cast<std::size_t>(n);
@@ -92,43 +93,60 @@ void WireServer::acceptTcp(int64_t now, std::vector<PendingCall>&) {
         int fd = ::accept4(tcpListener_, reinterpret_cast<sockaddr*>(&remote.storage), &remote.length,
                            SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;
+        if (static_cast<int>(connections_.size()) >= config_.maxConnections) {
+            net::closeSocket(fd);  // full: the peer sees its connection closed at once
+            continue;
+        }
         auto c = std::make_unique<Connection>();
         c->id = nextId_++;
         c->protocol = ExitGames::Photon::ConnectionProtocol::Tcp;
         c->link.reset(new TcpServerLink(fd));
         c->remote = remote;
         c->remoteText = remote.text();
+        c->openedMs = now;
         c->lastReceiveMs = now;
+        watch(fd, c->id);
         connections_.emplace(c->id, std::move(c));
     }
 }
 
-void WireServer::readTcp(Connection& c, int64_t now, std::vector<PendingCall>& calls) {
+bool WireServer::readTcp(Connection& c, int64_t now, std::vector<PendingCall>& calls) {
     TcpServerLink& link = c.tcp();
-    std::size_t total = 0;
-    while (!c.closed && link.open() && total < kMaxReadPerStep) {
-        switch (link.read(total)) {
-        case TcpServerLink::ReadResult::Idle:
-            return;
-        case TcpServerLink::ReadResult::Failed:
-            close(c, CloseCause::TransportError, calls);
-            return;
-        case TcpServerLink::ReadResult::PeerClosed:
-            close(c, CloseCause::ClientDisconnect, calls);
-            return;
-        case TcpServerLink::ReadResult::Data:
-            break;
-        }
-        c.lastReceiveMs = now;
-        Bytes message;
+    std::size_t bytes = 0;
+    int messages = 0;
+    Bytes message;
+    for (;;) {
+        // What was read before is handled first, up to the step's message budget.
         while (!c.closed) {
+            if (messages >= config_.messagesPerStep) return true;
             auto result = link.reader().next(message);
             if (result == FrameReader::Result::NeedMore) break;
             if (result == FrameReader::Result::Error) {
                 protocolError(c, calls);  // a length of 0 or over the limit
-                return;
+                return false;
             }
+            ++messages;
             handleMessage(c, message.data(), message.size(), 0, now, calls);
+        }
+        if (c.closed || !link.open()) return false;
+        // A frame still incomplete that is already larger than an untrusted peer may send.
+        if (!c.trusted && link.reader().buffered() > config_.maxUntrustedMessageSize + 4) {
+            protocolError(c, calls);
+            return false;
+        }
+        if (bytes >= config_.bytesPerStep) return true;
+        switch (link.read(bytes, config_.bytesPerStep - bytes)) {
+        case TcpServerLink::ReadResult::Idle:
+            return false;
+        case TcpServerLink::ReadResult::Failed:
+            close(c, CloseCause::TransportError, calls);
+            return false;
+        case TcpServerLink::ReadResult::PeerClosed:
+            close(c, CloseCause::ClientDisconnect, calls);
+            return false;
+        case TcpServerLink::ReadResult::Data:
+            c.lastReceiveMs = now;
+            break;
         }
     }
 }

@@ -1,6 +1,8 @@
 #include <errno.h>
 #include <sys/socket.h>
 
+#include <map>
+
 #include "Connection.h"
 #include "ServerLink.h"
 #include "engine/Clock.h"
@@ -11,6 +13,9 @@ namespace realtime {
 namespace {
 
 constexpr int kMaxDatagramsPerStep = 4096;
+// Datagrams of one connection handled per step; what it sends beyond is dropped (the reliable
+// part comes again), so a flood from one peer leaves the step to the others.
+constexpr int kDatagramsPerConnectionPerStep = 64;
 
 uint32_t wireTime(int64_t ms) { return static_cast<uint32_t>(static_cast<uint64_t>(ms)); }
 
@@ -40,6 +45,7 @@ bool UdpServerLink::flush(int64_t now, bool silent) {
 void WireServer::readUdp(int64_t now, std::vector<PendingCall>& calls) {
     if (udpSocket_ < 0) return;
     uint8_t buffer[2048];
+    std::map<ConnectionId, int> handled;
     for (int i = 0; i < kMaxDatagramsPerStep; ++i) {
         net::Address from;
         from.length = sizeof from.storage;
@@ -64,21 +70,25 @@ void WireServer::readUdp(int64_t now, std::vector<PendingCall>& calls) {
             if (datagram.peerId != 0) continue;  // a peer id nobody was given from this address
             bool hello = false;
             for (const auto& command : datagram.commands) hello = hello || command.type == CommandType::Connect;
-            if (!hello || !listening_) continue;
+            if (!hello || !listening_ || static_cast<int>(connections_.size()) >= config_.maxConnections) continue;
             auto fresh = std::make_unique<Connection>();
             fresh->id = nextId_++;
             fresh->protocol = ExitGames::Photon::ConnectionProtocol::Udp;
             fresh->remote = from;
             fresh->remoteText = from.text();
+            fresh->openedMs = now;
             fresh->lastReceiveMs = now;
             UdpSessionConfig config;
             config.sentCountAllowance = config_.sentCountAllowance;
+            // Until trusted a peer may not make the server hold much for it.
+            config.maxBufferedBytes = 4 * config_.maxUntrustedMessageSize;
             fresh->link.reset(new UdpServerLink(udpSocket_, from, config, faults_));
             c = fresh.get();
             udpPeers_[from.key()] = fresh->id;
             connections_.emplace(fresh->id, std::move(fresh));
         }
-        if (!c) continue;
+        if (!c || c->closed) continue;
+        if (++handled[c->id] > kDatagramsPerConnectionPerStep) continue;
         UdpSession& session = c->udp().session();
         session.config().crc = (datagram.flags & kDatagramFlagCrc) != 0;  // answer in kind
         std::vector<DeliveredMessage> delivered;
@@ -90,7 +100,7 @@ void WireServer::readUdp(int64_t now, std::vector<PendingCall>& calls) {
             handleMessage(*c, m.message.data(), m.message.size(), m.channel, now, calls);
         }
         if (result == UdpSession::ReceiveResult::ProtocolError && !c->closed) protocolError(*c, calls);
-        if (!c->closed) flush(*c, now);
+        if (!c->closed) active_.insert(c->id);  // acknowledgements go with the step's other output
     }
 }
 

@@ -6,6 +6,7 @@
 #include <errno.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -34,6 +35,13 @@ using ExitGames::Photon::StatusCode;
 namespace {
 
 uint32_t wireTime(int64_t ms) { return static_cast<uint32_t>(static_cast<uint64_t>(ms)); }
+
+// What the socket wait reports besides connections (whose tags are their ids).
+constexpr uint64_t kListenerTag = ~uint64_t{0};
+constexpr uint64_t kUdpTag = ~uint64_t{0} - 1;
+// The timers (time-outs) sweep every connection this often by the clock, not every step.
+constexpr int64_t kTimerIntervalMs = 10;
+constexpr int kMaxEventsPerWait = 256;
 
 bool bindAddress(const std::string& host, uint16_t port, net::Address& out) {
     std::string h = host == "localhost" ? "127.0.0.1" : host;
@@ -82,6 +90,7 @@ WireServer::~WireServer() {
     connections_.clear();
     net::closeSocket(tcpListener_);
     net::closeSocket(udpSocket_);
+    if (epollFd_ >= 0) ::close(epollFd_);
     identitySeed_.fill(0);
 }
 
@@ -113,7 +122,17 @@ std::string WireServer::identityPublicKeyHex() const {
     return identityPublicHex_;
 }
 
+void WireServer::watch(int fd, uint64_t tag) {
+    if (fd < 0 || epollFd_ < 0) return;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = tag;
+    ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &event);
+}
+
 bool WireServer::openListeners() {
+    if (epollFd_ < 0) epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (epollFd_ < 0) return false;
     for (int attempt = 0; attempt < 32; ++attempt) {
         uint16_t port = config_.port;
         net::Address address;
@@ -141,6 +160,8 @@ bool WireServer::openListeners() {
         tcpListener_ = tcp;
         udpSocket_ = udp;
         port_ = port;
+        watch(tcpListener_, kListenerTag);
+        watch(udpSocket_, kUdpTag);
         return true;
     }
     return false;
@@ -179,25 +200,45 @@ const WireServer::Connection* WireServer::find(ConnectionId id) const {
 
 void WireServer::step(int waitMs) {
     std::lock_guard<std::mutex> stepLock(stepMutex_);
-    std::vector<pollfd> fds;
+    bool busy = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (tcpListener_ >= 0) fds.push_back({tcpListener_, POLLIN, 0});
-        if (udpSocket_ >= 0) fds.push_back({udpSocket_, POLLIN, 0});
-        for (auto& entry : connections_)
-            if (entry.second->link->pollFd() >= 0) fds.push_back({entry.second->link->pollFd(), POLLIN, 0});
+        busy = !moreInput_.empty() || !deferred_.empty();
     }
-    if (!fds.empty()) ::poll(fds.data(), fds.size(), waitMs > 0 ? waitMs : 0);
+    // Only what is ready comes back from the wait: idle connections cost nothing here.
+    epoll_event events[kMaxEventsPerWait];
+    int ready = epollFd_ >= 0 ? ::epoll_wait(epollFd_, events, kMaxEventsPerWait, busy || waitMs <= 0 ? 0 : waitMs)
+                              : 0;
 
     std::vector<PendingCall> calls;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        stepThread_ = std::this_thread::get_id();
         const int64_t now = foundation::monotonicMs();
-        acceptTcp(now, calls);
-        readUdp(now, calls);
-        for (auto& entry : connections_) {
-            Connection& c = *entry.second;
-            if (c.protocol == ConnectionProtocol::Tcp && !c.closed) readTcp(c, now, calls);
+        std::set<ConnectionId> readable;
+        readable.swap(moreInput_);
+        bool listener = false, udp = false;
+        for (int i = 0; i < ready; ++i) {
+            const uint64_t tag = events[i].data.u64;
+            if (tag == kListenerTag) {
+                listener = true;
+            } else if (tag == kUdpTag) {
+                udp = true;
+            } else {
+                readable.insert(static_cast<ConnectionId>(tag));
+            }
+        }
+        if (listener) acceptTcp(now, calls);
+        if (udp) readUdp(now, calls);
+        for (ConnectionId id : readable) {
+            auto it = connections_.find(id);
+            if (it == connections_.end()) continue;
+            Connection& c = *it->second;
+            if (c.closed) {
+                closing_.insert(id);  // a draining peer sent more: the sweep reads it
+                continue;
+            }
+            if (c.protocol == ConnectionProtocol::Tcp && readTcp(c, now, calls)) moreInput_.insert(id);
         }
         timers(now, calls);
         sweep(now);
@@ -227,9 +268,23 @@ void WireServer::step(int waitMs) {
         sweep(foundation::monotonicMs());
         calls.swap(deferred_);
     }
-    if (!calls.empty()) {
-        std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!calls.empty())
         deferred_.insert(deferred_.begin(), std::make_move_iterator(calls.begin()), std::make_move_iterator(calls.end()));
+    // Everything the step queued goes out now: one send per connection, not one per message.
+    flushActive(foundation::monotonicMs());
+    stepThread_ = std::thread::id();
+}
+
+void WireServer::flushActive(int64_t now) {
+    std::set<ConnectionId> due;
+    due.swap(active_);
+    for (ConnectionId id : due) {
+        Connection* c = find(id);
+        if (!c) continue;
+        flush(*c, now);
+        if (!c->closed && c->link->resendsExhausted()) close(*c, CloseCause::Timeout, deferred_);
+        if (!c->closed && c->link->wantsFlush()) active_.insert(id);
     }
 }
 
@@ -238,7 +293,7 @@ void WireServer::step(int waitMs) {
 void WireServer::handleMessage(Connection& c, const uint8_t* data, std::size_t size, uint8_t /*channel*/,
                                int64_t now, std::vector<PendingCall>& calls) {
     MessageKind kind = MessageKind::Request;
-    if (!messageKind(data, size, kind)) {
+    if (!messageKind(data, size, kind) || (!c.trusted && size > config_.maxUntrustedMessageSize)) {
         protocolError(c, calls);
         return;
     }
@@ -354,16 +409,26 @@ bool WireServer::handleKeyExchange(Connection& c, const uint8_t* data, std::size
 void WireServer::sendMessage(Connection& c, const Bytes& message, bool reliable, uint8_t channel, int type) {
     if (c.closed) return;
     c.link->queue(message, reliable, channel, static_cast<CommandType>(type));
-    flush(c, foundation::monotonicMs());
+    // Inside a step the message waits for the step's end, batched with the others to the peer;
+    // from any other thread it goes at once.
+    if (std::this_thread::get_id() == stepThread_)
+        active_.insert(c.id);
+    else
+        flush(c, foundation::monotonicMs());
 }
 
 void WireServer::flush(Connection& c, int64_t now) {
     if (!c.link->flush(now, c.silent || silentAll_) && !c.closed) close(c, CloseCause::TransportError, deferred_);
+    if (!c.closed && c.link->wantsFlush()) active_.insert(c.id);
 }
 
 void WireServer::close(Connection& c, CloseCause cause, std::vector<PendingCall>& calls) {
     if (c.closed) return;
+    // What the step queued (a disconnect's reason among it) goes before the connection closes.
+    if (active_.erase(c.id) > 0) (void)c.link->flush(foundation::monotonicMs(), c.silent || silentAll_);
     c.closed = true;
+    closing_.insert(c.id);
+    moreInput_.erase(c.id);
     c.link->close(cause, foundation::monotonicMs(), c.silent || silentAll_);
     if (c.protocol == ConnectionProtocol::Udp) {
         auto it = udpPeers_.find(c.remote.key());
@@ -393,9 +458,18 @@ void WireServer::protocolError(Connection& c, std::vector<PendingCall>& calls) {
 }
 
 void WireServer::timers(int64_t now, std::vector<PendingCall>& calls) {
+    // Time-outs only change when the clock does: the sweep over every connection runs once per
+    // interval of it, however often the server steps.
+    if (timersRan_ && now >= lastTimersMs_ && now - lastTimersMs_ < kTimerIntervalMs) return;
+    timersRan_ = true;
+    lastTimersMs_ = now;
     for (auto& entry : connections_) {
         Connection& c = *entry.second;
         if (c.closed) continue;
+        if (!c.connected && !c.connectPending && now - c.openedMs >= config_.handshakeTimeoutMs) {
+            close(c, CloseCause::Timeout, calls);  // never said connect
+            continue;
+        }
         if (now - c.lastReceiveMs >= config_.peerTimeoutMs) {
             if (c.connected) {
                 closeWithReason(c, DisconnectReason::Inactivity, CloseCause::Kicked, calls);
@@ -404,19 +478,24 @@ void WireServer::timers(int64_t now, std::vector<PendingCall>& calls) {
             }
             continue;
         }
-        if (c.link->wantsFlush()) flush(c, now);
-        if (!c.closed && c.link->resendsExhausted()) close(c, CloseCause::Timeout, calls);
+        if (c.link->wantsFlush()) active_.insert(c.id);
     }
 }
 
 void WireServer::sweep(int64_t now) {
-    for (auto it = connections_.begin(); it != connections_.end();) {
-        Connection& c = *it->second;
+    for (auto it = closing_.begin(); it != closing_.end();) {
+        auto found = connections_.find(*it);
+        if (found == connections_.end()) {
+            it = closing_.erase(it);
+            continue;
+        }
+        Connection& c = *found->second;
         if (!c.closed || !c.link->closeFinished(now)) {
             ++it;
             continue;
         }
-        it = connections_.erase(it);
+        connections_.erase(found);
+        it = closing_.erase(it);
     }
 }
 
@@ -492,6 +571,15 @@ bool WireServer::kick(ConnectionId id, uint16_t reason) {
     return true;
 }
 
+bool WireServer::trust(ConnectionId id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Connection* c = find(id);
+    if (!c) return false;
+    c->trusted = true;
+    if (c->protocol == ConnectionProtocol::Udp) c->udp().session().config().maxBufferedBytes = UdpSessionConfig().maxBufferedBytes;
+    return true;
+}
+
 bool WireServer::resetConnection(ConnectionId id) {
     std::lock_guard<std::mutex> lock(mutex_);
     Connection* c = find(id);
@@ -538,6 +626,7 @@ void WireServer::setListening(bool listening) {
     net::Address address;
     if (!bindAddress(config_.bindAddress, port_, address)) return;
     tcpListener_ = openTcpListener(address);
+    watch(tcpListener_, kListenerTag);
 }
 
 void WireServer::setKeyExchangeFault(KeyExchangeFault fault) {

@@ -16,7 +16,9 @@ AccountVerifier playerStoreVerifier(std::shared_ptr<PlayerStore> store) {
         if (!store->checkPassCode(id, login.password)) return std::nullopt;
         const std::optional<Player> player = store->find(id);
         if (!player) return std::nullopt;
-        return VerifiedAccount{login.userId, player->account.displayName};
+        // The account's own spelling of its id, so "0100001" and "100001" are one player to the
+        // duplicate-login rule and the seats.
+        return VerifiedAccount{std::to_string(id), player->account.displayName};
     };
 }
 

@@ -25,6 +25,16 @@ bool listed(const std::vector<std::string>& accepted, const std::string& value) 
     return accepted.empty() || std::find(accepted.begin(), accepted.end(), value) != accepted.end();
 }
 
+// Custom-authentication parameters and data: a token may travel in them.
+constexpr uint8_t kAuthenticationParameters = 212;
+constexpr uint8_t kAuthenticationData = 210;
+
+// A password, secret or token that an unsealed request would have carried in the clear.
+bool carriesCredentials(const ParameterTable& parameters) {
+    return has(parameters, key::kSecret) || has(parameters, kAuthenticationParameters) ||
+           has(parameters, kAuthenticationData);
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------------------ authentication
@@ -79,8 +89,31 @@ bool RealtimeService::checkLogin(const ParameterTable& parameters, bool needsApp
     return true;
 }
 
+bool RealtimeService::allowAuthentication(Session& session) {
+    const int64_t now = foundation::monotonicMs();
+    if (session.authentications == 0 || now - session.authWindowStartMs >= 60000) {
+        session.authWindowStartMs = now;
+        session.authentications = 0;
+    }
+    return ++session.authentications <= config_.authenticationsPerMinute;
+}
+
+bool RealtimeService::sealable(const Session& session) const {
+    const realtime::WireServer& server = session.role == Role::Master ? *master_ : *game_;
+    realtime::ConnectionInfo info;
+    return server.connectionInfo(session.connection, info) && info.encrypted;
+}
+
 void RealtimeService::authenticate(Session& session, const OperationRequest& request, bool encrypted) {
     const ParameterTable& parameters = request.parameters();
+    if (!allowAuthentication(session)) {
+        refuse(session, op::kAuthenticate, rc::kNotAllowed, "too many authentications", encrypted);
+        return;
+    }
+    if (!encrypted && carriesCredentials(parameters)) {
+        refuse(session, op::kAuthenticate, rc::kNotAllowed, "a login travels sealed", encrypted);
+        return;
+    }
     const bool secretOnly = has(parameters, key::kSecret) && !has(parameters, key::kUserId) &&
                             !has(parameters, key::kAppName);
     VerifiedAccount account;
@@ -109,19 +142,30 @@ void RealtimeService::authenticate(Session& session, const OperationRequest& req
 }
 
 void RealtimeService::grant(Session& session, const VerifiedAccount& account, uint8_t operationCode, bool encrypted) {
+    // The identity this connection had before holds no seats any more.
+    if (!session.userId.empty() && session.userId != account.userId) dropReservations(session.userId);
     session.authenticated = true;
     session.userId = account.userId;
     session.nickname = account.nickname;
+    wire(session.role).trust(session.connection);
+    // The secret opens the servers: it only ever travels sealed. Without keys on the connection
+    // the reply goes without one.
+    const bool seal = encrypted || sealable(session);
     ParameterTable reply;
-    reply.put(key::kSecret, JString::fromUtf8(issueSecret(account.userId, account.nickname)));
+    if (seal) reply.put(key::kSecret, JString::fromUtf8(issueSecret(session, account.userId, account.nickname)));
     reply.put(key::kUserId, JString::fromUtf8(account.userId));
     reply.put(key::kNickname, JString::fromUtf8(account.nickname));
-    respond(session, OperationResponse(operationCode, rc::kOk, JString(), reply), encrypted);
+    respond(session, OperationResponse(operationCode, rc::kOk, JString(), reply), seal);
 }
 
-std::string RealtimeService::issueSecret(const std::string& userId, const std::string& nickname) {
+std::string RealtimeService::issueSecret(Session& session, const std::string& userId, const std::string& nickname) {
+    if (!session.secret.empty()) secrets_.erase(session.secret);
+    auto previous = userSecrets_.find(userId);
+    if (previous != userSecrets_.end()) secrets_.erase(previous->second);
     std::string secret = randomHex(16);
     secrets_[secret] = Secret{userId, nickname, foundation::monotonicMs() + config_.secretLifetimeSeconds * 1000};
+    userSecrets_[userId] = secret;
+    session.secret = secret;
     return secret;
 }
 
@@ -136,10 +180,13 @@ void RealtimeService::kickOtherConnections(const Session& session) {
 
 void RealtimeService::expireSecrets(int64_t now) {
     for (auto it = secrets_.begin(); it != secrets_.end();) {
-        if (it->second.expiresMs <= now)
-            it = secrets_.erase(it);
-        else
+        if (it->second.expiresMs > now) {
             ++it;
+            continue;
+        }
+        auto owner = userSecrets_.find(it->second.userId);
+        if (owner != userSecrets_.end() && owner->second == it->first) userSecrets_.erase(owner);
+        it = secrets_.erase(it);
     }
 }
 

@@ -57,9 +57,11 @@ void RealtimeService::gameRequest(Session& session, const OperationRequest& requ
             return;
         }
         leaveRoom(session);
+        // The secret back to the master travels sealed only.
+        const bool seal = encrypted || sealable(session);
         ParameterTable reply;
-        reply.put(key::kSecret, JString::fromUtf8(issueSecret(session.userId, session.nickname)));
-        respond(session, OperationResponse(code, rc::kOk, JString(), reply), encrypted);
+        if (seal) reply.put(key::kSecret, JString::fromUtf8(issueSecret(session, session.userId, session.nickname)));
+        respond(session, OperationResponse(code, rc::kOk, JString(), reply), seal);
         return;
     }
     GameRoom* room = session.room.empty() ? nullptr : findRoom(session.room);

@@ -46,7 +46,9 @@ void RealtimeService::matchRoom(Session& session, const OperationRequest& reques
         return;
     }
     const int64_t now = foundation::monotonicMs();
-    for (auto& room : rooms_) room->reservations.erase(session.userId);
+    // One seat per player at a time: a new match gives up the one held before.
+    dropReservations(session.userId);
+    dropEmptyRooms(now);
 
     GameRoom* chosen = nullptr;
     const std::string wanted = text(parameters, key::kRoomName);
@@ -58,6 +60,10 @@ void RealtimeService::matchRoom(Session& session, const OperationRequest& reques
         chosen = room.get();
         break;
     }
+    if (!chosen && static_cast<int>(rooms_.size()) >= config_.maxRooms) {
+        refuse(session, op::kJoinCreateRandomRoom, rc::kGameFull, "no room free", encrypted);
+        return;
+    }
     if (!chosen) chosen = &createRoom(*type, tag);
     chosen->reservations[session.userId] = now + config_.reservationSeconds * 1000;
 
@@ -67,7 +73,19 @@ void RealtimeService::matchRoom(Session& session, const OperationRequest& reques
     respond(session, OperationResponse(op::kJoinCreateRandomRoom, rc::kOk, JString(), reply), encrypted);
 }
 
+void RealtimeService::dropReservations(const std::string& userId) {
+    for (auto& room : rooms_) room->reservations.erase(userId);
+}
+
 void RealtimeService::switchUser(Session& session, const OperationRequest& request, bool encrypted) {
+    if (!allowAuthentication(session)) {
+        refuse(session, op::kSwitchUser, rc::kNotAllowed, "too many authentications", encrypted);
+        return;
+    }
+    if (!encrypted && has(request.parameters(), key::kSecret)) {
+        refuse(session, op::kSwitchUser, rc::kNotAllowed, "a login travels sealed", encrypted);
+        return;
+    }
     int16_t returnCode = 0;
     std::string message;
     VerifiedAccount account;

@@ -51,6 +51,11 @@ bool loadConfigFile(const std::string& path, RealtimeConfig& config, std::string
     config.peerTimeoutMs = static_cast<int>(jsonInt(o, "peerTimeoutMs", config.peerTimeoutMs));
     config.secretLifetimeSeconds = jsonInt(o, "secretLifetimeSeconds", config.secretLifetimeSeconds);
     config.reservationSeconds = jsonInt(o, "reservationSeconds", config.reservationSeconds);
+    config.maxRooms = static_cast<int>(jsonInt(o, "maxRooms", config.maxRooms));
+    config.authenticationsPerMinute =
+        static_cast<int>(jsonInt(o, "authenticationsPerMinute", config.authenticationsPerMinute));
+    config.maxConnections = static_cast<int>(jsonInt(o, "maxConnections", config.maxConnections));
+    config.handshakeTimeoutMs = static_cast<int>(jsonInt(o, "handshakeTimeoutMs", config.handshakeTimeoutMs));
     if (!readStrings(jsonArray(o, "acceptedVersions"), config.acceptedVersions))
         return fail("acceptedVersions must be a list of texts");
     if (!readStrings(jsonArray(o, "acceptedApplicationNames"), config.acceptedApplicationNames))
@@ -69,6 +74,9 @@ bool loadConfigFile(const std::string& path, RealtimeConfig& config, std::string
     }
     if (stateFile) *stateFile = jsonString(o, "stateFile", *stateFile);
     if (config.secretLifetimeSeconds <= 0) return fail("secretLifetimeSeconds must be positive");
+    if (config.maxRooms <= 0 || config.authenticationsPerMinute <= 0 || config.maxConnections <= 0 ||
+        config.handshakeTimeoutMs <= 0)
+        return fail("maxRooms, authenticationsPerMinute, maxConnections and handshakeTimeoutMs must be positive");
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "RealtimeService.h"
 
+#include <poll.h>
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
@@ -15,6 +17,8 @@
 namespace servers::rt {
 
 namespace {
+
+constexpr std::size_t kMaxRecordedText = 4096;
 
 std::string withoutDashes(const std::string& text) {
     std::string out;
@@ -61,6 +65,8 @@ bool RealtimeService::open() {
     wireConfig.bindAddress = config_.host;
     wireConfig.peerTimeoutMs = config_.peerTimeoutMs;
     wireConfig.identitySeedHex = config_.identitySeedHex;
+    wireConfig.maxConnections = config_.maxConnections;
+    wireConfig.handshakeTimeoutMs = config_.handshakeTimeoutMs;
     wireConfig.port = static_cast<uint16_t>(config_.masterPort);
     auto master = std::make_unique<realtime::WireServer>(wireConfig, masterHandler_);
     wireConfig.port = static_cast<uint16_t>(config_.gamePort);
@@ -82,7 +88,12 @@ bool RealtimeService::open() {
 
 void RealtimeService::step(int waitMs) {
     if (!master_) return;
-    master_->step(waitMs);
+    // One wait for both roles' sockets, so game traffic does not sit behind the master's wait.
+    if (waitMs > 0) {
+        pollfd handles[2] = {{master_->waitHandle(), POLLIN, 0}, {game_->waitHandle(), POLLIN, 0}};
+        ::poll(handles, 2, waitMs);
+    }
+    master_->step(0);
     game_->step(0);
     tick();
 }
@@ -91,11 +102,7 @@ bool RealtimeService::start() {
     if (!master_ && !open()) return false;
     if (running_.exchange(true)) return true;
     thread_ = std::thread([this] {
-        while (running_.load()) {
-            master_->step(2);
-            game_->step(2);
-            tick();
-        }
+        while (running_.load()) step(5);
     });
     return true;
 }
@@ -176,17 +183,25 @@ void RealtimeService::record(Role role, realtime::ConnectionId connection, const
     entry.connection = connection;
     entry.method = std::to_string(request.opCode());
     entry.path = OperationRequest(request.opCode(), shown).toString(true, true).toUtf8();
+    // What a request shows is cut short: the record is for reading, not a copy of every byte.
+    if (entry.path.size() > kMaxRecordedText) {
+        const std::size_t size = entry.path.size();
+        entry.path.resize(kMaxRecordedText);
+        entry.path += "... (" + std::to_string(size) + " bytes)";
+    }
     entry.encrypted = encrypted;
     log(role).add(std::move(entry));
 }
 
 void RealtimeService::onRequest(Role role, realtime::ConnectionId connection, const OperationRequest& request, bool encrypted) {
-    record(role, connection, request, encrypted);
     std::lock_guard<std::mutex> lock(mutex_);
-    if (silent_) return;
     Session& session = sessions_[keyOf(role, connection)];
     session.role = role;
     session.connection = connection;
+    // Before its authentication a connection's requests are answered but not kept, the
+    // authentication itself excepted.
+    if (session.authenticated || request.opCode() == op::kAuthenticate) record(role, connection, request, encrypted);
+    if (silent_) return;
 
     if (auto fault = faults_.fire(role, request.opCode())) {
         switch (fault->kind) {

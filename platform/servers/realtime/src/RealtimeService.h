@@ -82,6 +82,9 @@ private:
         std::string nickname;
         std::string room;  // game role: the room entered
         int64_t actor = 0;
+        std::string secret;  // the live secret last issued to this connection
+        int64_t authWindowStartMs = 0;
+        int authentications = 0;  // in the minute since authWindowStartMs
     };
 
     struct Secret {
@@ -123,7 +126,13 @@ private:
     bool checkLogin(const ExitGames::Photon::ParameterTable& parameters, bool needsApplication, int16_t& returnCode,
                     std::string& message, VerifiedAccount& account);
     void grant(Session& session, const VerifiedAccount& account, uint8_t operationCode, bool encrypted);
-    std::string issueSecret(const std::string& userId, const std::string& nickname);
+    // One live secret per account and per connection: issuing one retires the earlier ones.
+    std::string issueSecret(Session& session, const std::string& userId, const std::string& nickname);
+    // Whether an answer to the session can be sealed (keys were exchanged on its connection).
+    bool sealable(const Session& session) const;
+    // Counts an authentication of the connection; false beyond the configured rate.
+    bool allowAuthentication(Session& session);
+    void dropReservations(const std::string& userId);
     void kickOtherConnections(const Session& session);
 
     // Master.
@@ -158,6 +167,7 @@ private:
     mutable std::mutex mutex_;  // guards everything below
     std::map<SessionKey, Session> sessions_;
     std::map<std::string, Secret> secrets_;
+    std::map<std::string, std::string> userSecrets_;  // user id -> its live secret
     std::vector<std::unique_ptr<GameRoom>> rooms_;  // in creation order
     std::map<uint8_t, int> roomCounters_;
     RoomModuleFactory moduleFactory_;

@@ -55,7 +55,8 @@ const char kHelp[] =
     "\"acceptedVersions\" ([texts]; empty: any), \"acceptedApplicationNames\" ([texts]; empty:\n"
     "any), \"allowGuests\" (true), \"rooms\" ([{\"level\", \"maxPlayers\"}]; default levels 1-20\n"
     "with 20 players), \"peerTimeoutMs\" (30000), \"secretLifetimeSeconds\" (600),\n"
-    "\"reservationSeconds\" (30), \"stateFile\".\n";
+    "\"reservationSeconds\" (30), \"maxRooms\" (200), \"authenticationsPerMinute\" (10),\n"
+    "\"maxConnections\" (1000), \"handshakeTimeoutMs\" (5000), \"stateFile\".\n";
 
 // A whole number from min up; false for anything else.
 bool readCount(const std::string& text, long min, long& out) {

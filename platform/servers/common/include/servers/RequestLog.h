@@ -28,10 +28,12 @@ struct Recorded {
 };
 
 // What a server received, in arrival order; tests read it. Thread-safe. Only the latest
-// `capacity` entries are kept, so a long run does not grow without end.
+// `capacity` entries, and of them only as many as fit in `byteBudget` bytes of text, are kept,
+// so a long run (or a peer sending large requests) does not grow it without end.
 class RequestLog {
 public:
-    explicit RequestLog(size_t capacity = 10000) : capacity_(capacity) {}
+    explicit RequestLog(size_t capacity = 10000, size_t byteBudget = 32 * 1024 * 1024)
+        : capacity_(capacity), byteBudget_(byteBudget) {}
 
     void add(Recorded entry);
     std::vector<Recorded> recorded() const;
@@ -41,10 +43,15 @@ public:
     // The entries so far, leaving the log empty.
     std::vector<Recorded> take();
 
+    // The bytes of text the kept entries hold.
+    size_t bytes() const;
+
 private:
     size_t capacity_;
+    size_t byteBudget_;
     mutable std::mutex mutex_;
     std::deque<Recorded> entries_;
+    size_t bytes_ = 0;
 };
 
 }  // namespace servers

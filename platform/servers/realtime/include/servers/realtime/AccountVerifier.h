@@ -19,7 +19,8 @@ struct Login {
     std::string osName;
 };
 
-// The account a login stands for.
+// The account a login stands for. The user id must be the account's one spelling: sessions,
+// seats and the duplicate-login rule compare it as text.
 struct VerifiedAccount {
     std::string userId;
     std::string nickname;
@@ -29,7 +30,8 @@ struct VerifiedAccount {
 using AccountVerifier = std::function<std::optional<VerifiedAccount>(const Login& login)>;
 
 // Accepts a login whose user id is the decimal id of an account in the store and whose password
-// is that account's pass code; the nickname is the account's display name.
+// is that account's pass code; the verified user id is the id in its canonical decimal form
+// (without leading zeros), the nickname the account's display name.
 AccountVerifier playerStoreVerifier(std::shared_ptr<PlayerStore> store);
 
 }  // namespace servers::rt

@@ -34,6 +34,14 @@ struct RealtimeConfig {
     int64_t secretLifetimeSeconds = 600;
     // How long a place the master picked is kept for the player on the game server.
     int64_t reservationSeconds = 30;
+    // Game rooms both roles hold at most; matchmaking beyond it answers "game full" (32765).
+    int maxRooms = 200;
+    // Authentications (op 230 and 101) one connection may make per minute; more are refused.
+    int authenticationsPerMinute = 10;
+    // Connections each role holds at once; a connection that has not said connect within the
+    // handshake time-out is closed.
+    int maxConnections = 1000;
+    int handshakeTimeoutMs = 5000;
     // The Ed25519 identity (private seed, 64 hex digits) both roles sign key exchanges with.
     // Empty: a key pair is generated when the server opens (the usual case: one per run).
     std::string identitySeedHex;
