@@ -8,8 +8,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "Loopback.h"
 #include "realtime/Crypto.h"
@@ -513,3 +518,122 @@ TEST_F(RawClientTest, StrayDatagramsNeitherCrashNorCreateConnections) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------------ hostile raw clients
+
+namespace {
+
+// A request whose one parameter is a text of `size` characters.
+ParameterTable bulkyParameters(std::size_t size) {
+    ParameterTable p;
+    p.put(1, JString(std::wstring(size, L'x').c_str()));
+    return p;
+}
+
+}  // namespace
+
+TEST_F(RawClientTest, FloodingPeersDoNotHoldUpTheOthers) {
+    // A handful of peers that only connected stream tiny pings as fast as they can (for a bounded
+    // time) while another makes ordinary requests; each of its answers must come soon.
+    ASSERT_TRUE(server->start());
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> flooders;
+    for (int k = 0; k < 4; ++k) {
+        int fd = socketToServer(SOCK_STREAM);
+        flooders.emplace_back([fd, &stop] {
+            realtime::ConnectMessage hello;
+            hello.connectId = "appid";
+            Bytes batch;
+            realtime::appendFrame(batch, realtime::encode(hello));
+            ::send(fd, batch.data(), batch.size(), MSG_NOSIGNAL);
+            batch.clear();
+            for (int i = 0; i < 4096; ++i) realtime::appendFrame(batch, realtime::encode(realtime::PingMessage{7}));
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            uint8_t sink[65536];
+            while (!stop.load() && std::chrono::steady_clock::now() < until) {
+                ::send(fd, batch.data(), batch.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                while (::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0) {
+                }
+            }
+            ::close(fd);
+        });
+    }
+    connectTcp();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the flood is under way
+    std::chrono::duration<double, std::milli> worst{0};
+    int answered = 0;
+    for (int i = 0; i < 20; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        raw.writeMessage(request(5, ParameterTable()));
+        Bytes reply;
+        if (!raw.readMessage(reply, [] {})) break;
+        worst = std::max<std::chrono::duration<double, std::milli>>(worst, std::chrono::steady_clock::now() - start);
+        ++answered;
+    }
+    const int pings = server->pingsReceived();
+    stop = true;
+    for (auto& t : flooders) t.join();
+    server->stop();
+    EXPECT_EQ(answered, 20);
+    EXPECT_LT(worst.count(), 1000.0) << "a request waited behind the flood";
+    EXPECT_GT(pings, 1000) << "the flood was served too";
+}
+
+TEST_F(RawClientTest, ConnectionsBeyondTheCapAreClosedAndThoseThatNeverConnectTimeOut) {
+    realtime::WireServerConfig config;
+    config.maxConnections = 2;
+    config.handshakeTimeoutMs = 500;
+    rttest::RecordingHandler quiet;
+    realtime::WireServer capped(config, quiet);
+    ASSERT_TRUE(capped.open());
+    auto open = [&] {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(capped.port());
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        return fd;
+    };
+    RawSocket first(open()), second(open());
+    for (int i = 0; i < 20 && capped.connections().size() < 2; ++i) capped.step(1);
+    ASSERT_EQ(capped.connections().size(), 2u);
+    RawSocket third(open());
+    EXPECT_TRUE(third.closedByPeer([&] { capped.step(0); })) << "the third is over the cap";
+    EXPECT_EQ(capped.connections().size(), 2u);
+
+    // Neither ever says connect: the handshake time-out ends them, the clock decides when.
+    for (int i = 0; i < 20; ++i) capped.step(0);
+    EXPECT_EQ(capped.connections().size(), 2u);
+    clock->advanceMicros(500 * 1000);
+    EXPECT_TRUE(first.closedByPeer([&] { capped.step(0); }));
+    EXPECT_TRUE(second.closedByPeer([&] { capped.step(0); }));
+    EXPECT_TRUE(capped.connections().empty());
+}
+
+TEST_F(RawClientTest, UntrustedPeersMaySendOnlySmallMessages) {
+    connectTcp();
+    raw.writeMessage(request(5, bulkyParameters(8 * 1024)));
+    Bytes reply;
+    ASSERT_TRUE(raw.readMessage(reply, stepServer())) << "a small request is answered";
+
+    server->trust(handler.connects.at(0).id);
+    raw.writeMessage(request(6, bulkyParameters(40 * 1024)));
+    ASSERT_TRUE(raw.readMessage(reply, stepServer())) << "a trusted peer sends what it needs";
+
+    RawSocket other(socketToServer(SOCK_STREAM));
+    realtime::ConnectMessage hello;
+    hello.connectId = "appid";
+    other.writeMessage(realtime::encode(hello));
+    ASSERT_TRUE(other.readMessage(reply, stepServer()));
+    // Only the frame's length has arrived, and it is too large for an untrusted peer.
+    Bytes header;
+    realtime::ByteWriter(header).u32(20 * 1024);
+    other.writeRaw(header);
+    Bytes part(17 * 1024, 0);
+    other.writeRaw(part);
+    EXPECT_TRUE(other.closedByPeer(stepServer()));
+    server->step(0);
+    ASSERT_FALSE(handler.disconnects.empty());
+    EXPECT_EQ(handler.disconnects.back().second, realtime::CloseCause::ProtocolError);
+}
