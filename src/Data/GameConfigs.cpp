@@ -4,24 +4,22 @@
 #include <string>
 #include <vector>
 
-#include "App/AppLog.h"
 #include "BingoGame/MagicBoost.h"
 #include "BingoGame/RewardType.h"
+#include "App/TimeUtils.h"
 #include "Data/User.h"
 #include "Network/NetworkLogic.h"
 #include "Web/WebSettings.h"
 #include "engine/FileUtils.h"
+#include "engine/NotificationCenter.h"
 #include "engine/Values.h"
 
 namespace {
 
 engine::Singleton<GameConfigs> gInstance("GameConfigs");
 
-void noteOnce(bool& noted, const char* text) {
-    if (noted) return;
-    noted = true;
-    AppLog::warning("%s", text);
-}
+// Posted when another player has logged in.
+constexpr const char* kUserLoginNotification = "BingoNotification_UserLogin";
 
 // A numbered key: prefix, the decimal n, suffix ("Spin_" 3 "_Item" is "Spin_3_Item").
 std::string numberedKey(const char* prefix, int n, const char* suffix) {
@@ -159,6 +157,18 @@ const char* magicBoostPropKey(_MagicBoostID id) {
 
 GameConfigs* GameConfigs::getInstance() { return singleton(gInstance); }
 
+GameConfigs::GameConfigs() {
+    engine::NotificationCenter::getInstance()->addObserver(
+        this, engine::handler(&GameConfigs::onUserLogin), kUserLoginNotification, nullptr);
+}
+
+GameConfigs::~GameConfigs() { engine::NotificationCenter::getInstance()->removeAllObservers(this); }
+
+void GameConfigs::onUserLogin(engine::Object* sender) {
+    (void)sender;
+    loadPromoConfig();
+}
+
 void GameConfigs::purgeForTests() { dropSingleton(gInstance); }
 
 void GameConfigs::setMagicEggData(MagicEggData* value) { magicEggData_ = value; }
@@ -177,7 +187,11 @@ void GameConfigs::processData() {
     loadAndroidMigrate();
     loadDailychallenge();
     loadInviteMessage();
-    loadPromotionsLater();
+    loadCrossPromoConfig();
+    loadPromoConfig();
+    loadFirstPromoConfig();
+    loadBoostPromoConfig();
+    loadDailyBonusPromoConfig();
     loadEvents();
     loadRealtimeTuning();
     loadMagicEgg();
@@ -299,11 +313,192 @@ std::string GameConfigs::getInviteMessage() {
     return inviteMessage;
 }
 
-void GameConfigs::loadPromotionsLater() {
-    static bool noted = false;
-    noteOnce(noted,
-             "GameConfigs: the cross-promotion and the promotions are not read yet, nor read again "
-             "at a player's login");
+// --- Promotions ---
+
+void GameConfigs::loadCrossPromoConfig() {
+    crossPromo.enabled = false;
+    DataStorage* file = getDataFile();
+    engine::Dictionary* cross = file ? file->getDictionaryForKey("CrossPromo") : nullptr;
+    if (!cross) return;
+    crossPromo.enabled = User::getCurrentUser()->getTesmirCrossPromoEnabled();
+    crossPromo.popupPercent = getIntegerFromDictionary(cross, "popup_percent");
+    crossPromo.maxLevel = getIntegerFromDictionary(cross, "maxlevel");
+    crossPromo.level = getIntegerFromDictionary(cross, "level");
+    crossPromo.userType = getIntegerFromDictionary(cross, "usertype");
+    crossPromo.maxLevel2 = getIntegerFromDictionary(cross, "maxlevel2");
+    crossPromo.level2 = getIntegerFromDictionary(cross, "level2");
+    crossPromo.userType2 = getIntegerFromDictionary(cross, "usertype2");
+    crossPromo.appName = getStringFromDictionary(cross, "appname");
+    crossPromo.appID = getStringFromDictionary(cross, "appid_android");
+    crossPromo.url = getStringFromDictionary(cross, "url_android");
+    crossPromo.title = getStringFromDictionary(cross, "title");
+    if (engine::Dictionary* poster = getDictionaryFromDictionary(cross, "poster")) {
+        crossPromo.posterUrl = getStringFromDictionary(poster, "url");
+        crossPromo.posterPos = engine::Point(getFloatFromDictionary(poster, "xpos"),
+                                             getFloatFromDictionary(poster, "ypos"));
+    }
+}
+
+namespace {
+
+// A point from a sub-dictionary's "x" and "y"; unchanged when the sub-dictionary is missing.
+void readPoint(const engine::Dictionary* dictionary, const char* key, engine::Point& point) {
+    if (engine::Dictionary* entry = GameData::getDictionaryFromDictionary(dictionary, key))
+        point = engine::Point(GameData::getFloatFromDictionary(entry, "x"),
+                              GameData::getFloatFromDictionary(entry, "y"));
+}
+
+}  // namespace
+
+void GameConfigs::loadPromoConfig() {
+    DataStorage* file = getDataFile();
+    if (!file) return;
+
+    promoInfo.discount = file->getIntegerForKey("Promo_Discount", 0);
+    promoInfo.startTime = file->getLongForKey("Promo_StartTime", 0);
+    promoInfo.endTime = file->getLongForKey("Promo_EndTime", 0);
+    promoInfo.layout = file->getIntegerForKey("Promo_Layout", 0);
+    promoInfo.poster = file->getStringForKey("Promo_Poster", "");
+    promoInfo.pos1 = engine::Point(file->getFloatForKey("Promo_Pos1X", 0),
+                                   file->getFloatForKey("Promo_Pos1Y", 0));
+    promoInfo.pos2 = engine::Point(file->getFloatForKey("Promo_Pos2X", 0),
+                                   file->getFloatForKey("Promo_Pos2Y", 0));
+    promoInfo.pos3 = engine::Point(file->getFloatForKey("Promo_Pos3X", 0),
+                                   file->getFloatForKey("Promo_Pos3Y", 0));
+    promoInfo.purchaseLayout = file->getIntegerForKey("Promo_Purchase_Layout", 0);
+    promoInfo.purchaseTitle = file->getStringForKey("Promo_Purchase_Title", "");
+    promoInfo.purchaseImg1 = file->getStringForKey("Promo_Purchase_Img1", "");
+    promoInfo.purchaseImg2 = file->getStringForKey("Promo_Purchase_Img2", "");
+    promoInfo.promoType = PromoInfo::kRegular;
+
+    PromoInfo& fresh = newUserPromoInfo;
+    fresh.promoType = PromoInfo::kNewUser;
+    engine::Dictionary* newUser = file->getDictionaryForKey("NewUserPromo");
+    if (!newUser) {
+        fresh.discount = 0;
+        return;
+    }
+    fresh.discount = getIntegerFromDictionary(newUser, "discount");
+    fresh.poster = getStringFromDictionary(newUser, "poster");
+    fresh.layout = getIntegerFromDictionary(newUser, "poster_layout");
+    readPoint(newUser, "pos1", fresh.pos1);
+    readPoint(newUser, "pos2", fresh.pos2);
+    readPoint(newUser, "pos3", fresh.pos3);
+    const int64_t duration = getIntegerFromDictionary(newUser, "duration");
+    // The sale starts when the account was made, or now for a creation time still to come.
+    const int64_t now = static_cast<int64_t>(TimeUtils::getCurrTimeInSec());
+    const int64_t created = User::getCurrentUser()->getDateCreated();
+    fresh.startTime = created > now ? now : created;
+    fresh.endTime = fresh.startTime + duration * 60;
+    fresh.purchaseLayout = getIntegerFromDictionary(newUser, "purchase_layout");
+    fresh.purchaseTitle = getStringFromDictionary(newUser, "title");
+    fresh.purchaseImg1 = getStringFromDictionary(newUser, "left_img");
+    fresh.purchaseImg2 = getStringFromDictionary(newUser, "right_img");
+}
+
+void GameConfigs::loadFirstPromoConfig() {
+    DataStorage* file = getDataFile();
+    if (!file) return;
+    struct Offer {
+        FirstPromoType1& record;
+        _FirstPromoID id;
+    };
+    for (const Offer& offer : {Offer{firstPromo1, kFirstPromo1}, Offer{firstPromo2, kFirstPromo2}}) {
+        const std::string stem = numberedKey("First_Promo_", offer.id, "_");
+        offer.record.discount = file->getIntegerForKey((stem + "Discount_Android").c_str(), 0);
+        offer.record.period = file->getIntegerForKey((stem + "Period").c_str(), 0);
+        offer.record.level = file->getIntegerForKey((stem + "Level").c_str(), 0);
+        offer.record.quantity = file->getIntegerForKey((stem + "Quantity_Android").c_str(), 0);
+        offer.record.promoID = offer.id;
+        offer.record.sku = file->getStringForKey((stem + "SKU_Android").c_str(), "");
+        offer.record.discountSku = file->getStringForKey((stem + "Discount_SKU_Android").c_str(), "");
+    }
+    firstPromo3.discount = file->getIntegerForKey("First_Promo_3_Discount_Android", 0);
+    firstPromo3.period = file->getIntegerForKey("First_Promo_3_Period", 0);
+    firstPromo3.level = file->getIntegerForKey("First_Promo_3_Level", 0);
+    firstPromo3.repeatMinDay = file->getIntegerForKey("First_Promo_3_Repeat_Min_Day", 0);
+    firstPromo3.repeatMaxDay = file->getIntegerForKey("First_Promo_3_Repeat_Max_Day", 0);
+    firstPromo3.promoID = kFirstPromo3;
+}
+
+bool GameConfigs::loadBoostPromoPack(BoostPromoPack* pack, engine::Dictionary* dictionary) {
+    if (!pack || !dictionary) return false;
+    const int special = getIntegerFromDictionary(dictionary, "Special_Boost_Quantity");
+    const int regular = getIntegerFromDictionary(dictionary, "Regular_Boost_Quantity");
+    const int discount = getIntegerFromDictionary(dictionary, "Discount");
+    const std::string banner = getStringFromDictionary(dictionary, "BannerStr");
+    const std::string sku = getStringFromDictionary(dictionary, "SKU");
+    const std::string discountSku = getStringFromDictionary(dictionary, "Discount_SKU");
+    pack->setSpecialBoostQuantity(special);
+    pack->setRegularBoostQuantity(regular);
+    pack->setBannerStr(banner);
+    pack->setDiscount(discount);
+    pack->setSKU(sku);
+    pack->setDiscountSKU(discountSku);
+    return special >= 1 && regular >= 1 && !discountSku.empty();
+}
+
+void GameConfigs::loadBoostPromoConfig() {
+    DataStorage* file = getDataFile();
+    engine::Dictionary* boost = file ? file->getDictionaryForKey("Boost_Promo") : nullptr;
+    if (!boost) return;
+
+    engine::Dictionary* promos = engine::Dictionary::create();
+    boostPromosConfig.setPromos(promos);
+    boostPromosConfig.setStartTime(getLongFromDictionary(boost, "StartTime"));
+    boostPromosConfig.setEndTime(getLongFromDictionary(boost, "EndTime"));
+    boostPromosConfig.setMinLevel(getIntegerFromDictionary(boost, "MinLevel"));
+    boostPromosConfig.setPromoID(_BoostPromoID(getIntegerFromDictionary(boost, "PromoID")));
+
+    engine::Dictionary* entries = getDictionaryFromDictionary(boost, "Promos");
+    if (boostPromosConfig.getPromoID() < 1 || boostPromosConfig.getStartTime() < 1 ||
+        boostPromosConfig.getEndTime() < 1 || boostPromosConfig.getMinLevel() < 1 || !entries ||
+        entries->count() == 0)
+        return;
+
+    // The entries' keys only name the promotions; each carries its id and packs by user type.
+    for (const engine::DictElement& element : *entries) {
+        auto* value = dynamic_cast<engine::Dictionary*>(element.getObject());
+        if (!value || value->count() == 0) continue;
+        BoostPromo* promo = BoostPromo::create();
+        engine::Dictionary* byUserType = promo->getPromosByUserType();
+        for (const engine::DictElement& entry : *value) {
+            if (entry.getStrKey() == "id") {
+                if (auto* id = dynamic_cast<engine::String*>(entry.getObject()))
+                    promo->setPromoID(_BoostPromoID(convertToInteger(id)));
+                continue;
+            }
+            BoostPromoPacks* packs = BoostPromoPacks::create();
+            byUserType->setObject(packs, entry.getStrKey());
+            auto* sizes = dynamic_cast<engine::Dictionary*>(entry.getObject());
+            engine::Dictionary* gold = getDictionaryFromDictionary(sizes, "GoldPack");
+            engine::Dictionary* silver = getDictionaryFromDictionary(sizes, "SilverPack");
+            if (!sizes || sizes->count() == 0 || !gold || gold->count() == 0 || !silver ||
+                silver->count() == 0 || !loadBoostPromoPack(packs->getGoldPack(), gold) ||
+                !loadBoostPromoPack(packs->getSilverPack(), silver))
+                return;
+        }
+        if (promo->getPromoID() == kBoostPromoNone) return;
+        promos->setObject(promo, static_cast<int64_t>(promo->getPromoID()));
+    }
+}
+
+void GameConfigs::loadDailyBonusPromoConfig() {
+    DataStorage* file = getDataFile();
+    engine::Dictionary* bonus = file ? file->getDictionaryForKey("SuperDailyBonusPromo") : nullptr;
+    if (!bonus) return;
+    dailyBonusPromo.discount = getIntegerFromDictionary(bonus, "Discount");
+    dailyBonusPromo.period = getIntegerFromDictionary(bonus, "Period");
+    dailyBonusPromo.quantity = getIntegerFromDictionary(bonus, "Quantity");
+    dailyBonusPromo.repeatDay = getIntegerFromDictionary(bonus, "Repeat_Day");
+    dailyBonusPromo.sku = getStringFromDictionary(bonus, "SKU");
+    dailyBonusPromo.discountSku = getStringFromDictionary(bonus, "Discount_SKU");
+}
+
+PromoInfo* GameConfigs::getValidPromotion() {
+    if (promoInfo.Valid()) return &promoInfo;
+    if (newUserPromoInfo.Valid()) return &newUserPromoInfo;
+    return nullptr;
 }
 
 void GameConfigs::loadEvents() {

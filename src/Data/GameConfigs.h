@@ -6,6 +6,7 @@
 #include "Data/EventStages.h"
 #include "Data/GameConfigRecords.h"
 #include "Data/GameData.h"
+#include "Data/PromoConfigs.h"
 #include "Lobby/EventInfo.h"  // the events are held by value: a recorded arrow (scripts/check-includes)
 #include "engine/Array.h"
 #include "engine/Dictionary.h"
@@ -173,6 +174,22 @@ public:
 
     void loadPolicyConfig();
     void loadSkuList();
+
+    // The promotions (steps 8 and 9 of processData). loadPromoConfig reads the regular and the
+    // new-player sale; it runs again whenever "BingoNotification_UserLogin" is posted, as the
+    // new-player window starts at the logged-in player's creation time.
+    void loadCrossPromoConfig();
+    void loadPromoConfig();
+    void loadFirstPromoConfig();
+    // "Boost_Promo": stops where the file is at fault, keeping the promotions stored before.
+    void loadBoostPromoConfig();
+    void loadDailyBonusPromoConfig();
+    // Fills one pack from its dictionary; true when both quantities are at least 1 and the
+    // discount SKU is not empty; false for a null pack or dictionary.
+    bool loadBoostPromoPack(BoostPromoPack* pack, engine::Dictionary* dictionary);
+    // The live sale: the regular one when its test holds, else the new-player one when its test
+    // holds, else null. The tests ask the first-purchase offers first (see PromoInfo::Valid).
+    PromoInfo* getValidPromotion();
     void loadSpinConfig();
     void loadJackpotConfig();
     void loadGiftConfig();
@@ -195,15 +212,23 @@ public:
     Stage* getFriendJoinedStage(int n);
 
     // Records read directly by the features.
+    PromoInfo promoInfo;
+    PromoInfo newUserPromoInfo;
     SimpleEventInfo simpleEventInfo;
     EventInfo eventInfo;
+    FirstPromoType1 firstPromo1;
+    FirstPromoType1 firstPromo2;
+    FirstPromoType2 firstPromo3;
     InviteEventInfo inviteEventInfo;
     int64_t featuredRoomStartTime = 0;
     int64_t featuredRoomEndTime = 0;
     int featuredRoomID = 0;
     std::string featuredRoomMsg;
+    CrossPromo crossPromo;
     bool dailychallengeEnabled = false;
     int dailychallengeLevel = 1;
+    BoostPromosConfig boostPromosConfig;
+    DailyBonusPromo dailyBonusPromo;
     std::string inviteMessage;
     std::string webImageCachePath;
     // The extra SKUs whose store prices are asked beside the shop's (engine strings).
@@ -211,13 +236,15 @@ public:
 
 private:
     friend class GameData;
-    GameConfigs() = default;
+    // Observes "BingoNotification_UserLogin" until destroyed.
+    GameConfigs();
+    ~GameConfigs() override;
 
     void loadScalars();
     void loadAndroidMigrate();
     void loadDailychallenge();
     void loadInviteMessage();
-    void loadPromotionsLater();
+    void onUserLogin(engine::Object* sender);
     void loadEvents();
     void loadRealtimeTuning();
     void loadMagicEgg();
