@@ -4,13 +4,13 @@
 #include <climits>
 #include <cstdint>
 
-#include "App/AppLog.h"
 #include "App/GameManager.h"
 #include "App/HttpUtils.h"
 #include "App/LoginManager.h"
 #include "App/TimeUtils.h"
 #include "BingoGame/CollectionManager.h"
 #include "BingoGame/MagicBoost.h"
+#include "Data/GameConfigs.h"
 #include "Data/User.h"
 #include "Data/UserData.h"
 #include "Data/UserSettings.h"
@@ -37,12 +37,6 @@ int intOf(json_t* object, const char* key) {
 }
 
 int clampToInt(int64_t value) { return static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, value))); }
-
-void noteOnce(bool& noted, const char* what) {
-    if (noted) return;
-    noted = true;
-    AppLog::warning("User: %s", what);
-}
 
 }  // namespace
 
@@ -178,8 +172,8 @@ void User::userInfoSyncWithServer(json_t* reply) {
     }
     if (member("tesmircrosspromo")) {
         setTesmirCrossPromoEnabled(isTrue("tesmircrosspromo"));
-        static bool noted = false;
-        noteOnce(noted, "the configuration's cross-promotion record is not read yet; the player keeps the flag");
+        // The configuration's cross-promotion follows the flag without waiting for its next reading.
+        GameConfigs::getInstance()->crossPromo.enabled = getTesmirCrossPromoEnabled();
     }
     if (json_t* gamedata = member("gamedata")) overwriteGameData(gamedata, nullptr);
 

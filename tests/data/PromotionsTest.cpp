@@ -4,6 +4,7 @@
 #include "Data/PromoConfigs.h"
 
 #include <gtest/gtest.h>
+#include <jansson.h>
 
 #include <algorithm>
 #include <climits>
@@ -901,6 +902,33 @@ TEST_F(SaleTest, UserLoginRecomputesTheNewPlayerWindow) {
     User::getCurrentUser()->setDateCreated(int(kNow + kDay));
     engine::NotificationCenter::getInstance()->postNotification("BingoNotification_UserLogin");
     EXPECT_EQ(configs->newUserPromoInfo.startTime, kNow);
+}
+
+// --- The login synchronisation's flag ---
+
+TEST_F(PromotionsTest, SyncFlagReachesTheCrossPromotionAtOnce) {
+    GameConfigs* configs = load(crossPromo(element("appid_android", "com.quenbrix.tesmir")));
+    ASSERT_FALSE(configs->crossPromo.enabled);
+    struct Step {
+        const char* reply;
+        bool enabled;
+    };
+    for (const Step& step : std::vector<Step>{
+             {R"({"tesmircrosspromo": true})", true},
+             {R"({"purchase": true})", true},
+             {R"({"tesmircrosspromo": false})", false},
+             {R"({"tesmircrosspromo": true})", true},
+             {R"({"tesmircrosspromo": "true"})", false},
+         }) {
+        SCOPED_TRACE(step.reply);
+        json_t* reply = json_loads(step.reply, 0, nullptr);
+        ASSERT_NE(reply, nullptr);
+        User::getCurrentUser()->userInfoSyncWithServer(reply);
+        json_decref(reply);
+        EXPECT_EQ(User::getCurrentUser()->getTesmirCrossPromoEnabled(), step.enabled);
+        EXPECT_EQ(configs->crossPromo.enabled, step.enabled);
+        EXPECT_EQ(configs->crossPromo.valid(), step.enabled);
+    }
 }
 
 // --- The shipped file ---
