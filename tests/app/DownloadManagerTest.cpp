@@ -132,7 +132,7 @@ TEST_F(DownloadManagerTest, DamagedOrHostileArchivesUnpackNothing) {
         std::string rawBytes;
     };
     const std::vector<Case> cases = {
-        {"truncated", {}, std::string("PK\x03\x04 truncated", 15)},
+        {"truncated", {}, std::string("PK\x03\x04 truncated")},
         {"a parent escape after a good entry", {{"first.plist", "ok"}, {"../escape.png", "x"}}, ""},
         {"an absolute name", {{"first.plist", "ok"}, {"/abs.png", "y"}}, ""},
         {"a link", {{"first.plist", "ok"}, {"link", "/etc/passwd", true}}, ""},

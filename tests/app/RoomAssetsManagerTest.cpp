@@ -223,7 +223,7 @@ TEST_F(RoomAssetsManagerTest, FailedPacksStillReportMoveTheMusicAndDeleteTheZip)
     const std::vector<Case> cases = {
         {"404", [](servers::backend::BackendFaults& f) { f.httpStatus("/resource/roomassets", 404); },
          DownloadManager::kDownloadTransferFailed},
-        {"damaged pack", [](servers::backend::BackendFaults& f) { f.zip(8, std::string("PK\x03\x04 cut", 10)); },
+        {"damaged pack", [](servers::backend::BackendFaults& f) { f.zip(8, std::string("PK\x03\x04 cut")); },
          DownloadManager::kDownloadUnzipFailed},
     };
     for (const Case& c : cases) {
