@@ -138,6 +138,7 @@ TEST_F(GoalsBoardTest, WithDetailsOffTheBoardTakesNoTouch) {
 TEST_F(GoalsBoardTest, ATouchOpensComingSoonWhichOkCloses) {
     board(0, true);
     tap(Point(240, 200));  // below the origin: the area hangs down
+    EXPECT_EQ(effectsPlayed("Audio/Effects/buttonPress"), 1);
     advance(0.7);
     ASSERT_EQ(dialogs().size(), 1u);
     DialogBox* dialog = dialogs()[0];

@@ -182,6 +182,16 @@ TEST_F(ScrollMenuTest, ANewDragStopsARunningSlide) {
     EXPECT_EQ(container()->getPosition(), Point(-200, 0));
 }
 
+TEST_F(ScrollMenuTest, TheDotsFollowTheCurrentItemAndNeverTheFinger) {
+    RadioMenu* dots = menu->getPageIndicators();
+    tap(uitest::onScreen(dots->getChildByTag(302)));
+    EXPECT_EQ(dots->getSelectedRadioItem(), dots->getChildByTag(300));
+    EXPECT_EQ(menu->getCurrentItemIndex(), 0);
+    dragBy(-100);
+    EXPECT_EQ(dots->getSelectedRadioItem(), dots->getChildByTag(301));
+    EXPECT_FALSE(static_cast<engine::MenuItem*>(dots->getChildByTag(300))->isSelected());
+}
+
 TEST_F(ScrollMenuTest, StartItemsOutsideTheRangeAreClamped) {
     menu->startAtItemNum(7);
     EXPECT_EQ(menu->getCurrentItemIndex(), 2);
