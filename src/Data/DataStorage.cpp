@@ -36,15 +36,25 @@ bool isXmlText(const char* text) {
     return true;
 }
 
-xmlDocPtr parse(const std::string& text, const char* url, bool recover) {
-    if (text.empty() || text.size() >= static_cast<size_t>(INT_MAX)) return nullptr;
-    int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    if (recover) options |= XML_PARSE_RECOVER;
-    xmlDocPtr doc =
-        xmlReadMemory(text.data(), static_cast<int>(text.size()), url, "UTF-8", options);
+xmlDocPtr parseWith(const std::string& text, const char* url, int options) {
+    xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), url, "UTF-8", options);
     if (doc && !xmlDocGetRootElement(doc)) {
         xmlFreeDoc(doc);
         return nullptr;
+    }
+    return doc;
+}
+
+// Strict, or in recover mode when `recover` is given: then *recover tells whether the text needed
+// it (the document is not what the text says).
+xmlDocPtr parse(const std::string& text, const char* url, bool* recover = nullptr) {
+    if (text.empty() || text.size() >= static_cast<size_t>(INT_MAX)) return nullptr;
+    // Small text nodes (most values) are kept inside their nodes: fewer allocations.
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
+    xmlDocPtr doc = parseWith(text, url, options);
+    if (recover) {
+        *recover = !doc;
+        if (!doc) doc = parseWith(text, url, options | XML_PARSE_RECOVER);
     }
     return doc;
 }
@@ -73,6 +83,12 @@ bool save(xmlDocPtr doc, const std::string& path) {
 
 std::string contentOf(xmlNodePtr node) {
     std::string text;
+    const xmlNode* only = node->children;
+    if (only && only == node->last && only->type == XML_TEXT_NODE) {
+        // The common case, a value: its one text node, read without a copy of its own.
+        if (only->content) text.assign(reinterpret_cast<const char*>(only->content));
+        return text;
+    }
     if (xmlChar* content = xmlNodeGetContent(node)) {
         text.assign(reinterpret_cast<const char*>(content));
         xmlFree(content);
@@ -82,9 +98,9 @@ std::string contentOf(xmlNodePtr node) {
 
 }  // namespace
 
-DataStorage* DataStorage::create(const char* name) {
+DataStorage* DataStorage::create(const char* name, MissingFile missing) {
     DataStorage* store = new DataStorage();
-    if (store->initWithFile(name)) {
+    if (store->initWithFile(name, missing)) {
         store->autorelease();
         return store;
     }
@@ -94,14 +110,21 @@ DataStorage* DataStorage::create(const char* name) {
 
 DataStorage::~DataStorage() {
     if (doc_) {
-        flush();
+        if (dirty_) flush();
         xmlFreeDoc(doc_);
     }
 }
 
-void DataStorage::replaceDocument(_xmlDoc* doc) {
+void DataStorage::replaceDocument(_xmlDoc* doc, bool dirty) {
     if (doc_ && doc_ != doc) xmlFreeDoc(doc_);
     doc_ = doc;
+    dirty_ = doc && dirty;
+    index_.clear();
+    xmlNodePtr root = doc ? xmlDocGetRootElement(doc) : nullptr;
+    if (!root) return;
+    for (xmlNodePtr node = root->children; node; node = node->next) {
+        if (node->type == XML_ELEMENT_NODE) index_.emplace(reinterpret_cast<const char*>(node->name), node);
+    }
 }
 
 void DataStorage::initXMLFilePath(const char* name) {
@@ -125,7 +148,7 @@ bool DataStorage::createXMLFile() {
     return ok;
 }
 
-bool DataStorage::initWithFile(const char* name) {
+bool DataStorage::initWithFile(const char* name, MissingFile missing) {
     xmlInitParser();
     initXMLFilePath(name);
     if (path_.empty()) {
@@ -133,32 +156,44 @@ bool DataStorage::initWithFile(const char* name) {
         AppLog::warning("DataStorage: no writable folder for %s",
                     name ? name : "(null)");
         xmlDocPtr doc = newDocument();
-        replaceDocument(doc);
+        replaceDocument(doc, false);
         return doc != nullptr;
     }
-    if (!isXMLFileExist()) {
+    std::string text;
+    if (!engine::EngineFileUtils::getInstance()->readInto(path_, text)) {
         xmlDocPtr doc = newDocument();
         if (!doc) return false;
-        if (!save(doc, path_)) {
+        if (missing == MissingFile::CreateOnFirstWrite) {
+            replaceDocument(doc, true);
+            return true;
+        }
+        const bool saved = save(doc, path_);
+        if (!saved) {
             AppLog::warning("DataStorage: cannot create %s",
                         path_.c_str());
+            xmlFreeDoc(doc);
         }
-        xmlFreeDoc(doc);
+        replaceDocument(saved ? doc : nullptr, false);
+        return true;
     }
-    std::string text;
-    engine::EngineFileUtils::getInstance()->readInto(path_, text);
-    replaceDocument(parse(text, path_.c_str(), true));
+    bool recovered = false;
+    xmlDocPtr doc = parse(text, path_.c_str(), &recovered);
+    replaceDocument(doc, recovered);
     return true;
 }
 
 void DataStorage::reloadFromFile() {
     std::string text;
     if (!path_.empty()) engine::EngineFileUtils::getInstance()->readInto(path_, text);
-    replaceDocument(parse(text, path_.c_str(), false));
+    replaceDocument(parse(text, path_.c_str()), false);
 }
 
 _xmlNode* DataStorage::getXMLNodeForKey(const char* key, _xmlNode* parent) const {
     if (!doc_ || !key || !parent) return nullptr;
+    if (parent == xmlDocGetRootElement(doc_)) {
+        auto found = index_.find(key);
+        return found == index_.end() ? nullptr : found->second;
+    }
     for (xmlNodePtr node = parent->children; node; node = node->next) {
         if (node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, xml(key)) == 0) return node;
     }
@@ -248,11 +283,18 @@ bool DataStorage::setValueForKey(const char* key, const char* text) {
         return false;
     }
     xmlNodePtr node = getXMLNodeForKey(key, root);
-    if (!node) node = xmlNewChild(root, nullptr, xml(key), nullptr);
-    if (!node) return false;
+    if (node && node->children && node->children == node->last && node->children->type == XML_TEXT_NODE &&
+        xmlStrcmp(node->children->content, xml(text)) == 0)
+        return true;  // already holds exactly this text
+    if (!node) {
+        node = xmlNewChild(root, nullptr, xml(key), nullptr);
+        if (!node) return false;
+        index_.emplace(reinterpret_cast<const char*>(node->name), node);
+    }
     // One literal text node: "&" and "<" are escaped on output, never read as markup.
     xmlNodeSetContent(node, nullptr);
     xmlAddChild(node, xmlNewDocText(doc_, xml(text)));
+    dirty_ = true;
     return true;
 }
 
@@ -293,16 +335,18 @@ void DataStorage::setStringForKey(const char* key, const std::string& value) {
 
 bool DataStorage::flush() {
     if (!doc_ || path_.empty()) return false;
+    if (!dirty_) return true;  // the file holds the document already
     if (!save(doc_, path_)) {
         AppLog::error("DataStorage: cannot write %s", path_.c_str());
         return false;
     }
+    dirty_ = false;
     return true;
 }
 
 bool DataStorage::replaceFileWith(const std::string& text, const char* what) {
     const std::string written = text + "\n";
-    xmlDocPtr doc = parse(written, path_.c_str(), false);
+    xmlDocPtr doc = parse(written, path_.c_str());
     if (!doc) {
         AppLog::warning("DataStorage: %s is not well-formed XML; kept %s",
                     what, path_.empty() ? "the data" : path_.c_str());
@@ -310,7 +354,7 @@ bool DataStorage::replaceFileWith(const std::string& text, const char* what) {
     }
     if (path_.empty()) {
         // No writable folder: the document serves this run from memory.
-        replaceDocument(doc);
+        replaceDocument(doc, false);
         return true;
     }
     if (!foundation::AtomicFile::write(path_, written)) {
@@ -319,7 +363,7 @@ bool DataStorage::replaceFileWith(const std::string& text, const char* what) {
         xmlFreeDoc(doc);
         return false;
     }
-    replaceDocument(doc);
+    replaceDocument(doc, false);
     return true;
 }
 

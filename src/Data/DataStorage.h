@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine/Dictionary.h"
 #include "engine/Object.h"
@@ -12,23 +14,33 @@ struct _xmlNode;
 // The key-value store over one XML data file in the writable folder: a "dataRoot" document with
 // one child element per key whose text is the value (or a subtree, read as a dictionary).
 //
-// Reads take the first root child whose name is the key. Values are stored as text nodes, so
+// Reads take the first root child whose name is the key, found through an index of the root's
+// children built in one pass whenever a document is loaded. Values are stored as text nodes, so
 // any text ("&", "<", non-ASCII) reads back exactly; a key that is not an element name, or a
 // value that XML cannot carry, is refused rather than spoiling the file. Every write of the file
 // (flush, the shipped default, the server's text) goes to a temporary file that is renamed into
-// place, so a crash or a full disk mid-write leaves the previous file whole. Main thread only.
+// place, so a crash or a full disk mid-write leaves the previous file whole. The file is written
+// only when it does not hold the document: a store that nothing changed is released without a
+// write. Main thread only.
 class DataStorage : public engine::Object {
 public:
     static constexpr const char* kRootName = "dataRoot";
 
+    // What initialisation does about a missing file: write the empty document at once, or keep it
+    // in memory until the first write of the file (an owner that lays the shipped copy over a new
+    // file at once writes it only once).
+    enum class MissingFile { CreateNow, CreateOnFirstWrite };
+
     // A store over the writable folder + name; null when it cannot be set up.
-    static DataStorage* create(const char* name);
+    static DataStorage* create(const char* name, MissingFile missing = MissingFile::CreateNow);
+    // Writes the document when the file does not hold it (a changed value, a file not written
+    // yet, a damaged file read in recover mode), then frees it.
     ~DataStorage() override;
 
     // Sets the path; creates the file holding an empty root when it cannot be read; then parses
     // it in recover mode (the document is null when nothing can be parsed). False only when the
     // new document cannot be built.
-    bool initWithFile(const char* name);
+    bool initWithFile(const char* name, MissingFile missing = MissingFile::CreateNow);
     void initXMLFilePath(const char* name);
     const std::string& getXMLFilePath() const { return path_; }
     bool isXMLFileExist() const;
@@ -37,8 +49,11 @@ public:
     // Parses the file again (strict): the document is null when the file is not well-formed.
     void reloadFromFile();
     bool hasDocument() const { return doc_ != nullptr; }
+    // True when the document differs from what the file holds (it would be written on release).
+    bool isDirty() const { return dirty_; }
 
-    // The parent's first child element named key; null without a document, key or parent.
+    // The parent's first child element named key; null without a document, key or parent. The
+    // root's children are looked up in the index; change the tree only through the setters.
     _xmlNode* getXMLNodeForKey(const char* key, _xmlNode* parent) const;
 
     // The decoded value of the first root child named key, or the default when the document,
@@ -60,10 +75,12 @@ public:
     void setDoubleForKey(const char* key, double value);
     void setStringForKey(const char* key, const std::string& value);
     // The first root child named key gets the text as its whole content, or a new element is
-    // appended. Memory only; false when nothing was stored.
+    // appended. Memory only; false when nothing was stored. Storing the text a key already holds
+    // changes nothing.
     bool setValueForKey(const char* key, const char* text);
 
-    // Writes the document to the file; false when there is none or the write failed.
+    // Makes the file hold the document, writing it when it does not already; false when there is
+    // no document or the write failed.
     bool flush();
     // Lays the shipped "xml/" + name over the file: its text and one newline replace the file and
     // are parsed as the new document (strict). When the default cannot be read or the file
@@ -82,7 +99,9 @@ public:
 
 private:
     DataStorage() = default;
-    void replaceDocument(_xmlDoc* doc);
+    // Takes the document (freeing the previous one) and indexes the root's children; dirty tells
+    // whether the file holds something else.
+    void replaceDocument(_xmlDoc* doc, bool dirty);
     // The text of the first root child named key; false when it or its text is missing.
     bool readValue(const char* key, std::string& out) const;
     // Writes text plus one newline to the file and makes the document of it; false (nothing
@@ -91,4 +110,7 @@ private:
 
     _xmlDoc* doc_ = nullptr;
     std::string path_;
+    // The first root child of each name, for O(1) keyed reads; the names are the nodes' own.
+    std::unordered_map<std::string_view, _xmlNode*> index_;
+    bool dirty_ = false;
 };

@@ -24,7 +24,9 @@ bool GameData::init() {
 void GameData::readFromConfigFile() {
     const char* name = getDataFileName();
     if (!name || !*name) return;
-    setDataFile(DataStorage::create(name));
+    // A missing file is written once: as the shipped copy laid over it below, or (when there is
+    // no shipped copy) as the empty document.
+    setDataFile(DataStorage::create(name, DataStorage::MissingFile::CreateOnFirstWrite));
     DataStorage* store = getDataFile();
     if (!store) {
         AppLog::error("GameData: cannot open %s", name);
@@ -32,6 +34,7 @@ void GameData::readFromConfigFile() {
     }
     float stored = store->getFloatForKey(kVersionKey, 0.0f);
     if (stored < getDefaultDataFileVersion()) store->loadDefaultDataFile(name);
+    if (!store->isXMLFileExist()) store->flush();
     currentVersion_ = store->getFloatForKey(kVersionKey, 0.0f);
     processData();
 }

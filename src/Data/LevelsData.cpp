@@ -1,7 +1,7 @@
 #include "Data/LevelsData.h"
 
-#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "BingoGame/MagicBoost.h"
 #include "App/AppLog.h"
@@ -16,10 +16,13 @@ engine::Singleton<LevelsData> gInstance("LevelsData");
 const int kMaxLevels = 1000;
 
 // "Level%d_%s", cut to 49 characters like every key of the table.
+// "Level%d_%s", without the formatter (the table reads 13 keys of each of its levels).
 std::string levelKey(int level, const char* field) {
-    char buffer[50];
-    if (std::snprintf(buffer, sizeof buffer, "Level%d_%s", level, field) < 0) return std::string();
-    return buffer;
+    std::string key = "Level";
+    key += std::to_string(level);
+    key += '_';
+    key += field;
+    return key;
 }
 
 }  // namespace
@@ -81,6 +84,9 @@ void LevelsData::processData() {
     levels_ = engine::Array::createWithCapacity(0);
     int kinds = 0;
     const MagicBoostConfigEntry* boosts = MagicBoost::getConfig(kinds);
+    // "boostReward_%d_%s" of each kind, the same for every level.
+    std::vector<std::string> boostParts;
+    for (int i = 0; i < kinds; ++i) boostParts.push_back("boostReward_" + std::to_string(i) + "_" + boosts[i].name);
     for (int n = 1; n <= count; ++n) {
         LevelData* level = LevelData::create(
             store->getIntegerForKey(levelKey(n, "maxXP").c_str(), 0),
@@ -89,9 +95,7 @@ void LevelsData::processData() {
             store->getIntegerForKey(levelKey(n, "bonusAmtIncrease").c_str(), 0),
             store->getIntegerForKey(levelKey(n, "cardLimit").c_str(), 0));
         for (int i = 0; i < kinds; ++i) {
-            char part[50];
-            std::snprintf(part, sizeof part, "%s%d_%s", "boostReward_", i, boosts[i].name);
-            int reward = store->getIntegerForKey(levelKey(n, part).c_str(), 0);
+            int reward = store->getIntegerForKey(levelKey(n, boostParts[static_cast<size_t>(i)].c_str()).c_str(), 0);
             if (reward != 0) level->addBoostReward(i, reward);
         }
         levels_->addObject(level);

@@ -4,11 +4,13 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "DataTestSupport.h"
 #include "foundation/AtomicFile.h"
 #include "engine/Dictionary.h"
+#include "engine/RefPtr.h"
 #include "engine/Values.h"
 #include "engine/testing/EngineTesting.h"
 
@@ -199,6 +201,96 @@ TEST_F(DataStorageTest, DamagedFileKeepsWhatRecoveryFindsAndStrictReloadDropsIt)
     EXPECT_EQ(store->getDictionaryForKey("a"), nullptr);
     store->setStringForKey("a", "ignored");  // no document: nothing to change, no crash
     EXPECT_FALSE(store->flush());
+}
+
+}  // namespace
+
+namespace {
+
+// Releasing a store writes its file only when the file does not hold the document.
+class DataStorageReleaseTest : public DataStorageTest {
+protected:
+    // Opens the stored text, lets `use` read and write, releases the store; whether the file was
+    // replaced (the crash-safe writer renames a new file into place).
+    bool releaseRewrites(const std::string& stored, const std::function<void(DataStorage*)>& use) {
+        storeFile("Store.xml", stored);
+        {
+            engine::RefPtr<DataStorage> store = DataStorage::create("Store.xml");
+            engine::AutoreleasePool::current()->drain();
+            use(store);
+        }
+        return storedText("Store.xml") != stored;
+    }
+};
+
+TEST_F(DataStorageReleaseTest, OnlyAChangedDocumentIsWrittenBack) {
+    // Hand-made layout that a rewrite would reformat.
+    const std::string stored = datatest::dataFile("<a>1</a>  <b>two</b><tree><x>1</x></tree>");
+    struct Case {
+        const char* name;
+        std::function<void(DataStorage*)> use;
+        bool rewrites;
+    };
+    const Case cases[] = {
+        {"read only",
+         [](DataStorage* s) {
+             EXPECT_EQ(s->getIntegerForKey("a", 0), 1);
+             EXPECT_NE(s->getDictionaryForKey("tree"), nullptr);
+         },
+         false},
+        {"same value stored again", [](DataStorage* s) { s->setStringForKey("b", "two"); }, false},
+        {"flushed without a change", [](DataStorage* s) { EXPECT_TRUE(s->flush()); }, false},
+        {"changed value", [](DataStorage* s) { s->setIntegerForKey("a", 2); }, true},
+        {"new key", [](DataStorage* s) { s->setBoolForKey("c", true); }, true},
+        {"refused key", [](DataStorage* s) { s->setValueForKey("not a name", "x"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(releaseRewrites(stored, c.use), c.rewrites);
+    }
+}
+
+TEST_F(DataStorageReleaseTest, AChangeFlushedIsNotWrittenAgainAndALaterOneIs) {
+    DataStorage* store = open(datatest::dataFile("<a>1</a>"));
+    store->setIntegerForKey("a", 2);
+    EXPECT_TRUE(store->isDirty());
+    ASSERT_TRUE(store->flush());
+    EXPECT_FALSE(store->isDirty());
+    store->setIntegerForKey("a", 3);
+    EXPECT_TRUE(store->isDirty());
+    // A failed write keeps the change waiting for the next one.
+    engine::testing::setCrashHook([](const std::string&, const std::string&) { return true; });
+    EXPECT_FALSE(store->flush());
+    EXPECT_TRUE(store->isDirty());
+    engine::testing::setCrashHook(nullptr);
+    EXPECT_TRUE(store->flush());
+    EXPECT_EQ(reopen()->getIntegerForKey("a", 0), 3);
+}
+
+TEST_F(DataStorageReleaseTest, ARecoveredDamagedFileIsWrittenBackWhole) {
+    // Recovery keeps what it can; the file then holds the recovered document, well-formed.
+    EXPECT_TRUE(releaseRewrites("<?xml version=\"1.0\"?><dataRoot><a>1</a><b>2</b><c>", [](DataStorage* s) {
+        EXPECT_TRUE(s->isDirty());
+        EXPECT_EQ(s->getIntegerForKey("b", 0), 2);
+    }));
+    DataStorage* again = reopen();
+    EXPECT_FALSE(again->isDirty());
+    EXPECT_EQ(again->getIntegerForKey("a", 0), 1);
+}
+
+TEST_F(DataStorageReleaseTest, KeyedReadsFollowReplacedDocumentsAndNewKeys) {
+    DataStorage* store = open(datatest::dataFile("<k>stored</k><k>later</k>"));
+    EXPECT_EQ(store->getStringForKey("k", ""), "stored");
+    store->setStringForKey("fresh", "1");
+    EXPECT_EQ(store->getStringForKey("fresh", ""), "1");
+    store->setStringForKey("fresh", "2");
+    EXPECT_EQ(store->getStringForKey("fresh", ""), "2");
+    ASSERT_TRUE(store->overwriteDataFile(datatest::dataFile("<k>server</k>")));
+    EXPECT_FALSE(store->isDirty());
+    EXPECT_EQ(store->getStringForKey("k", ""), "server");
+    EXPECT_EQ(store->getStringForKey("fresh", "gone"), "gone");
+    store->reloadFromFile();
+    EXPECT_EQ(store->getStringForKey("k", ""), "server");
 }
 
 }  // namespace

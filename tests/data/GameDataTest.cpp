@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "DataTestSupport.h"
 #include "engine/Dictionary.h"
+#include "engine/RefPtr.h"
 #include "engine/Values.h"
+#include "engine/testing/EngineTesting.h"
 #include "engine/standin/Create.h"
 
 namespace {
@@ -147,3 +150,54 @@ TEST_F(GameDataTest, DictionaryReadersDecodeStringsOnly) {
 }
 
 }  // namespace
+
+// Every crash-safe file write of the test, by file name.
+class WriteCounter {
+public:
+    WriteCounter() {
+        engine::testing::setCrashHook([this](const std::string&, const std::string& target) {
+            ++writes[target.substr(target.rfind('/') + 1)];
+            return false;  // no crash: the write goes through
+        });
+    }
+    ~WriteCounter() { engine::testing::setCrashHook(nullptr); }
+    std::map<std::string, int> writes;
+};
+
+TEST_F(GameDataTest, EachStartWritesTheFileOnlyWhenItTakesTheShippedCopy) {
+    struct Case {
+        const char* name;
+        const char* stored;  // null: no file
+        int writes;
+    };
+    const Case cases[] = {
+        {"first start", nullptr, 1},  // the shipped copy, written once
+        {"older file", "2.1", 1},
+        {"current file", "2.2", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stored)
+            storeFile("Table.xml", tableFile(c.stored, "stored"));
+        else
+            testsupport::removeTree(writable.file("Table.xml"));
+        WriteCounter counter;
+        {
+            engine::RefPtr<Table> table = Table::create();
+            engine::AutoreleasePool::current()->drain();
+            EXPECT_EQ(table->value, c.stored && std::string(c.stored) == "2.2" ? "stored" : "shipped");
+            EXPECT_EQ(counter.writes["Table.xml"], c.writes) << "at start";
+        }
+        engine::AutoreleasePool::current()->drain();
+        EXPECT_EQ(counter.writes["Table.xml"], c.writes) << "releasing the unchanged table writes nothing";
+    }
+}
+
+TEST_F(GameDataTest, FirstStartWithoutAShippedCopyStillLeavesAnEmptyFile) {
+    testsupport::removeTree(assets.file("xml/Table.xml"));
+    WriteCounter counter;
+    Table* table = Table::create();
+    EXPECT_EQ(table->value, "");
+    EXPECT_EQ(counter.writes["Table.xml"], 1);
+    EXPECT_NE(storedText("Table.xml").find("<dataRoot/>"), std::string::npos) << storedText("Table.xml");
+}
