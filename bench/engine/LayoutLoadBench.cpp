@@ -1,7 +1,12 @@
 // Loading a 300-node layout document with the stock loaders: a screen of sprites from the common
 // sheet, labels, bitmap labels, menus with items, nine-slice boxes and buttons. The shipped art
 // under assets/ is used; the sheet and fonts are cached after the first load, as in the game.
+// Its partner reads the same file and parses it with jansson; `ratio` is ours over the latest bare
+// time (bench/pairs.py prints min/median/max over interleaved runs).
 #include <benchmark/benchmark.h>
+#include <jansson.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <fstream>
@@ -96,9 +101,33 @@ Fixture& fixture() {
     return f;
 }
 
-void BM_LoadLayout300Nodes(benchmark::State& state) {
+double gBareSeconds = 0;
+
+void BM_LoadLayout300Nodes_Bare(benchmark::State& state) {
+    Fixture& f = fixture();
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        std::string text;
+        if (FILE* in = std::fopen(f.path.c_str(), "rb")) {
+            char buffer[65536];
+            size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
+            std::fclose(in);
+        }
+        json_error_t error;
+        json_t* doc = json_loadb(text.data(), text.size(), JSON_REJECT_DUPLICATES, &error);
+        benchmark::DoNotOptimize(doc);
+        json_decref(doc);
+    }
+    gBareSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                   static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LoadLayout300Nodes_Bare)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadLayout300Nodes_Ours(benchmark::State& state) {
     Fixture& f = fixture();
     int nodes = 0;
+    auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         auto* reader = new LayoutReader(f.library);
         Node* root = reader->readFile(f.path);
@@ -110,9 +139,12 @@ void BM_LoadLayout300Nodes(benchmark::State& state) {
         nodes = countNodes(root);  // with the glyphs, item images and button parts
         AutoreleasePool::current()->drain();  // the tree goes, as when a screen closes
     }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                           static_cast<double>(state.iterations());
+    if (gBareSeconds > 0) state.counters["ratio"] = seconds / gBareSeconds;
     state.counters["documentNodes"] = f.documentNodes;
     state.counters["treeNodes"] = nodes;
 }
-BENCHMARK(BM_LoadLayout300Nodes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadLayout300Nodes_Ours)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

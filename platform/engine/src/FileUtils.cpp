@@ -1,10 +1,13 @@
 #include "engine/FileUtils.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <unordered_map>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "engine/Singleton.h"
 #include "foundation/AtomicFile.h"
@@ -121,6 +124,7 @@ void EngineFileUtils::clearOverrides() {
 void EngineFileUtils::setAssetsRoot(const std::string& dir) {
     std::lock_guard<std::mutex> lock(mutex_);
     assetsRoot_ = dir;
+    ++resolutionGeneration_;
 }
 
 std::string EngineFileUtils::getAssetsRoot() const {
@@ -131,11 +135,13 @@ std::string EngineFileUtils::getAssetsRoot() const {
 void EngineFileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     std::lock_guard<std::mutex> lock(mutex_);
     searchPaths_ = paths;
+    ++resolutionGeneration_;
 }
 
 void EngineFileUtils::addSearchPath(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     searchPaths_.push_back(path);
+    ++resolutionGeneration_;
 }
 
 std::vector<std::string> EngineFileUtils::getSearchPaths() const {
@@ -146,6 +152,7 @@ std::vector<std::string> EngineFileUtils::getSearchPaths() const {
 void EngineFileUtils::setArtFolder(const std::string& name) {
     std::lock_guard<std::mutex> lock(mutex_);
     artFolder_ = name;
+    ++resolutionGeneration_;
 }
 
 std::string EngineFileUtils::getArtFolder() const {
@@ -153,8 +160,39 @@ std::string EngineFileUtils::getArtFolder() const {
     return artFolder_;
 }
 
+namespace {
+
+struct RememberedPaths {
+    int depth = 0;
+    uint64_t generation = 0;
+    std::unordered_map<std::string, std::string> paths;
+};
+thread_local RememberedPaths tRemembered;
+
+}  // namespace
+
+EngineFileUtils::ResolutionScope::ResolutionScope() { ++tRemembered.depth; }
+
+EngineFileUtils::ResolutionScope::~ResolutionScope() {
+    if (--tRemembered.depth == 0) tRemembered.paths.clear();
+}
+
 std::string EngineFileUtils::fullPath(const std::string& name) const {
     if (name.empty() || isAbsolutePath(name)) return name;
+    if (tRemembered.depth == 0) return resolve(name);
+    const uint64_t generation = resolutionGeneration_.load();
+    if (tRemembered.generation != generation) {
+        tRemembered.paths.clear();
+        tRemembered.generation = generation;
+    }
+    auto found = tRemembered.paths.find(name);
+    if (found != tRemembered.paths.end()) return found->second;
+    std::string full = resolve(name);
+    tRemembered.paths.emplace(name, full);
+    return full;
+}
+
+std::string EngineFileUtils::resolve(const std::string& name) const {
     std::vector<std::string> roots;
     std::string art;
     {
@@ -195,12 +233,32 @@ bool EngineFileUtils::isFileExists(const char* path) const {
 }
 
 bool EngineFileUtils::readInto(const std::string& path, std::string& out) const {
-    std::string full = fullPath(path);
-    if (!regularFileExists(full)) return false;
-    std::ifstream in(full, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    const std::string full = fullPath(path);
+    if (full.empty()) return false;
+    const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    // The whole file in one read where it can be had; a file that grows meanwhile is read on.
+    out.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    bool ok = true;
+    for (;;) {
+        if (got == out.size()) out.resize(got + 4096);
+        const ssize_t n = ::read(fd, &out[got], out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    out.resize(got);
+    return ok;
 }
 
 std::string EngineFileUtils::readText(const std::string& path) const {

@@ -252,6 +252,7 @@ void LayoutReader::reportMissing(const std::string& what, const std::string& nam
 }
 
 Node* LayoutReader::readFile(const std::string& path, Object* owner) {
+    EngineFileUtils::ResolutionScope resolveOnce;
     std::string document;
     if (!detail::readResourceFile(path, document, detail::kMaxDocumentSize)) {
         logLine(LogLevel::Warning, "LayoutReader: cannot read '" + path + "'");
@@ -284,8 +285,10 @@ Node* LayoutReader::readData(const std::string& document, Object* owner) {
         json_decref(doc);
         return nullptr;
     }
-    // Keep everything this read refers to alive for its whole length.
+    // Keep everything this read refers to alive for its whole length; every resource name is
+    // resolved once for the whole read.
     KeepAlive self(this);
+    EngineFileUtils::ResolutionScope resolveOnce;
     RefPtr<NodeLoaderLibrary> library = library_;
     owner_ = owner;
     root_ = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -58,7 +60,21 @@ public:
 
     // Absolute name -> itself. Otherwise the first existing of <search path>/<art folder>/name and
     // <search path>/name over the search paths; otherwise the name unchanged.
+    // Inside a ResolutionScope on the calling thread, each name is resolved once and remembered.
     std::string fullPath(const std::string& name) const;
+
+    // While one lives, fullPath on this thread resolves each name once and answers it again from
+    // memory, so a document that names the same sheet, font or image many times looks it up on
+    // disk once (the resource caches share what it remembers). Scopes nest and share the outer
+    // one; a change of the assets root, search paths or art folder drops what was remembered.
+    // What is remembered goes with the outermost scope, so files that appear later are found.
+    class ResolutionScope {
+    public:
+        ResolutionScope();
+        ~ResolutionScope();
+        ResolutionScope(const ResolutionScope&) = delete;
+        ResolutionScope& operator=(const ResolutionScope&) = delete;
+    };
 
     // False for null. "/"-absolute: whether the file system has the path. Otherwise whether the
     // assets hold <art folder>/path or path.
@@ -81,6 +97,7 @@ private:
     EngineFileUtils();
 
     static std::string withSlash(const std::string& dir);
+    std::string resolve(const std::string& name) const;
 
     mutable std::mutex mutex_;
     PlatformFolders platform_;
@@ -88,6 +105,8 @@ private:
     std::string assetsRoot_;
     std::vector<std::string> searchPaths_;
     std::string artFolder_;
+    // Raised by every change that can change what fullPath answers.
+    std::atomic<uint64_t> resolutionGeneration_{0};
 };
 
 }  // namespace engine
