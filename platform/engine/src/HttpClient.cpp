@@ -1,26 +1,85 @@
 #include "engine/HttpClient.h"
 
 #include <curl/curl.h>
+#include <sys/mman.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <new>
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Scheduler.h"
+#include "foundation/AtomicFile.h"
 
 namespace engine {
+
+// Where the body of one transfer goes: memory, reserved once from Content-Length, or (a request
+// that names a file, status 200) the file's temporary twin.
+struct BodySink {
+    CURL* curl = nullptr;
+    std::vector<char>* body = nullptr;
+    const std::string* file = nullptr;
+    std::unique_ptr<foundation::AtomicFileWriter> writer;
+    bool started = false;
+    bool writeFailed = false;
+};
 
 namespace {
 
 // Redirects a GET follows before it fails.
 constexpr long kMaxRedirects = 5;
 
-size_t appendBody(char* data, size_t size, size_t count, void* userdata) {
-    auto* body = static_cast<std::vector<char>*>(userdata);
-    body->insert(body->end(), data, data + size * count);
-    return size * count;
+// The most a body announced by Content-Length reserves up front; a longer one grows from there.
+constexpr curl_off_t kMaxReserve = 256 << 20;
+// Bytes handed to the body per write call: fewer, larger calls on a fast link.
+constexpr long kReceiveBufferSize = 256 * 1024;
+
+// A large body is filled page by page; large pages make that a few hundred faults, not tens of
+// thousands. Only advice: the memory works the same without it.
+void preferLargePages(std::vector<char>& body) {
+    constexpr uintptr_t kLarge = 2u << 20;
+    if (body.capacity() < 4 * kLarge) return;
+    const auto begin = reinterpret_cast<uintptr_t>(body.data());
+    const uintptr_t first = (begin + kLarge - 1) & ~(kLarge - 1);
+    const uintptr_t last = (begin + body.capacity()) & ~(kLarge - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+size_t receiveBody(char* data, size_t size, size_t count, void* userdata) {
+    auto* sink = static_cast<BodySink*>(userdata);
+    const size_t n = size * count;
+    if (!sink->started) {
+        sink->started = true;
+        long code = 0;
+        curl_easy_getinfo(sink->curl, CURLINFO_RESPONSE_CODE, &code);
+        if (!sink->file->empty() && code == 200) {
+            sink->writer.reset(new foundation::AtomicFileWriter(*sink->file));
+        } else {
+            curl_off_t length = -1;
+            if (curl_easy_getinfo(sink->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0) {
+                try {
+                    sink->body->reserve(sink->body->size() + static_cast<size_t>(std::min(length, kMaxReserve)));
+                    preferLargePages(*sink->body);
+                } catch (const std::bad_alloc&) {
+                    // Grows as it comes instead.
+                }
+            }
+        }
+    }
+    if (sink->writer) {
+        if (!sink->writer->append(data, n)) {
+            sink->writeFailed = true;
+            return 0;  // ends the transfer
+        }
+        return n;
+    }
+    sink->body->insert(sink->body->end(), data, data + n);
+    return n;
 }
 
 // Ends a running transfer once the client stops its worker.
@@ -220,6 +279,18 @@ void HttpClient::perform(HttpRequest* request, HttpResponse* response) {
     if (result != 0) response->setErrorBuffer(errorBuffer_);
 }
 
+bool HttpClient::finishFile(BodySink& sink, bool transferred) {
+    const std::string& file = *sink.file;
+    if (sink.writeFailed) {
+        std::snprintf(errorBuffer_, sizeof errorBuffer_, "cannot write the body to %s", file.c_str());
+        return false;  // the writer goes uncommitted: its temporary file is removed
+    }
+    if (!transferred) return true;  // the transfer's own failure stands; nothing is renamed
+    const bool committed = sink.writer ? sink.writer->commit() : foundation::AtomicFile::write(file, "", 0);
+    if (!committed) std::snprintf(errorBuffer_, sizeof errorBuffer_, "cannot put the body in place at %s", file.c_str());
+    return committed;
+}
+
 bool HttpClient::configureCURL(void* handle) {
     CURL* curl = static_cast<CURL*>(handle);
     if (!curl) return false;
@@ -292,8 +363,13 @@ int HttpClient::processTask(HttpRequest* request, bool post, std::vector<char>* 
     // chain longer than kMaxRedirects fails the transfer.
     ok = ok && curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK;
     ok = ok && curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody) == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_WRITEDATA, body) == CURLE_OK;
+    BodySink sink;
+    sink.curl = curl;
+    sink.body = body;
+    sink.file = &request->getResponseFile();
+    ok = ok && curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferSize) == CURLE_OK;
+    ok = ok && curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receiveBody) == CURLE_OK;
+    ok = ok && curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
     ok = ok && curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenStopping) == CURLE_OK;
     ok = ok && curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &abortTransfer_) == CURLE_OK;
     ok = ok && curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
@@ -315,6 +391,7 @@ int HttpClient::processTask(HttpRequest* request, bool post, std::vector<char>* 
         std::snprintf(errorBuffer_, sizeof errorBuffer_, "transfer settings refused");
     }
     if (responseCode) *responseCode = static_cast<int>(code);
+    if (!sink.file->empty()) ok = finishFile(sink, ok && code == 200) && ok;
 
     // The jar is written when the handle goes. A transfer that began before clearCookies leaves
     // the emptied file alone.

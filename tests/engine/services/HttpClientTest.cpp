@@ -2,7 +2,9 @@
 // and raw sockets for servers that misbehave. Waiting for the worker thread is done in real time
 // with a deadline, running frames on the manual clock meanwhile.
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -544,6 +547,134 @@ TEST_F(HttpClientTest, RequestAndTargetReleasedByTheirOwnerAreStillAnswered) {
     EXPECT_TRUE(replies[0].legacy);
     EXPECT_TRUE(replies[0].nodeWasNull);
     EXPECT_EQ(replies[0].tag, "legacy");
+}
+
+}  // namespace
+
+namespace {
+
+// Bodies streamed to a named file: the file is replaced only by a whole, successful body.
+class HttpResponseFileTest : public HttpClientTest {
+protected:
+    void sendToFile(const std::string& address, const std::string& tag, const std::string& file) {
+        auto* request = new HttpRequest();
+        request->setUrl(address.c_str());
+        request->setTag(tag.c_str());
+        request->setResponseFile(file);
+        request->setResponseCallback(receiver, engine::handler(&Receiver::onReply));
+        HttpClient::getInstance()->send(request);
+        request->release();
+    }
+    // Temporary files the writer left in the folder.
+    std::vector<std::string> leftovers() const {
+        std::vector<std::string> names;
+        if (DIR* d = ::opendir(dir.path().c_str())) {
+            while (dirent* e = ::readdir(d))
+                if (std::string(e->d_name).find(".tmp-") != std::string::npos) names.push_back(e->d_name);
+            ::closedir(d);
+        }
+        return names;
+    }
+    static std::string plainReply(const std::string& body) {
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
+               body;
+    }
+};
+
+TEST_F(HttpResponseFileTest, ASuccessfulBodyReplacesTheFileAndStaysOutOfMemory) {
+    startServer();
+    const std::string file = dir.write("download.bin", "old");
+    sendToFile(url("/hello"), "small", file);
+    // Another status keeps its body in memory and leaves its file alone.
+    sendToFile(url("/missing"), "404", dir.file("never.bin"));
+    waitForReplies(2);
+    EXPECT_TRUE(replies[0].succeed);
+    EXPECT_EQ(replies[0].body, "") << "the body went to the file";
+    EXPECT_EQ(dir.read("download.bin"), "hello");
+    EXPECT_FALSE(replies[1].succeed);
+    EXPECT_EQ(replies[1].code, 404);
+    EXPECT_EQ(replies[1].body, "no such page");
+    EXPECT_FALSE(dir.exists("never.bin"));
+
+    // A body of several receive buffers, byte for byte; and an empty one still makes its file.
+    std::string big(3 << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 31 + i / 4096);
+    RawServer raw(plainReply(big));
+    sendToFile("http://127.0.0.1:" + std::to_string(raw.port()) + "/", "big", file);
+    RawServer empty(plainReply(""));
+    sendToFile("http://127.0.0.1:" + std::to_string(empty.port()) + "/", "empty", dir.file("empty.bin"));
+    waitForReplies(4);
+    EXPECT_TRUE(replies[2].succeed) << replies[2].error;
+    EXPECT_TRUE(dir.read("download.bin") == big) << "the 3 MiB body differs";
+    EXPECT_TRUE(replies[3].succeed) << replies[3].error;
+    EXPECT_TRUE(dir.exists("empty.bin"));
+    EXPECT_EQ(dir.read("empty.bin"), "");
+    EXPECT_EQ(leftovers(), std::vector<std::string>());
+}
+
+// Process-wide cap on the size of a written file, as a full disk would stop the writer.
+class FileSizeCap {
+public:
+    explicit FileSizeCap(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit cap = previous_;
+        cap.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &cap);
+    }
+    ~FileSizeCap() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(HttpResponseFileTest, AFailedDownloadLeavesTheOldFileAndNoTemporaryFile) {
+    struct Case {
+        const char* name;
+        std::string reply;
+        std::function<std::string()> target;  // the file to download into, set up
+        std::function<void()> check;          // what stands afterwards
+        const char* error;                    // part of the error text; null: the library's
+    };
+    const std::string oneMiB(1 << 20, 'x');
+    const Case cases[] = {
+        {"server closes mid-body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\npartial",
+         [&] { return dir.write("pack.zip", "old"); }, [&] { EXPECT_EQ(dir.read("pack.zip"), "old"); }, nullptr},
+        {"disk full", plainReply(oneMiB), [&] { return dir.write("pack.zip", "old"); },
+         [&] { EXPECT_EQ(dir.read("pack.zip"), "old"); }, "cannot write the body"},
+        {"rename refused", plainReply("new"),
+         [&] {
+             dir.write("folder/inside.txt", "kept");  // a folder that is not empty cannot be replaced by a file
+             return dir.file("folder");
+         },
+         [&] { EXPECT_EQ(dir.read("folder/inside.txt"), "kept"); }, "cannot put the body in place"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        replies.clear();
+        const std::string target = c.target();
+        RawServer raw(c.reply);
+        {
+            std::unique_ptr<FileSizeCap> cap;
+            if (std::string(c.name) == "disk full") cap = std::make_unique<FileSizeCap>(256 * 1024);
+            sendToFile("http://127.0.0.1:" + std::to_string(raw.port()) + "/", c.name, target);
+            ASSERT_TRUE(HttpClient::getInstance()->waitForReadyResponses(1, 10));
+        }
+        waitForReplies(1);
+        EXPECT_FALSE(replies[0].succeed);
+        EXPECT_EQ(replies[0].code, 200);
+        EXPECT_EQ(replies[0].body, "");
+        EXPECT_NE(replies[0].error, "");
+        if (c.error) {
+            EXPECT_NE(replies[0].error.find(c.error), std::string::npos) << replies[0].error;
+        }
+        c.check();
+        EXPECT_EQ(leftovers(), std::vector<std::string>());
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 namespace engine {
 
 class Scheduler;
+struct BodySink;
 
 // The engine's HTTP client: one instance, created on first use, torn down by Lifecycle::shutdown
 // (the worker thread is stopped and joined; it starts again with the next client's first send).
@@ -97,6 +98,9 @@ private:
     // Runs one transfer and fills the response.
     void perform(HttpRequest* request, HttpResponse* response);
     int processTask(HttpRequest* request, bool post, std::vector<char>* body, int* responseCode);
+    // Puts a streamed body in place after its transfer (transferred: it completed with status
+    // 200), or drops its temporary file; false, with the error text set, when that failed.
+    bool finishFile(BodySink& sink, bool transferred);
 
     std::atomic<int> connectTimeout_{30};
     std::atomic<int> readTimeout_{60};

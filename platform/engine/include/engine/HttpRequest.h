@@ -34,6 +34,15 @@ public:
     void setTag(const char* tag) { tag_ = tag ? tag : ""; }
     const char* getTag() const { return tag_.c_str(); }
 
+    // A file to stream the body of a successful reply (status 200) into, instead of memory: the
+    // bytes go to a temporary file beside it, which is renamed over it once the whole body is in
+    // and on disk. On any failure (the transfer broke off, a write failed, the rename was refused)
+    // the temporary file is removed and an existing file stays as it was. The response's data is
+    // then empty; the body of a reply with another status stays in memory, as without a file.
+    // "" (the default): the body in memory.
+    void setResponseFile(const std::string& path) { responseFile_ = path; }
+    const std::string& getResponseFile() const { return responseFile_; }
+
     // Header lines ("Name: value"), none by default.
     void setHeaders(const std::vector<std::string>& headers) { headers_ = headers; }
     const std::vector<std::string>& getHeaders() const { return headers_; }
@@ -62,6 +71,7 @@ private:
     std::string url_;
     std::vector<char> data_;
     std::string tag_;
+    std::string responseFile_;
     std::vector<std::string> headers_;
     void* userData_ = nullptr;
     RefPtr<Object> userObject_;
