@@ -1,6 +1,7 @@
 // Round trip of a small request and its response through PhotonPeer and the wire server over TCP
-// on loopback, against a plain TCP echo of the same bytes. The ratio of the two times is the
-// cost of the SDK and the server on top of the socket round trip.
+// and over UDP on loopback, against a plain echo of the same bytes over the same kind of socket.
+// `ratio` (ours over the latest bare time) is the cost of the SDK and the server on top of the
+// socket round trip; bench/pairs.py prints min/median/max over interleaved runs.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -10,6 +11,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <map>
+#include <string>
 #include <thread>
 
 #include "ExitGames/Photon.h"
@@ -50,7 +54,18 @@ public:
     bool connected = false;
 };
 
-void BM_PeerRoundTripTcp(benchmark::State& state) {
+using Clock = std::chrono::steady_clock;
+
+double& bareSeconds(uint8_t protocol) {
+    static std::map<uint8_t, double> times;
+    return times[protocol];
+}
+
+double perIteration(Clock::time_point start, const benchmark::State& state) {
+    return std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(state.iterations());
+}
+
+void peerRoundTrip(benchmark::State& state, uint8_t protocol) {
     PhotonPeer::setTransportFactory({});
     Echo echo;
     realtime::WireServer server(realtime::WireServerConfig(), echo);
@@ -60,7 +75,7 @@ void BM_PeerRoundTripTcp(benchmark::State& state) {
         return;
     }
     Counter counter;
-    PhotonPeer peer(counter, ConnectionProtocol::Tcp);
+    PhotonPeer peer(counter, protocol);
     peer.connect(server.address().c_str(), L"bench");
     for (int i = 0; i < 1000000 && !counter.connected; ++i) peer.service();
     if (!counter.connected) {
@@ -68,26 +83,35 @@ void BM_PeerRoundTripTcp(benchmark::State& state) {
         return;
     }
     const OperationRequest request(1, smallParameters());
+    const auto start = Clock::now();
     for (auto _ : state) {
         const int before = counter.responses;
         peer.opCustom(request, true);
-        while (counter.responses == before) peer.service();
+        peer.service();  // sends it
+        while (counter.responses == before) {
+            peer.waitForIncoming(5);  // on the socket, as the bare client blocks in recv()
+            peer.service();
+        }
     }
+    if (bareSeconds(protocol) > 0) state.counters["ratio"] = perIteration(start, state) / bareSeconds(protocol);
     peer.disconnect();
     peer.service();
     server.stop();
 }
-BENCHMARK(BM_PeerRoundTripTcp)->UseRealTime();
 
 // The same request frame and the same response frame size, echoed by a bare blocking server.
-void BM_PlainTcpEcho(benchmark::State& state) {
+realtime::Bytes requestFrame() {
     realtime::Bytes message;
     realtime::writeRequestHeader(message, 1, 0, 0);
     realtime::ByteWriter w(message);
     realtime::encodeParameters(w, smallParameters());
     realtime::Bytes frame;
     realtime::appendFrame(frame, message);
+    return frame;
+}
 
+void BM_RoundTripTcp_Bare(benchmark::State& state) {
+    const realtime::Bytes frame = requestFrame();
     int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -113,6 +137,7 @@ void BM_PlainTcpEcho(benchmark::State& state) {
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
     char buffer[4096];
+    const auto start = Clock::now();
     for (auto _ : state) {
         ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
         std::size_t got = 0;
@@ -122,11 +147,54 @@ void BM_PlainTcpEcho(benchmark::State& state) {
             got += static_cast<std::size_t>(n);
         }
     }
+    bareSeconds(ConnectionProtocol::Tcp) = perIteration(start, state);
     ::close(fd);
     server.join();
     ::close(listener);
     state.counters["frame_bytes"] = static_cast<double>(frame.size());
 }
-BENCHMARK(BM_PlainTcpEcho)->UseRealTime();
+
+// The same request bytes in one datagram, echoed by a bare blocking UDP server.
+void BM_RoundTripUdp_Bare(benchmark::State& state) {
+    const realtime::Bytes frame = requestFrame();
+    int serverFd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(serverFd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(serverFd, reinterpret_cast<sockaddr*>(&a), &len);
+    std::thread server([serverFd] {
+        char buffer[4096];
+        for (;;) {
+            sockaddr_in from{};
+            socklen_t fromLen = sizeof from;
+            ssize_t n = ::recvfrom(serverFd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
+            if (n <= 0) break;
+            ::sendto(serverFd, buffer, static_cast<std::size_t>(n), 0, reinterpret_cast<sockaddr*>(&from), fromLen);
+        }
+    });
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    char buffer[4096];
+    const auto start = Clock::now();
+    for (auto _ : state) {
+        ::send(fd, frame.data(), frame.size(), 0);
+        if (::recv(fd, buffer, sizeof buffer, 0) <= 0) break;
+    }
+    bareSeconds(ConnectionProtocol::Udp) = perIteration(start, state);
+    ::send(fd, "", 0, 0);  // an empty datagram ends the echo
+    server.join();
+    ::close(fd);
+    ::close(serverFd);
+}
+
+void BM_RoundTripTcp_Ours(benchmark::State& state) { peerRoundTrip(state, ConnectionProtocol::Tcp); }
+void BM_RoundTripUdp_Ours(benchmark::State& state) { peerRoundTrip(state, ConnectionProtocol::Udp); }
+
+BENCHMARK(BM_RoundTripTcp_Bare)->UseRealTime();
+BENCHMARK(BM_RoundTripTcp_Ours)->UseRealTime();
+BENCHMARK(BM_RoundTripUdp_Bare)->UseRealTime();
+BENCHMARK(BM_RoundTripUdp_Ours)->UseRealTime();
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Loopback.h"
+#include "realtime/Framing.h"
 #include "realtime/Messages.h"
 
 using namespace ExitGames::Common;
@@ -517,6 +518,42 @@ TEST_F(TcpPeerTest, TrafficStatsCountWhileEnabled) {
     EXPECT_EQ(peer->getTrafficStatsGameLevel().getResultCount(), 1);
     EXPECT_GT(peer->getByteCountLastOperation(), 0);
     EXPECT_FALSE(peer->vitalStatsToString(true).isEmpty());
+}
+
+TEST_F(UdpPeerTest, AWaitingCallersAcknowledgementsRideOnItsNextRequestsDespiteLoss) {
+    connectPeer();
+    int datagrams = 0, ackOnly = 0, riding = 0;
+    auto& faults = ExitGames::Photon::PeerEnvironment::instance().datagramFaults();
+    faults.setFilter([&](const uint8_t* data, std::size_t size) {
+        realtime::Datagram d;
+        if (realtime::parseDatagram(data, size, d) == realtime::DatagramResult::Ok) {
+            bool ack = false, other = false;
+            for (const auto& c : d.commands) (c.type == realtime::CommandType::Ack ? ack : other) = true;
+            if (ack) (other ? riding : ackOnly) += 1;
+        }
+        return ++datagrams % 5 == 0;  // every fifth datagram of the client's is lost
+    });
+    for (int i = 0; i < 20; ++i) {
+        ParameterTable p;
+        p.put(1, TypedValue<int32_t>(i));
+        ASSERT_TRUE(peer->opCustom(OperationRequest(7, p), true));
+        peer->service();
+        for (int round = 0; round < 4000 && listener.responses().size() < static_cast<std::size_t>(i + 1); ++round) {
+            server->step(0);
+            peer->waitForIncoming(1);
+            peer->service();
+            if (round % 20 == 19) clock->advanceMicros(20000);  // resend timers run out
+        }
+        ASSERT_EQ(listener.responses().size(), static_cast<std::size_t>(i + 1));
+    }
+    faults.setFilter(nullptr);
+    const auto responses = listener.responses();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(TypedValue<int32_t>(responses[static_cast<std::size_t>(i)].parameter(1)).value(), i);
+    EXPECT_EQ(handler.requestsCopy().size(), 20u) << "each request handled once";
+    EXPECT_GT(faults.dropped(), 0);
+    EXPECT_GE(riding, 10) << "the acknowledgement of each response rides on the next request";
+    EXPECT_LT(ackOnly, riding);
 }
 
 }  // namespace

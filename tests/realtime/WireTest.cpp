@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -594,6 +595,140 @@ TEST(KeyExchangeTest, SignaturesCheckAgainstTheRightKeyOnly) {
     ASSERT_TRUE(realtime::crypto::generateX25519(pair));
     realtime::crypto::Key32 zero{}, shared;
     EXPECT_FALSE(realtime::crypto::x25519(pair.privateKey, zero, shared));
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- acknowledgements riding on commands
+
+class AckRidingPair : public SessionPair {
+protected:
+    void SetUp() override {
+        client.config().ackDelayMs = realtime::kAckDelayMs;
+        server.config().ackDelayMs = realtime::kAckDelayMs;
+    }
+    static std::vector<realtime::CommandType> types(const Bytes& datagram) {
+        realtime::Datagram parsed;
+        std::vector<realtime::CommandType> out;
+        if (realtime::parseDatagram(datagram.data(), datagram.size(), parsed) != realtime::DatagramResult::Ok) return out;
+        for (const auto& c : parsed.commands) out.push_back(c.type);
+        return out;
+    }
+    // The server has received one request of the client's.
+    void deliverRequest() {
+        client.sendReliable(0, message(1));
+        std::vector<Bytes> d;
+        client.flush(now, d);
+        std::vector<realtime::DeliveredMessage> out;
+        ASSERT_EQ(d.size(), 1u);
+        server.receive(d[0].data(), d[0].size(), now, out);
+        ASSERT_EQ(out.size(), 1u);
+    }
+};
+
+TEST_F(AckRidingPair, AnAcknowledgementWaitsForTheNextCommandAndRidesOnIt) {
+    deliverRequest();
+    EXPECT_EQ(server.ackDueMs(), now + realtime::kAckDelayMs);
+    std::vector<Bytes> none;
+    server.flush(now + realtime::kAckDelayMs - 1, none);
+    EXPECT_TRUE(none.empty()) << "held for a command to carry it";
+
+    server.sendReliable(0, message(2));
+    std::vector<Bytes> reply;
+    server.flush(now + 1, reply);
+    ASSERT_EQ(reply.size(), 1u);
+    EXPECT_EQ(types(reply[0]), (std::vector<realtime::CommandType>{realtime::CommandType::Ack, realtime::CommandType::Reliable}));
+    EXPECT_EQ(server.ackDueMs(), -1);
+    std::vector<realtime::DeliveredMessage> out;
+    client.receive(reply[0].data(), reply[0].size(), now + 1, out);
+    EXPECT_EQ(client.queuedReliable(), 0u) << "the request is acknowledged";
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].message, message(2));
+}
+
+TEST_F(AckRidingPair, AnAcknowledgementWithNothingToRideOnLeavesAfterTheDelayOrWhenAskedFor) {
+    struct Case {
+        const char* name;
+        int64_t after;
+        bool acksOnly;
+    };
+    const Case cases[] = {{"after the delay", realtime::kAckDelayMs, false}, {"acknowledgements asked for", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        deliverRequest();
+        std::vector<Bytes> d;
+        server.flush(now + c.after, d, c.acksOnly);
+        ASSERT_EQ(d.size(), 1u);
+        EXPECT_EQ(types(d[0]), std::vector<realtime::CommandType>{realtime::CommandType::Ack});
+        std::vector<realtime::DeliveredMessage> out;
+        client.receive(d[0].data(), d[0].size(), now + c.after, out);
+        EXPECT_EQ(client.queuedReliable(), 0u);
+        now += 1000;
+    }
+}
+
+TEST_F(AckRidingPair, RequestsAndResponsesUnderLossArriveOnceInOrderWithTheAcknowledgementsRiding) {
+    // The client asks, the server answers each request at once, the client asks again when the
+    // answer is in: acknowledgements of both sides have a command to ride on nearly every time.
+    // Every fourth datagram in each direction is lost; the clock moves 1 ms per exchange.
+    int sent = 0, toServer = 0, toClient = 0, ackOnly = 0, riding = 0;
+    std::vector<int> requests, responses;
+    auto carry = [&](realtime::UdpSession& from, realtime::UdpSession& to, int& count) {
+        std::vector<Bytes> datagrams;
+        from.flush(now, datagrams);
+        std::vector<realtime::DeliveredMessage> out;
+        for (const auto& d : datagrams) {
+            const auto t = types(d);
+            const bool hasAck = std::find(t.begin(), t.end(), realtime::CommandType::Ack) != t.end();
+            if (hasAck) (t.size() == 1 ? ackOnly : riding) += 1;
+            if (++count % 4 == 0) continue;  // lost
+            to.receive(d.data(), d.size(), now, out);
+        }
+        return out;
+    };
+    bool waiting = false;
+    for (int round = 0; round < 5000 && responses.size() < 30; ++round) {
+        if (!waiting) {
+            client.sendReliable(0, message(sent++));
+            waiting = true;
+        }
+        for (auto& m : carry(client, server, toServer)) {
+            requests.push_back(m.message[0]);
+            server.sendReliable(0, m.message);
+        }
+        for (auto& m : carry(server, client, toClient)) {
+            responses.push_back(m.message[0]);
+            waiting = false;
+        }
+        // The end of the client's service: without the ack delay its acknowledgements left here.
+        for (auto& m : carry(client, server, toServer)) {
+            requests.push_back(m.message[0]);
+            server.sendReliable(0, m.message);
+        }
+        now += 1;
+    }
+    for (int round = 0; round < 200 && !(client.idle() && server.idle()); ++round) {
+        now += 50;
+        std::vector<Bytes> d;
+        client.flush(now, d);
+        std::vector<realtime::DeliveredMessage> out;
+        for (const auto& x : d) server.receive(x.data(), x.size(), now, out);
+        d.clear();
+        server.flush(now, d);
+        for (const auto& x : d) client.receive(x.data(), x.size(), now, out);
+    }
+    ASSERT_EQ(responses.size(), 30u);
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(requests[static_cast<std::size_t>(i)], i);
+        EXPECT_EQ(responses[static_cast<std::size_t>(i)], i);
+    }
+    EXPECT_EQ(requests.size(), 30u) << "each request handled once";
+    EXPECT_TRUE(client.idle());
+    EXPECT_TRUE(server.idle());
+    EXPECT_GT(client.resentCommands() + server.resentCommands(), 0) << "the loss was felt";
+    EXPECT_GT(riding, 2 * ackOnly) << riding << " riding, " << ackOnly << " alone";
 }
 
 }  // namespace

@@ -13,6 +13,10 @@
 
 namespace realtime {
 
+// How long the connection's two ends hold an acknowledgement for an outgoing command to carry
+// it (one datagram instead of two); an acknowledgement with nothing to ride on leaves after it.
+constexpr int kAckDelayMs = 5;
+
 struct UdpSessionConfig {
     int sentCountAllowance = 7;        // resends of one command before the session gives up
     int quickResendAttempts = 0;       // resends that wait the plain resend time, without backoff
@@ -20,6 +24,9 @@ struct UdpSessionConfig {
     uint32_t reorderWindow = 1024;     // sequences ahead of the next expected that are buffered
     std::size_t maxBufferedBytes = 8 * 1024 * 1024;  // out-of-order and fragment bytes held
     bool crc = false;
+    // 0: acknowledgements leave with the next flush. Otherwise a flush with no command to send
+    // holds acknowledgements younger than this (acksOnly flushes never hold them).
+    int ackDelayMs = 0;
 };
 
 struct DeliveredMessage {
@@ -48,8 +55,11 @@ public:
     bool sendUnreliable(uint8_t channel, const Bytes& message, CommandType type = CommandType::Unreliable);
 
     // The datagrams due now: acknowledgements, then (unless acksOnly) resends, new reliable and
-    // unreliable commands.
+    // unreliable commands. Acknowledgements ride with the commands; with an ack delay and no
+    // command due they wait until the oldest is ackDelayMs old.
     void flush(int64_t nowMs, std::vector<Bytes>& datagrams, bool acksOnly = false);
+    // When held acknowledgements must leave (monotonic ms); -1 when none are held.
+    int64_t ackDueMs() const { return acks_.empty() ? -1 : oldestAckMs_ + config_.ackDelayMs; }
     // Parses one datagram and appends what it completes, in delivery order. Discarded and
     // CrcMismatch leave the session as it was; ProtocolError means the peer broke the protocol.
     ReceiveResult receive(const uint8_t* data, std::size_t size, int64_t nowMs, std::vector<DeliveredMessage>& out);
@@ -103,6 +113,9 @@ private:
     };
 
     int64_t resendDelay(int transmissions) const;
+    // Whether a flush at nowMs (not acksOnly) sends at least one command.
+    bool commandsDue(int64_t nowMs) const;
+    void queueAck(uint8_t channel, uint32_t sequence, uint32_t sentTime, int64_t nowMs);
     bool deliver(InChannel& channel, uint8_t number, CommandType type, Bytes&& payload, uint32_t sequence,
                  std::vector<DeliveredMessage>& out);
     static uint64_t key(uint8_t channel, uint32_t sequence) { return (uint64_t(channel) << 32) | sequence; }
@@ -115,6 +128,7 @@ private:
     std::map<uint64_t, OutCommand> inFlight_;
     std::deque<OutCommand> unreliable_;
     std::vector<PendingAck> acks_;
+    int64_t oldestAckMs_ = 0;  // when the oldest of acks_ was queued
     std::map<uint8_t, InChannel> in_;
     std::size_t queuedBytes_ = 0;
     std::size_t bufferedBytes_ = 0;

@@ -1,7 +1,10 @@
 #include "NetworkTransport.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <sys/socket.h>
+
+#include <algorithm>
 
 #include <openssl/crypto.h>
 
@@ -166,6 +169,15 @@ void NetworkTransport::serviceBasic() {
     if (fd_ >= 0) checkTimers();
     if (fd_ >= 0) flush(false);
     if (fd_ >= 0) queueWarnings();
+}
+
+bool NetworkTransport::waitForIncoming(int timeoutMs) {
+    if (fd_ < 0 || timeoutMs <= 0) return false;
+    int64_t wait = timeoutMs;
+    const int64_t due = sendDueMs();
+    if (due >= 0) wait = std::max<int64_t>(0, std::min<int64_t>(wait, due - foundation::monotonicMs()));
+    pollfd p{fd_, POLLIN, 0};
+    return ::poll(&p, 1, static_cast<int>(wait)) > 0;
 }
 
 void NetworkTransport::handleMessage(const Bytes& message) {

@@ -30,6 +30,7 @@ public:
     bool connect(const Common::JString& address, const Common::JString& connectId) override;
     void disconnect() override;
     void serviceBasic() override;
+    bool waitForIncoming(int timeoutMs) override;
     bool opCustom(const OperationRequest& request, bool sendReliable, uint8_t channelID, bool encrypt) override;
     bool sendOutgoingCommands() override;
     bool sendAcksOnly() override;
@@ -75,6 +76,9 @@ protected:
     virtual bool resendsExhausted() const { return false; }
     // Reports the carrier's own warnings and counters after each service.
     virtual void reportCarrier() {}
+    // When the carrier has something to send without being asked (held acknowledgements), in
+    // monotonic ms; -1 for nothing.
+    virtual int64_t sendDueMs() const { return -1; }
 
     // --- what carriers use
     int errorStatus() const {

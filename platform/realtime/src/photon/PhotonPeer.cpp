@@ -71,6 +71,11 @@ bool PhotonPeer::sendOutgoingCommands() {
 
 bool PhotonPeer::sendAcksOnly() { return transport_->sendAcksOnly(); }
 
+bool PhotonPeer::waitForIncoming(int timeoutMs) {
+    if (!context_->incoming().empty()) return true;
+    return transport_->waitForIncoming(timeoutMs);
+}
+
 bool PhotonPeer::dispatchIncomingCommands() {
     if (context_->trafficStatsEnabled) context_->trafficGameLevel.countDispatchCall(foundation::monotonicMs());
     IncomingItem item;

@@ -153,6 +153,16 @@ protected:
 
     bool resendsExhausted() const override { return session_ && session_->resendsExhausted(); }
 
+    int64_t sendDueMs() const override { return session_ ? session_->ackDueMs() : -1; }
+
+    // A caller that waits on the socket comes back to service the peer within the wait, which
+    // never outlasts a held acknowledgement: from then on the connection's acknowledgements wait
+    // the ack delay for the caller's next request to carry them.
+    bool waitForIncoming(int timeoutMs) override {
+        if (session_) session_->config().ackDelayMs = realtime::kAckDelayMs;
+        return NetworkTransport::waitForIncoming(timeoutMs);
+    }
+
     void reportCarrier() override {
         if (!session_) return;
         while (session_->takeResendWarning()) ctx_.queueStatus(StatusCode::ResendWarning);

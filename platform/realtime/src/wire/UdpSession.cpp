@@ -81,7 +81,25 @@ bool UdpSession::sendUnreliable(uint8_t channel, const Bytes& message, CommandTy
     return true;
 }
 
+bool UdpSession::commandsDue(int64_t nowMs) const {
+    if (!unreliable_.empty() || (!pending_.empty() && inFlight_.size() < config_.maxInFlight)) return true;
+    for (const auto& entry : inFlight_) {
+        const OutCommand& c = entry.second;
+        if (c.nextResendMs <= nowMs && c.transmissions - 1 < config_.sentCountAllowance) return true;
+    }
+    return false;
+}
+
+void UdpSession::queueAck(uint8_t channel, uint32_t sequence, uint32_t sentTime, int64_t nowMs) {
+    if (acks_.empty()) oldestAckMs_ = nowMs;
+    acks_.push_back({channel, sequence, sentTime});
+}
+
 void UdpSession::flush(int64_t nowMs, std::vector<Bytes>& datagrams, bool acksOnly) {
+    // Fresh acknowledgements wait a little for a command to carry them.
+    const bool holdAcks = config_.ackDelayMs > 0 && !acksOnly && !acks_.empty() &&
+                          nowMs - oldestAckMs_ < config_.ackDelayMs && !commandsDue(nowMs);
+    if (holdAcks) return;
     DatagramBuilder builder(peerId_, static_cast<uint32_t>(nowMs), config_.crc);
     auto emit = [&](CommandType type, uint8_t channel, uint32_t sequence, const Bytes& payload) {
         if (!builder.add(type, channel, sequence, payload.data(), payload.size())) {
@@ -185,12 +203,12 @@ UdpSession::ReceiveResult UdpSession::receive(const Datagram& datagram, int64_t 
             continue;
         }
         if (c.sequence < channel.nextExpected || channel.buffered.count(c.sequence)) {
-            acks_.push_back({c.channel, c.sequence, datagram.sentTime});  // the first ack may have been lost
+            queueAck(c.channel, c.sequence, datagram.sentTime, nowMs);  // the first ack may have been lost
             continue;
         }
         if (c.sequence - channel.nextExpected >= config_.reorderWindow) continue;  // too far ahead: not acked
         if (bufferedBytes_ + c.payloadSize > config_.maxBufferedBytes) return ReceiveResult::ProtocolError;
-        acks_.push_back({c.channel, c.sequence, datagram.sentTime});
+        queueAck(c.channel, c.sequence, datagram.sentTime, nowMs);
         ++reliableReceived_;
         bufferedBytes_ += c.payloadSize;
         channel.buffered.emplace(c.sequence, std::make_pair(c.type, Bytes(c.payload, c.payload + c.payloadSize)));

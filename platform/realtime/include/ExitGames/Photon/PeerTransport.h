@@ -94,6 +94,9 @@ public:
     virtual void disconnect() = 0;
     // Sends, receives and runs the timers; never calls the listener.
     virtual void serviceBasic() = 0;
+    // Waits until there is something to receive, at most timeoutMs (see PhotonPeer). A transport
+    // without a socket has nothing to wait for: false at once.
+    virtual bool waitForIncoming(int /*timeoutMs*/) { return false; }
     virtual bool opCustom(const OperationRequest& request, bool sendReliable, uint8_t channelID, bool encrypt) = 0;
     virtual bool sendOutgoingCommands() = 0;
     virtual bool sendAcksOnly() = 0;

@@ -35,6 +35,11 @@ public:
     virtual void disconnect();
     virtual void service(bool dispatchIncomingCommands = true);
     virtual void serviceBasic();
+    // Blocks the calling thread until the connection's socket has something to read, an item
+    // waits to be dispatched, or at most timeoutMs pass (less when the connection has something
+    // to send before then); then service() does the work. A caller that waits for a reply calls
+    // this between its service() calls instead of spinning on them. True when something is ready.
+    bool waitForIncoming(int timeoutMs);
     virtual bool opCustom(const OperationRequest& operationRequest, bool sendReliable, uint8_t channelID = 0,
                           bool encrypt = false);
     // True while commands remain queued.
