@@ -38,24 +38,22 @@ Array* Array::createWithArray(const Array* other) {
     return a;
 }
 
-Array::~Array() {
-    std::vector<Object*> items;
-    items.swap(items_);
-    for (Object* o : items) o->release();
-}
+// The objects are released after the array is emptied: a destructor they run may look at it.
+Array::~Array() { removeAllObjects(); }
 
 Object* Array::objectAtIndex(unsigned index) const {
     if (index >= items_.size()) {
         log(LogLevel::Warning, "Array: index %u out of range (count %zu)", index, items_.size());
         return nullptr;
     }
-    return items_[index];
+    return items_[index].get();
 }
 
 bool Array::containsObject(const Object* object) const { return indexOfObject(object) >= 0; }
 
 int Array::indexOfObject(const Object* object) const {
-    auto it = std::find(items_.begin(), items_.end(), object);
+    auto it =
+        std::find_if(items_.begin(), items_.end(), [object](const RefPtr<Object>& o) { return o.get() == object; });
     return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
 }
 
@@ -64,15 +62,14 @@ void Array::addObject(Object* object) {
         log(LogLevel::Warning, "Array: null object not added");
         return;
     }
-    object->retain();
-    items_.push_back(object);
+    items_.emplace_back(object);
 }
 
 void Array::addObjectsFromArray(const Array* other) {
     if (!other) return;
-    std::vector<Object*> copy = other->items_;  // other may be this array
+    std::vector<RefPtr<Object>> copy = other->items_;  // other may be this array
     items_.reserve(items_.size() + copy.size());
-    for (Object* o : copy) addObject(o);
+    for (RefPtr<Object>& o : copy) items_.push_back(std::move(o));
 }
 
 void Array::insertObject(Object* object, unsigned index) {
@@ -84,8 +81,7 @@ void Array::insertObject(Object* object, unsigned index) {
         log(LogLevel::Warning, "Array: insert index %u out of range (count %zu)", index, items_.size());
         return;
     }
-    object->retain();
-    items_.insert(items_.begin() + index, object);
+    items_.insert(items_.begin() + index, RefPtr<Object>(object));
 }
 
 void Array::removeObject(Object* object) {
@@ -98,9 +94,8 @@ void Array::removeObjectAtIndex(unsigned index) {
         log(LogLevel::Warning, "Array: remove index %u out of range (count %zu)", index, items_.size());
         return;
     }
-    Object* o = items_[index];
+    RefPtr<Object> removed = std::move(items_[index]);
     items_.erase(items_.begin() + index);
-    o->release();
 }
 
 void Array::removeLastObject() {
@@ -108,9 +103,8 @@ void Array::removeLastObject() {
 }
 
 void Array::removeAllObjects() {
-    std::vector<Object*> items;
+    std::vector<RefPtr<Object>> items;
     items.swap(items_);
-    for (Object* o : items) o->release();
 }
 
 void Array::replaceObjectAtIndex(unsigned index, Object* object) {
@@ -118,10 +112,8 @@ void Array::replaceObjectAtIndex(unsigned index, Object* object) {
         log(LogLevel::Warning, "Array: replace at index %u refused (count %zu)", index, items_.size());
         return;
     }
-    object->retain();
-    Object* old = items_[index];
+    RefPtr<Object> old = std::move(items_[index]);
     items_[index] = object;
-    old->release();
 }
 
 void Array::exchangeObjectAtIndex(unsigned i, unsigned j) {

@@ -38,10 +38,10 @@ template <class Index, class Key>
 void insertEntry(std::list<DictElement>& entries, Index& index, const Key& key, DictElement element) {
     auto found = index.find(key);
     if (found != index.end()) {
-        Object* old = found->second->getObject();
+        // Released once the entry is gone: its destructor may look at the dictionary.
+        RefPtr<Object> old = found->second->getObject();
         entries.erase(found->second);
         index.erase(found);
-        old->release();
     }
     entries.push_back(std::move(element));
     index.emplace(key, std::prev(entries.end()));
@@ -51,10 +51,9 @@ template <class Index, class Key>
 void eraseEntry(std::list<DictElement>& entries, Index& index, const Key& key) {
     auto found = index.find(key);
     if (found == index.end()) return;
-    Object* old = found->second->getObject();
+    RefPtr<Object> old = found->second->getObject();
     entries.erase(found->second);
     index.erase(found);
-    old->release();
 }
 
 }  // namespace
@@ -65,7 +64,6 @@ void Dictionary::setObject(Object* object, const std::string& key) {
         return;
     }
     if (!acceptKey(KeyType::Text)) return;
-    object->retain();
     DictElement e;
     e.strKey_ = key;
     e.object_ = object;
@@ -78,7 +76,6 @@ void Dictionary::setObject(Object* object, int64_t key) {
         return;
     }
     if (!acceptKey(KeyType::Integer)) return;
-    object->retain();
     DictElement e;
     e.intKey_ = key;
     e.object_ = object;
@@ -87,12 +84,12 @@ void Dictionary::setObject(Object* object, int64_t key) {
 
 Object* Dictionary::objectForKey(const std::string& key) const {
     auto found = byText_.find(key);
-    return found == byText_.end() ? nullptr : found->second->object_;
+    return found == byText_.end() ? nullptr : found->second->getObject();
 }
 
 Object* Dictionary::objectForKey(int64_t key) const {
     auto found = byInteger_.find(key);
-    return found == byInteger_.end() ? nullptr : found->second->object_;
+    return found == byInteger_.end() ? nullptr : found->second->getObject();
 }
 
 void Dictionary::removeObjectForKey(const std::string& key) { eraseEntry(entries_, byText_, key); }
@@ -104,8 +101,8 @@ void Dictionary::removeAllObjects() {
     entries.swap(entries_);
     byText_.clear();
     byInteger_.clear();
-    // The kind of key stays: a dictionary keeps holding the kind it was made for.
-    for (DictElement& e : entries) e.object_->release();
+    // The kind of key stays: a dictionary keeps holding the kind it was made for. The values go
+    // with `entries`, once the dictionary is empty.
 }
 
 Array* Dictionary::allKeys() const {

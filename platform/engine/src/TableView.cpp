@@ -19,18 +19,13 @@ TableView* TableView::create(TableViewDataSource* dataSource, const Size& size, 
     return createAutoreleased(table, table->initWithViewSize(size, container));
 }
 
-TableView::~TableView() {
-    if (cellsUsed_) cellsUsed_->release();
-    if (cellsFreed_) cellsFreed_->release();
-}
+TableView::~TableView() = default;
 
 bool TableView::initWithViewSize(const Size& size, Node* container) {
     if (!ScrollView::initWithViewSize(size, container)) return false;
     if (!cellsUsed_) {
         cellsUsed_ = Array::create();
-        cellsUsed_->retain();
         cellsFreed_ = Array::create();
-        cellsFreed_->retain();
     }
     direction_ = ScrollDirection::Vertical;
     return true;
@@ -80,28 +75,25 @@ TableViewCell* TableView::cellAtIndex(unsigned idx) const {
 
 TableViewCell* TableView::dequeueCell() {
     if (cellsFreed_->count() == 0) return nullptr;
-    auto* cell = static_cast<TableViewCell*>(cellsFreed_->objectAtIndex(0));
-    cell->retain();
-    cell->autorelease();
+    RefPtr<Object> cell = cellsFreed_->objectAtIndex(0);
     cellsFreed_->removeObjectAtIndex(0);
-    return cell;
+    return static_cast<TableViewCell*>(cell.detach()->autorelease());  // the caller's until the frame ends
 }
 
 void TableView::recycleCell(TableViewCell* cell) {
     if (cell == touchedCell_) touchedCell_ = nullptr;
-    cell->retain();
+    KeepAlive keep(cell);
     if (tableDelegate_) tableDelegate_->tableCellWillRecycle(this, cell);
     cellsUsed_->removeObject(cell);
     if (!cellsFreed_->containsObject(cell)) cellsFreed_->addObject(cell);
     if (cell->getParent()) cell->getParent()->removeChild(cell, true);
     cell->reset();
-    cell->release();
 }
 
 void TableView::showCell(unsigned idx) {
     TableViewCell* cell = dataSource_->tableCellAtIndex(this, idx);
     if (!cell) return;
-    cell->retain();
+    KeepAlive keep(cell);
     cellsFreed_->removeObject(cell);
     cellsUsed_->removeObject(cell);
     cell->setIdx(idx);
@@ -114,13 +106,12 @@ void TableView::showCell(unsigned idx) {
     unsigned at = 0;
     while (at < cellsUsed_->count() && static_cast<TableViewCell*>(cellsUsed_->objectAtIndex(at))->getIdx() < idx) ++at;
     cellsUsed_->insertObject(cell, at);
-    cell->release();
 }
 
 void TableView::refreshCells() {
     if (refreshing_ || !container_) return;
     refreshing_ = true;
-    retain();
+    KeepAlive keep(this);
     unsigned first = 1, last = 0;  // empty range
     if (dataSource_ && count_ > 0 && cellSize_.height > 0) {
         const float scaleY = container_->getScaleY() != 0 ? container_->getScaleY() : 1;
@@ -140,20 +131,15 @@ void TableView::refreshCells() {
         }
     }
     // Cells out of view go to the recycle queue.
-    const std::vector<Object*> used = cellsUsed_->data();
-    for (Object* o : used) {
-        auto* cell = static_cast<TableViewCell*>(o);
+    for (const RefPtr<TableViewCell>& cell : retainedSnapshot<TableViewCell>(cellsUsed_.get()))
         if (first > last || cell->getIdx() < first || cell->getIdx() > last) recycleCell(cell);
-    }
     for (unsigned idx = first; first <= last && idx <= last; ++idx)
         if (!cellAtIndex(idx)) showCell(idx);
     refreshing_ = false;
-    release();
 }
 
 void TableView::reloadData() {
-    const std::vector<Object*> used = cellsUsed_->data();
-    for (Object* o : used) recycleCell(static_cast<TableViewCell*>(o));
+    for (const RefPtr<TableViewCell>& cell : retainedSnapshot<TableViewCell>(cellsUsed_.get())) recycleCell(cell);
     touchedCell_ = nullptr;
     updateContentSize();
     if (fillOrder_ == TableViewVerticalFillOrder::TopDown)
@@ -228,19 +214,16 @@ void TableView::touchMoved(Touch* touch, Event* event) {
 }
 
 void TableView::touchEnded(Touch* touch, Event* event) {
-    retain();
+    KeepAlive keep(this);
     if (touchedCell_ && touches_->containsObject(touch) && !touchMoved_) {
-        TableViewCell* cell = touchedCell_;
-        cell->retain();
+        RefPtr<TableViewCell> cell = touchedCell_;
         const unsigned idx = indexForContainerPoint(container_->convertTouchToNodeSpace(touch));
         releaseTouchedCell();
         if (idx == cell->getIdx() && tableDelegate_) tableDelegate_->tableCellTouched(this, cell);
-        cell->release();
     } else if (touchedCell_ && touches_->containsObject(touch)) {
         releaseTouchedCell();
     }
     ScrollView::touchEnded(touch, event);
-    release();
 }
 
 void TableView::touchCancelled(Touch* touch, Event* event) {

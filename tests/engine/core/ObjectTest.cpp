@@ -1,16 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/Array.h"
 #include "engine/Dictionary.h"
 #include "engine/Director.h"
-#include "engine/standin/Log.h"
 #include "engine/Set.h"
 #include "engine/Values.h"
-#include "engine/testing/EngineTesting.h"
 #include "engine/standin/Create.h"
+#include "engine/standin/Log.h"
+#include "engine/testing/EngineTesting.h"
 #include "testsupport/ManualClockFixture.h"
 
 namespace {
@@ -118,6 +120,80 @@ TEST_F(Lifetime, ContainersRetainTheirMembersAndReleaseThemOnRemoval) {
     set->release();
 }
 
+// A member released by its container looks at the container from its destructor: it must find it
+// consistent and no longer holding the member (the handle goes only once the entry is out).
+TEST_F(Lifetime, ContainersReleaseAMemberOnlyOnceItIsOut) {
+    struct Watcher : Object {
+        std::function<void(const Object*)> onDestroy;
+        ~Watcher() override { onDestroy(this); }
+    };
+    Array* array = Array::create();
+    Dictionary* dict = Dictionary::create();
+    Set* set = Set::create();
+    struct Case {
+        const char* name;
+        std::function<void(Object*)> add;
+        std::function<void(Object*)> drop;
+        std::function<bool(const Object*)> holds;
+        std::function<unsigned()> count;
+    };
+    auto holdsInDict = [dict](const Object* o) {
+        for (const DictElement& e : *dict)
+            if (e.getObject() == o) return true;
+        return false;
+    };
+    const Case cases[] = {
+        // A member after it, so the removal moves the rest of the list up.
+        {"array remove",
+         [&](Object* o) {
+             array->addObject(o);
+             array->addObject(Integer::create(7));
+         },
+         [&](Object* o) { array->removeObject(o); }, [&](const Object* o) { return array->containsObject(o); },
+         [&] { return array->count() - 1; }},
+        {"array replace", [&](Object* o) { array->addObject(o); },
+         [&](Object*) { array->replaceObjectAtIndex(array->count() - 1, Integer::create(0)); },
+         [&](const Object* o) { return array->containsObject(o); }, [&] { return array->count() - 1; }},
+        {"array clear",
+         [&](Object* o) {
+             array->addObject(o);
+             array->addObject(Integer::create(7));
+         },
+         [&](Object*) { array->removeAllObjects(); }, [&](const Object* o) { return array->containsObject(o); },
+         [&] { return array->count(); }},
+        {"dictionary remove", [&](Object* o) { dict->setObject(o, "k"); },
+         [&](Object*) { dict->removeObjectForKey("k"); }, holdsInDict, [&] { return dict->count(); }},
+        {"dictionary replace", [&](Object* o) { dict->setObject(o, "k"); },
+         [&](Object*) { dict->setObject(Integer::create(0), "k"); }, holdsInDict, [&] { return dict->count(); }},
+        {"dictionary clear", [&](Object* o) { dict->setObject(o, "k"); }, [&](Object*) { dict->removeAllObjects(); },
+         holdsInDict, [&] { return dict->count(); }},
+        {"set remove", [&](Object* o) { set->addObject(o); }, [&](Object* o) { set->removeObject(o); },
+         [&](const Object* o) { return set->containsObject(o); }, [&] { return set->count(); }},
+        {"set clear", [&](Object* o) { set->addObject(o); }, [&](Object*) { set->removeAllObjects(); },
+         [&](const Object* o) { return set->containsObject(o); }, [&] { return set->count(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        array->removeAllObjects();
+        dict->removeAllObjects();
+        set->removeAllObjects();
+        bool destroyed = false, heldWhenDestroyed = true;
+        unsigned countWhenDestroyed = 99;
+        auto* w = new Watcher();
+        w->onDestroy = [&](const Object* self) {
+            destroyed = true;
+            heldWhenDestroyed = c.holds(self);
+            countWhenDestroyed = c.count();
+        };
+        c.add(w);
+        w->release();  // the container's reference is the only one
+        c.drop(w);
+        EXPECT_TRUE(destroyed);
+        EXPECT_FALSE(heldWhenDestroyed);
+        EXPECT_EQ(countWhenDestroyed, 0u);
+    }
+}
+
 TEST(ArrayTest, KeepsOrderAndAnswersBadIndexesWithoutCrashing) {
     Array* array = Array::create();
     Integer* one = Integer::create(1);
@@ -145,6 +221,25 @@ TEST(ArrayTest, KeepsOrderAndAnswersBadIndexesWithoutCrashing) {
     array->replaceObjectAtIndex(0, three);
     array->removeObjectAtIndex(0);
     EXPECT_EQ(array->objectAtIndex(0), two);
+    AutoreleasePool::current()->drain();
+}
+
+// The array keeps handles but walks as raw pointers: forwards, backwards, by search and by index.
+TEST(ArrayTest, WalksItsObjectsAsRawPointers) {
+    Array* array = Array::create(Integer::create(1), Integer::create(2), Integer::create(3), nullptr);
+    Object* second = array->objectAtIndex(1);
+    EXPECT_EQ(std::find(array->begin(), array->end(), second) - array->begin(), 1);
+    std::vector<int> backwards;
+    const auto items = array->data();
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        backwards.push_back(static_cast<Integer*>(*it)->getValue());
+    EXPECT_EQ(backwards, (std::vector<int>{3, 2, 1}));
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[1], second);
+    array->removeObjectAtIndex(0);
+    EXPECT_EQ(items.size(), 2u);  // a live view, not a copy
+    EXPECT_EQ(items[0], second);
+    for (auto* o : *array) EXPECT_NE(o, nullptr);
     AutoreleasePool::current()->drain();
 }
 

@@ -3,12 +3,13 @@
 #include <vector>
 
 #include "engine/Object.h"
+#include "engine/RefPtr.h"
 
 namespace engine {
 
-// An ordered list of retained objects. A bad index answers null or does nothing and logs one line.
-// Range-for walks the objects in order; do not change the array inside such a loop (take a copy
-// with createWithArray first).
+// An ordered list of retained objects (held in RefPtrs). A bad index answers null or does nothing
+// and logs one line. Range-for walks the objects in order as raw pointers; do not change the array
+// inside such a loop (take a copy with createWithArray, or retainedSnapshot, first).
 class Array : public Object {
 public:
     static Array* create();
@@ -23,7 +24,7 @@ public:
     unsigned count() const { return static_cast<unsigned>(items_.size()); }
     bool empty() const { return items_.empty(); }
     Object* objectAtIndex(unsigned index) const;
-    Object* lastObject() const { return items_.empty() ? nullptr : items_.back(); }
+    Object* lastObject() const { return items_.empty() ? nullptr : items_.back().get(); }
     bool containsObject(const Object* object) const;
     // -1 when the object is not in the array.
     int indexOfObject(const Object* object) const;
@@ -41,16 +42,18 @@ public:
     void exchangeObjectAtIndex(unsigned i, unsigned j);
     void reserve(unsigned capacity) { items_.reserve(capacity); }
 
-    std::vector<Object*>::const_iterator begin() const { return items_.begin(); }
-    std::vector<Object*>::const_iterator end() const { return items_.end(); }
-    const std::vector<Object*>& data() const { return items_; }
+    using const_iterator = RawPointerRange<Object>::const_iterator;
+    const_iterator begin() const { return data().begin(); }
+    const_iterator end() const { return data().end(); }
+    // The objects as raw pointers (size, [], begin/end, rbegin/rend), read live from the array.
+    RawPointerRange<Object> data() const { return RawPointerRange<Object>(items_); }
 
 protected:
     // For lists that add lookups of their own over the array.
     Array() = default;
 
 private:
-    std::vector<Object*> items_;
+    std::vector<RefPtr<Object>> items_;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/Object.h"
+#include "engine/RefPtr.h"
 
 namespace engine {
 
@@ -16,13 +17,13 @@ class DictElement {
 public:
     const std::string& getStrKey() const { return strKey_; }
     int64_t getIntKey() const { return intKey_; }
-    Object* getObject() const { return object_; }
+    Object* getObject() const { return object_.get(); }
 
 private:
     friend class Dictionary;
     std::string strKey_;
     int64_t intKey_ = 0;
-    Object* object_ = nullptr;
+    RefPtr<Object> object_;
 };
 
 // A map from keys to retained objects that remembers insertion order. A dictionary holds either

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -110,6 +111,87 @@ template <class T>
 RefPtr<T> makeRef(T* object) {
     return RefPtr<T>(object);
 }
+
+// Walks a list of RefPtr<T> handing out raw pointers, so a class that keeps its objects in
+// handles still offers the raw-pointer walk its callers use (`for (Object* o : *array)`,
+// `for (auto* child : *children)`, std::find, reverse walks). Dereferencing gives a T* by value.
+template <class T, class Base>
+class RawPointerIterator {
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = T*;
+    using difference_type = typename std::iterator_traits<Base>::difference_type;
+    using reference = T*;
+    struct pointer {
+        T* object;
+        T* const* operator->() const { return &object; }
+    };
+
+    RawPointerIterator() = default;
+    explicit RawPointerIterator(Base base) : base_(base) {}
+
+    T* operator*() const { return base_->get(); }
+    T* operator[](difference_type n) const { return base_[n].get(); }
+    pointer operator->() const { return pointer{base_->get()}; }
+
+    RawPointerIterator& operator++() {
+        ++base_;
+        return *this;
+    }
+    RawPointerIterator operator++(int) { return RawPointerIterator(base_++); }
+    RawPointerIterator& operator--() {
+        --base_;
+        return *this;
+    }
+    RawPointerIterator operator--(int) { return RawPointerIterator(base_--); }
+    RawPointerIterator& operator+=(difference_type n) {
+        base_ += n;
+        return *this;
+    }
+    RawPointerIterator& operator-=(difference_type n) {
+        base_ -= n;
+        return *this;
+    }
+    friend RawPointerIterator operator+(RawPointerIterator it, difference_type n) { return it += n; }
+    friend RawPointerIterator operator+(difference_type n, RawPointerIterator it) { return it += n; }
+    friend RawPointerIterator operator-(RawPointerIterator it, difference_type n) { return it -= n; }
+    friend difference_type operator-(const RawPointerIterator& a, const RawPointerIterator& b) {
+        return a.base_ - b.base_;
+    }
+    friend bool operator==(const RawPointerIterator& a, const RawPointerIterator& b) { return a.base_ == b.base_; }
+    friend bool operator!=(const RawPointerIterator& a, const RawPointerIterator& b) { return a.base_ != b.base_; }
+    friend bool operator<(const RawPointerIterator& a, const RawPointerIterator& b) { return a.base_ < b.base_; }
+    friend bool operator>(const RawPointerIterator& a, const RawPointerIterator& b) { return a.base_ > b.base_; }
+    friend bool operator<=(const RawPointerIterator& a, const RawPointerIterator& b) { return a.base_ <= b.base_; }
+    friend bool operator>=(const RawPointerIterator& a, const RawPointerIterator& b) { return a.base_ >= b.base_; }
+
+    const Base& base() const { return base_; }
+
+private:
+    Base base_{};
+};
+
+// A read-only view of a std::vector<RefPtr<T>> as a list of raw pointers: begin/end (and the
+// reverse forms), size, empty and [] answer T*. It lives no longer than the vector it views.
+template <class T>
+class RawPointerRange {
+public:
+    using const_iterator = RawPointerIterator<T, typename std::vector<RefPtr<T>>::const_iterator>;
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+    explicit RawPointerRange(const std::vector<RefPtr<T>>& items) : items_(&items) {}
+
+    const_iterator begin() const { return const_iterator(items_->begin()); }
+    const_iterator end() const { return const_iterator(items_->end()); }
+    const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+    const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+    size_t size() const { return items_->size(); }
+    bool empty() const { return items_->empty(); }
+    T* operator[](size_t i) const { return (*items_)[i].get(); }
+
+private:
+    const std::vector<RefPtr<T>>* items_;
+};
 
 // Keeps an object alive until the end of the enclosing scope, typically for the length of a call
 // that may drop the last other reference (a node removed by its own callback, a target released

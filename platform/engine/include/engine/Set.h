@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "engine/Object.h"
+#include "engine/RefPtr.h"
 
 namespace engine {
 
-// A set of retained objects, walked in the order they were added.
+// A set of retained objects (held in RefPtrs), walked in the order they were added as raw pointers.
 class Set : public Object {
 public:
     static Set* create();
@@ -19,14 +20,15 @@ public:
     bool containsObject(const Object* object) const;
     unsigned count() const { return static_cast<unsigned>(items_.size()); }
     // The first member in order, or null.
-    Object* anyObject() const { return items_.empty() ? nullptr : items_.front(); }
+    Object* anyObject() const { return items_.empty() ? nullptr : items_.front().get(); }
 
-    std::vector<Object*>::const_iterator begin() const { return items_.begin(); }
-    std::vector<Object*>::const_iterator end() const { return items_.end(); }
+    using const_iterator = RawPointerRange<Object>::const_iterator;
+    const_iterator begin() const { return RawPointerRange<Object>(items_).begin(); }
+    const_iterator end() const { return RawPointerRange<Object>(items_).end(); }
 
 private:
     Set() = default;
-    std::vector<Object*> items_;
+    std::vector<RefPtr<Object>> items_;
     std::unordered_set<const Object*> members_;
 };
 

@@ -104,8 +104,8 @@ private:
     TableViewDataSource* dataSource_ = nullptr;
     TableViewDelegate* tableDelegate_ = nullptr;
     TableViewVerticalFillOrder fillOrder_ = TableViewVerticalFillOrder::BottomUp;
-    Array* cellsUsed_ = nullptr;   // retained; in row order
-    Array* cellsFreed_ = nullptr;  // retained
+    RefPtr<Array> cellsUsed_;  // in row order
+    RefPtr<Array> cellsFreed_;
     unsigned count_ = 0;
     Size cellSize_;
     TableViewCell* touchedCell_ = nullptr;  // one of cellsUsed_
