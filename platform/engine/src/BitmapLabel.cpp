@@ -203,19 +203,14 @@ BitmapLabel* BitmapLabel::create() {
     return createAutoreleased(label, label->init());
 }
 
-BitmapLabel::~BitmapLabel() {
-    if (glyphs_) glyphs_->release();
-    if (configuration_) configuration_->release();
-    for (Texture* t : pageTextures_) t->release();
-}
+BitmapLabel::BitmapLabel() = default;
+
+BitmapLabel::~BitmapLabel() = default;
 
 bool BitmapLabel::init() {
     if (!Node::init()) return false;
     setAnchorPoint(Point(0.5f, 0.5f));
-    if (!glyphs_) {
-        glyphs_ = Array::create();
-        glyphs_->retain();
-    }
+    if (!glyphs_) glyphs_ = Array::create();
     return true;
 }
 
@@ -233,19 +228,15 @@ bool BitmapLabel::initWithString(const std::string& text, const std::string& fnt
 bool BitmapLabel::setFntFile(const std::string& fntFile) {
     BMFontConfiguration* config = BMFontConfiguration::createWithFile(fntFile);
     if (!config) return false;
-    std::vector<Texture*> pages;
+    std::vector<RefPtr<Texture>> pages;
     const std::string folder = detail::folderOf(fntFile);
     for (const std::string& page : config->getPageFiles()) {
         Texture* texture = TextureCache::getInstance()->addImage(folder + page);
         if (!texture) return false;
         pages.push_back(texture);
     }
-    config->retain();
-    if (configuration_) configuration_->release();
     configuration_ = config;
-    for (Texture* t : pages) t->retain();
-    for (Texture* t : pageTextures_) t->release();
-    pageTextures_ = pages;
+    pageTextures_ = std::move(pages);
     texture_ = pageTextures_.front();
     fntFile_ = fntFile;
     rebuild();

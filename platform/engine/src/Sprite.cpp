@@ -44,10 +44,9 @@ Sprite* Sprite::createWithTexture(Texture* texture, const Rect& rect) {
     return createAutoreleased(s, texture && s->initWithTexture(texture, rect));
 }
 
-Sprite::~Sprite() {
-    if (texture_) texture_->release();
-    if (frame_) frame_->release();
-}
+Sprite::Sprite() = default;
+
+Sprite::~Sprite() = default;
 
 bool Sprite::init() { return initWithTexture(nullptr, Rect(), false); }
 
@@ -65,13 +64,8 @@ bool Sprite::initWithTexture(Texture* texture, const Rect& rect, bool rotated) {
     flipX_ = flipY_ = false;
     color_ = Color3B::WHITE;
     opacity_ = 255;
-    if (frame_) {
-        frame_->release();
-        frame_ = nullptr;
-    }
-    if (texture) texture->retain();
-    if (texture_) texture_->release();
-    texture_ = texture;
+    texture_ = texture;  // before the frame goes: the frame may be what keeps `texture`
+    frame_.reset();
     blend_ = defaultBlendFor(texture_);
     setTextureRect(rect, rotated, rect.size);
     return true;
@@ -103,10 +97,7 @@ bool Sprite::initWithFile(const std::string& file, const Rect& rect) {
 }
 
 void Sprite::setTextureRect(const Rect& rect) {
-    if (frame_) {
-        frame_->release();
-        frame_ = nullptr;
-    }
+    frame_.reset();
     setTextureRect(rect, false, rect.size);
 }
 
@@ -119,15 +110,11 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
 
 void Sprite::setDisplayFrame(SpriteFrame* frame) {
     if (!frame) return;
-    frame->retain();
-    if (frame_) frame_->release();
     frame_ = frame;
     if (frame->getTexture() != texture_) {
-        Texture* old = texture_;
-        frame->getTexture()->retain();
+        const RefPtr<Texture> old = std::move(texture_);
         texture_ = frame->getTexture();
         if (blend_ == defaultBlendFor(old)) blend_ = defaultBlendFor(texture_);
-        if (old) old->release();
     }
     setTextureRect(frame->getRect(), frame->isRotated(), frame->getOriginalSize());
 }
@@ -144,15 +131,10 @@ bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
 
 void Sprite::setTexture(Texture* texture) {
     if (texture == texture_) return;
-    Texture* old = texture_;
-    if (texture) texture->retain();
+    const RefPtr<Texture> old = std::move(texture_);
     texture_ = texture;
     if (blend_ == defaultBlendFor(old)) blend_ = defaultBlendFor(texture_);
-    if (old) old->release();
-    if (frame_) {
-        frame_->release();
-        frame_ = nullptr;
-    }
+    frame_.reset();
     if (texture_ && rect_.size.width == 0 && rect_.size.height == 0)
         setTextureRect(Rect(Point(), texture_->getContentSize()), false, texture_->getContentSize());
 }
@@ -183,9 +165,9 @@ SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture* texture, unsigned c
     return createAutoreleased(batch, batch->initWithTexture(texture, capacity));
 }
 
-SpriteBatchNode::~SpriteBatchNode() {
-    if (texture_) texture_->release();
-}
+SpriteBatchNode::SpriteBatchNode() = default;
+
+SpriteBatchNode::~SpriteBatchNode() = default;
 
 bool SpriteBatchNode::initWithTexture(Texture* texture, unsigned capacity) {
     if (!texture || !Node::init()) return false;
@@ -194,11 +176,7 @@ bool SpriteBatchNode::initWithTexture(Texture* texture, unsigned capacity) {
     return true;
 }
 
-void SpriteBatchNode::setTexture(Texture* texture) {
-    if (texture) texture->retain();
-    if (texture_) texture_->release();
-    texture_ = texture;
-}
+void SpriteBatchNode::setTexture(Texture* texture) { texture_ = texture; }
 
 void SpriteBatchNode::addChild(Node* child, int zOrder, int tag) {
     auto* sprite = dynamic_cast<Sprite*>(child);

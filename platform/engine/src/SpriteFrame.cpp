@@ -30,7 +30,6 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture* texture, const Rect& rect, 
                                             const Point& offset, const Size& originalSize) {
     if (!texture) return nullptr;
     auto* frame = new SpriteFrame();
-    texture->retain();
     frame->texture_ = texture;
     frame->rect_ = rect;
     frame->rotated_ = rotated;
@@ -39,9 +38,7 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture* texture, const Rect& rect, 
     return createAutoreleased(frame, true);
 }
 
-SpriteFrame::~SpriteFrame() {
-    if (texture_) texture_->release();
-}
+SpriteFrame::~SpriteFrame() = default;
 
 Rect SpriteFrame::getRectInPixels() const {
     const float s = Director::getInstance()->getContentScaleFactor();

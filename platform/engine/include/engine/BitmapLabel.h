@@ -67,6 +67,8 @@ public:
                                const Point& imageOffset = Point());
     // An empty label without a font.
     static BitmapLabel* create();
+    // Out of line with the destructor: the handles need the complete types.
+    BitmapLabel();
     ~BitmapLabel() override;
     bool init() override;
     virtual bool initWithString(const std::string& text, const std::string& fntFile, float width,
@@ -97,10 +99,10 @@ private:
     float width_ = 0;
     TextAlignment alignment_ = TextAlignment::Center;
     Point imageOffset_;
-    BMFontConfiguration* configuration_ = nullptr;
-    Texture* texture_ = nullptr;  // page 0
-    std::vector<Texture*> pageTextures_;
-    Array* glyphs_ = nullptr;  // the glyph sprites made by the last rebuild
+    RefPtr<BMFontConfiguration> configuration_;
+    Texture* texture_ = nullptr;  // page 0, held by pageTextures_
+    std::vector<RefPtr<Texture>> pageTextures_;
+    RefPtr<Array> glyphs_;  // the glyph sprites made by the last rebuild
     Color3B color_;
     GLubyte opacity_ = 255;
 };

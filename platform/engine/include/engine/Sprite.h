@@ -32,6 +32,8 @@ public:
     static Sprite* createWithSpriteFrame(SpriteFrame* frame);
     static Sprite* createWithTexture(Texture* texture);
     static Sprite* createWithTexture(Texture* texture, const Rect& rect);
+    // Out of line with the destructor: the texture and frame handles need their complete types.
+    Sprite();
     ~Sprite() override;
 
     bool init() override;
@@ -82,8 +84,8 @@ protected:
     // alpha (SRC_ALPHA, ONE_MINUS_SRC_ALPHA).
     static BlendFunc defaultBlendFor(const Texture* texture);
 
-    Texture* texture_ = nullptr;
-    SpriteFrame* frame_ = nullptr;  // the frame last displayed, retained
+    RefPtr<Texture> texture_;
+    RefPtr<SpriteFrame> frame_;  // the frame last displayed
     Rect rect_;
     bool rectRotated_ = false;
     Size untrimmedSize_;
@@ -99,6 +101,7 @@ class SpriteBatchNode : public Node {
 public:
     static SpriteBatchNode* create(const std::string& file, unsigned capacity = 29);
     static SpriteBatchNode* createWithTexture(Texture* texture, unsigned capacity = 29);
+    SpriteBatchNode();
     ~SpriteBatchNode() override;
     virtual bool initWithTexture(Texture* texture, unsigned capacity);
 
@@ -111,7 +114,7 @@ public:
     unsigned getCapacity() const { return capacity_; }
 
 private:
-    Texture* texture_ = nullptr;
+    RefPtr<Texture> texture_;
     unsigned capacity_ = 0;
 };
 

@@ -38,7 +38,7 @@ public:
 
 private:
     SpriteFrame() = default;
-    Texture* texture_ = nullptr;
+    RefPtr<Texture> texture_;
     Rect rect_;
     bool rotated_ = false;
     Point offset_;
