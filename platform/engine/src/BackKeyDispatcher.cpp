@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Object.h"
+#include "engine/RefPtr.h"
 
 namespace engine {
 
@@ -33,10 +34,8 @@ void BackKeyDispatcher::dispatchBackKey() {
     ++dispatching_;
     for (const auto& e : snapshot) {
         if (e->removed) continue;
-        Object* object = dynamic_cast<Object*>(e->handler);
-        if (object) object->retain();
+        KeepAlive keep(dynamic_cast<Object*>(e->handler));
         e->handler->keyBackClicked();
-        if (object) object->release();
     }
     --dispatching_;
     if (dispatching_ == 0)

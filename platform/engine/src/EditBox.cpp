@@ -83,7 +83,7 @@ void EditBox::openKeyboard() {
 }
 
 void EditBox::simulateTyping(const std::string& text) {
-    retain();  // the delegate may remove the box
+    KeepAlive keep(this);  // the delegate may remove the box
     openKeyboard();
     std::string typed = text;
     if (maxLength_ > 0) {
@@ -95,7 +95,6 @@ void EditBox::simulateTyping(const std::string& text) {
     editing_ = false;
     if (delegate_) delegate_->editBoxEditingDidEnd(this);
     if (delegate_) delegate_->editBoxReturn(this);
-    release();
 }
 
 bool EditBox::touchBegan(Touch* touch, Event*) {

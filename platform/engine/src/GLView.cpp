@@ -13,9 +13,7 @@ GLView* GLView::create(const std::string& name) {
     return createAutoreleased(view, true);
 }
 
-GLView::~GLView() {
-    for (auto& entry : touches_) entry.second->release();
-}
+GLView::~GLView() = default;
 
 void GLView::setFrameSize(float width, float height) { frameSize_ = Size(width, height); }
 
@@ -63,17 +61,16 @@ Point GLView::windowToFrame(const Point& p) const {
 
 void GLView::injectTouches(TouchPhase phase, const std::vector<TouchPoint>& points) {
     std::vector<Touch*> batch;
-    std::vector<Touch*> finished;
+    std::vector<RefPtr<Touch>> finished;  // kept until the dispatch is over
     for (const TouchPoint& p : points) {
         const Point location = frameToWindow(p.x, p.y);
         auto found = touches_.find(p.id);
         if (phase == TouchPhase::Began) {
             if (found != touches_.end()) {
-                finished.push_back(found->second);
+                finished.push_back(std::move(found->second));
                 touches_.erase(found);
             }
             Touch* touch = Touch::create(p.id, location);
-            touch->retain();
             touches_[p.id] = touch;
             batch.push_back(touch);
             continue;
@@ -83,12 +80,11 @@ void GLView::injectTouches(TouchPhase phase, const std::vector<TouchPoint>& poin
         touch->moveTo(location);
         batch.push_back(touch);
         if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
+            finished.push_back(std::move(found->second));
             touches_.erase(found);
-            finished.push_back(touch);
         }
     }
     if (!batch.empty()) Director::getInstance()->getTouchDispatcher()->dispatch(phase, batch);
-    for (Touch* t : finished) t->release();
 }
 
 void GLView::injectBackKey() { Director::getInstance()->getBackKeyDispatcher()->dispatchBackKey(); }

@@ -24,15 +24,12 @@ FadeTransition* FadeTransition::create(float duration, Scene* scene) {
         delete t;
         return nullptr;
     }
-    scene->retain();
     t->inScene_ = scene;
     t->duration_ = duration > 0 ? duration : 0;
     return createAutoreleased(t, true);
 }
 
-FadeTransition::~FadeTransition() {
-    if (inScene_) inScene_->release();
-}
+FadeTransition::~FadeTransition() = default;
 
 void FadeTransition::onEnter() {
     Scene::onEnter();

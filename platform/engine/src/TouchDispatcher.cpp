@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/standin/Log.h"
+#include "engine/RefPtr.h"
 #include "engine/standin/Create.h"
+#include "engine/standin/Log.h"
 
 namespace engine {
 
@@ -23,26 +24,6 @@ struct TouchDispatcher::Change {
     bool swallows;
 };
 
-namespace {
-
-void retainObject(Object* o) {
-    if (o) o->retain();
-}
-void releaseObject(Object* o) {
-    if (o) o->release();
-}
-
-Event* sharedEvent() {
-    static Event* event = [] {
-        Event* e = Event::create();
-        e->retain();
-        return e;
-    }();
-    return event;
-}
-
-}  // namespace
-
 Touch* Touch::create(long id, const Point& location) {
     Touch* t = new Touch();
     t->id_ = id;
@@ -60,10 +41,14 @@ Event* Event::create() { return createAutoreleased(new Event(), true); }
 TouchDispatcher::TouchDispatcher() = default;
 
 TouchDispatcher::~TouchDispatcher() {
-    for (Claim& c : claims_) {
-        for (auto& e : c.claimants) releaseObject(e->object);
-        c.touch->release();
-    }
+    // The claims are released once the list is empty: a handler's destructor may come back here.
+    std::vector<Claim> claims;
+    claims.swap(claims_);
+}
+
+Event* TouchDispatcher::event() {
+    if (!event_) event_ = Event::create();
+    return event_;
 }
 
 std::shared_ptr<TouchDispatcher::Entry> TouchDispatcher::find(TouchHandler* handler) const {
@@ -143,35 +128,34 @@ void TouchDispatcher::setPriority(int priority, TouchHandler* handler) {
 }
 
 void TouchDispatcher::dropClaims(const std::shared_ptr<Entry>& entry) {
-    std::vector<Object*> toRelease;
-    std::vector<Touch*> touchesToRelease;
+    // Released when this returns, handlers before touches: releasing may destroy the handler,
+    // whose destructor may come back here.
+    std::vector<RefPtr<Touch>> finishedTouches;
+    std::vector<RefPtr<Object>> released;
     for (auto it = claims_.begin(); it != claims_.end();) {
         auto& list = it->claimants;
         for (auto c = list.begin(); c != list.end();) {
-            if (*c == entry) {
-                toRelease.push_back(entry->object);
+            if (c->entry == entry) {
+                released.push_back(std::move(c->keep));
                 c = list.erase(c);
             } else {
                 ++c;
             }
         }
         if (list.empty()) {
-            touchesToRelease.push_back(it->touch);
+            finishedTouches.push_back(std::move(it->touch));
             it = claims_.erase(it);
         } else {
             ++it;
         }
     }
-    // Releasing may destroy the handler, whose destructor may come back here.
-    for (Object* o : toRelease) releaseObject(o);
-    for (Touch* t : touchesToRelease) t->release();
 }
 
 unsigned TouchDispatcher::claimCount(TouchHandler* handler) const {
     unsigned n = 0;
     for (const Claim& c : claims_)
-        for (const auto& e : c.claimants)
-            if (e->handler == handler && !e->removed) ++n;
+        for (const Claimant& k : c.claimants)
+            if (k.entry->handler == handler && !k.entry->removed) ++n;
     return n;
 }
 
@@ -189,18 +173,13 @@ void TouchDispatcher::cancelAllClaims() {
     claims.swap(claims_);
     ++dispatching_;
     for (Claim& c : claims) {
-        for (auto& e : c.claimants) {
-            if (e->removed) continue;
-            retainObject(e->object);
-            e->handler->touchCancelled(c.touch, sharedEvent());
-            releaseObject(e->object);
+        for (const Claimant& k : c.claimants) {  // `claims` keeps the handler for the call
+            if (k.entry->removed) continue;
+            k.entry->handler->touchCancelled(c.touch, event());
         }
     }
     --dispatching_;
-    for (Claim& c : claims) {
-        for (auto& e : c.claimants) releaseObject(e->object);
-        c.touch->release();
-    }
+    claims.clear();
     if (dispatching_ == 0) applyPending();
 }
 
@@ -220,53 +199,47 @@ void TouchDispatcher::dispatch(TouchPhase phase, const std::vector<Touch*>& touc
 }
 
 void TouchDispatcher::dispatchOne(TouchPhase phase, Touch* touch) {
-    Event* event = sharedEvent();
+    Event* event = this->event();
     if (phase == TouchPhase::Began) {
         std::vector<std::shared_ptr<Entry>> offer = handlers_;
         for (const auto& e : offer) {
             if (e->removed) continue;
-            retainObject(e->object);
+            KeepAlive keep(e->object);
             bool claimed = e->handler->touchBegan(touch, event);
             if (claimed && !e->removed) {
                 auto claim = std::find_if(claims_.begin(), claims_.end(),
                                           [&](const Claim& c) { return c.touch == touch; });
                 if (claim == claims_.end()) {
-                    touch->retain();
                     claims_.push_back({touch, {}});
                     claim = std::prev(claims_.end());
                 }
-                retainObject(e->object);
-                claim->claimants.push_back(e);
+                claim->claimants.push_back({e, e->object});
             }
-            const bool swallow = claimed && e->swallows;
-            releaseObject(e->object);
-            if (swallow) break;
+            if (claimed && e->swallows) break;
         }
         return;
     }
 
     auto claim = std::find_if(claims_.begin(), claims_.end(), [&](const Claim& c) { return c.touch == touch; });
     if (claim == claims_.end()) return;
-    std::vector<std::shared_ptr<Entry>> claimants = claim->claimants;
+    std::vector<std::shared_ptr<Entry>> claimants;
+    for (const Claimant& k : claim->claimants) claimants.push_back(k.entry);
     for (const auto& e : claimants) {
         if (e->removed) continue;
-        retainObject(e->object);
+        KeepAlive keep(e->object);
         switch (phase) {
             case TouchPhase::Moved: e->handler->touchMoved(touch, event); break;
             case TouchPhase::Ended: e->handler->touchEnded(touch, event); break;
             case TouchPhase::Cancelled: e->handler->touchCancelled(touch, event); break;
             case TouchPhase::Began: break;
         }
-        releaseObject(e->object);
     }
     if (phase == TouchPhase::Moved) return;
     // The touch is over: drop what is left of its claim.
     claim = std::find_if(claims_.begin(), claims_.end(), [&](const Claim& c) { return c.touch == touch; });
     if (claim == claims_.end()) return;
-    Claim done = *claim;
+    Claim done = std::move(*claim);  // released on return, once the list no longer has it
     claims_.erase(claim);
-    for (auto& e : done.claimants) releaseObject(e->object);
-    done.touch->release();
 }
 
 void TouchDispatcher::applyPending() {

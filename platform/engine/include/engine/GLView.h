@@ -6,6 +6,7 @@
 
 #include "engine/Geometry.h"
 #include "engine/Object.h"
+#include "engine/RefPtr.h"
 #include "engine/Types.h"
 
 namespace engine {
@@ -66,7 +67,7 @@ private:
     Size designSize_;
     bool hasDesign_ = false;
     ResolutionPolicy policy_ = ResolutionPolicy::ShowAll;
-    std::map<long, Touch*> touches_;  // retained while down
+    std::map<long, RefPtr<Touch>> touches_;  // while down
 };
 
 }  // namespace engine

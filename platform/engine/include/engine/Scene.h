@@ -27,7 +27,7 @@ public:
 
 private:
     void finish(float dt);
-    Scene* inScene_ = nullptr;
+    RefPtr<Scene> inScene_;
     float duration_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/GLView.h"
+#include "engine/RefPtr.h"
 #include "engine/Touch.h"
 
 namespace engine {
@@ -52,14 +53,21 @@ private:
     void cancelAllClaims();
     std::shared_ptr<Entry> find(TouchHandler* handler) const;
     void insertSorted(const std::shared_ptr<Entry>& entry);
+    Event* event();
 
     std::vector<std::shared_ptr<Entry>> handlers_;  // in offer order
     std::vector<Change> pending_;
+    // A handler that claimed a touch; the handler (when it is an Object) lives while it holds it.
+    struct Claimant {
+        std::shared_ptr<Entry> entry;
+        RefPtr<Object> keep;
+    };
     struct Claim {
-        Touch* touch;
-        std::vector<std::shared_ptr<Entry>> claimants;
+        RefPtr<Touch> touch;
+        std::vector<Claimant> claimants;
     };
     std::vector<Claim> claims_;
+    RefPtr<Event> event_;  // the one event every handler is given
     uint64_t nextSequence_ = 1;
     int dispatching_ = 0;
     bool dispatchEvents_ = true;
