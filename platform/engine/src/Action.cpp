@@ -46,6 +46,8 @@ void ActionInstant::step(float dt) {
 
 // --- ActionManager ---
 
+ActionManager::ActionManager() = default;
+
 ActionManager::~ActionManager() { removeAllActions(); }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
@@ -60,17 +62,15 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         found->second.paused = paused;
         order_.push_back(target);
     }
-    action->retain();
     action->manager_ = this;
-    found->second.actions.push_back(action);
+    found->second.actions.emplace_back(action);
     action->startWithTarget(target);
 }
 
-void ActionManager::detach(Action* action) {
+void ActionManager::detach(RefPtr<Action> action) {
     // Stop first: a composite's stop() reaches its parts while they still exist.
     action->manager_ = nullptr;
     if (action->getTarget()) action->stop();
-    action->release();
 }
 
 void ActionManager::dropIfEmpty(Node* target) {
@@ -88,11 +88,11 @@ void ActionManager::removeAllActions() {
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     auto found = targets_.find(target);
     if (found == targets_.end()) return;
-    std::vector<Action*> actions;
+    std::vector<RefPtr<Action>> actions;
     actions.swap(found->second.actions);
     targets_.erase(found);
     order_.erase(std::remove(order_.begin(), order_.end(), target), order_.end());
-    for (Action* a : actions) detach(a);
+    for (RefPtr<Action>& a : actions) detach(std::move(a));
 }
 
 void ActionManager::removeAction(Action* action) {
@@ -101,11 +101,12 @@ void ActionManager::removeAction(Action* action) {
     auto found = targets_.find(target);
     if (found == targets_.end()) return;
     auto& list = found->second.actions;
-    auto it = std::find(list.begin(), list.end(), action);
+    auto it = std::find_if(list.begin(), list.end(), [action](const RefPtr<Action>& a) { return a.get() == action; });
     if (it == list.end()) return;
+    RefPtr<Action> removed = std::move(*it);
     list.erase(it);
     dropIfEmpty(target);
-    detach(action);
+    detach(std::move(removed));
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
@@ -148,27 +149,19 @@ void ActionManager::update(float dt) {
     for (Node* target : order_) {
         const Element& e = targets_.find(target)->second;
         if (e.paused) continue;
-        for (Action* a : e.actions) {
-            a->retain();
-            target->retain();
-            tick_.emplace_back(a, target);
-        }
+        for (const RefPtr<Action>& a : e.actions) tick_.push_back({target, a});
     }
-    std::vector<std::pair<Action*, Node*>> tick;
+    std::vector<Ticked> tick;
     tick.swap(tick_);
-    for (auto& entry : tick) {
-        Action* a = entry.first;
+    for (const Ticked& entry : tick) {
+        Action* a = entry.action;
         if (a->manager_ != this) continue;  // stopped earlier in this tick
-        auto found = targets_.find(entry.second);
+        auto found = targets_.find(entry.target);
         if (found == targets_.end() || found->second.paused) continue;
         a->step(dt);
         if (a->manager_ == this && a->isDone()) removeAction(a);
     }
-    for (auto& entry : tick) {
-        entry.first->release();
-        entry.second->release();
-    }
-    tick.clear();
+    tick.clear();      // releases the actions and nodes kept for the tick
     tick_.swap(tick);  // keep the capacity for the next frame
     ticking_ = false;
 }

@@ -201,15 +201,10 @@ DelayTime* DelayTime::create(float duration) { return made(new DelayTime(), dura
 
 // --- Sequence and Spawn ---
 
-ActionGroup::~ActionGroup() {
-    for (FiniteTimeAction* a : actions_) a->release();
-}
+ActionGroup::~ActionGroup() = default;
 
 void ActionGroup::setParts(const std::vector<FiniteTimeAction*>& parts) {
-    for (FiniteTimeAction* a : parts) {
-        a->retain();
-        actions_.push_back(a);
-    }
+    for (FiniteTimeAction* a : parts) actions_.emplace_back(a);
 }
 
 std::vector<FiniteTimeAction*> ActionGroup::partsFrom(Array* actions) { return collect(actions); }
@@ -331,15 +326,12 @@ void Spawn::update(float t) {
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
     if (!action) return nullptr;
     auto* r = new Repeat();
-    action->retain();
     r->inner_ = action;
     r->times_ = times;
     return made(r, action->getDuration() * times);
 }
 
-Repeat::~Repeat() {
-    if (inner_) inner_->release();
-}
+Repeat::~Repeat() = default;
 
 void Repeat::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -372,14 +364,11 @@ void Repeat::update(float t) {
 RepeatForever* RepeatForever::create(ActionInterval* action) {
     if (!action) return nullptr;
     auto* r = new RepeatForever();
-    action->retain();
     r->inner_ = action;
     return createAutoreleased(r, true);
 }
 
-RepeatForever::~RepeatForever() {
-    if (inner_) inner_->release();
-}
+RepeatForever::~RepeatForever() = default;
 
 void RepeatForever::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -407,25 +396,17 @@ void RepeatForever::step(float dt) {
 Animate* Animate::create(Animation* animation) {
     if (!animation) return nullptr;
     auto* a = new Animate();
-    animation->retain();
     a->animation_ = animation;
     return made(a, animation->getDuration());
 }
 
-Animate::~Animate() {
-    if (animation_) animation_->release();
-    if (originalFrame_) originalFrame_->release();
-}
+Animate::~Animate() = default;
 
 void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     lastIndex_ = -1;
-    if (originalFrame_) originalFrame_->release();
-    originalFrame_ = nullptr;
-    if (auto* shown = dynamic_cast<AnimationFrameTarget*>(target)) {
-        originalFrame_ = shown->currentAnimationFrame();
-        if (originalFrame_) originalFrame_->retain();
-    }
+    originalFrame_.reset();
+    if (auto* shown = dynamic_cast<AnimationFrameTarget*>(target)) originalFrame_ = shown->currentAnimationFrame();
 }
 
 void Animate::stop() {
@@ -449,14 +430,11 @@ void Animate::update(float t) {
 Animation* Animation::createWithSpriteFrames(Array* frames, float delayPerUnit) {
     auto* a = new Animation();
     a->frames_ = frames ? Array::createWithArray(frames) : Array::create();
-    a->frames_->retain();
     a->setDelayPerUnit(delayPerUnit);
     return createAutoreleased(a, true);
 }
 
-Animation::~Animation() {
-    if (frames_) frames_->release();
-}
+Animation::~Animation() = default;
 
 unsigned Animation::getFrameCount() const { return frames_ ? frames_->count() : 0; }
 
@@ -493,32 +471,21 @@ CallFunc* CallFunc::create(Object* target, CallFuncHandler selector) {
     return createAutoreleased(c, true);
 }
 
-CallFunc::~CallFunc() {
-    if (selectorTarget_) selectorTarget_->release();
-}
+CallFunc::~CallFunc() = default;
 
-void CallFunc::setSelectorTarget(Object* target) {
-    if (target) target->retain();
-    if (selectorTarget_) selectorTarget_->release();
-    selectorTarget_ = target;
-}
+void CallFunc::setSelectorTarget(Object* target) { selectorTarget_ = target; }
 
 void CallFunc::update(float) {
     if (!selectorTarget_) return;
     // The callee may remove the node (and so stop this action): keep both alive for the call.
-    Node* node = target_;
-    Object* callee = selectorTarget_;
-    if (node) node->retain();
-    callee->retain();
-    retain();
+    KeepAlive keepNode(target_);
+    KeepAlive keepCallee(selectorTarget_);
+    KeepAlive keepSelf(this);
     execute();
-    release();
-    callee->release();
-    if (node) node->release();
 }
 
 void CallFunc::execute() {
-    if (selector_) (selectorTarget_->*selector_)();
+    if (selector_) (selectorTarget_.get()->*selector_)();
 }
 
 CallFuncN* CallFuncN::create(Object* target, CallFuncNHandler selector) {
@@ -529,7 +496,7 @@ CallFuncN* CallFuncN::create(Object* target, CallFuncNHandler selector) {
 }
 
 void CallFuncN::execute() {
-    if (selectorN_) (selectorTarget_->*selectorN_)(target_);
+    if (selectorN_) (selectorTarget_.get()->*selectorN_)(target_);
 }
 
 CallFuncND* CallFuncND::create(Object* target, CallFuncNDHandler selector, void* data) {
@@ -541,22 +508,19 @@ CallFuncND* CallFuncND::create(Object* target, CallFuncNDHandler selector, void*
 }
 
 void CallFuncND::execute() {
-    if (selectorND_) (selectorTarget_->*selectorND_)(target_, data_);
+    if (selectorND_) (selectorTarget_.get()->*selectorND_)(target_, data_);
 }
 
 // --- Easing ---
 
 bool ActionEase::initWithAction(ActionInterval* action) {
     if (!action) return false;
-    action->retain();
     inner_ = action;
     duration_ = action->getDuration();
     return true;
 }
 
-ActionEase::~ActionEase() {
-    if (inner_) inner_->release();
-}
+ActionEase::~ActionEase() = default;
 
 void ActionEase::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);

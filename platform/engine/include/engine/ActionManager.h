@@ -1,10 +1,10 @@
 #pragma once
 
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "engine/Object.h"
+#include "engine/RefPtr.h"
 
 namespace engine {
 
@@ -18,7 +18,8 @@ class Node;
 // take their first step in the next frame.
 class ActionManager : public Object {
 public:
-    ActionManager() = default;
+    // Out of line: the handles need Action and Node complete.
+    ActionManager();
     ~ActionManager() override;
 
     void addAction(Action* action, Node* target, bool paused);
@@ -38,15 +39,21 @@ public:
 
 private:
     struct Element {
-        std::vector<Action*> actions;
+        std::vector<RefPtr<Action>> actions;
         bool paused = false;
     };
-    void detach(Action* action);
+    // Stops the action; it is released when `action` goes, at the end of the call.
+    void detach(RefPtr<Action> action);
     void dropIfEmpty(Node* target);
 
     std::unordered_map<Node*, Element> targets_;
     std::vector<Node*> order_;  // targets in the order their first action arrived
-    std::vector<std::pair<Action*, Node*>> tick_;
+    // What a tick steps, kept alive for the tick (the action goes before its node).
+    struct Ticked {
+        RefPtr<Node> target;
+        RefPtr<Action> action;
+    };
+    std::vector<Ticked> tick_;
     bool ticking_ = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include "engine/Action.h"
 #include "engine/Geometry.h"
+#include "engine/RefPtr.h"
 #include "engine/Types.h"
 
 namespace engine {
@@ -131,7 +132,7 @@ protected:
     }
     static std::vector<FiniteTimeAction*> partsFrom(Array* actions);
 
-    std::vector<FiniteTimeAction*> actions_;
+    std::vector<RefPtr<FiniteTimeAction>> actions_;
 };
 
 // Runs its actions one after the other; time left over when one ends carries into the next, and
@@ -179,7 +180,7 @@ public:
     bool isDone() const override;
 
 private:
-    FiniteTimeAction* inner_ = nullptr;
+    RefPtr<FiniteTimeAction> inner_;
     unsigned times_ = 1;
     unsigned completed_ = 0;
 };
@@ -197,7 +198,7 @@ public:
     ActionInterval* getInnerAction() const { return inner_; }
 
 private:
-    ActionInterval* inner_ = nullptr;
+    RefPtr<ActionInterval> inner_;
 };
 
 // Shows the frames of an animation on a target that implements AnimationFrameTarget (sprites):
@@ -212,8 +213,8 @@ public:
     Animation* getAnimation() const { return animation_; }
 
 private:
-    Animation* animation_ = nullptr;
-    Object* originalFrame_ = nullptr;
+    RefPtr<Animation> animation_;
+    RefPtr<Object> originalFrame_;
     int lastIndex_ = -1;
 };
 
@@ -251,7 +252,7 @@ public:
 protected:
     virtual void execute();
     void setSelectorTarget(Object* target);
-    Object* selectorTarget_ = nullptr;
+    RefPtr<Object> selectorTarget_;
     CallFuncHandler selector_ = nullptr;
 };
 
@@ -290,7 +291,7 @@ public:
 
 protected:
     bool initWithAction(ActionInterval* action);
-    ActionInterval* inner_ = nullptr;
+    RefPtr<ActionInterval> inner_;
 };
 
 // t < 0.5: (2t)^rate / 2, else 1 - (2(1 - t))^rate / 2.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Object.h"
+#include "engine/RefPtr.h"
 
 namespace engine {
 
@@ -34,7 +35,7 @@ public:
 
 private:
     Animation() = default;
-    Array* frames_ = nullptr;
+    RefPtr<Array> frames_;
     float delayPerUnit_ = 0;
     unsigned loops_ = 1;
     bool restoreOriginalFrame_ = false;
