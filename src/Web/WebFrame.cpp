@@ -46,8 +46,9 @@ std::string actionUrl(bool secure, const char* controller, const char* action) {
 
 void sendRequest(engine::HttpRequest* request) {
     if (!request) return;
-    engine::HttpClient::getInstance()->send(request);
-    request->release();
+    // Takes over the caller's reference (newRequest's `new`); the client keeps its own.
+    const auto owned = engine::RefPtr<engine::HttpRequest>::adopt(request);
+    engine::HttpClient::getInstance()->send(owned);
 }
 
 void storeCallerRecord(engine::HttpRequest* request, const CallerRecord& record) {
@@ -66,10 +67,7 @@ bool takeCallerRecord(engine::HttpRequest* request, CallerRecord& out) {
     if (!holder) return false;
     request->setUserObject(nullptr);
     out = holder->record;
-    if (holder->target) {  // alive to the end of the frame
-        holder->target->retain();
-        holder->target->autorelease();
-    }
+    if (holder->target) holder->target.detach()->autorelease();  // alive to the end of the frame
     return true;
 }
 
