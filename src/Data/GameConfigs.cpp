@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "App/TimeUtils.h"
 #include "BingoGame/MagicBoost.h"
 #include "BingoGame/RewardType.h"
-#include "App/TimeUtils.h"
 #include "Data/User.h"
 #include "Network/NetworkLogic.h"
 #include "Web/WebSettings.h"
@@ -158,8 +158,8 @@ const char* magicBoostPropKey(_MagicBoostID id) {
 GameConfigs* GameConfigs::getInstance() { return singleton(gInstance); }
 
 GameConfigs::GameConfigs() {
-    engine::NotificationCenter::getInstance()->addObserver(
-        this, engine::handler(&GameConfigs::onUserLogin), kUserLoginNotification, nullptr);
+    engine::NotificationCenter::getInstance()->addObserver(this, engine::handler(&GameConfigs::onUserLogin),
+                                                           kUserLoginNotification, nullptr);
 }
 
 GameConfigs::~GameConfigs() { engine::NotificationCenter::getInstance()->removeAllObservers(this); }
@@ -334,8 +334,8 @@ void GameConfigs::loadCrossPromoConfig() {
     crossPromo.title = getStringFromDictionary(cross, "title");
     if (engine::Dictionary* poster = getDictionaryFromDictionary(cross, "poster")) {
         crossPromo.posterUrl = getStringFromDictionary(poster, "url");
-        crossPromo.posterPos = engine::Point(getFloatFromDictionary(poster, "xpos"),
-                                             getFloatFromDictionary(poster, "ypos"));
+        crossPromo.posterPos =
+            engine::Point(getFloatFromDictionary(poster, "xpos"), getFloatFromDictionary(poster, "ypos"));
     }
 }
 
@@ -344,8 +344,8 @@ namespace {
 // A point from a sub-dictionary's "x" and "y"; unchanged when the sub-dictionary is missing.
 void readPoint(const engine::Dictionary* dictionary, const char* key, engine::Point& point) {
     if (engine::Dictionary* entry = GameData::getDictionaryFromDictionary(dictionary, key))
-        point = engine::Point(GameData::getFloatFromDictionary(entry, "x"),
-                              GameData::getFloatFromDictionary(entry, "y"));
+        point =
+            engine::Point(GameData::getFloatFromDictionary(entry, "x"), GameData::getFloatFromDictionary(entry, "y"));
 }
 
 }  // namespace
@@ -359,12 +359,9 @@ void GameConfigs::loadPromoConfig() {
     promoInfo.endTime = file->getLongForKey("Promo_EndTime", 0);
     promoInfo.layout = file->getIntegerForKey("Promo_Layout", 0);
     promoInfo.poster = file->getStringForKey("Promo_Poster", "");
-    promoInfo.pos1 = engine::Point(file->getFloatForKey("Promo_Pos1X", 0),
-                                   file->getFloatForKey("Promo_Pos1Y", 0));
-    promoInfo.pos2 = engine::Point(file->getFloatForKey("Promo_Pos2X", 0),
-                                   file->getFloatForKey("Promo_Pos2Y", 0));
-    promoInfo.pos3 = engine::Point(file->getFloatForKey("Promo_Pos3X", 0),
-                                   file->getFloatForKey("Promo_Pos3Y", 0));
+    promoInfo.pos1 = engine::Point(file->getFloatForKey("Promo_Pos1X", 0), file->getFloatForKey("Promo_Pos1Y", 0));
+    promoInfo.pos2 = engine::Point(file->getFloatForKey("Promo_Pos2X", 0), file->getFloatForKey("Promo_Pos2Y", 0));
+    promoInfo.pos3 = engine::Point(file->getFloatForKey("Promo_Pos3X", 0), file->getFloatForKey("Promo_Pos3Y", 0));
     promoInfo.purchaseLayout = file->getIntegerForKey("Promo_Purchase_Layout", 0);
     promoInfo.purchaseTitle = file->getStringForKey("Promo_Purchase_Title", "");
     promoInfo.purchaseImg1 = file->getStringForKey("Promo_Purchase_Img1", "");
@@ -452,8 +449,7 @@ void GameConfigs::loadBoostPromoConfig() {
 
     engine::Dictionary* entries = getDictionaryFromDictionary(boost, "Promos");
     if (boostPromosConfig.getPromoID() < 1 || boostPromosConfig.getStartTime() < 1 ||
-        boostPromosConfig.getEndTime() < 1 || boostPromosConfig.getMinLevel() < 1 || !entries ||
-        entries->count() == 0)
+        boostPromosConfig.getEndTime() < 1 || boostPromosConfig.getMinLevel() < 1 || !entries || entries->count() == 0)
         return;
 
     // The entries' keys only name the promotions; each carries its id and packs by user type.
@@ -473,9 +469,8 @@ void GameConfigs::loadBoostPromoConfig() {
             auto* sizes = dynamic_cast<engine::Dictionary*>(entry.getObject());
             engine::Dictionary* gold = getDictionaryFromDictionary(sizes, "GoldPack");
             engine::Dictionary* silver = getDictionaryFromDictionary(sizes, "SilverPack");
-            if (!sizes || sizes->count() == 0 || !gold || gold->count() == 0 || !silver ||
-                silver->count() == 0 || !loadBoostPromoPack(packs->getGoldPack(), gold) ||
-                !loadBoostPromoPack(packs->getSilverPack(), silver))
+            if (!sizes || sizes->count() == 0 || !gold || gold->count() == 0 || !silver || silver->count() == 0 ||
+                !loadBoostPromoPack(packs->getGoldPack(), gold) || !loadBoostPromoPack(packs->getSilverPack(), silver))
                 return;
         }
         if (promo->getPromoID() == kBoostPromoNone) return;

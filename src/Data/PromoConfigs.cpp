@@ -135,8 +135,7 @@ BoostPromoPacks* BoostPromosConfig::getPacksForPlayer() const {
 bool BoostPromosConfig::Valid() const {
     if (!getPacksForPlayer()) return false;
     const int64_t t = now();
-    if (promoID_ < 1 || startTime_ < 1 || startTime_ > t || minLevel_ < 1 || endTime_ <= t)
-        return false;
+    if (promoID_ < 1 || startTime_ < 1 || startTime_ > t || minLevel_ < 1 || endTime_ <= t) return false;
     if (User::getCurrentUser()->getLevel() < minLevel_) return false;
     return promoID_ == kBoostPromo1;
 }

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "App/RandomUtils.h"
-#include "DataTestSupport.h"
 #include "Data/GameConfigs.h"
 #include "Data/User.h"
+#include "DataTestSupport.h"
 #include "Platform/AppStoreInterface.h"
 #include "Shop/PurchaseManager.h"
 #include "engine/Array.h"
@@ -24,8 +24,8 @@
 
 namespace {
 
-using datatest::DataTest;
 using datatest::dataFile;
+using datatest::DataTest;
 
 constexpr int64_t kNow = 1798000000;
 constexpr int64_t kDay = 86400;
@@ -33,18 +33,14 @@ constexpr int64_t kDay = 86400;
 std::string element(const std::string& key, const std::string& value) {
     return "<" + key + ">" + value + "</" + key + ">";
 }
-std::string element(const std::string& key, int64_t value) {
-    return element(key, std::to_string(value));
-}
+std::string element(const std::string& key, int64_t value) { return element(key, std::to_string(value)); }
 // A subtree. The data file reads an element with a single child node as text, so the children
 // are set apart with new lines, as a hand-written file would have them.
 std::string tree(const std::string& key, const std::string& body) {
     return "<" + key + ">\n" + body + "\n</" + key + ">";
 }
 
-std::string configFile(const std::string& body) {
-    return dataFile("<fileVersion>20.3</fileVersion>" + body);
-}
+std::string configFile(const std::string& body) { return dataFile("<fileVersion>20.3</fileVersion>" + body); }
 
 class PromotionsTest : public DataTest {
 protected:
@@ -87,8 +83,7 @@ protected:
     // settings store unflushed, so it reaches the file only with a save.
     void setSaveMarker() { UserData::getInstance()->setIntForKey("PromoSaveMarker", ++marker); }
     bool savedSinceMarker() const {
-        return storedText("UserDefault.xml").find(element("PromoSaveMarker", marker)) !=
-               std::string::npos;
+        return storedText("UserDefault.xml").find(element("PromoSaveMarker", marker)) != std::string::npos;
     }
 
     std::shared_ptr<engine::ManualClock> clock;
@@ -107,15 +102,13 @@ std::string firstPromoKeys(int n, int discount, int period, int level, int quant
 }
 
 std::string thirdPromoKeys(int discount, int period, int level, int minDay, int maxDay) {
-    return element("First_Promo_3_Discount_Android", discount) +
-           element("First_Promo_3_Period", period) + element("First_Promo_3_Level", level) +
-           element("First_Promo_3_Repeat_Min_Day", minDay) +
+    return element("First_Promo_3_Discount_Android", discount) + element("First_Promo_3_Period", period) +
+           element("First_Promo_3_Level", level) + element("First_Promo_3_Repeat_Min_Day", minDay) +
            element("First_Promo_3_Repeat_Max_Day", maxDay);
 }
 
 std::string regularSale(int discount, int64_t start, int64_t end) {
-    return element("Promo_Discount", discount) + element("Promo_StartTime", start) +
-           element("Promo_EndTime", end);
+    return element("Promo_Discount", discount) + element("Promo_StartTime", start) + element("Promo_EndTime", end);
 }
 
 std::string newUserSale(int discount, int duration, const std::string& extra = "") {
@@ -123,10 +116,9 @@ std::string newUserSale(int discount, int duration, const std::string& extra = "
 }
 
 std::string dailyBonusKeys(int discount, int period, int quantity, int repeatDay) {
-    return tree("SuperDailyBonusPromo",
-                element("Discount", discount) + element("Period", period) +
-                    element("Quantity", quantity) + element("Repeat_Day", repeatDay) +
-                    element("SKU", "bonus") + element("Discount_SKU", "bonus.off"));
+    return tree("SuperDailyBonusPromo", element("Discount", discount) + element("Period", period) +
+                                            element("Quantity", quantity) + element("Repeat_Day", repeatDay) +
+                                            element("SKU", "bonus") + element("Discount_SKU", "bonus.off"));
 }
 
 std::string pack(int special, int regular, const std::string& discountSku, int discount = 50) {
@@ -140,18 +132,16 @@ std::string packs(const std::string& userType, const std::string& gold = pack(10
 }
 std::string boostPromo(const std::string& promos, int promoID = 1, int64_t start = kNow - kDay,
                        int64_t end = kNow + kDay, int minLevel = 5) {
-    return tree("Boost_Promo", element("StartTime", start) + element("EndTime", end) +
-                                   element("MinLevel", minLevel) + element("PromoID", promoID) +
-                                   tree("Promos", promos));
+    return tree("Boost_Promo", element("StartTime", start) + element("EndTime", end) + element("MinLevel", minLevel) +
+                                   element("PromoID", promoID) + tree("Promos", promos));
 }
 
 std::string crossPromo(const std::string& extra) {
-    return tree("CrossPromo", element("popup_percent", 20) + element("maxlevel", 60) +
-                                  element("level", 10) + element("usertype", 1) +
-                                  element("maxlevel2", 100) + element("level2", 30) +
+    return tree("CrossPromo", element("popup_percent", 20) + element("maxlevel", 60) + element("level", 10) +
+                                  element("usertype", 1) + element("maxlevel2", 100) + element("level2", 30) +
                                   element("usertype2", 3) + element("appname", "Tesmir") +
-                                  element("url_android", "https://store/tesmir") +
-                                  element("title", "Try Tesmir!") + extra);
+                                  element("url_android", "https://store/tesmir") + element("title", "Try Tesmir!") +
+                                  extra);
 }
 
 // --- Reading ---
@@ -160,25 +150,21 @@ TEST_F(PromotionsTest, EveryKeyOfEveryOfferIsRead) {
     User::getCurrentUser()->setDateCreated(int(kNow - 600));
     User::getCurrentUser()->setTesmirCrossPromoEnabled(true);
     GameConfigs* configs = load(
-        regularSale(30, kNow - 100, kNow + 100) + element("Promo_Layout", 2) +
-        element("Promo_Poster", "sale.png") + element("Promo_Pos1X", "1.5") +
-        element("Promo_Pos1Y", 2) + element("Promo_Pos2X", 3) + element("Promo_Pos2Y", 4) +
-        element("Promo_Pos3X", 5) + element("Promo_Pos3Y", "6.25") +
+        regularSale(30, kNow - 100, kNow + 100) + element("Promo_Layout", 2) + element("Promo_Poster", "sale.png") +
+        element("Promo_Pos1X", "1.5") + element("Promo_Pos1Y", 2) + element("Promo_Pos2X", 3) +
+        element("Promo_Pos2Y", 4) + element("Promo_Pos3X", 5) + element("Promo_Pos3Y", "6.25") +
         element("Promo_Purchase_Layout", 3) + element("Promo_Purchase_Title", "Big Sale") +
         element("Promo_Purchase_Img1", "l.png") + element("Promo_Purchase_Img2", "r.png") +
         newUserSale(45, 90,
                     element("poster", "new.png") + element("poster_layout", 1) +
                         tree("pos1", element("x", 10) + element("y", 11)) +
-                        tree("pos3", element("x", 30) + element("y", "31.5")) +
-                        element("purchase_layout", 2) + element("title", "Welcome") +
-                        element("left_img", "nl.png") + element("right_img", "nr.png")) +
-        firstPromoKeys(1, 50, 1440, 3, 120) + firstPromoKeys(2, 60, 720, 8, 300) +
-        thirdPromoKeys(40, 360, 12, 3, 7) + dailyBonusKeys(70, 60, 200, 7) +
+                        tree("pos3", element("x", 30) + element("y", "31.5")) + element("purchase_layout", 2) +
+                        element("title", "Welcome") + element("left_img", "nl.png") + element("right_img", "nr.png")) +
+        firstPromoKeys(1, 50, 1440, 3, 120) + firstPromoKeys(2, 60, 720, 8, 300) + thirdPromoKeys(40, 360, 12, 3, 7) +
+        dailyBonusKeys(70, 60, 200, 7) +
         crossPromo(element("appid_android", "com.quenbrix.tesmir") +
-                   tree("poster", element("url", "cross.png") + element("xpos", 7) +
-                                      element("ypos", "8.5"))) +
-        boostPromo(tree("promo1", element("id", 1) + packs("A") +
-                                      packs("B", pack(12, 24, "gold.b.off", 60)))));
+                   tree("poster", element("url", "cross.png") + element("xpos", 7) + element("ypos", "8.5"))) +
+        boostPromo(tree("promo1", element("id", 1) + packs("A") + packs("B", pack(12, 24, "gold.b.off", 60)))));
 
     const PromoInfo& sale = configs->promoInfo;
     EXPECT_EQ(sale.discount, 30);
@@ -328,8 +314,7 @@ TEST_F(PromotionsTest, NewPlayerSaleStartsAtCreationOrNowWhicheverIsEarlier) {
 
 TEST_F(PromotionsTest, WithoutNewUserPromoOnlyTheDiscountGoes) {
     GameConfigs* configs =
-        load(newUserSale(50, 60, element("poster", "new.png") +
-                                     tree("pos1", element("x", 4) + element("y", 5))));
+        load(newUserSale(50, 60, element("poster", "new.png") + tree("pos1", element("x", 4) + element("y", 5))));
     const int64_t end = configs->newUserPromoInfo.endTime;
     reload("");
     const PromoInfo& fresh = configs->newUserPromoInfo;
@@ -352,8 +337,7 @@ TEST_F(PromotionsTest, CrossPromoWithoutPosterKeepsThePosterAndWithoutAppIdIsNev
     User::getCurrentUser()->setTesmirCrossPromoEnabled(true);
     GameConfigs* configs =
         load(crossPromo(element("appid_android", "com.quenbrix.tesmir") +
-                        tree("poster", element("url", "cross.png") + element("xpos", 7) +
-                                           element("ypos", 9))));
+                        tree("poster", element("url", "cross.png") + element("xpos", 7) + element("ypos", 9))));
     EXPECT_TRUE(configs->crossPromo.valid());
 
     reload(crossPromo(""));
@@ -397,18 +381,16 @@ TEST_F(PromotionsTest, BoostPromoStopsAtTheFirstFaultAndKeepsWhatCameBefore) {
               boostPromo(one + tree("x", element("id", 2) + packs("A", pack(0, 20, "g"))) + three),
               {1}},
              {"a silver regular quantity of 0",
-              boostPromo(one + tree("x", element("id", 2) + packs("A", pack(1, 1, "g"), pack(1, 0, "s"))) +
-                         three),
+              boostPromo(one + tree("x", element("id", 2) + packs("A", pack(1, 1, "g"), pack(1, 0, "s"))) + three),
               {1}},
              {"an empty discount SKU",
               boostPromo(one + tree("x", element("id", 2) + packs("A", pack(1, 1, ""))) + three),
               {1}},
              {"no silver pack",
-              boostPromo(one +
-                         tree("x", element("id", 2) +
-                                       tree("A", tree("GoldPack", pack(1, 1, "g")) +
-                                                     element("Other", 1))) +
-                         three),
+              boostPromo(
+                  one +
+                  tree("x", element("id", 2) + tree("A", tree("GoldPack", pack(1, 1, "g")) + element("Other", 1))) +
+                  three),
               {1}},
              {"a user type that is not a dictionary",
               boostPromo(one + tree("x", element("id", 2) + element("A", "text")) + three),
@@ -447,9 +429,8 @@ TEST_F(PromotionsTest, BoostPromoHeaderBelowOneReadsTheHeaderOnly) {
              {"start 0", boostPromo(promos, 1, 0)},
              {"end 0", boostPromo(promos, 1, kNow, 0)},
              {"minimum level 0", boostPromo(promos, 1, kNow, kNow + 1, 0)},
-             {"no promotions",
-              tree("Boost_Promo", element("StartTime", 1) + element("EndTime", 2) +
-                                      element("MinLevel", 1) + element("PromoID", 1))},
+             {"no promotions", tree("Boost_Promo", element("StartTime", 1) + element("EndTime", 2) +
+                                                       element("MinLevel", 1) + element("PromoID", 1))},
          }) {
         SCOPED_TRACE(c.what);
         forgetTables();
@@ -485,9 +466,8 @@ protected:
         User::getCurrentUser()->setLevel(10);
         User::getCurrentUser()->setBoostPromoPack("A");
     }
-    const BoostPromosConfig& loadBoost(int promoID = 1, int64_t start = kNow - kDay,
-                                       int64_t end = kNow + kDay, int minLevel = 5,
-                                       const std::string& promos = "") {
+    const BoostPromosConfig& loadBoost(int promoID = 1, int64_t start = kNow - kDay, int64_t end = kNow + kDay,
+                                       int minLevel = 5, const std::string& promos = "") {
         forgetTables();
         return load(boostPromo(promos.empty() ? tree("p1", element("id", 1) + packs("A")) +
                                                     tree("p2", element("id", 2) + packs("A"))
@@ -519,10 +499,8 @@ TEST_F(BoostPromoValidTest, EachFailingTestAloneMakesItFalse) {
     User* user = User::getCurrentUser();
     for (const Case& c : std::vector<Case>{
              {"no pack name", [user] { user->setBoostPromoPack(""); }, 1, kNow - d, kNow + d, 5, ""},
-             {"a pack name of no user type", [user] { user->setBoostPromoPack("C"); }, 1, kNow - d,
-              kNow + d, 5, ""},
-             {"a level below the minimum", [user] { user->setLevel(4); }, 1, kNow - d, kNow + d, 5,
-              ""},
+             {"a pack name of no user type", [user] { user->setBoostPromoPack("C"); }, 1, kNow - d, kNow + d, 5, ""},
+             {"a level below the minimum", [user] { user->setLevel(4); }, 1, kNow - d, kNow + d, 5, ""},
              {"a start after now", [] {}, 1, kNow + 1, kNow + d, 5, ""},
              {"an end at now", [] {}, 1, kNow - d, kNow, 5, ""},
              {"no promotion of the current id", [] {}, 3, kNow - d, kNow + d, 5, ""},
@@ -605,8 +583,7 @@ TEST_F(FirstPromoTest, EachFailingTestAloneMakesItFalseAndWritesNothing) {
     for (const Case& c : std::vector<Case>{
              {"purchased", [user](FirstPromoType1&) { user->setHasPurchased(true); }},
              {"below the level", [user](FirstPromoType1&) { user->setLevel(2); }},
-             {"a later offer was made",
-              [user](FirstPromoType1&) { user->setLastFirstPromoID(kFirstPromo2); }},
+             {"a later offer was made", [user](FirstPromoType1&) { user->setLastFirstPromoID(kFirstPromo2); }},
              {"an id whose end is -1", [](FirstPromoType1& o) { o.promoID = _FirstPromoID(4); }},
              {"discount 0", [](FirstPromoType1& o) { o.discount = 0; }},
              {"period 0", [](FirstPromoType1& o) { o.period = 0; }},
@@ -852,8 +829,7 @@ TEST_F(SaleTest, SaleAsksOffersThreeTwoOneFirstAndGivesWayToALiveOne) {
 
 TEST_F(SaleTest, OfferTwoLiveHidesEverySale) {
     User::getCurrentUser()->setLevel(9);  // below offer 3
-    GameConfigs* configs =
-        load(offers() + regularSale(30, kNow - 10, kNow + 10) + newUserSale(50, 1440));
+    GameConfigs* configs = load(offers() + regularSale(30, kNow - 10, kNow + 10) + newUserSale(50, 1440));
     EXPECT_EQ(configs->getValidPromotion(), nullptr);
     EXPECT_NE(User::getCurrentUser()->getFirstPromoEndTime(kFirstPromo2), 0);
     EXPECT_EQ(User::getCurrentUser()->getFirstPromoEndTime(kFirstPromo1), 0);
@@ -880,9 +856,7 @@ TEST_F(SaleTest, RegularSaleWindowThenNewPlayerSale) {
         SCOPED_TRACE(c.what);
         forgetTables();
         GameConfigs* configs = load(c.file);
-        PromoInfo* expected = c.regular   ? &configs->promoInfo
-                              : c.newUser ? &configs->newUserPromoInfo
-                                          : nullptr;
+        PromoInfo* expected = c.regular ? &configs->promoInfo : c.newUser ? &configs->newUserPromoInfo : nullptr;
         EXPECT_EQ(configs->getValidPromotion(), expected);
         EXPECT_EQ(configs->newUserPromoInfo.Valid(), c.newUser);
     }
@@ -966,8 +940,7 @@ TEST_F(ShippedPromotionsTest, EveryOfferIsFilledAndLoads) {
     EXPECT_GE(third.repeatMaxDay, third.repeatMinDay);
 
     const DailyBonusPromo& bonus = configs->dailyBonusPromo;
-    for (int value : {bonus.discount, bonus.period, bonus.quantity, bonus.repeatDay})
-        EXPECT_GE(value, 1);
+    for (int value : {bonus.discount, bonus.period, bonus.quantity, bonus.repeatDay}) EXPECT_GE(value, 1);
     EXPECT_FALSE(bonus.discountSku.empty());
 
     EXPECT_TRUE(configs->crossPromo.valid());
@@ -990,8 +963,7 @@ TEST_F(ShippedPromotionsTest, EveryOfferIsFilledAndLoads) {
             EXPECT_FALSE(p->getDiscountSKU().empty());
             EXPECT_FALSE(p->getBannerStr().empty());
         }
-        EXPECT_GT(packs->getGoldPack()->getRegularBoostQuantity(),
-                  packs->getSilverPack()->getRegularBoostQuantity());
+        EXPECT_GT(packs->getGoldPack()->getRegularBoostQuantity(), packs->getSilverPack()->getRegularBoostQuantity());
     }
 
     // Inside the shipped windows a qualified player is offered the boost packs and the sale.
