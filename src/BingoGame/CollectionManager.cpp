@@ -8,8 +8,8 @@
 #include "BingoGame/CollectionConfig.h"
 #include "Data/RoomsData.h"
 #include "Data/User.h"
-#include "engine/Values.h"
 #include "engine/Singleton.h"
+#include "engine/Values.h"
 
 namespace {
 engine::Singleton<CollectionManager> gCollectionManager("CollectionManager");
@@ -57,8 +57,7 @@ void CollectionManager::resetCollectibleBucket(int room) {
 }
 
 engine::Array* CollectionManager::getCollectibleBucket(int room) const {
-    if (!collectibleBuckets_ || room < 1 || unsigned(room - 1) >= collectibleBuckets_->count())
-        return nullptr;
+    if (!collectibleBuckets_ || room < 1 || unsigned(room - 1) >= collectibleBuckets_->count()) return nullptr;
     return dynamic_cast<engine::Array*>(collectibleBuckets_->objectAtIndex(unsigned(room - 1)));
 }
 

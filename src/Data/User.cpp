@@ -108,7 +108,9 @@ bool sameValue(const T& a, const T& b) {
     return a == b;
 }
 
-int clampToInt(int64_t value) { return static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, value))); }
+int clampToInt(int64_t value) {
+    return static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, value)));
+}
 
 engine::Singleton<User> gUser("User");
 
@@ -116,17 +118,17 @@ engine::Singleton<User> gUser("User");
 
 // --- Write-through setters made from the field list
 
-#define BINGO_USER_SETTER_Floor(Type, Name, Key)           \
-    void User::set##Name(In<Type> value) {                 \
-        if (sameValue<Type>(value, m##Name)) return;        \
-        m##Name = floorAtZero<Type>(value);                \
-        FieldIO<Type>::write(Key, m##Name);                \
-    }
-#define BINGO_USER_SETTER_Same(Type, Name, Key)    \
-    void User::set##Name(In<Type> value) {         \
+#define BINGO_USER_SETTER_Floor(Type, Name, Key)     \
+    void User::set##Name(In<Type> value) {           \
         if (sameValue<Type>(value, m##Name)) return; \
-        m##Name = value;                           \
-        FieldIO<Type>::write(Key, m##Name);        \
+        m##Name = floorAtZero<Type>(value);          \
+        FieldIO<Type>::write(Key, m##Name);          \
+    }
+#define BINGO_USER_SETTER_Same(Type, Name, Key)      \
+    void User::set##Name(In<Type> value) {           \
+        if (sameValue<Type>(value, m##Name)) return; \
+        m##Name = value;                             \
+        FieldIO<Type>::write(Key, m##Name);          \
     }
 #define BINGO_USER_SETTER_IdText BINGO_USER_SETTER_Same
 #define BINGO_USER_SETTER_Always(Type, Name, Key) \
@@ -475,37 +477,59 @@ bool User::isBoostUnlockedCurrLevel(_MagicBoostID kind) {
 
 int User::getFirstPromoEndTime(_FirstPromoID id) const {
     switch (id) {
-        case kFirstPromo1: return mFirstPromo1EndTime;
-        case kFirstPromo2: return mFirstPromo2EndTime;
-        case kFirstPromo3: return mFirstPromo3EndTime;
-        default: return -1;
+        case kFirstPromo1:
+            return mFirstPromo1EndTime;
+        case kFirstPromo2:
+            return mFirstPromo2EndTime;
+        case kFirstPromo3:
+            return mFirstPromo3EndTime;
+        default:
+            return -1;
     }
 }
 
 void User::setFirstPromoEndTime(_FirstPromoID id, int time) {
     switch (id) {
-        case kFirstPromo1: setFirstPromo1EndTime(time); break;
-        case kFirstPromo2: setFirstPromo2EndTime(time); break;
-        case kFirstPromo3: setFirstPromo3EndTime(time); break;
-        default: break;
+        case kFirstPromo1:
+            setFirstPromo1EndTime(time);
+            break;
+        case kFirstPromo2:
+            setFirstPromo2EndTime(time);
+            break;
+        case kFirstPromo3:
+            setFirstPromo3EndTime(time);
+            break;
+        default:
+            break;
     }
 }
 
 bool User::getFirstPromoShown(_FirstPromoID id) const {
     switch (id) {
-        case kFirstPromo1: return mFirstPromo1Shown;
-        case kFirstPromo2: return mFirstPromo2Shown;
-        case kFirstPromo3: return mFirstPromo3Shown;
-        default: return true;
+        case kFirstPromo1:
+            return mFirstPromo1Shown;
+        case kFirstPromo2:
+            return mFirstPromo2Shown;
+        case kFirstPromo3:
+            return mFirstPromo3Shown;
+        default:
+            return true;
     }
 }
 
 void User::setFirstPromoShown(_FirstPromoID id, bool shown) {
     switch (id) {
-        case kFirstPromo1: setFirstPromo1Shown(shown); break;
-        case kFirstPromo2: setFirstPromo2Shown(shown); break;
-        case kFirstPromo3: setFirstPromo3Shown(shown); break;
-        default: break;
+        case kFirstPromo1:
+            setFirstPromo1Shown(shown);
+            break;
+        case kFirstPromo2:
+            setFirstPromo2Shown(shown);
+            break;
+        case kFirstPromo3:
+            setFirstPromo3Shown(shown);
+            break;
+        default:
+            break;
     }
 }
 
@@ -591,7 +615,9 @@ void User::setCollectionLastVisitCount(int room) {
 
 engine::Dictionary* User::getAnalyticPlayerStats() {
     engine::Dictionary* stats = engine::Dictionary::create();
-    auto put = [stats](const char* key, int value) { stats->setObject(engine::String::createWithFormat("%d", value), key); };
+    auto put = [stats](const char* key, int value) {
+        stats->setObject(engine::String::createWithFormat("%d", value), key);
+    };
     put("level", mLevel);
     put("Boost", totalBoostCount_);
     put("Diamond", mDiamonds);

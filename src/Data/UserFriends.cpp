@@ -165,7 +165,8 @@ engine::Dictionary* User::getFacebookGiftRequestSentList() {
 }
 
 void User::forgetFriendLists() {
-    for (const char* key : {kInvitedListKey, kGiftSentListKey, kGiftRequestSentListKey}) store()->setStringForKey(key, "");
+    for (const char* key : {kInvitedListKey, kGiftSentListKey, kGiftRequestSentListKey})
+        store()->setStringForKey(key, "");
     invitedList_ = engine::Dictionary::create();
     giftSentList_ = engine::Dictionary::create();
     giftRequestSentList_ = engine::Dictionary::create();

@@ -36,7 +36,9 @@ int intOf(json_t* object, const char* key) {
     return json_is_integer(value) ? static_cast<int>(static_cast<int32_t>(json_integer_value(value))) : 0;
 }
 
-int clampToInt(int64_t value) { return static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, value))); }
+int clampToInt(int64_t value) {
+    return static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, value)));
+}
 
 }  // namespace
 
@@ -53,13 +55,12 @@ bool User::overwriteGameData(json_t* gamedata, const char* label) {
         }
     }
     const int nextSpin = clampToInt(now() + intOf(gamedata, "spin_interval"));
-    return overwriteGameData(intOf(gamedata, "level"), intOf(gamedata, "xp"), intOf(gamedata, "coin"),
-                             intOf(gamedata, "diamond"), intOf(gamedata, "ruby"), intOf(gamedata, "scissors"),
-                             intOf(gamedata, "trophy"), intOf(gamedata, "event_trophy"), intOf(gamedata, "spinleft"),
-                             nextSpin, intOf(gamedata, "invitecount"), intOf(gamedata, "referralcount"),
-                             intOf(gamedata, "invitereward"), intOf(gamedata, "referralreward"),
-                             intOf(gamedata, "fblike"), intOf(gamedata, "androidmigrate"),
-                             intOf(gamedata, "tesmirpromo"), boosts, label);
+    return overwriteGameData(
+        intOf(gamedata, "level"), intOf(gamedata, "xp"), intOf(gamedata, "coin"), intOf(gamedata, "diamond"),
+        intOf(gamedata, "ruby"), intOf(gamedata, "scissors"), intOf(gamedata, "trophy"),
+        intOf(gamedata, "event_trophy"), intOf(gamedata, "spinleft"), nextSpin, intOf(gamedata, "invitecount"),
+        intOf(gamedata, "referralcount"), intOf(gamedata, "invitereward"), intOf(gamedata, "referralreward"),
+        intOf(gamedata, "fblike"), intOf(gamedata, "androidmigrate"), intOf(gamedata, "tesmirpromo"), boosts, label);
 }
 
 bool User::overwriteGameData(int level, int xp, int coins, int diamonds, int ruby, int scissors, int trophy,
@@ -136,7 +137,8 @@ bool User::overwriteGameData(int level, int xp, int coins, int diamonds, int rub
         if (diamondsGained >= 1)
             EventLogging::logCurrencyEvent(EventLogging::Currency_DiamondRewarded, diamondsGained, label);
         const int boostsGained = totalBoostCount_ - boostsBefore;
-        if (boostsGained >= 1) EventLogging::logCurrencyEvent(EventLogging::Currency_BoostRewarded, boostsGained, label);
+        if (boostsGained >= 1)
+            EventLogging::logCurrencyEvent(EventLogging::Currency_BoostRewarded, boostsGained, label);
     }
     return changed;
 }
@@ -178,8 +180,8 @@ void User::userInfoSyncWithServer(json_t* reply) {
     if (json_t* gamedata = member("gamedata")) overwriteGameData(gamedata, nullptr);
 
     // What marks the player's data as in place; the super daily bonus alone does not.
-    static const char* const kReadyKeys[] = {"boostpromo", "adsettings", "giftsent", "collect", "dailybonus",
-                                             "purchase",   "notification", "invited", "gamedata"};
+    static const char* const kReadyKeys[] = {"boostpromo", "adsettings",   "giftsent", "collect", "dailybonus",
+                                             "purchase",   "notification", "invited",  "gamedata"};
     bool ready = json_is_string(fbID);
     for (const char* key : kReadyKeys) ready = ready || member(key) != nullptr;
     if (ready) {

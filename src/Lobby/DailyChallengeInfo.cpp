@@ -80,8 +80,9 @@ bool DailyChallengeTask::initWithInfo(int kind, int targetCount, int currCount) 
 }
 
 DailyChallengeTask* DailyChallengeTask::getInstance() {
-    return gBatch.getOrMake([] { return new DailyChallengeTask(); },
-                            [](DailyChallengeTask* holder) { holder->pendingIncrements_ = engine::Dictionary::create(); });
+    return gBatch.getOrMake(
+        [] { return new DailyChallengeTask(); },
+        [](DailyChallengeTask* holder) { holder->pendingIncrements_ = engine::Dictionary::create(); });
 }
 
 bool DailyChallengeTask::getIsCompleted() const {
@@ -120,7 +121,8 @@ bool DailyChallengeTask::reportAccepted(int kind, int count) {
     if (!challengesOn()) return false;
     if (count < 1 || !kindValid(kind) || isTaskCompleted(kind)) return false;
     if (count >= numCountFromTarget(kind))
-        EventLogging::logEvent(EventLogging::DailyChallenge_TaskComplete, kDailyChallengeTaskTable[kind].analyticsLabel, 0);
+        EventLogging::logEvent(EventLogging::DailyChallenge_TaskComplete, kDailyChallengeTaskTable[kind].analyticsLabel,
+                               0);
     return true;
 }
 

@@ -107,8 +107,8 @@ TEST_F(UserSyncTest, GameDataTable) {
 
     // Identical values: nothing changes and nothing is posted.
     std::string same = R"({"level":3,"xp":0,"coin":100,"diamond":0,"ruby":0,"scissors":0,"trophy":0,
-        "event_trophy":0,"spinleft":4,"spin_interval":)" + std::to_string(user()->getNextSpinTime() - kNow) +
-                       R"(,"fblike":1,"boost":[0,0,0,0,0,0,0,0]})";
+        "event_trophy":0,"spinleft":4,"spin_interval":)" +
+                       std::to_string(user()->getNextSpinTime() - kNow) + R"(,"fblike":1,"boost":[0,0,0,0,0,0,0,0]})";
     EXPECT_FALSE(user()->overwriteGameData(Json(same), nullptr));
     EXPECT_EQ(update.count, 0);
 
@@ -438,7 +438,8 @@ TEST_F(UserSyncTest, ABTestsOfTheFirstLoginGovern) {
     EXPECT_EQ(AdManager::getInstance()->getSegmentABTestGroup(), "second");
 
     // A second login in the run adds its tests behind the first one's.
-    tests->parseABTestSettings(Json(R"({"abtests":[{"id":1,"group":9,"cd_idx":3,"cd_value":"later","gameconfig":true}]})"));
+    tests->parseABTestSettings(
+        Json(R"({"abtests":[{"id":1,"group":9,"cd_idx":3,"cd_value":"later","gameconfig":true}]})"));
     EXPECT_EQ(tests->getGroupID(1), 7);
     ASSERT_TRUE(tests->getTest_ForGameConfigUpdate(info));
     EXPECT_EQ(info.groupID, 7);

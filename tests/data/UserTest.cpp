@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "App/FileLog.h"
 #include "BingoGame/MagicBoost.h"
 #include "Data/CredentialStore.h"
 #include "Data/User.h"
@@ -59,9 +60,7 @@ struct Stored<uint64_t> {
     static uint64_t get(const char* key) {
         return std::strtoull(UserData::getInstance()->getStringForKey(key).c_str(), nullptr, 10);
     }
-    static void put(const char* key, uint64_t v) {
-        UserData::getInstance()->setStringForKey(key, std::to_string(v));
-    }
+    static void put(const char* key, uint64_t v) { UserData::getInstance()->setStringForKey(key, std::to_string(v)); }
 };
 template <class E>
 struct StoredEnum {
@@ -192,8 +191,8 @@ T expectedDefault(const char* name, T def) {
 TEST_F(UserTest, EveryFieldHasItsKeyDefaultAndRule) {
     useOwnAssets();  // no shipped first-run settings: the table's own defaults
     User* user = User::getCurrentUser();
-#define ROW(Type, Name, Key, Default, R) \
-    checkRow<Type>(user, #Name, &User::get##Name, &User::set##Name, Key,           \
+#define ROW(Type, Name, Key, Default, R)                                 \
+    checkRow<Type>(user, #Name, &User::get##Name, &User::set##Name, Key, \
                    expectedDefault(#Name, static_cast<Type>(Default)), Rule::R);
     BINGO_USER_FIELDS(ROW)
 #undef ROW
@@ -344,8 +343,8 @@ TEST_F(UserTest, ExperienceCarriesOverAndIsCappedAtTheLastLevel) {
         int add, xp, level;
         int newXP, newLevel;
     } cases[] = {
-        {100, 0, 1, 0, 2},   {350, 0, 1, 200, 2}, {99, 0, 1, 99, 1},  {150, 60, 1, 110, 2},
-        {500, 0, 2, 200, 2}, {10, 5, 0, 15, 0},   {10, 5, 3, 15, 3},  {-20, 5, 1, -15, 1},
+        {100, 0, 1, 0, 2},   {350, 0, 1, 200, 2}, {99, 0, 1, 99, 1}, {150, 60, 1, 110, 2},
+        {500, 0, 2, 200, 2}, {10, 5, 0, 15, 0},   {10, 5, 3, 15, 3}, {-20, 5, 1, -15, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.add) + " on " + std::to_string(c.xp) + " at " + std::to_string(c.level));
@@ -464,8 +463,8 @@ TEST_F(UserTest, ARestartKeepsEveryField) {
 
     restart();
     user = User::getCurrentUser();
-#define CHECK(Type, Name, Key, Default, R)                                                 \
-    if (Rule::R != Rule::Memory) {                                                         \
+#define CHECK(Type, Name, Key, Default, R)                                                        \
+    if (Rule::R != Rule::Memory) {                                                                \
         EXPECT_EQ(show(user->get##Name()), show(sample(static_cast<Type>(Default), 0))) << #Name; \
     }
     BINGO_USER_FIELDS(CHECK)
@@ -491,8 +490,7 @@ TEST_F(UserTest, OldPassCodeMovesIntoTheCredentialStore) {
     kLegacyPassCodeOffsets.set(offsets);
     const std::string plain32 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
     std::string scrambled32 = plain32;
-    for (size_t i = 0; i < 32; ++i)
-        scrambled32[i] = static_cast<char>(static_cast<unsigned char>(plain32[i]) + i + 1);
+    for (size_t i = 0; i < 32; ++i) scrambled32[i] = static_cast<char>(static_cast<unsigned char>(plain32[i]) + i + 1);
     ASSERT_EQ(scrambled32.substr(0, 3), "BDF");
     const std::string plain31(31, 'q'), plain33(33, 'r');
 
@@ -523,6 +521,24 @@ TEST_F(UserTest, OldPassCodeMovesIntoTheCredentialStore) {
     EXPECT_EQ(User::getCurrentUser()->getPassCode(), "changed");
     User::getCurrentUser()->saveFile();
     EXPECT_EQ(storedText("UserDefault.xml").find("changed"), std::string::npos) << "never in the settings file";
+}
+
+// The player keeps the error log's last removal time; a log opened before the player existed is
+// judged again by the stored time once the player plugs itself in.
+TEST_F(UserTest, ThePlayerKeepsTheErrorLogsCleanupTime) {
+    UserData::getInstance()->setLongForKey("FileLog_LastCleanup", kNow - FileLog::kCleanupInterval);
+    UserData::getInstance()->flush();
+    storeFile("error.log", "old line\n");
+    FileLog::log("before the player");
+    EXPECT_NE(storedText("error.log").find("old line"), std::string::npos) << "no stored time known yet";
+
+    User* user = User::getCurrentUser();
+    EXPECT_EQ(user->getFileLogLastCleanupTime(), kNow) << "removed: 30 days to the second";
+    FileLog::log("after the player");
+    EXPECT_EQ(storedText("error.log").find("old line"), std::string::npos);
+    EXPECT_NE(storedText("error.log").find("after the player"), std::string::npos);
+    EXPECT_NE(storedText("UserDefault.xml").find(std::to_string(kNow)), std::string::npos) << "saved";
+    FileLog::destroyInstanceForTests();
 }
 
 TEST_F(UserTest, BoughtAmountsFloorAtZeroAndIgnoreAZeroDelta) {
