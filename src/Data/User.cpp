@@ -221,7 +221,7 @@ User::User() {
 
     updateNumCardLimit();
 
-    FileLog::setCleanupTimeStore(this);
+    FileLog::setCleanupTimeStore(&cleanupTimes_);
 }
 
 User::~User() { FileLog::setCleanupTimeStore(nullptr); }

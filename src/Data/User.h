@@ -164,7 +164,7 @@ const char* magicBoostKey(_MagicBoostID kind);
 // store at once (the file catches up at saveFile or any other flush). The pass code is kept in the
 // credential store, never in the settings file. The player is also the error log's keeper of
 // "FileLog_LastCleanup". Main thread only.
-class User : public engine::Object, public FileLog::CleanupTimeStore {
+class User : public engine::Object {
 public:
     template <class T>
     using In = std::conditional_t<std::is_same<T, std::string>::value, const std::string&, T>;
@@ -179,14 +179,13 @@ public:
     virtual void set##Name(In<Type> value);
     BINGO_USER_FIELDS(BINGO_USER_DECLARE)
 #undef BINGO_USER_DECLARE
-    // FileLog::CleanupTimeStore: the same accessors as above, and saveFile below.
 
     // Today's daily challenge from the backend (retained; null until one arrives).
     virtual DailyChallengeInfo* getDailyChallenge() const;
     virtual void setDailyChallenge(DailyChallengeInfo* challenge);
 
     // Flushes the settings store.
-    void saveFile() override;
+    void saveFile();
 
     // "DeviceID": the device number the backend gave the account (0 when none). A different value
     // is stored and passed to the game room.
@@ -342,6 +341,19 @@ private:
 #define BINGO_USER_MEMBER(Type, Name, Key, Default, Rule) Type m##Name = static_cast<Type>(Default);
     BINGO_USER_FIELDS(BINGO_USER_MEMBER)
 #undef BINGO_USER_MEMBER
+
+    // The error log's keeper of "FileLog_LastCleanup": the player's own accessors and saveFile.
+    class CleanupTimes : public FileLog::CleanupTimeStore {
+    public:
+        explicit CleanupTimes(User& player) : player_(player) {}
+        int64_t getFileLogLastCleanupTime() const override { return player_.getFileLogLastCleanupTime(); }
+        void setFileLogLastCleanupTime(int64_t seconds) override { player_.setFileLogLastCleanupTime(seconds); }
+        void saveFile() override { player_.saveFile(); }
+
+    private:
+        User& player_;
+    };
+    CleanupTimes cleanupTimes_{*this};
 
     int lastPlayRoomID_ = 1;
     engine::RefPtr<DailyChallengeInfo> dailyChallenge_;
