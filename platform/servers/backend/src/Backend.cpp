@@ -1,7 +1,7 @@
 #include "Backend.h"
 
 #include "PlainImageListener.h"
-#include "WorkerPool.h"
+#include "HttpsFront.h"
 
 #include <openssl/ssl.h>
 #include <poll.h>
@@ -135,19 +135,19 @@ bool Backend::start() {
         }
     }
 
-    http_ = std::make_unique<httplib::SSLServer>([this](SSL_CTX& ctx) { return setupTls(ctx); });
-    if (!http_->is_valid()) {
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    if (!context || !setupTls(*context)) {
+        if (context) SSL_CTX_free(context);
         error = "cannot set up TLS";
         return false;
     }
-    int threads = config.workerThreads;
-    http_->new_task_queue = [threads] { return new WorkerPool(threads); };
-    // One request per connection: the game's client opens a new connection for every transfer,
-    // and an idle kept-alive connection would hold stop() up.
-    http_->set_keep_alive_max_count(1);
-    http_->set_read_timeout(10);
-    http_->set_write_timeout(10);
-    http_->set_payload_max_length(1 << 20);
+    HttpsFront::Limits limits;
+    limits.minWorkers = config.workerThreads;
+    limits.maxWorkers = std::max(config.workerThreads, config.maxWorkerThreads);
+    limits.requestTimeoutMs = config.requestTimeoutMs;
+    limits.maxHeaderBytes = static_cast<size_t>(std::max(1024, config.maxHeaderBytes));
+    limits.maxConnections = config.maxConnections;
+    limits.maxBodyBytes = 1 << 20;
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
         try {
             handle(req, res);
@@ -156,11 +156,9 @@ bool Backend::start() {
             res.status = 500;
         }
     };
-    http_->Get(".*", handler);
-    http_->Post(".*", handler);
-
-    port = config.port == 0 ? http_->bind_to_any_port(config.host)
-                            : (http_->bind_to_port(config.host, config.port) ? config.port : -1);
+    // One request per connection: the game's client opens a new connection for every transfer.
+    http_ = std::make_unique<HttpsFront>(context, handler, limits);
+    port = http_->bind(config.host, config.port);
     if (port <= 0) {
         error = "cannot listen on " + config.host + ":" + std::to_string(config.port);
         http_.reset();
@@ -168,29 +166,7 @@ bool Backend::start() {
         return false;
     }
     stopping_ = false;
-    listenEnded_ = false;
-    thread_ = std::thread([this] {
-        http_->listen_after_bind();
-        listenEnded_ = true;
-    });
-    // stop() before the listening loop runs would be lost; wait until it does (bounded: a loop
-    // that never starts counts as one that ended).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!http_->is_running() && !listenEnded_ && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    if (!http_->is_running()) {
-        http_->stop();
-        thread_.join();
-        http_.reset();
-        error = "the listener did not start";
-        return false;
-    }
-    if (listenEnded_) {
-        thread_.join();
-        http_.reset();
-        error = "the listener ended at once";
-        return false;
-    }
+    http_->start();
     running = true;
     if (config.plainImagesPort >= 0) {
         plainImages_ = std::make_unique<PlainImageListener>(*this);
@@ -212,7 +188,6 @@ void Backend::stop() {
     stopping_ = true;
     waitCv_.notify_all();
     if (http_) http_->stop();
-    if (thread_.joinable()) thread_.join();
     http_.reset();
     running = false;
 }

@@ -21,6 +21,7 @@
 
 namespace servers::backend {
 
+class HttpsFront;
 class PlainImageListener;
 
 // The server's insides, shared by the server object and the route handlers.
@@ -67,10 +68,8 @@ private:
     static int selectCertificate(SSL* ssl, void* self);
 
     bool ownsStore_ = true;
-    std::unique_ptr<httplib::SSLServer> http_;
+    std::unique_ptr<HttpsFront> http_;
     std::unique_ptr<PlainImageListener> plainImages_;
-    std::thread thread_;
-    std::atomic<bool> listenEnded_{false};
     std::atomic<bool> stopping_{false};
     std::mutex waitMutex_;
     std::condition_variable waitCv_;

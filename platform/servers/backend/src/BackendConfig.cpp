@@ -60,6 +60,10 @@ bool loadConfigFile(const std::string& path, BackendConfig& config, std::string*
     config.loginIdleSeconds = jsonInt(o, "loginIdleSeconds", config.loginIdleSeconds);
     config.transferCodeMinutes = jsonInt(o, "transferCodeMinutes", config.transferCodeMinutes);
     config.workerThreads = static_cast<int>(jsonInt(o, "workerThreads", config.workerThreads));
+    config.maxWorkerThreads = static_cast<int>(jsonInt(o, "maxWorkerThreads", config.maxWorkerThreads));
+    config.requestTimeoutMs = static_cast<int>(jsonInt(o, "requestTimeoutMs", config.requestTimeoutMs));
+    config.maxHeaderBytes = static_cast<int>(jsonInt(o, "maxHeaderBytes", config.maxHeaderBytes));
+    config.maxConnections = static_cast<int>(jsonInt(o, "maxConnections", config.maxConnections));
     config.plainImagesPort = static_cast<int>(jsonInt(o, "plainImagesPort", config.plainImagesPort));
     if (json_t* player = jsonObject(o, "newPlayer")) servers::readGameData(player, config.newPlayer);
     size_t i;

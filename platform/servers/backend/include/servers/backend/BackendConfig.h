@@ -43,7 +43,15 @@ struct BackendConfig {
     bool networkTcp = false;        // "network_tcp" of the start-up reply
     int64_t loginIdleSeconds = 1800;  // a login cookie unused this long is forgotten
     int64_t transferCodeMinutes = 30;
-    int workerThreads = 8;          // requests served at once (held replies occupy one each)
+    int workerThreads = 8;          // request threads kept ready (held replies occupy one each)
+    // Limits for hostile clients: threads grow with the connections up to maxWorkerThreads; a
+    // connection must bring its whole request within requestTimeoutMs however slowly it sends;
+    // a request head over maxHeaderBytes is answered 431; beyond maxConnections open at once a
+    // new connection is closed at once.
+    int maxWorkerThreads = 128;
+    int requestTimeoutMs = 10000;
+    int maxHeaderBytes = 64 * 1024;
+    int maxConnections = 512;
 
     // The plain-HTTP listener for images and profile pictures (for a deployment whose image
     // addresses begin with "http://"): -1 off, 0 a free port, else that port. Room packs, music
