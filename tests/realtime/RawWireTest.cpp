@@ -538,7 +538,7 @@ TEST_F(RawClientTest, FloodingPeersDoNotHoldUpTheOthers) {
     ASSERT_TRUE(server->start());
     std::atomic<bool> stop{false};
     std::vector<std::thread> flooders;
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 6; ++k) {
         int fd = socketToServer(SOCK_STREAM);
         flooders.emplace_back([fd, &stop] {
             realtime::ConnectMessage hello;
