@@ -114,12 +114,12 @@ void BM_BackendChangesUnderLoad(benchmark::State& state) {
                 while (!go.load()) std::this_thread::yield();
                 for (int r = 0; r < requests; ++r) {
                     auto start = std::chrono::steady_clock::now();
-                    bool ok = r == 0 || client.id() == 0
-                                  ? client.post("/account/create", "playername=Load" + std::to_string(c) +
-                                                                       "&timezone=UTC&secret=" + kSecret)
-                                  : client.post("/user/updateadvertisingid",
-                                                "userid=" + std::to_string(client.id()) + "&advertiseid=ad-" +
-                                                    std::to_string(r));
+                    bool ok =
+                        r == 0 || client.id() == 0
+                            ? client.post("/account/create",
+                                          "playername=Load" + std::to_string(c) + "&timezone=UTC&secret=" + kSecret)
+                            : client.post("/user/updateadvertisingid", "userid=" + std::to_string(client.id()) +
+                                                                           "&advertiseid=ad-" + std::to_string(r));
                     std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
                     perClient[static_cast<size_t>(c)].push_back(took.count());
                     if (!ok) ++failures;

@@ -64,7 +64,8 @@ void removeStaleTemporaries(const std::string& folder, const std::string& prefix
         if (path == own) continue;
         int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) continue;
-        struct stat opened {}, named {};
+        struct stat opened {
+        }, named{};
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
             ::lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev) {
             ::unlink(path.c_str());
@@ -106,8 +107,8 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path, unsigned forcedMode)
     size_t slash = path.rfind('/');
     size_t leaf = slash == std::string::npos ? path.size() : path.size() - slash - 1;
     const bool shortName = leaf + sizeof(kTempSuffix) - 1 + kTempRandom > NAME_MAX;
-    std::string prefix = (shortName ? std::string() : path.substr(slash == std::string::npos ? 0 : slash + 1)) +
-                         kTempSuffix;
+    std::string prefix =
+        (shortName ? std::string() : path.substr(slash == std::string::npos ? 0 : slash + 1)) + kTempSuffix;
     std::string folder = folderOf(path);
     std::string tmpl = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + prefix + "XXXXXX";
     for (int attempt = 0; attempt < 4 && fd_ < 0; ++attempt) {
@@ -132,9 +133,9 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path, unsigned forcedMode)
     // Keep the permissions an existing file had (unless the caller names them); new files get the
     // usual 0644.
     struct stat st {};
-    mode_t mode = forcedMode != ~0u                          ? static_cast<mode_t>(forcedMode & 07777)
+    mode_t mode = forcedMode != ~0u                  ? static_cast<mode_t>(forcedMode & 07777)
                   : (::stat(path.c_str(), &st) == 0) ? (st.st_mode & 07777)
-                                                      : 0644;
+                                                     : 0644;
     ::fchmod(fd_, mode);
 }
 

@@ -33,7 +33,8 @@ protected:
         CURL* curl = curl_easy_init();
         curl_slist* headers = nullptr;
         for (int i = 0; i < count; ++i)
-            headers = curl_slist_append(headers, ("X-Pad-" + std::to_string(i) + ": " + std::string(size, 'p')).c_str());
+            headers =
+                curl_slist_append(headers, ("X-Pad-" + std::to_string(i) + ": " + std::string(size, 'p')).c_str());
         std::string url = server->baseUrl() + "/info/levelconfig", body;
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl, CURLOPT_CAINFO, config.caBundlePath.c_str());

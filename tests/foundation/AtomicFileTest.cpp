@@ -82,8 +82,8 @@ TEST(AtomicFile, TheNextWriteRemovesTemporariesACrashLeftButNotALiveWritersOrOth
     ASSERT_EQ(crashed.size(), 2u);
 
     // Files that only look alike, and a writer still at work on the same target.
-    dir.write("players.json.tmp-notes", "keep");   // longer than the pattern
-    dir.write("other.json.tmp-abcdef", "keep");    // another target's
+    dir.write("players.json.tmp-notes", "keep");  // longer than the pattern
+    dir.write("other.json.tmp-abcdef", "keep");   // another target's
     dir.write("players.json.tmp", "keep");
     foundation::AtomicFileWriter live(path);
     ASSERT_TRUE(live.good());

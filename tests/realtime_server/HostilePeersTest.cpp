@@ -122,8 +122,7 @@ TEST_P(HostilePeers, LoginsInTheClearAreRefusedAndSecretsNeverSentInTheClear) {
 TEST_P(HostilePeers, APlayerHoldsOneSeatAndTheRoomsAreBounded) {
     TestPeer& p = connect(Role::Master);
     ASSERT_EQ(call(p, 230, guestLogin()).returnCode(), 0);
-    for (uint8_t level : {3, 5, 3, 5, 5})
-        ASSERT_EQ(call(p, 100, matchParameters(level)).returnCode(), 0) << int(level);
+    for (uint8_t level : {3, 5, 3, 5, 5}) ASSERT_EQ(call(p, 100, matchParameters(level)).returnCode(), 0) << int(level);
     int seats = 0;
     for (const auto& room : server->rooms()) seats += room.reservations;
     EXPECT_EQ(seats, 1) << "each match gives up the seat before";

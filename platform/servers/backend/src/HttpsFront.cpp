@@ -65,24 +65,42 @@ int sslCall(SSL* ssl, int fd, Clock::time_point deadline, const std::atomic<bool
 
 const char* reasonPhrase(int status) {
     switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 307: return "Temporary Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 408: return "Request Timeout";
-    case 411: return "Length Required";
-    case 413: return "Payload Too Large";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+        case 100:
+            return "Continue";
+        case 200:
+            return "OK";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 303:
+            return "See Other";
+        case 307:
+            return "Temporary Redirect";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 408:
+            return "Request Timeout";
+        case 411:
+            return "Length Required";
+        case 413:
+            return "Payload Too Large";
+        case 431:
+            return "Request Header Fields Too Large";
+        case 500:
+            return "Internal Server Error";
+        case 501:
+            return "Not Implemented";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Status";
     }
 }
 
@@ -264,7 +282,8 @@ void HttpsFront::serve(int fd) {
         std::size_t sent = 0;
         while (sent < bytes.size()) {
             int n = sslCall(ssl, fd, until, stopping_, [&] {
-                return SSL_write(ssl, bytes.data() + sent, static_cast<int>(std::min<std::size_t>(bytes.size() - sent, 1 << 20)));
+                return SSL_write(ssl, bytes.data() + sent,
+                                 static_cast<int>(std::min<std::size_t>(bytes.size() - sent, 1 << 20)));
             });
             if (n <= 0) return false;
             sent += static_cast<std::size_t>(n);
@@ -379,7 +398,8 @@ void HttpsFront::serve(int fd) {
     }
     std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + reasonPhrase(response.status) + "\r\n";
     for (const auto& header : response.headers) {
-        if (strcasecmp(header.first.c_str(), "Content-Length") == 0 || strcasecmp(header.first.c_str(), "Connection") == 0)
+        if (strcasecmp(header.first.c_str(), "Content-Length") == 0 ||
+            strcasecmp(header.first.c_str(), "Connection") == 0)
             continue;
         head += header.first + ": " + header.second + "\r\n";
     }

@@ -30,6 +30,14 @@ std::string upper(std::string text) {
 
 thread_local uint64_t failedChanges = 0;
 
+// The snapshot holds pass codes: it is created owner-only before the first write (the crash-safe
+// write keeps an existing file's permissions).
+bool writeOwnerOnly(const std::string& path, const std::string& text) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    return foundation::AtomicFile::write(path, text);
+}
+
 void clean(std::string& text) { text = validUtf8(text); }
 
 void clean(std::vector<std::string>& texts) {
@@ -306,11 +314,7 @@ std::string PlayerStore::lastSaveError() const {
 }
 
 bool PlayerStore::writeSnapshot(const std::string& text) {
-    // The snapshot holds pass codes: create it owner-only before the first write (the crash-safe
-    // write keeps an existing file's permissions).
-    int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) ::close(fd);
-    if (foundation::AtomicFile::write(path_, text)) {
+    if (writeOwnerOnly(path_, text)) {
         saveError_.clear();
         return true;
     }
@@ -350,9 +354,7 @@ bool PlayerStore::commitLocked(std::unique_lock<std::mutex>& lock) {
         const std::string text = toJsonLocked();
         const std::string path = path_;
         lock.unlock();
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) ::close(fd);
-        const bool ok = foundation::AtomicFile::write(path, text);
+        const bool ok = writeOwnerOnly(path, text);
         lock.lock();
         writing_ = false;
         batch->done = true;
