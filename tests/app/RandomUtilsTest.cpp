@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <vector>
@@ -105,8 +106,17 @@ TEST_F(ScriptedDraws, DoubleTakesTwoDrawsInOrderAndStaysBelowOne) {
 TEST(RandomUtils, RangesHold) {
     randseed(20240305);
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(randrange(1), 0u);
-    for (size_t n : {size_t(2), size_t(7), size_t(1000), size_t(1) << 31, size_t(1) << 40,
-                     size_t(3000000000000)}) {
+    // Bounds up to the width of size_t: past 2^40 where it has 64 bits, to its largest value
+    // where it has 32 (a 32-bit phone).
+    std::vector<size_t> bounds = {2, 7, 1000, size_t(1) << 31};
+    if (sizeof(size_t) >= 8) {
+        bounds.push_back(static_cast<size_t>(uint64_t(1) << 40));
+        bounds.push_back(static_cast<size_t>(uint64_t(3000000000000)));
+    } else {
+        bounds.push_back(static_cast<size_t>(3000000000u));
+        bounds.push_back(SIZE_MAX);
+    }
+    for (size_t n : bounds) {
         for (int i = 0; i < 2000; ++i) ASSERT_LT(randrange(n), n) << n;
     }
     const double two[] = {0.5, 1.0};
