@@ -24,8 +24,16 @@ if(NOT DEFINED ENV{JAVA_HOME} AND NOT JAVA_HOME)
     get_filename_component(JAVA_HOME "${_java_bin}" DIRECTORY)
   endif()
 endif()
-find_package(JNI REQUIRED)
-find_package(Java COMPONENTS Development)
+if(BINGO_WITHOUT_JVM)
+  # No VM to embed for this target: only the JNI headers, which are the same on every target.
+  find_path(BINGO_JNI_INCLUDE_DIR jni.h HINTS ${JAVA_HOME}/include REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+  find_path(BINGO_JNI_MD_INCLUDE_DIR jni_md.h HINTS ${BINGO_JNI_INCLUDE_DIR}/linux REQUIRED
+            NO_CMAKE_FIND_ROOT_PATH)
+  set(JNI_INCLUDE_DIRS ${BINGO_JNI_INCLUDE_DIR} ${BINGO_JNI_MD_INCLUDE_DIR})
+else()
+  find_package(JNI REQUIRED)
+  find_package(Java COMPONENTS Development)
+endif()
 add_library(bingo::jni_headers INTERFACE IMPORTED)
 set_target_properties(bingo::jni_headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${JNI_INCLUDE_DIRS}")
 

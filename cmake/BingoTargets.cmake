@@ -10,7 +10,8 @@
 #     per process) makes every case its own ctest test in its own process, as does
 #     -DBINGO_TEST_PER_CASE=ON for the whole tree. THREADED suites are also built and run in the
 #     ThreadSanitizer configuration; the TSan build builds nothing else. JVM suites start an
-#     embedded Java VM and get sanitizer options the JVM can live with.
+#     embedded Java VM and get sanitizer options the JVM can live with; BINGO_WITHOUT_JVM leaves
+#     them out.
 #
 #   bingo_add_bench(<name> SOURCES <file>... [LIBS <lib>...])
 #     A Google Benchmark program (plain build only; never run by the tests).
@@ -47,7 +48,7 @@ option(BINGO_TEST_PER_CASE "Run every test case in its own process" OFF)
 
 function(bingo_add_test name)
   cmake_parse_arguments(T "THREADED;JVM;PER_CASE" "TIMEOUT;SHARDS" "LABELS;SOURCES;LIBS;ENV" ${ARGN})
-  if(BINGO_TSAN AND NOT T_THREADED)
+  if((BINGO_TSAN AND NOT T_THREADED) OR (BINGO_WITHOUT_JVM AND T_JVM))
     return()
   endif()
   add_executable(${name} ${T_SOURCES})

@@ -5,16 +5,34 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "HttpsClient.h"
 #include "testsupport/TempDir.h"
 
 namespace {
 
+// The emulator a cross-built program runs under, word by word; nothing for a native build.
+std::vector<std::string> emulator() {
+    std::vector<std::string> words;
+    const std::string all = BINGO_PROGRAM_EMULATOR;
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t end = all.find('|', start);
+        if (end == std::string::npos) end = all.size();
+        if (end > start) words.push_back(all.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
 // Runs the program with arguments, its output going to a file; returns its pid.
-pid_t launch(const std::vector<std::string>& args, const std::string& output,
+pid_t launch(const std::vector<std::string>& programArgs, const std::string& output,
              const std::string& secret) {
+    std::vector<std::string> args = emulator();
+    args.insert(args.end(), programArgs.begin(), programArgs.end());
     pid_t pid = fork();
     if (pid == 0) {
         FILE* out = std::freopen(output.c_str(), "w", stdout);
@@ -27,7 +45,7 @@ pid_t launch(const std::vector<std::string>& args, const std::string& output,
         std::vector<char*> argv;
         for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     return pid;
