@@ -202,7 +202,10 @@ TEST_F(RestartTest, SecondLifeInTheSameProcessStartsFromNothing) {
     EXPECT_TRUE(engine::Lifecycle::live().empty());
     EXPECT_EQ(Counted::alive, 0);   // the scene and its children went with the director
     EXPECT_EQ(Receiver::alive, 0);  // and the reply's target with the HTTP client
-    // The HTTP worker and the SDK's threads are joined (the servers keep their own).
+    // The HTTP worker and the SDK's threads are joined (the servers keep their own). A joined
+    // thread can still be listed for a moment after the join returns (user-mode emulation, as in
+    // the arm32 configuration, wakes the joiner before the thread is gone): a bounded wait.
+    EXPECT_TRUE(threadsDropTo(threadsDuringTheFirstLife - 1)) << threadNames();
     const int threadsBetweenTheLives = threadCount();
     EXPECT_LT(threadsBetweenTheLives, threadsDuringTheFirstLife) << threadNames();
     EXPECT_EQ(kWebServerHost.get(), web->hostAndPort());  // the host's own configuration stays
