@@ -22,8 +22,8 @@
 #include "Data/LevelsData.h"
 #include "Data/RoomsData.h"
 #include "engine/FileUtils.h"
-#include "engine/standin/Log.h"
 #include "engine/Object.h"
+#include "engine/standin/Log.h"
 
 namespace {
 
@@ -49,9 +49,7 @@ Folder& folder() {
     return f;
 }
 
-std::string shipped(const std::string& name) {
-    return engine::EngineFileUtils::getInstance()->fullPath("xml/" + name);
-}
+std::string shipped(const std::string& name) { return engine::EngineFileUtils::getInstance()->fullPath("xml/" + name); }
 
 void copyFile(const std::string& from, const std::string& to) {
     std::string text;
@@ -107,7 +105,8 @@ void runBare(benchmark::State& state, const std::string& name, const std::string
     size_t bytes = 0;
     auto start = Clock::now();
     for (auto _ : state) benchmark::DoNotOptimize(bytes = bareReadAndWalk(path));
-    bareTime(key) = std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(state.iterations());
+    bareTime(key) =
+        std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(state.iterations());
     state.counters["textBytes"] = static_cast<double>(bytes);
 }
 

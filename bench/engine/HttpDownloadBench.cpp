@@ -29,12 +29,13 @@ constexpr size_t kSize = 50u << 20;
 // Samples the resident size every half millisecond while it lives.
 class RssSampler {
 public:
-    RssSampler() : thread_([this] {
-        while (!stop_) {
-            peak_ = std::max(peak_.load(), current());
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-    }) {}
+    RssSampler()
+        : thread_([this] {
+              while (!stop_) {
+                  peak_ = std::max(peak_.load(), current());
+                  std::this_thread::sleep_for(std::chrono::microseconds(500));
+              }
+          }) {}
     ~RssSampler() {
         stop_ = true;
         thread_.join();
@@ -133,7 +134,8 @@ void BM_Download50MiB_Bare(benchmark::State& state) {
             break;
         }
     }
-    gBareSeconds = std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(state.iterations());
+    gBareSeconds =
+        std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(state.iterations());
     curl_easy_cleanup(curl);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
     state.counters["peakRssMB"] = rss.peakMB();

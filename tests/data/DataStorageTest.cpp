@@ -8,11 +8,11 @@
 #include <string>
 
 #include "DataTestSupport.h"
-#include "foundation/AtomicFile.h"
 #include "engine/Dictionary.h"
 #include "engine/RefPtr.h"
 #include "engine/Values.h"
 #include "engine/testing/EngineTesting.h"
+#include "foundation/AtomicFile.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "engine/Dictionary.h"
 #include "engine/RefPtr.h"
 #include "engine/Values.h"
-#include "engine/testing/EngineTesting.h"
 #include "engine/standin/Create.h"
+#include "engine/testing/EngineTesting.h"
 
 namespace {
 

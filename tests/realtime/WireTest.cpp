@@ -612,7 +612,8 @@ protected:
     static std::vector<realtime::CommandType> types(const Bytes& datagram) {
         realtime::Datagram parsed;
         std::vector<realtime::CommandType> out;
-        if (realtime::parseDatagram(datagram.data(), datagram.size(), parsed) != realtime::DatagramResult::Ok) return out;
+        if (realtime::parseDatagram(datagram.data(), datagram.size(), parsed) != realtime::DatagramResult::Ok)
+            return out;
         for (const auto& c : parsed.commands) out.push_back(c.type);
         return out;
     }
@@ -639,7 +640,8 @@ TEST_F(AckRidingPair, AnAcknowledgementWaitsForTheNextCommandAndRidesOnIt) {
     std::vector<Bytes> reply;
     server.flush(now + 1, reply);
     ASSERT_EQ(reply.size(), 1u);
-    EXPECT_EQ(types(reply[0]), (std::vector<realtime::CommandType>{realtime::CommandType::Ack, realtime::CommandType::Reliable}));
+    EXPECT_EQ(types(reply[0]),
+              (std::vector<realtime::CommandType>{realtime::CommandType::Ack, realtime::CommandType::Reliable}));
     EXPECT_EQ(server.ackDueMs(), -1);
     std::vector<realtime::DeliveredMessage> out;
     client.receive(reply[0].data(), reply[0].size(), now + 1, out);

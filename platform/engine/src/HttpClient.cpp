@@ -287,7 +287,8 @@ bool HttpClient::finishFile(BodySink& sink, bool transferred) {
     }
     if (!transferred) return true;  // the transfer's own failure stands; nothing is renamed
     const bool committed = sink.writer ? sink.writer->commit() : foundation::AtomicFile::write(file, "", 0);
-    if (!committed) std::snprintf(errorBuffer_, sizeof errorBuffer_, "cannot put the body in place at %s", file.c_str());
+    if (!committed)
+        std::snprintf(errorBuffer_, sizeof errorBuffer_, "cannot put the body in place at %s", file.c_str());
     return committed;
 }
 

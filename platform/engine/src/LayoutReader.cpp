@@ -360,10 +360,12 @@ Object* LayoutReader::targetFor(const std::string& which) const {
 }
 
 void LayoutReader::bindSelectors(Node* node, const LayoutProperties& properties) {
-    if (auto* item = dynamic_cast<MenuItem*>(node)) {
-        const LayoutProperties binding = properties.object("selector");
+    // Most nodes bind nothing: the document is asked before the node's type.
+    const LayoutProperties binding = properties.object("selector");
+    auto* item = binding.isValid() ? dynamic_cast<MenuItem*>(node) : nullptr;
+    if (item) {
         std::string name;
-        if (binding.isValid() && binding.getString("name", name) && !name.empty()) {
+        if (binding.getString("name", name) && !name.empty()) {
             Object* target = targetFor(binding.stringOr("target", "root"));
             SelectorResolver* resolver = resolver_ ? resolver_ : dynamic_cast<SelectorResolver*>(target);
             MenuHandler handler = target && resolver ? resolver->onResolveMenuItemSelector(target, name.c_str()) : nullptr;
@@ -373,17 +375,18 @@ void LayoutReader::bindSelectors(Node* node, const LayoutProperties& properties)
                 logLine(LogLevel::Debug, "LayoutReader: menu selector '" + name + "' not bound");
         }
     }
-    auto* control = dynamic_cast<Control*>(node);
     const json_t* selectors = member(properties.raw(), "selectors");
-    if (!control || !selectors || !json_is_array(selectors)) return;
+    if (!selectors || !json_is_array(selectors)) return;
+    auto* control = dynamic_cast<Control*>(node);
+    if (!control) return;
     for (size_t i = 0; i < json_array_size(selectors); ++i) {
-        LayoutProperties binding(json_is_object(json_array_get(selectors, i)) ? json_array_get(selectors, i) : nullptr);
+        LayoutProperties entry(json_is_object(json_array_get(selectors, i)) ? json_array_get(selectors, i) : nullptr);
         std::string name, event;
-        if (!binding.getString("name", name) || name.empty() || !binding.getString("event", event)) continue;
+        if (!entry.getString("name", name) || name.empty() || !entry.getString("event", event)) continue;
         unsigned flag = 0;
         for (const EventName& e : kEvents)
             if (event == e.name) flag = e.event;
-        Object* target = targetFor(binding.stringOr("target", "root"));
+        Object* target = targetFor(entry.stringOr("target", "root"));
         SelectorResolver* resolver = resolver_ ? resolver_ : dynamic_cast<SelectorResolver*>(target);
         ControlHandler handler = flag && target && resolver ? resolver->onResolveControlSelector(target, name.c_str()) : nullptr;
         if (handler)
