@@ -2,10 +2,10 @@
 
 #include <climits>
 
-#include "App/AppLog.h"
 #include "Data/GameConfigs.h"
 #include "Data/User.h"
 #include "Platform/android/EventLogging.h"
+#include "Web/DailyChallengeWebController.h"
 #include "engine/Singleton.h"
 #include "engine/Values.h"
 
@@ -36,15 +36,6 @@ const TaskRow kDailyChallengeTaskTable[DailyChallengeTask::kNumTasks] = {
 bool kindValid(int kind) { return kind >= 0 && kind < DailyChallengeTask::kNumTasks; }
 
 bool challengesOn() { return GameConfigs::getInstance()->getDailychallengeEnable(); }
-
-// The daily-challenge requests join the web controllers later; until then a report that would
-// send one says so, once per run.
-void noteRequestNotSent(const char* action) {
-    static bool noted = false;
-    if (noted) return;
-    noted = true;
-    AppLog::warning("DailyChallengeTask: the \"%s\" request is not sent yet; the increment stays local", action);
-}
 
 engine::Singleton<DailyChallengeTask> gBatch("DailyChallengeTask");
 
@@ -129,7 +120,7 @@ bool DailyChallengeTask::reportAccepted(int kind, int count) {
 void DailyChallengeTask::incrementTask(_TaskID task, int count) {
     if (!reportAccepted(task, count)) return;
     incrementLocalCachedTask(task, count);
-    noteRequestNotSent("incrementtask");
+    DailyChallengeWebController::IncrementTask(task, count, nullptr, nullptr);
 }
 
 void DailyChallengeTask::addTaskToBatch(_TaskID task, int count) {
@@ -145,7 +136,7 @@ void DailyChallengeTask::incrementTasks() {
     if (!challengesOn()) return;
     engine::Dictionary* batch = getInstance()->pendingIncrements_;
     if (batch->count() == 0) return;
-    noteRequestNotSent("incrementtasks");
+    DailyChallengeWebController::IncrementTasks(batch, nullptr, nullptr);
     batch->removeAllObjects();
 }
 

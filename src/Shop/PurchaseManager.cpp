@@ -4,6 +4,8 @@
 #include "App/FileLog.h"
 #include "Platform/AppStoreInterface.h"
 #include "Platform/android/GoogleStore.h"
+#include "Data/User.h"
+#include "Web/PurchaseWebController.h"
 #include "engine/Array.h"
 #include "engine/Dictionary.h"
 #include "engine/NotificationCenter.h"
@@ -96,10 +98,21 @@ bool PurchaseManager::getIsFirstTimePromoSKU(const std::string& sku) const {
 void PurchaseManager::endPurchase(PurchaseResult result) { lastResult_ = result; }
 
 void PurchaseManager::sendForVerification(PurchasedItem* item) {
-    (void)item;
     ++verificationRequests_;
-    if (notedVerification_) return;
-    notedVerification_ = true;
-    AppLog::warning("PurchaseManager: purchase verification is not available yet; the purchase "
-                    "waits for it");
+    PurchaseWebController::PurchaseCashItem(User::getCurrentUser()->getID(), item, this,
+                                            &PurchaseManager::purchaseVerified);
+}
+
+void PurchaseManager::purchaseVerified(bool ok, json_t*, PurchasedItem* item,
+                                       PurchaseWebController::PurchaseInfo*) {
+    // The shop grants what the backend answered; the store hears of the purchase only once the
+    // backend has accepted it.
+    if (!item) return;
+    if (!ok) {
+        FileLog::log("Purchase %s not verified", skuOf(item));
+        return;
+    }
+    FileLog::log("Purchase %s verified", skuOf(item));
+    ++verifiedPurchases_;
+    store_->trackPurchaseItem(item);
 }

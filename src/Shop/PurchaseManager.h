@@ -1,10 +1,13 @@
 #pragma once
 
+#include <jansson.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "engine/Object.h"
+#include "Web/PurchaseWebController.h"
 #include "engine/RefPtr.h"
 
 namespace engine {
@@ -18,9 +21,10 @@ class PurchasedItem;
 // The purchase manager: holds the store bridge, keeps the store's items by SKU once the price
 // query answers, takes the outcome of a store purchase and hands a purchase on to the web backend
 // for verification, and completes a purchase the store recovers (observing
-// "BingoNotification_RecoverPurchase"). It writes each step to the error log. Verification with
-// the backend and the price query at start-up are not built yet: each says so once in the log.
-// Main thread.
+// "BingoNotification_RecoverPurchase"). It writes each step to the error log. A purchase is
+// verified by the backend ("purchasecashitem"); a verified one is reported to the store for
+// tracking. The price query at start-up is not built yet: it says so once in the log. Main
+// thread.
 class PurchaseManager : public engine::Object {
 public:
     static constexpr const char* kPriceInitializedNotification = "BingoNotification_PriceInitialized";
@@ -53,6 +57,12 @@ public:
     PurchaseResult getLastPurchaseResult() const { return lastResult_; }
     // The purchases handed on for verification in this run.
     int getVerificationRequestCount() const { return verificationRequests_; }
+    // The purchases the backend accepted in this run.
+    int getVerifiedPurchaseCount() const { return verifiedPurchases_; }
+
+    // The backend's answer to a verification.
+    void purchaseVerified(bool ok, json_t* response, PurchasedItem* item,
+                          PurchaseWebController::PurchaseInfo* info);
 
     ~PurchaseManager() override;
 
@@ -66,6 +76,6 @@ private:
     engine::RefPtr<engine::Dictionary> storeItems_;
     PurchaseResult lastResult_ = PurchaseNone;
     int verificationRequests_ = 0;
+    int verifiedPurchases_ = 0;
     bool notedPricing_ = false;
-    bool notedVerification_ = false;
 };

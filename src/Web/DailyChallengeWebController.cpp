@@ -1,8 +1,12 @@
 #include "Web/DailyChallengeWebController.h"
 
 #include <cstdlib>
+#include <string>
 
+#include "Data/User.h"
 #include "Lobby/DailyChallengeInfo.h"
+#include "engine/Dictionary.h"
+#include "engine/Values.h"
 
 namespace {
 
@@ -49,4 +53,79 @@ DailyChallengeInfo* DailyChallengeWebController::parseDailyChallenge(json_t* res
         if (byKind->count() > 0) info->tasks = byKind;
     }
     return info;
+}
+
+DailyChallengeWebController* DailyChallengeWebController::create() {
+    auto* controller = new DailyChallengeWebController();
+    controller->autorelease();
+    return controller;
+}
+
+void DailyChallengeWebController::sendAction(engine::HttpRequest* request, ProcessFunction processFunction,
+                                             engine::Object* target, WebHandler handler) {
+    registerCallback(request, processFunction, target, handler, nullptr);
+    send(request);
+}
+
+void DailyChallengeWebController::refuse(engine::Object* target, WebHandler handler) {
+    handler.call<bool, DailyChallengeInfo*>(target, false, nullptr);
+}
+
+void DailyChallengeWebController::GetSetChallenge(engine::Object* target, WebHandler handler) {
+    DailyChallengeWebController* controller = create();
+    engine::HttpRequest* request = controller->newRequest("getsetchallenge", engine::HttpRequest::Type::Post, true);
+    sendAction(request, process(&DailyChallengeWebController::processChallenge), target, handler);
+}
+
+void DailyChallengeWebController::ClaimRewards(engine::Object* target, WebHandler handler) {
+    DailyChallengeWebController* controller = create();
+    engine::HttpRequest* request = controller->newRequest("claimrewards", engine::HttpRequest::Type::Post, true);
+    sendAction(request, process(&DailyChallengeWebController::processClaim), target, handler);
+}
+
+void DailyChallengeWebController::IncrementTask(int taskKind, int count, engine::Object* target,
+                                                WebHandler handler) {
+    if (taskKind < 0 || taskKind >= DailyChallengeTask::kNumTasks || count < 1) {
+        refuse(target, handler);
+        return;
+    }
+    DailyChallengeWebController* controller = create();
+    engine::HttpRequest* request = controller->newRequest("incrementtask", engine::HttpRequest::Type::Post, true);
+    addPostData(request, "taskid", std::to_string(taskKind));
+    addPostData(request, "quantity", std::to_string(count));
+    sendAction(request, process(&DailyChallengeWebController::processChallenge), target, handler);
+}
+
+void DailyChallengeWebController::IncrementTasks(engine::Dictionary* increments, engine::Object* target,
+                                                 WebHandler handler) {
+    if (!increments || increments->count() == 0) {
+        refuse(target, handler);
+        return;
+    }
+    DailyChallengeWebController* controller = create();
+    engine::HttpRequest* request = controller->newRequest("incrementtasks", engine::HttpRequest::Type::Post, true);
+    for (const engine::DictElement& entry : *increments) {
+        auto* count = dynamic_cast<engine::Integer*>(entry.getObject());
+        if (!count) continue;
+        addPostData(request, ("task" + std::to_string(entry.getIntKey())).c_str(),
+                    std::to_string(count->getValue()));
+    }
+    sendAction(request, process(&DailyChallengeWebController::processChallenge), target, handler);
+}
+
+void DailyChallengeWebController::processClaim(int status, json_t* json, engine::Object* target,
+                                               WebHandler handler, void* userData) {
+    if (status == 0 && json_is_object(json)) {
+        json_t* gamedata = json_object_get(json, "gamedata");
+        if (gamedata) User::getCurrentUser()->overwriteGameData(gamedata, "dailychallenge");
+    }
+    processChallenge(status, json, target, handler, userData);
+}
+
+void DailyChallengeWebController::processChallenge(int status, json_t* json, engine::Object* target,
+                                                   WebHandler handler, void*) {
+    // The reply's challenge is the backend's current one whatever the status says.
+    DailyChallengeInfo* challenge = parseDailyChallenge(json);
+    if (challenge) User::getCurrentUser()->setDailyChallenge(challenge);
+    handler.call<bool, DailyChallengeInfo*>(target, status == 0, challenge);
 }

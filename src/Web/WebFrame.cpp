@@ -1,6 +1,7 @@
 #include "Web/WebFrame.h"
 
 #include <cstring>
+#include <utility>
 
 #include "App/HttpUtils.h"
 #include "App/LoginManager.h"
@@ -20,6 +21,11 @@ struct ReloginState {
     bool loginOutstanding = false;
 };
 engine::Singleton<ReloginState> gRelogin("webframe::ReloginRule");
+
+SendHook& sendHook() {
+    static SendHook hook;
+    return hook;
+}
 
 // The caller record as a request keeps it: retained by the request (its user object), and
 // holding the caller's target, so a request that goes without a reply lets both go.
@@ -48,8 +54,14 @@ void sendRequest(engine::HttpRequest* request) {
     if (!request) return;
     // Takes over the caller's reference (newRequest's `new`); the client keeps its own.
     const auto owned = engine::RefPtr<engine::HttpRequest>::adopt(request);
+    if (sendHook()) {
+        sendHook()(owned.get());
+        return;
+    }
     engine::HttpClient::getInstance()->send(owned);
 }
+
+void setSendHookForTesting(SendHook hook) { sendHook() = std::move(hook); }
 
 void storeCallerRecord(engine::HttpRequest* request, const CallerRecord& record) {
     if (!request) return;

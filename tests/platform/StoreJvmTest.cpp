@@ -10,6 +10,9 @@
 #include "JavaSideFixture.h"
 #include "Platform/android/GoogleStore.h"
 #include "Shop/PurchaseManager.h"
+#include "Web/WebFrame.h"
+#include "engine/HttpRequest.h"
+#include "engine/RefPtr.h"
 #include "engine/Array.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Values.h"
@@ -45,6 +48,18 @@ std::vector<uint8_t> unbase64(const std::string& text) {
 
 class StoreJvmTest : public javaside::JavaSideTest {
 protected:
+    // The purchases' verification requests stop here: these tests talk to no backend.
+    void SetUp() override {
+        javaside::JavaSideTest::SetUp();
+        webframe::setSendHookForTesting([this](engine::HttpRequest* request) { verifications.emplace_back(request); });
+    }
+    void TearDown() override {
+        webframe::setSendHookForTesting(nullptr);
+        verifications.clear();
+        javaside::JavaSideTest::TearDown();
+    }
+    std::vector<engine::RefPtr<engine::HttpRequest>> verifications;
+
     std::vector<std::pair<std::string, std::string>> extraProperties() override {
         return {{"bingo.receiptKey", base64(receiptKey()->privateKeyDer())}};
     }
