@@ -2,9 +2,9 @@
 
 #include "App/AppLog.h"
 #include "App/FileLog.h"
+#include "Data/User.h"
 #include "Platform/AppStoreInterface.h"
 #include "Platform/android/GoogleStore.h"
-#include "Data/User.h"
 #include "Web/PurchaseWebController.h"
 #include "engine/Array.h"
 #include "engine/Dictionary.h"
@@ -29,9 +29,7 @@ PurchaseManager::PurchaseManager() : store_(new GoogleStore()) {
         GoogleStore::kRecoverPurchaseNotification, nullptr);
 }
 
-PurchaseManager::~PurchaseManager() {
-    engine::NotificationCenter::getInstance()->removeAllObservers(this);
-}
+PurchaseManager::~PurchaseManager() { engine::NotificationCenter::getInstance()->removeAllObservers(this); }
 
 void PurchaseManager::initializePricing() {
     if (notedPricing_) return;
@@ -39,17 +37,14 @@ void PurchaseManager::initializePricing() {
     AppLog::warning("PurchaseManager: the price query is not available yet; no prices were asked");
 }
 
-bool PurchaseManager::hasInitializedPricing() const {
-    return storeItems_ && storeItems_->count() > 0;
-}
+bool PurchaseManager::hasInitializedPricing() const { return storeItems_ && storeItems_->count() > 0; }
 
 AppStoreItem* PurchaseManager::getStoreItem(const std::string& sku) const {
     if (!storeItems_) return nullptr;
     return dynamic_cast<AppStoreItem*>(storeItems_->objectForKey(sku));
 }
 
-void PurchaseManager::queryStoreItemsCompleted(engine::Array* items, int32_t error,
-                                               const char* message) {
+void PurchaseManager::queryStoreItemsCompleted(engine::Array* items, int32_t error, const char* message) {
     const int count = items ? static_cast<int>(items->count()) : 0;
     if (!items || error != 0)
         FileLog::log("QueryItem error. items:%d, error(%ld): %s", count, static_cast<long>(error),
@@ -63,15 +58,14 @@ void PurchaseManager::queryStoreItemsCompleted(engine::Array* items, int32_t err
     engine::NotificationCenter::getInstance()->postNotification(kPriceInitializedNotification);
 }
 
-void PurchaseManager::purchaseStoreItemCompleted(PurchasedItem* item, bool cancelled,
-                                                 int32_t error, const char* message) {
+void PurchaseManager::purchaseStoreItemCompleted(PurchasedItem* item, bool cancelled, int32_t error,
+                                                 const char* message) {
     if (!item || error != 0 || cancelled) {
         if (cancelled) {
             FileLog::log("Purchase %s canceled by user", skuOf(item));
             endPurchase(PurchaseCancelled);
         } else {
-            FileLog::log("Purchase %s, error(%ld): %s", skuOf(item), static_cast<long>(error),
-                         message ? message : "");
+            FileLog::log("Purchase %s, error(%ld): %s", skuOf(item), static_cast<long>(error), message ? message : "");
             endPurchase(PurchaseFailed);
         }
         return;
@@ -87,9 +81,7 @@ void PurchaseManager::recoverUnfinishedPurchase(engine::Object* object) {
     sendForVerification(item);
 }
 
-bool PurchaseManager::getIsPromoSKU(const std::string& sku) const {
-    return sku.find("promo") != std::string::npos;
-}
+bool PurchaseManager::getIsPromoSKU(const std::string& sku) const { return sku.find("promo") != std::string::npos; }
 
 bool PurchaseManager::getIsFirstTimePromoSKU(const std::string& sku) const {
     return sku.find("firstpromo") != std::string::npos;
@@ -103,8 +95,7 @@ void PurchaseManager::sendForVerification(PurchasedItem* item) {
                                             &PurchaseManager::purchaseVerified);
 }
 
-void PurchaseManager::purchaseVerified(bool ok, json_t*, PurchasedItem* item,
-                                       PurchaseWebController::PurchaseInfo*) {
+void PurchaseManager::purchaseVerified(bool ok, json_t*, PurchasedItem* item, PurchaseWebController::PurchaseInfo*) {
     // The shop grants what the backend answered; the store hears of the purchase only once the
     // backend has accepted it.
     if (!item) return;

@@ -6,14 +6,14 @@
 #include <memory>
 #include <string>
 
-#include "engine/Object.h"
 #include "Web/PurchaseWebController.h"
+#include "engine/Object.h"
 #include "engine/RefPtr.h"
 
 namespace engine {
 class Array;
 class Dictionary;
-}
+}  // namespace engine
 class AppStoreInterface;
 class AppStoreItem;
 class PurchasedItem;
@@ -44,8 +44,7 @@ public:
     // The store's answer to the price query.
     void queryStoreItemsCompleted(engine::Array* items, int32_t error, const char* message);
     // The store's answer to a purchase.
-    void purchaseStoreItemCompleted(PurchasedItem* item, bool cancelled, int32_t error,
-                                    const char* message);
+    void purchaseStoreItemCompleted(PurchasedItem* item, bool cancelled, int32_t error, const char* message);
     // The observer of "BingoNotification_RecoverPurchase" (the object is the PurchasedItem).
     void recoverUnfinishedPurchase(engine::Object* item);
 
@@ -61,8 +60,7 @@ public:
     int getVerifiedPurchaseCount() const { return verifiedPurchases_; }
 
     // The backend's answer to a verification.
-    void purchaseVerified(bool ok, json_t* response, PurchasedItem* item,
-                          PurchaseWebController::PurchaseInfo* info);
+    void purchaseVerified(bool ok, json_t* response, PurchasedItem* item, PurchaseWebController::PurchaseInfo* info);
 
     ~PurchaseManager() override;
 

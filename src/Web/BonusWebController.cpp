@@ -49,8 +49,7 @@ void BonusWebController::NewUserPromo(engine::Object* target, WebHandler handler
     sendSecretAction("newuserpromo", target, handler);
 }
 
-void BonusWebController::VideoAdReward(int quantity, const char* reward, engine::Object* target,
-                                       WebHandler handler) {
+void BonusWebController::VideoAdReward(int quantity, const char* reward, engine::Object* target, WebHandler handler) {
     if (quantity <= 0) return;
     BonusWebController* controller = create();
     engine::HttpRequest* request = controller->newActionRequest("videoadreward", engine::HttpRequest::Type::Post);
@@ -99,8 +98,7 @@ void BonusWebController::processReward(const Reply& reply, const char* reason) {
 
 void BonusWebController::processVideoAdReward(const Reply& reply) {
     const bool object = reply.ok() && json_is_object(reply.json);
-    if (object)
-        User::getCurrentUser()->overwriteGameData(json_object_get(reply.json, "gamedata"), "reward_video_ad");
+    if (object) User::getCurrentUser()->overwriteGameData(json_object_get(reply.json, "gamedata"), "reward_video_ad");
     json_t* reward = object ? json_object_get(reply.json, "reward") : nullptr;
     reply.answer<bool, int, const char*>(reply.ok(), object ? intOf(reply.json, "quantity") : 0,
                                          json_is_string(reward) ? json_string_value(reward) : nullptr);

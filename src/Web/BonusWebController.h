@@ -25,8 +25,7 @@ public:
     static void NewUserPromo(engine::Object* target, WebHandler handler);
     // "videoadreward": "secret", "quantity", "reward" (when given). Nothing at all for a quantity
     // below 1.
-    static void VideoAdReward(int quantity, const char* reward, engine::Object* target,
-                              WebHandler handler);
+    static void VideoAdReward(int quantity, const char* reward, engine::Object* target, WebHandler handler);
     // "superdailybonusclaim", no fields.
     static void SuperDailyBonusClaim(engine::Object* target, WebHandler handler);
 

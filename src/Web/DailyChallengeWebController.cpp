@@ -83,8 +83,7 @@ void DailyChallengeWebController::ClaimRewards(engine::Object* target, WebHandle
     sendAction(request, process(&DailyChallengeWebController::processClaim), target, handler);
 }
 
-void DailyChallengeWebController::IncrementTask(int taskKind, int count, engine::Object* target,
-                                                WebHandler handler) {
+void DailyChallengeWebController::IncrementTask(int taskKind, int count, engine::Object* target, WebHandler handler) {
     if (taskKind < 0 || taskKind >= DailyChallengeTask::kNumTasks || count < 1) {
         refuse(target, handler);
         return;
@@ -107,14 +106,13 @@ void DailyChallengeWebController::IncrementTasks(engine::Dictionary* increments,
     for (const engine::DictElement& entry : *increments) {
         auto* count = dynamic_cast<engine::Integer*>(entry.getObject());
         if (!count) continue;
-        addPostData(request, ("task" + std::to_string(entry.getIntKey())).c_str(),
-                    std::to_string(count->getValue()));
+        addPostData(request, ("task" + std::to_string(entry.getIntKey())).c_str(), std::to_string(count->getValue()));
     }
     sendAction(request, process(&DailyChallengeWebController::processChallenge), target, handler);
 }
 
-void DailyChallengeWebController::processClaim(int status, json_t* json, engine::Object* target,
-                                               WebHandler handler, void* userData) {
+void DailyChallengeWebController::processClaim(int status, json_t* json, engine::Object* target, WebHandler handler,
+                                               void* userData) {
     if (status == 0 && json_is_object(json)) {
         json_t* gamedata = json_object_get(json, "gamedata");
         if (gamedata) User::getCurrentUser()->overwriteGameData(gamedata, "dailychallenge");
@@ -122,8 +120,8 @@ void DailyChallengeWebController::processClaim(int status, json_t* json, engine:
     processChallenge(status, json, target, handler, userData);
 }
 
-void DailyChallengeWebController::processChallenge(int status, json_t* json, engine::Object* target,
-                                                   WebHandler handler, void*) {
+void DailyChallengeWebController::processChallenge(int status, json_t* json, engine::Object* target, WebHandler handler,
+                                                   void*) {
     // The reply's challenge is the backend's current one whatever the status says.
     DailyChallengeInfo* challenge = parseDailyChallenge(json);
     if (challenge) User::getCurrentUser()->setDailyChallenge(challenge);

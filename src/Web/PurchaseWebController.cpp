@@ -54,8 +54,8 @@ void PurchaseWebController::addBoostABTestInfo(engine::HttpRequest* request) {
     addPostData(request, "groupid", std::to_string(tests->getGroupID(ABTest::NewBoostProbability)));
 }
 
-void PurchaseWebController::sendPurchase(engine::HttpRequest* request, PurchasedItem* purchase,
-                                         engine::Object* target, WebHandler handler) {
+void PurchaseWebController::sendPurchase(engine::HttpRequest* request, PurchasedItem* purchase, engine::Object* target,
+                                         WebHandler handler) {
     // Without a caller nobody reads the reply.
     if (target && handler) purchase_ = purchase;
     prepareHttpRequestInternalData(request, target, handler, purchase);
@@ -66,8 +66,7 @@ void PurchaseWebController::PurchaseCashItem(uint64_t accountId, PurchasedItem* 
                                              WebHandler handler) {
     if (!purchase) return;
     PurchaseWebController* controller = create();
-    engine::HttpRequest* request =
-        controller->newActionRequest("purchasecashitem", engine::HttpRequest::Type::Post);
+    engine::HttpRequest* request = controller->newActionRequest("purchasecashitem", engine::HttpRequest::Type::Post);
     addPostData(request, "sku", purchase->getSKU());
     addPostData(request, "userid", std::to_string(accountId));
     addIfSet(request, "transactionid", purchase->getOrderID());
@@ -84,8 +83,7 @@ void PurchaseWebController::PurchaseCashItem(uint64_t accountId, PurchasedItem* 
 void PurchaseWebController::PurchaseVirtual(uint64_t accountId, const std::string& sku, engine::Object* target,
                                             WebHandler handler) {
     PurchaseWebController* controller = create();
-    engine::HttpRequest* request =
-        controller->newActionRequest("purchasevirtual", engine::HttpRequest::Type::Post);
+    engine::HttpRequest* request = controller->newActionRequest("purchasevirtual", engine::HttpRequest::Type::Post);
     addPostData(request, "sku", sku);
     addPostData(request, "userid", std::to_string(accountId));
     addBoostABTestInfo(request);

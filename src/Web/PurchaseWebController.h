@@ -51,8 +51,7 @@ public:
                                  WebHandler handler);
     // "purchasevirtual": "sku", "userid" and the A/B fields; the reply's purchase is a record
     // holding only the SKU.
-    static void PurchaseVirtual(uint64_t accountId, const std::string& sku, engine::Object* target,
-                                WebHandler handler);
+    static void PurchaseVirtual(uint64_t accountId, const std::string& sku, engine::Object* target, WebHandler handler);
 
     // While the new boost probability test runs: "testid" = "1" and "groupid" = the player's
     // group in it; otherwise nothing.

@@ -37,9 +37,7 @@ public:
 
 }  // namespace
 
-std::string baseUrl(bool secure) {
-    return (secure ? "https://" : "http://") + kWebServerHost.get();
-}
+std::string baseUrl(bool secure) { return (secure ? "https://" : "http://") + kWebServerHost.get(); }
 
 std::string actionUrl(bool secure, const char* controller, const char* action) {
     std::string url = baseUrl(secure);
@@ -83,8 +81,7 @@ bool takeCallerRecord(engine::HttpRequest* request, CallerRecord& out) {
     return true;
 }
 
-int readReply(engine::HttpResponse* response, const char* controllerName, json_t*& json,
-              CallerRecord& record) {
+int readReply(engine::HttpResponse* response, const char* controllerName, json_t*& json, CallerRecord& record) {
     json = nullptr;
     record = CallerRecord();
     if (!response) return -1;
@@ -105,9 +102,8 @@ int readReply(engine::HttpResponse* response, const char* controllerName, json_t
     return status;
 }
 
-int readReply(engine::HttpResponse* response, const char* controllerName, json_t*& json,
-              engine::Object*& target, WebHandler& handler, void*& userData,
-              ProcessFunction* processFunction) {
+int readReply(engine::HttpResponse* response, const char* controllerName, json_t*& json, engine::Object*& target,
+              WebHandler& handler, void*& userData, ProcessFunction* processFunction) {
     CallerRecord record;
     int status = readReply(response, controllerName, json, record);
     target = record.target;

@@ -21,9 +21,8 @@ namespace webframe {
 
 // A controller's reply step: (status, the "response" object or null, the caller's target, its
 // handler, the action's user data).
-using ProcessFunction = void (WebControllerBase2::*)(int status, json_t* json,
-                                                     engine::Object* target, WebHandler handler,
-                                                     void* userData);
+using ProcessFunction = void (WebControllerBase2::*)(int status, json_t* json, engine::Object* target,
+                                                     WebHandler handler, void* userData);
 
 // "https://" + the web server host (or "http://" when not secure).
 std::string baseUrl(bool secure);
@@ -56,13 +55,11 @@ bool takeCallerRecord(engine::HttpRequest* request, CallerRecord& out);
 // unless the transfer also succeeded with HTTP 200), the re-login rule on the way, the "response"
 // object, and the caller record taken out of the request (see takeCallerRecord; empty when there
 // was none). A null response gives -1 and nothing else.
-int readReply(engine::HttpResponse* response, const char* controllerName, json_t*& json,
-              CallerRecord& record);
+int readReply(engine::HttpResponse* response, const char* controllerName, json_t*& json, CallerRecord& record);
 // The same with the record's parts handed out one by one (the frames' handleHttpResponse); the
 // process function only when asked for.
-int readReply(engine::HttpResponse* response, const char* controllerName, json_t*& json,
-              engine::Object*& target, WebHandler& handler, void*& userData,
-              ProcessFunction* processFunction = nullptr);
+int readReply(engine::HttpResponse* response, const char* controllerName, json_t*& json, engine::Object*& target,
+              WebHandler& handler, void*& userData, ProcessFunction* processFunction = nullptr);
 
 // The re-login rule: a reply of status 2, or of HTTP status 401, means the backend no longer
 // knows the login, and a new login with the stored account starts. The request is not repeated

@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "App/FileLog.h"
+#include "Data/User.h"
 #include "JavaSideFixture.h"
 #include "Platform/android/GoogleStore.h"
 #include "Shop/PurchaseManager.h"
 #include "Web/WebFrame.h"
-#include "engine/HttpRequest.h"
-#include "engine/RefPtr.h"
 #include "engine/Array.h"
+#include "engine/HttpRequest.h"
 #include "engine/NotificationCenter.h"
+#include "engine/RefPtr.h"
 #include "engine/Values.h"
 #include "engine/standin/Log.h"
 #include "servers/Crypto.h"
@@ -22,23 +23,21 @@
 namespace {
 
 std::shared_ptr<servers::KeyPair> receiptKey() {
-    static std::shared_ptr<servers::KeyPair> key =
-        servers::KeyPair::generate(servers::KeyPair::Type::Rsa2048);
+    static std::shared_ptr<servers::KeyPair> key = servers::KeyPair::generate(servers::KeyPair::Type::Rsa2048);
     return key;
 }
 
 std::string base64(const std::vector<uint8_t>& bytes) {
     std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&out[0]), bytes.data(),
-                            static_cast<int>(bytes.size()));
+    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&out[0]), bytes.data(), static_cast<int>(bytes.size()));
     out.resize(static_cast<size_t>(n));
     return out;
 }
 
 std::vector<uint8_t> unbase64(const std::string& text) {
     std::vector<uint8_t> out(text.size());
-    int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                            static_cast<int>(text.size()));
+    int n =
+        EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     if (n < 0) return {};
     size_t pad = 0;
     for (size_t i = text.size(); i > 0 && text[i - 1] == '='; --i) ++pad;
@@ -52,6 +51,10 @@ protected:
     void SetUp() override {
         javaside::JavaSideTest::SetUp();
         webframe::setSendHookForTesting([this](engine::HttpRequest* request) { verifications.emplace_back(request); });
+        // A verification names the player's account: the player is read before the calls the
+        // tests count.
+        User::getCurrentUser();
+        takeCalls();
     }
     void TearDown() override {
         webframe::setSendHookForTesting(nullptr);
@@ -157,8 +160,7 @@ TEST_F(StoreJvmTest, PurchaseOutcomes) {
     GoogleStore store;
     for (const Row& row : rows) {
         script("purchase.gems", row.outcome);
-        store.purchaseItem(AppStoreItem::create("gems", "Gems", "$0.99", 0.99f, "USD"), nullptr,
-                           "payload-1");
+        store.purchaseItem(AppStoreItem::create("gems", "Gems", "$0.99", 0.99f, "USD"), nullptr, "payload-1");
         EXPECT_EQ(takeCalls(), std::vector<std::string>{"GoogleStore.purchaseItem(\"gems\", \"payload-1\")"});
         drain();
         EXPECT_EQ(manager->getLastPurchaseResult(), row.result) << row.outcome;

@@ -139,7 +139,8 @@ TEST_F(RewardControllersTest, EveryActionSendsItsMethodUrlAndFields) {
         std::string expected;
     };
     for (const Case& c : std::vector<Case>{
-             {"daily info", [] { BonusWebController::UpdateDailyBonus(); }, "GET https://backend.test/bonus/dailyinfo "},
+             {"daily info", [] { BonusWebController::UpdateDailyBonus(); },
+              "GET https://backend.test/bonus/dailyinfo "},
              {"migrate", [l] { BonusWebController::MigrateRewards(l, &Listener::onBonus); },
               "POST https://backend.test/bonus/migraterewards " + kSecret},
              {"cross promotion", [l] { BonusWebController::TesmirPromoRewards(l, &Listener::onBonus); },
@@ -160,7 +161,8 @@ TEST_F(RewardControllersTest, EveryActionSendsItsMethodUrlAndFields) {
               "POST https://backend.test/dailychallenge/incrementtask taskid=11&quantity=4"},
              {"a batch", [batch] { DailyChallengeWebController::IncrementTasks(batch, nullptr, nullptr); },
               "POST https://backend.test/dailychallenge/incrementtasks task2=3&task5=1"},
-             {"virtual purchase", [l] { PurchaseWebController::PurchaseVirtual(42, "spin_5", l, &Listener::onPurchase); },
+             {"virtual purchase",
+              [l] { PurchaseWebController::PurchaseVirtual(42, "spin_5", l, &Listener::onPurchase); },
               "POST https://backend.test/purchase/purchasevirtual sku=spin_5&userid=42"},
          }) {
         SCOPED_TRACE(c.what);
@@ -195,10 +197,12 @@ TEST_F(RewardControllersTest, CashPurchaseSendsWhatIsSetTheABFieldsAndTheLivePro
     json_decref(tests);
     ASSERT_TRUE(ABTest::getInstance()->isTestNewBoostProbability());
     PurchaseWebController::PurchaseCashItem(7, bare, l, &Listener::onPurchase);
-    EXPECT_EQ(lastRequest(), "POST https://backend.test/purchase/purchasecashitem sku=coins_2&userid=7&sandbox=0"
-                             "&testid=1&groupid=3");
+    EXPECT_EQ(lastRequest(),
+              "POST https://backend.test/purchase/purchasecashitem sku=coins_2&userid=7&sandbox=0"
+              "&testid=1&groupid=3");
     PurchaseWebController::PurchaseVirtual(7, "spin_5", l, &Listener::onPurchase);
-    EXPECT_EQ(lastRequest(), "POST https://backend.test/purchase/purchasevirtual sku=spin_5&userid=7&testid=1&groupid=3");
+    EXPECT_EQ(lastRequest(),
+              "POST https://backend.test/purchase/purchasevirtual sku=spin_5&userid=7&testid=1&groupid=3");
 
     // A promotion SKU while the regular sale is live names the sale's type; a first-purchase
     // promotion SKU does not.
@@ -210,8 +214,9 @@ TEST_F(RewardControllersTest, CashPurchaseSendsWhatIsSetTheABFieldsAndTheLivePro
     ASSERT_EQ(GameConfigs::getInstance()->getValidPromotion(), &sale);
     PurchaseWebController::PurchaseCashItem(7, PurchasedItem::create("coins_promo", "", "", "", "", "", false, 1), l,
                                             &Listener::onPurchase);
-    EXPECT_EQ(lastRequest(), "POST https://backend.test/purchase/purchasecashitem sku=coins_promo&userid=7&sandbox=0"
-                             "&testid=1&groupid=3&promotype=regular");
+    EXPECT_EQ(lastRequest(),
+              "POST https://backend.test/purchase/purchasecashitem sku=coins_promo&userid=7&sandbox=0"
+              "&testid=1&groupid=3&promotype=regular");
     PurchaseWebController::PurchaseCashItem(7, PurchasedItem::create("coins_firstpromo", "", "", "", "", "", false, 1),
                                             l, &Listener::onPurchase);
     EXPECT_EQ(bodyOf(sent.back().get()), "sku=coins_firstpromo&userid=7&sandbox=0&testid=1&groupid=3");

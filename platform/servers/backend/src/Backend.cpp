@@ -94,6 +94,9 @@ Backend::Backend(BackendConfig configIn)
     addAccountRoutes(router);
     addUserRoutes(router);
     addInfoRoutes(router);
+    addBonusRoutes(router);
+    addChallengeRoutes(router);
+    addPurchaseRoutes(router);
     addResourceRoutes(router);
 }
 

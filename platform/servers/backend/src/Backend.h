@@ -61,8 +61,8 @@ private:
     enum class HoldEnd { Due, Released, ClientGone, Stopping };
 
     void handle(const httplib::Request& request, httplib::Response& response);
-    Reply route(const std::string& method, const RoutePath& path, const Fields& query,
-                const Fields& form, const Fields& cookies);
+    Reply route(const std::string& method, const RoutePath& path, const Fields& query, const Fields& form,
+                const Fields& cookies);
     HoldEnd hold(int fd, std::optional<int64_t> dueMicros);
     bool setupTls(SSL_CTX& ctx);
     static int selectCertificate(SSL* ssl, void* self);
@@ -77,10 +77,16 @@ private:
     std::vector<FacebookUser> facebookUsers_;
 };
 
+// Standard base64 (padded) into bytes; false for text that is not.
+bool decodeBase64(const std::string& text, std::string& bytes);
+
 // The route tables of each controller.
 void addAccountRoutes(Router& router);
 void addUserRoutes(Router& router);
 void addInfoRoutes(Router& router);
 void addResourceRoutes(Router& router);
+void addBonusRoutes(Router& router);
+void addChallengeRoutes(Router& router);
+void addPurchaseRoutes(Router& router);
 
 }  // namespace servers::backend

@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include "Backend.h"
 #include "servers/Json.h"
 
 namespace servers::backend {
@@ -17,12 +18,13 @@ Fault make(const char* kind, int64_t number = 0, const std::string& text = "", b
     return fault;
 }
 
+}  // namespace
+
 bool decodeBase64(const std::string& text, std::string& bytes) {
     if (text.size() % 4 != 0) return false;
     std::string out(text.size() / 4 * 3, '\0');
     int size = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(&out[0]),
-                               reinterpret_cast<const unsigned char*>(text.data()),
-                               static_cast<int>(text.size()));
+                               reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     if (size < 0) return false;
     size_t pad = 0;
     if (!text.empty() && text.back() == '=') pad = text.size() > 1 && text[text.size() - 2] == '=' ? 2 : 1;
@@ -31,20 +33,15 @@ bool decodeBase64(const std::string& text, std::string& bytes) {
     return true;
 }
 
-}  // namespace
-
-void BackendFaults::httpStatus(const std::string& path, int code, const std::string& body,
-                               int times) {
+void BackendFaults::httpStatus(const std::string& path, int code, const std::string& body, int times) {
     registry_.arm(path, make("httpStatus", code, body), times);
 }
 
-void BackendFaults::redirect(const std::string& path, const std::string& location, int code,
-                             int times) {
+void BackendFaults::redirect(const std::string& path, const std::string& location, int code, int times) {
     registry_.arm(path, make("redirect", code, location), times);
 }
 
-void BackendFaults::envelopeStatus(const std::string& path, int status, bool withResponse,
-                                   int times) {
+void BackendFaults::envelopeStatus(const std::string& path, int status, bool withResponse, int times) {
     registry_.arm(path, make("envelopeStatus", status, "", withResponse), times);
 }
 
@@ -60,9 +57,7 @@ void BackendFaults::delay(const std::string& path, int64_t ms, int times) {
     registry_.arm(path, make("delay", ms), times);
 }
 
-void BackendFaults::hang(const std::string& path, int times) {
-    registry_.arm(path, make("hang"), times);
-}
+void BackendFaults::hang(const std::string& path, int times) { registry_.arm(path, make("hang"), times); }
 
 void BackendFaults::dropConnection(const std::string& path, int times) {
     registry_.arm(path, make("dropConnection"), times);
@@ -91,6 +86,7 @@ void BackendFaults::clearAll() {
         networkTcp_.reset();
         xml_.clear();
         zip_.clear();
+        receiptMode_ = ReceiptMode::Valid;
     }
     releaseHangs();
 }
@@ -179,6 +175,16 @@ std::optional<std::string> BackendFaults::zipOverride(int64_t roomId) const {
     return it->second;
 }
 
+void BackendFaults::receiptMode(ReceiptMode mode) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    receiptMode_ = mode;
+}
+
+BackendFaults::ReceiptMode BackendFaults::receiptModeNow() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return receiptMode_;
+}
+
 uint64_t BackendFaults::hangGeneration() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return hangGeneration_;
@@ -204,19 +210,15 @@ bool BackendFaults::armFromJson(const json_t* list, std::string* error) {
         std::string kind = jsonString(item, "fault");
         std::string path = jsonString(item, "path");
         int times = static_cast<int>(jsonInt(item, "times", 1));
-        bool needsPath = kind == "httpStatus" || kind == "redirect" || kind == "envelopeStatus" ||
-                         kind == "body" || kind == "closeMidBody" || kind == "delay" ||
-                         kind == "hang" || kind == "dropConnection";
+        bool needsPath = kind == "httpStatus" || kind == "redirect" || kind == "envelopeStatus" || kind == "body" ||
+                         kind == "closeMidBody" || kind == "delay" || kind == "hang" || kind == "dropConnection";
         if (needsPath && path.empty()) return fail(where + " (" + kind + ") needs a path");
         if (kind == "httpStatus") {
-            httpStatus(path, static_cast<int>(jsonInt(item, "code", 500)), jsonString(item, "body"),
-                       times);
+            httpStatus(path, static_cast<int>(jsonInt(item, "code", 500)), jsonString(item, "body"), times);
         } else if (kind == "redirect") {
-            redirect(path, jsonString(item, "location"), static_cast<int>(jsonInt(item, "code", 302)),
-                     times);
+            redirect(path, jsonString(item, "location"), static_cast<int>(jsonInt(item, "code", 302)), times);
         } else if (kind == "envelopeStatus") {
-            envelopeStatus(path, static_cast<int>(jsonInt(item, "status", 1)),
-                           jsonBool(item, "withResponse"), times);
+            envelopeStatus(path, static_cast<int>(jsonInt(item, "status", 1)), jsonBool(item, "withResponse"), times);
         } else if (kind == "body") {
             body(path, jsonString(item, "text"), times);
         } else if (kind == "closeMidBody") {
@@ -235,8 +237,19 @@ bool BackendFaults::armFromJson(const json_t* list, std::string* error) {
             versions(jsonNumber(item, "gameconfigs"), jsonNumber(item, "levelconfigs"),
                      jsonNumber(item, "roomconfigs"));
         } else if (kind == "updatePrompt") {
-            updatePrompt(jsonBool(item, "required"), jsonString(item, "message"),
-                         jsonString(item, "url"), jsonString(item, "appversion"));
+            updatePrompt(jsonBool(item, "required"), jsonString(item, "message"), jsonString(item, "url"),
+                         jsonString(item, "appversion"));
+        } else if (kind == "receiptMode") {
+            const std::string mode = jsonString(item, "mode");
+            if (mode == "valid") {
+                receiptMode(ReceiptMode::Valid);
+            } else if (mode == "invalid") {
+                receiptMode(ReceiptMode::Invalid);
+            } else if (mode == "replayed") {
+                receiptMode(ReceiptMode::Replayed);
+            } else {
+                return fail(where + " (receiptMode) needs a mode of valid, invalid or replayed");
+            }
         } else if (kind == "networkTcp") {
             networkTcp(jsonBool(item, "on", true));
         } else if (kind == "xml") {

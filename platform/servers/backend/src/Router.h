@@ -24,6 +24,9 @@ enum Status : int {
     kUserMismatch = 4,
     kBadLogin = 5,
     kBadCode = 6,
+    kAlreadyClaimed = 8,      // a one-time reward granted before, or a daily cap reached
+    kBadReceipt = 9,          // a receipt whose signature does not hold, or an order id used before
+    kNotEnoughCurrency = 10,  // a purchase with game currency the player does not have
 };
 
 // A reply as the server will send it.
@@ -41,10 +44,8 @@ std::string envelope(int status, const json_t* response);
 // What a route handler sees of one request, and how it answers.
 class RouteContext {
 public:
-    RouteContext(Backend& backend, const Fields& query, const Fields& form,
-                 const Fields& pathParams, uint64_t playerId)
-        : backend_(backend), query_(query), form_(form), pathParams_(pathParams),
-          playerId_(playerId) {}
+    RouteContext(Backend& backend, const Fields& query, const Fields& form, const Fields& pathParams, uint64_t playerId)
+        : backend_(backend), query_(query), form_(form), pathParams_(pathParams), playerId_(playerId) {}
 
     Backend& backend() { return backend_; }
     // The login cookie's player; 0 without a valid login.
@@ -54,9 +55,7 @@ public:
     std::string text(const std::string& name) const;
     const std::string* queryValue(const std::string& name) const { return findField(query_, name); }
     // "/room/7/w/640": {"room", "7"}, {"w", "640"}.
-    const std::string* pathValue(const std::string& name) const {
-        return findField(pathParams_, name);
-    }
+    const std::string* pathValue(const std::string& name) const { return findField(pathParams_, name); }
     const Fields& pathParams() const { return pathParams_; }
 
     void ok(JsonPtr response = nullptr);
@@ -103,8 +102,7 @@ struct Route {
 class Router {
 public:
     void add(const RouteSpec& spec, Handler handler);
-    const Route* find(const std::string& method, const std::string& controller,
-                      const std::string& action) const;
+    const Route* find(const std::string& method, const std::string& controller, const std::string& action) const;
 
 private:
     std::map<std::tuple<std::string, std::string, std::string>, Route> routes_;

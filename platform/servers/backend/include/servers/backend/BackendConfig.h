@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "servers/Certificates.h"
+#include "servers/Crypto.h"
 #include "servers/Player.h"
 #include "servers/PlayerStore.h"
 
@@ -40,10 +41,10 @@ struct BackendConfig {
     // Where to write the test CA's certificate (the client's "gd_bundle.crt"); empty: nowhere.
     std::string caBundlePath;
 
-    bool networkTcp = false;        // "network_tcp" of the start-up reply
+    bool networkTcp = false;          // "network_tcp" of the start-up reply
     int64_t loginIdleSeconds = 1800;  // a login cookie unused this long is forgotten
     int64_t transferCodeMinutes = 30;
-    int workerThreads = 8;          // request threads kept ready (held replies occupy one each)
+    int workerThreads = 8;  // request threads kept ready (held replies occupy one each)
     // Limits for hostile clients: threads grow with the connections up to maxWorkerThreads; a
     // connection must bring its whole request within requestTimeoutMs however slowly it sends;
     // a request head over maxHeaderBytes is answered 431; beyond maxConnections open at once a
@@ -57,6 +58,10 @@ struct BackendConfig {
     // addresses begin with "http://"): -1 off, 0 a free port, else that port. Room packs, music
     // and the actions are never served over it.
     int plainImagesPort = -1;
+
+    // The store's receipt signing key (the Java side signs its receipts with its private part):
+    // "purchasecashitem" verifies each receipt's signature with it. Null: no receipt verifies.
+    std::shared_ptr<KeyPair> receiptKey;
 
     GameData newPlayer = defaultNewPlayer();
     std::vector<FacebookUser> facebookUsers;

@@ -25,14 +25,11 @@ public:
     static constexpr int kPersistent = FaultRegistry::kPersistent;
 
     // HTTP status code with the given body ("" for none) instead of the route's reply.
-    void httpStatus(const std::string& path, int code, const std::string& body = "",
-                    int times = 1);
+    void httpStatus(const std::string& path, int code, const std::string& body = "", int times = 1);
     // A redirect to location (a path on this server or a whole URL).
-    void redirect(const std::string& path, const std::string& location, int code = 302,
-                  int times = 1);
+    void redirect(const std::string& path, const std::string& location, int code = 302, int times = 1);
     // HTTP 200 with {"status": status} and, when asked, an empty "response" object.
-    void envelopeStatus(const std::string& path, int status, bool withResponse = false,
-                        int times = 1);
+    void envelopeStatus(const std::string& path, int status, bool withResponse = false, int times = 1);
     // HTTP 200 with exactly this body (not JSON, truncated JSON, wrong types ...).
     void body(const std::string& path, const std::string& text, int times = 1);
     // The full Content-Length is announced, half the body is sent, the connection is closed.
@@ -56,6 +53,11 @@ public:
     // Requests without a valid login get HTTP 401 (empty body) instead of status 2.
     void rejectLoginsWith401(bool on = true);
 
+    // How "purchasecashitem" judges receipts: Valid checks the signature and the order id;
+    // Invalid refuses every receipt as badly signed; Replayed refuses every order id as used.
+    enum class ReceiptMode { Valid, Invalid, Replayed };
+    void receiptMode(ReceiptMode mode);
+
     // Start-up reply contents.
     void versions(double gameConfig, double levelConfig, double roomConfig);
     void updatePrompt(bool required, const std::string& message, const std::string& url,
@@ -70,7 +72,8 @@ public:
     // Arms the faults of a JSON list: objects with "fault" (a member name above) and its
     // arguments by name ("path", "code", "body", "location", "status", "withResponse", "text",
     // "ms", "times", "on", "gameconfigs", "levelconfigs", "roomconfigs", "required", "message",
-    // "url", "appversion", "file", "room", "bytesBase64").
+    // "url", "appversion", "file", "room", "bytesBase64", "mode": "valid", "invalid" or
+    // "replayed" for receiptMode).
     bool armFromJson(const json_t* list, std::string* error);
 
     // ---- read by the server ----
@@ -90,6 +93,7 @@ public:
     std::optional<std::string> xmlOverride(const std::string& file) const;
     std::optional<std::string> zipOverride(int64_t roomId) const;
     uint64_t hangGeneration() const;
+    ReceiptMode receiptModeNow() const;
 
     // The server's hooks for the members that act on it at once.
     void setHooks(std::function<void()> expireLogins, std::function<void()> wake);
@@ -105,6 +109,7 @@ private:
     std::map<std::string, std::string> xml_;
     std::map<int64_t, std::string> zip_;
     uint64_t hangGeneration_ = 0;
+    ReceiptMode receiptMode_ = ReceiptMode::Valid;
     std::function<void()> expireHook_;
     std::function<void()> wakeHook_;
 };
