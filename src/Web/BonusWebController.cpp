@@ -1,21 +1,8 @@
 #include "Web/BonusWebController.h"
 
 #include "Data/User.h"
+#include "Web/WebReplyValues.h"
 #include "Web/WebSettings.h"
-
-namespace {
-
-int intOf(json_t* object, const char* key) {
-    json_t* value = json_object_get(object, key);
-    return json_is_integer(value) ? static_cast<int>(json_integer_value(value)) : 0;
-}
-
-int64_t int64Of(json_t* object, const char* key) {
-    json_t* value = json_object_get(object, key);
-    return json_is_integer(value) ? static_cast<int64_t>(json_integer_value(value)) : 0;
-}
-
-}  // namespace
 
 BonusWebController* BonusWebController::create() {
     auto* controller = new BonusWebController();
@@ -93,14 +80,14 @@ void BonusWebController::processDailyInfo(const Reply& reply) {
 void BonusWebController::processReward(const Reply& reply, const char* reason) {
     const bool object = reply.ok() && json_is_object(reply.json);
     if (object) User::getCurrentUser()->overwriteGameData(json_object_get(reply.json, "gamedata"), reason);
-    reply.answer<bool, int>(reply.ok(), object ? intOf(reply.json, "bonus") : 0);
+    reply.answer<bool, int>(reply.ok(), object ? webreply::intOf(reply.json, "bonus") : 0);
 }
 
 void BonusWebController::processVideoAdReward(const Reply& reply) {
     const bool object = reply.ok() && json_is_object(reply.json);
     if (object) User::getCurrentUser()->overwriteGameData(json_object_get(reply.json, "gamedata"), "reward_video_ad");
     json_t* reward = object ? json_object_get(reply.json, "reward") : nullptr;
-    reply.answer<bool, int, const char*>(reply.ok(), object ? intOf(reply.json, "quantity") : 0,
+    reply.answer<bool, int, const char*>(reply.ok(), object ? webreply::intOf(reply.json, "quantity") : 0,
                                          json_is_string(reward) ? json_string_value(reward) : nullptr);
 }
 
@@ -112,9 +99,9 @@ void BonusWebController::processSuperDailyBonus(const Reply& reply) {
         if (gamedata) user->overwriteGameData(gamedata, "newuser_promo");
         json_t* superBonus = json_object_get(reply.json, "superbonus");
         if (superBonus) {
-            bonus.endTime = int64Of(superBonus, "endtime");
-            bonus.claimTime = int64Of(superBonus, "claimtime");
-            bonus.diamondAmount = intOf(superBonus, "diamond");
+            bonus.endTime = webreply::int64Of(superBonus, "endtime");
+            bonus.claimTime = webreply::int64Of(superBonus, "claimtime");
+            bonus.diamondAmount = webreply::intOf(superBonus, "diamond");
             user->setSuperDailyBonus(bonus);
             user->saveFile();
         }

@@ -5,17 +5,9 @@
 
 #include "Data/User.h"
 #include "Lobby/DailyChallengeInfo.h"
+#include "Web/WebReplyValues.h"
 #include "engine/Dictionary.h"
 #include "engine/Values.h"
-
-namespace {
-
-int intOf(json_t* object, const char* key) {
-    json_t* value = json_object_get(object, key);
-    return json_is_integer(value) ? static_cast<int>(json_integer_value(value)) : 0;
-}
-
-}  // namespace
 
 DailyChallengeInfo* DailyChallengeWebController::parseDailyChallenge(json_t* response) {
     if (!json_is_object(response)) return nullptr;
@@ -46,8 +38,8 @@ DailyChallengeInfo* DailyChallengeWebController::parseDailyChallenge(json_t* res
         json_t* element;
         json_array_foreach(tasks, i, element) {
             if (!json_is_object(element)) continue;
-            DailyChallengeTask* task =
-                DailyChallengeTask::create(intOf(element, "id"), intOf(element, "target"), intOf(element, "count"));
+            DailyChallengeTask* task = DailyChallengeTask::create(
+                webreply::intOf(element, "id"), webreply::intOf(element, "target"), webreply::intOf(element, "count"));
             if (task) byKind->setObject(task, task->getTaskID());
         }
         if (byKind->count() > 0) info->tasks = byKind;

@@ -7,18 +7,9 @@
 #include "Data/User.h"
 #include "Platform/AppStoreInterface.h"
 #include "Shop/PurchaseManager.h"
+#include "Web/WebReplyValues.h"
 
 namespace {
-
-int32_t intOf(json_t* object, const char* key) {
-    json_t* value = json_object_get(object, key);
-    return json_is_integer(value) ? static_cast<int32_t>(json_integer_value(value)) : 0;
-}
-
-int64_t int64Of(json_t* object, const char* key) {
-    json_t* value = json_object_get(object, key);
-    return json_is_integer(value) ? static_cast<int64_t>(json_integer_value(value)) : 0;
-}
 
 void addIfSet(engine::HttpRequest* request, const char* name, const std::string& value) {
     if (!value.empty()) WebRequestFields::addPostData(request, name, value);
@@ -97,13 +88,13 @@ PurchaseWebController::PurchaseInfo* PurchaseWebController::parsePurchaseInfo(js
     info->response = response;
     json_t* sku = json_object_get(data, "sku");
     if (json_is_string(sku)) info->sku = json_string_value(sku);
-    info->coin = intOf(data, "coin");
-    info->diamond = intOf(data, "diamond");
-    info->ruby = intOf(data, "ruby");
-    info->spin = intOf(data, "spin");
-    info->scissor = intOf(data, "scissor");
-    info->cost = intOf(data, "cost");
-    info->rubyCost = intOf(data, "rubycost");
+    info->coin = webreply::intOf(data, "coin");
+    info->diamond = webreply::intOf(data, "diamond");
+    info->ruby = webreply::intOf(data, "ruby");
+    info->spin = webreply::intOf(data, "spin");
+    info->scissor = webreply::intOf(data, "scissor");
+    info->cost = webreply::intOf(data, "cost");
+    info->rubyCost = webreply::intOf(data, "rubycost");
     info->noCost = info->cost == 0 && info->rubyCost == 0;
     json_t* boosts = json_object_get(data, "boost");
     if (json_is_array(boosts) && json_array_size(boosts) == PurchaseInfo::kNumBoosts) {
@@ -117,9 +108,9 @@ PurchaseWebController::PurchaseInfo* PurchaseWebController::parsePurchaseInfo(js
     json_t* superBonus = json_object_get(data, "superbonus");
     if (!superBonus) superBonus = json_object_get(response, "superbonus");
     if (json_is_object(superBonus)) {
-        info->superBonusEndTime = int64Of(superBonus, "endtime");
-        info->superBonusClaimTime = int64Of(superBonus, "claimtime");
-        info->superBonusDiamond = intOf(superBonus, "diamond");
+        info->superBonusEndTime = webreply::int64Of(superBonus, "endtime");
+        info->superBonusClaimTime = webreply::int64Of(superBonus, "claimtime");
+        info->superBonusDiamond = webreply::intOf(superBonus, "diamond");
     }
     return info;
 }
