@@ -82,12 +82,18 @@ void ProbeController2::processProbe(int status, json_t* json, engine::Object* ta
     handler.call<bool, json_t*, int>(target, status == 0, json, status);
 }
 
+std::shared_ptr<servers::KeyPair> receiptKey() {
+    static const std::shared_ptr<servers::KeyPair> key = servers::KeyPair::generate(servers::KeyPair::Type::Rsa2048);
+    return key;
+}
+
 void WebBackendTest::SetUp() {
     EngineTest::SetUp();
     engine::EngineFileUtils::getInstance()->setWriteablePathOverride(dir.path() + "/");
     secret = servers::randomHex(16);
     config.webApiSecret = secret;
     config.caBundlePath = dir.file("gd_bundle.crt");
+    config.receiptKey = receiptKey();
     server = std::make_unique<servers::backend::BackendServer>(config);
     ASSERT_TRUE(server->start()) << server->lastError();
     ASSERT_TRUE(dir.exists("gd_bundle.crt"));

@@ -13,6 +13,7 @@
 #include "Web/WebControllerBase2.h"
 #include "engine/HttpRequest.h"
 #include "engine/testing/EngineTest.h"
+#include "servers/Crypto.h"
 #include "servers/backend/BackendServer.h"
 #include "testsupport/TempDir.h"
 
@@ -89,6 +90,10 @@ private:
     explicit ProbeController2(std::string name) : name_(std::move(name)) {}
     std::string name_;
 };
+
+// The store's receipt key of this test program (the backend verifies receipts with it; tests sign
+// their receipts with it as the Java side would).
+std::shared_ptr<servers::KeyPair> receiptKey();
 
 // The backend stand-in on 127.0.0.1 (free port) over HTTPS, its CA installed as the writable
 // folder's "gd_bundle.crt" and as the HTTP client's CA file, the web settings pointing at it;
