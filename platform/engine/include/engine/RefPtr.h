@@ -45,7 +45,7 @@ public:
     ~RefPtr() { releaseObject(object_); }
 
     RefPtr& operator=(const RefPtr& other) {
-        reset(other.object_);
+        if (this != &other) reset(other.object_);
         return *this;
     }
     RefPtr& operator=(RefPtr&& other) noexcept {
@@ -122,17 +122,13 @@ public:
     using value_type = T*;
     using difference_type = typename std::iterator_traits<Base>::difference_type;
     using reference = T*;
-    struct pointer {
-        T* object;
-        T* const* operator->() const { return &object; }
-    };
+    using pointer = void;  // the elements are pointers already: no operator->
 
     RawPointerIterator() = default;
     explicit RawPointerIterator(Base base) : base_(base) {}
 
     T* operator*() const { return base_->get(); }
     T* operator[](difference_type n) const { return base_[n].get(); }
-    pointer operator->() const { return pointer{base_->get()}; }
 
     RawPointerIterator& operator++() {
         ++base_;
