@@ -40,8 +40,8 @@ ProbeController* ProbeController::create(const std::string& name) {
     return controller;
 }
 
-void ProbeController::send(const std::string& action, engine::HttpRequest::Type type,
-                           const Fields& form, Caller* caller, const Fields& params) {
+void ProbeController::send(const std::string& action, engine::HttpRequest::Type type, const Fields& form,
+                           Caller* caller, const Fields& params) {
     engine::HttpRequest* request = newActionRequest(action.c_str(), type);
     prepareHttpRequestInternalData(request, caller, caller ? &Caller::onReply : nullptr, nullptr);
     for (const auto& param : params) setURLParam(request, param.first.c_str(), param.second.c_str());
@@ -50,8 +50,7 @@ void ProbeController::send(const std::string& action, engine::HttpRequest::Type 
 }
 
 void ProbeController::sendFireAndForget(const std::string& action, const Fields& form) {
-    engine::HttpRequest* request =
-        newFireAndForgetRequest(action.c_str(), engine::HttpRequest::Type::Post);
+    engine::HttpRequest* request = newFireAndForgetRequest(action.c_str(), engine::HttpRequest::Type::Post);
     for (const auto& field : form) addPostData(request, field.first.c_str(), field.second);
     WebControllerBase::send(request);
 }
@@ -68,16 +67,14 @@ ProbeController2* ProbeController2::create(const std::string& name) {
     return controller;
 }
 
-void ProbeController2::send(const std::string& action, engine::HttpRequest::Type type,
-                            Caller* caller) {
+void ProbeController2::send(const std::string& action, engine::HttpRequest::Type type, Caller* caller) {
     engine::HttpRequest* request = newRequest(action.c_str(), type, true);
-    registerCallback(request, process(&ProbeController2::processProbe), caller,
-                     caller ? &Caller::onReply : nullptr, nullptr);
+    registerCallback(request, process(&ProbeController2::processProbe), caller, caller ? &Caller::onReply : nullptr,
+                     nullptr);
     WebControllerBase2::send(request);
 }
 
-void ProbeController2::processProbe(int status, json_t* json, engine::Object* target,
-                                    WebHandler handler, void*) {
+void ProbeController2::processProbe(int status, json_t* json, engine::Object* target, WebHandler handler, void*) {
     ++processed;
     handler.call<bool, json_t*, int>(target, status == 0, json, status);
 }
@@ -115,14 +112,12 @@ Caller* WebBackendTest::caller(const std::string& name) {
     return callers.back();
 }
 
-void WebBackendTest::send(const std::string& controller, const std::string& action,
-                          engine::HttpRequest::Type type, const Fields& form,
-                          const Fields& params) {
+void WebBackendTest::send(const std::string& controller, const std::string& action, engine::HttpRequest::Type type,
+                          const Fields& form, const Fields& params) {
     ProbeController::create(controller)->send(action, type, form, caller(action), params);
 }
 
-bool WebBackendTest::runUntil(const std::function<bool()>& done,
-                              std::chrono::milliseconds limit) {
+bool WebBackendTest::runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     // Game time moves only by the frames that hand the replies out: wait for the HTTP worker to
     // finish a reply, then run the one frame that delivers it.
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -144,8 +139,7 @@ void WebBackendTest::waitForAnswers(size_t count) {
 void WebBackendTest::createAccount() {
     size_t before = answers.size();
     post("account", "create",
-         {{"playername", "Ann"}, {"advertiseid", "ad-1"}, {"secret", secret},
-          {"timezone", "UTC"}});
+         {{"playername", "Ann"}, {"advertiseid", "ad-1"}, {"secret", secret}, {"timezone", "UTC"}});
     waitForAnswers(before + 1);
     const Answer& answer = answers.back();
     ASSERT_TRUE(answer.ok) << answer.json;

@@ -60,8 +60,8 @@ public:
     const char* controllerName() const override { return name_.c_str(); }
 
     // An action with raw form fields and URL parameters, answered to caller (none: null).
-    void send(const std::string& action, engine::HttpRequest::Type type, const Fields& form,
-              Caller* caller, const Fields& params = {});
+    void send(const std::string& action, engine::HttpRequest::Type type, const Fields& form, Caller* caller,
+              const Fields& params = {});
     void sendFireAndForget(const std::string& action, const Fields& form);
 
     static int destroyed;
@@ -81,8 +81,7 @@ public:
     static ProbeController2* create(const std::string& name);
     const char* controllerName() const override { return name_.c_str(); }
     void send(const std::string& action, engine::HttpRequest::Type type, Caller* caller);
-    void processProbe(int status, json_t* json, engine::Object* target, WebHandler handler,
-                      void* userData);
+    void processProbe(int status, json_t* json, engine::Object* target, WebHandler handler, void* userData);
 
     static int processed;
 
@@ -106,21 +105,18 @@ protected:
     // A caller the fixture owns (released at the end of the test).
     Caller* caller(const std::string& name = "caller");
     // Sends one action through a fresh controller, answered to a fresh caller.
-    void send(const std::string& controller, const std::string& action,
-              engine::HttpRequest::Type type, const Fields& form = {},
-              const Fields& params = {});
+    void send(const std::string& controller, const std::string& action, engine::HttpRequest::Type type,
+              const Fields& form = {}, const Fields& params = {});
     void post(const std::string& controller, const std::string& action, const Fields& form = {}) {
         send(controller, action, engine::HttpRequest::Type::Post, form);
     }
-    void get(const std::string& controller, const std::string& action,
-             const Fields& params = {}) {
+    void get(const std::string& controller, const std::string& action, const Fields& params = {}) {
         send(controller, action, engine::HttpRequest::Type::Get, {}, params);
     }
 
     // Until done(): waits (at most `limit` in all) for the HTTP worker's next reply, then runs the
     // one frame that hands it out. False when the limit passes first.
-    bool runUntil(const std::function<bool()>& done,
-                  std::chrono::milliseconds limit = std::chrono::seconds(10));
+    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Runs frames until count answers have arrived.
     void waitForAnswers(size_t count);
 
