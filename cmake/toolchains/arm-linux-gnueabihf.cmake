@@ -21,8 +21,10 @@ set(CMAKE_IGNORE_PATH /usr/lib/x86_64-linux-gnu /lib/x86_64-linux-gnu)
 # Large-file offsets: without them a 32-bit readdir under emulation on ext4 fails with EOVERFLOW
 # (64-bit directory cookies). time_t stays 32-bit, as on the phone: the system holds its times in
 # 64 bits itself.
-set(CMAKE_C_FLAGS_INIT "-D_FILE_OFFSET_BITS=64")
-set(CMAKE_CXX_FLAGS_INIT "-D_FILE_OFFSET_BITS=64")
+# -Wno-psabi: gcc notes on every std::vector and initializer_list argument that their passing
+# changed in gcc 7.1; the whole build uses one compiler, so the note says nothing here.
+set(CMAKE_C_FLAGS_INIT "-D_FILE_OFFSET_BITS=64 -Wno-psabi")
+set(CMAKE_CXX_FLAGS_INIT "-D_FILE_OFFSET_BITS=64 -Wno-psabi")
 
 # The emulator's library prefix is / (the armhf libc the development packages bring, found in
 # /lib/${BINGO_TARGET_TRIPLET}). The cross loader under /usr/${BINGO_TARGET_TRIPLET} is older than
