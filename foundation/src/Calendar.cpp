@@ -13,7 +13,7 @@ int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0
 int64_t daysFromCivil(int64_t year, int64_t month, int64_t day) {
     year -= month <= 2;
     const int64_t era = floorDiv(year, 400);
-    const int64_t yoe = year - era * 400;                                   // 0 to 399
+    const int64_t yoe = year - era * 400;                                          // 0 to 399
     const int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;  // from 1 March
     const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + doe - 719468;
@@ -26,10 +26,10 @@ CivilTime utcCivilTime(int64_t seconds) {
     // Civil date from days (counted from 1 March of year 0 in 400-year eras).
     const int64_t z = days + 719468;
     const int64_t era = floorDiv(z, 146097);
-    const int64_t doe = z - era * 146097;                                   // 0 to 146096
+    const int64_t doe = z - era * 146097;                                       // 0 to 146096
     const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // 0 to 399
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);            // 0 to 365
-    const int64_t mp = (5 * doy + 2) / 153;                                 // 0 (March) to 11
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);                // 0 to 365
+    const int64_t mp = (5 * doy + 2) / 153;                                     // 0 (March) to 11
     const int64_t month = mp < 10 ? mp + 3 : mp - 9;
 
     CivilTime c;

@@ -69,8 +69,8 @@ bool runFolder(const std::string& path, int& count) {
 
 int main(int argc, char** argv) {
     int count = 0;
-    const std::vector<std::string> fixed = {"", std::string(1, '\0'), "{", "<", "PK\x03\x04",
-                                            std::string(4096, '\xff')};
+    const std::vector<std::string> fixed = {"",  std::string(1, '\0'), "{",
+                                            "<", "PK\x03\x04",         std::string(4096, '\xff')};
     for (const auto& input : fixed) {
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.data()), input.size());
         ++count;
