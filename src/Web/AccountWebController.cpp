@@ -1,5 +1,29 @@
 #include "Web/AccountWebController.h"
 
+#include "Data/User.h"
+#include "Platform/android/Appsflyer.h"
+#include "Platform/android/PlatformSettings.h"
+#include "Web/WebSettings.h"
+#include "engine/NotificationCenter.h"
+
+namespace {
+
+const char* textOf(json_t* object, const char* key) {
+    json_t* value = json_object_get(object, key);
+    return json_is_string(value) ? json_string_value(value) : nullptr;
+}
+
+json_int_t integerOf(json_t* object, const char* key) {
+    json_t* value = json_object_get(object, key);
+    return json_is_integer(value) ? json_integer_value(value) : 0;
+}
+
+std::string decimal(uint64_t accountId) { return std::to_string(static_cast<long long>(accountId)); }
+
+bool isSet(const char* text) { return text && *text; }
+
+}  // namespace
+
 AccountWebController::AccountInfo* AccountWebController::AccountInfo::create() {
     auto* info = new AccountInfo();
     info->autorelease();
@@ -9,16 +33,154 @@ AccountWebController::AccountInfo* AccountWebController::AccountInfo::create() {
 AccountWebController::AccountInfo* AccountWebController::AccountInfo::createFromResponse(json_t* response) {
     if (!json_is_object(response)) return nullptr;
     AccountInfo* info = create();
-    json_t* value = json_object_get(response, "id");
-    if (json_is_integer(value)) info->id = static_cast<uint64_t>(json_integer_value(value));
-    value = json_object_get(response, "device");
-    if (json_is_integer(value)) info->device = static_cast<int32_t>(json_integer_value(value));
-    value = json_object_get(response, "datecreated");
-    if (json_is_integer(value)) info->dateCreated = static_cast<int32_t>(json_integer_value(value));
+    info->id = static_cast<uint64_t>(integerOf(response, "id"));
+    info->device = static_cast<int32_t>(integerOf(response, "device"));
+    info->dateCreated = static_cast<int32_t>(integerOf(response, "datecreated"));
     info->response = response;
-    value = json_object_get(response, "pass");
-    if (json_is_string(value)) info->pass = json_string_value(value);
-    value = json_object_get(response, "displayname");
-    if (json_is_string(value)) info->displayName = json_string_value(value);
+    if (const char* pass = textOf(response, "pass")) info->pass = pass;
+    if (const char* name = textOf(response, "displayname")) info->displayName = name;
     return info;
+}
+
+AccountWebController::AccountInfo_Short* AccountWebController::AccountInfo_Short::createFromObject(json_t* account) {
+    if (!json_is_object(account)) return nullptr;
+    auto* info = new AccountInfo_Short();
+    info->autorelease();
+    info->id = static_cast<int64_t>(integerOf(account, "id"));
+    if (const char* pass = textOf(account, "pass")) info->pass = pass;
+    if (const char* name = textOf(account, "displayname")) info->displayName = name;
+    info->level = static_cast<int32_t>(integerOf(account, "level"));
+    return info;
+}
+
+AccountWebController* AccountWebController::create() {
+    auto* controller = new AccountWebController();
+    controller->autorelease();
+    return controller;
+}
+
+engine::HttpRequest* AccountWebController::newAction(const char* action, engine::Object* target, WebHandler handler) {
+    engine::HttpRequest* request = create()->newActionRequest(action, engine::HttpRequest::Type::Post);
+    prepareHttpRequestInternalData(request, target, handler, nullptr);
+    return request;
+}
+
+void AccountWebController::Login(uint64_t accountId, const char* accessToken, int device, bool purchaseSync,
+                                 engine::Object* target, WebHandler handler) {
+    engine::HttpRequest* request = newAction("login", target, handler);
+    if (isSet(accessToken)) addPostData(request, "accesstoken", accessToken);
+    if (purchaseSync) addPostData(request, "purchasesync", "1");
+    addPostData(request, "userid", decimal(accountId));
+    addPostData(request, "device", std::to_string(device));
+    addPostData(request, "timezone", PlatformSettings::TimeZone());
+    send(request);
+}
+
+void AccountWebController::Create(const char* playerId, const char* playerName, const char* advertisingId,
+                                  engine::Object* target, WebHandler handler) {
+    engine::HttpRequest* request = newAction("create", target, handler);
+    if (isSet(playerId)) addPostData(request, "playerid", playerId);
+    if (isSet(playerName)) addPostData(request, "playername", playerName);
+    addPostData(request, "advertiseid", advertisingId);
+    addPostData(request, "secret", kWebApiSecret.get());
+    addPostData(request, "timezone", PlatformSettings::TimeZone());
+    send(request);
+}
+
+void AccountWebController::Relogin(uint64_t accountId, const char* passCode, int device, bool purchaseSync,
+                                   bool facebookLink, engine::Object* target, WebHandler handler) {
+    engine::HttpRequest* request = newAction("relogin", target, handler);
+    addPostData(request, "id", decimal(accountId));
+    addPostData(request, "pass", passCode);
+    addPostData(request, "device", std::to_string(device));
+    addPostData(request, "timezone", PlatformSettings::TimeZone());
+    if (purchaseSync) addPostData(request, "purchasesync", "1");
+    if (facebookLink) addPostData(request, "fblink", "1");
+    send(request);
+}
+
+void AccountWebController::LinkPlayerID(uint64_t accountId, const char* playerId, const char* playerName,
+                                        engine::Object* target, WebHandler handler) {
+    engine::HttpRequest* request = newAction("linkplayerid", target, handler);
+    addPostData(request, "id", decimal(accountId));
+    addPostData(request, "playerid", playerId ? playerId : "");
+    if (isSet(playerName)) addPostData(request, "playername", playerName);
+    send(request);
+}
+
+void AccountWebController::LinkAccountByCode(uint64_t accountId, engine::Object* target, WebHandler handler) {
+    engine::HttpRequest* request = newAction("linkaccountbycode", target, handler);
+    addPostData(request, "userid", decimal(accountId));
+    addPostData(request, "secret", kWebApiSecret.get());
+    send(request);
+}
+
+void AccountWebController::LoadAccountByCode(const char* code, engine::Object* target, WebHandler handler) {
+    engine::HttpRequest* request = newAction("loadaccountbycode", target, handler);
+    addPostData(request, "code", code);
+    addPostData(request, "secret", kWebApiSecret.get());
+    send(request);
+}
+
+void AccountWebController::LinkAccountByFacebook(uint64_t accountId, const char* facebookToken, const char* facebookId,
+                                                 engine::Object* target, WebHandler handler) {
+    engine::HttpRequest* request = newAction("linkaccountbyfacebook", target, handler);
+    addPostData(request, "userid", decimal(accountId));
+    addPostData(request, "secret", kWebApiSecret.get());
+    addPostData(request, "fb_token", facebookToken);
+    addPostData(request, "fb_id", facebookId);
+    send(request);
+}
+
+void AccountWebController::processReply(const std::string& tag, const Reply& reply) {
+    if (!reply.hasCaller()) return;
+    if (tag == "login" || tag == "relogin" || tag == "create") {
+        processLogin(reply);
+    } else if (tag == "linkplayerid") {
+        processLinkPlayerID(reply);
+    } else if (tag == "linkaccountbycode") {
+        processLinkAccountByCode(reply);
+    } else if (tag == "loadaccountbycode") {
+        processLoadAccountByCode(reply);
+    } else if (tag == "linkaccountbyfacebook") {
+        processLinkAccountByFacebook(reply);
+    }
+}
+
+void AccountWebController::processLogin(const Reply& reply) {
+    AccountInfo* info = AccountInfo::createFromResponse(reply.json);
+    reply.answer<bool, json_t*, AccountInfo*>(reply.ok(), reply.json, info);
+}
+
+void AccountWebController::processLinkPlayerID(const Reply& reply) {
+    reply.answer<bool, json_t*, const char*>(reply.ok(), reply.json, textOf(reply.json, "playerid"));
+}
+
+void AccountWebController::processLinkAccountByCode(const Reply& reply) {
+    reply.answer<bool, const char*, int>(reply.ok(), textOf(reply.json, "code"),
+                                         static_cast<int>(integerOf(reply.json, "expire")));
+}
+
+void AccountWebController::processLoadAccountByCode(const Reply& reply) {
+    reply.answer<bool, uint64_t, uint64_t, const char*>(
+        reply.ok(), static_cast<uint64_t>(integerOf(reply.json, "olduser")),
+        static_cast<uint64_t>(integerOf(reply.json, "newuser")), textOf(reply.json, "pass"));
+}
+
+void AccountWebController::processLinkAccountByFacebook(const Reply& reply) {
+    json_t* gamedata = json_object_get(reply.json, "gamedata");
+    if (gamedata) {
+        User* user = User::getCurrentUser();
+        const char* name = textOf(reply.json, "displayname");
+        if (name && user->getNickName() != name) user->setNickName(name);
+        if (const char* facebookId = textOf(reply.json, "fb_id")) user->setFacebookID(facebookId);
+        if (user->overwriteGameData(gamedata, "fbconnect")) {
+            engine::NotificationCenter::getInstance()->postNotification("BingoNotification_FirstTimeFacebook");
+            Appsflyer::trackEvent("fv_facebook_connected");
+        }
+        reply.answer<bool, AccountInfo_Short*>(reply.ok(), nullptr);
+        return;
+    }
+    AccountInfo_Short* other = AccountInfo_Short::createFromObject(json_object_get(reply.json, "account"));
+    reply.answer<bool, AccountInfo_Short*>(reply.ok(), other);
 }
