@@ -3,20 +3,13 @@
 #include "Data/User.h"
 #include "Platform/android/Appsflyer.h"
 #include "Platform/android/PlatformSettings.h"
+#include "Web/WebReplyValues.h"
 #include "Web/WebSettings.h"
 #include "engine/NotificationCenter.h"
 
 namespace {
 
-const char* textOf(json_t* object, const char* key) {
-    json_t* value = json_object_get(object, key);
-    return json_is_string(value) ? json_string_value(value) : nullptr;
-}
-
-json_int_t integerOf(json_t* object, const char* key) {
-    json_t* value = json_object_get(object, key);
-    return json_is_integer(value) ? json_integer_value(value) : 0;
-}
+using webreply::textOf;
 
 std::string decimal(uint64_t accountId) { return std::to_string(static_cast<long long>(accountId)); }
 
@@ -33,9 +26,9 @@ AccountWebController::AccountInfo* AccountWebController::AccountInfo::create() {
 AccountWebController::AccountInfo* AccountWebController::AccountInfo::createFromResponse(json_t* response) {
     if (!json_is_object(response)) return nullptr;
     AccountInfo* info = create();
-    info->id = static_cast<uint64_t>(integerOf(response, "id"));
-    info->device = static_cast<int32_t>(integerOf(response, "device"));
-    info->dateCreated = static_cast<int32_t>(integerOf(response, "datecreated"));
+    info->id = static_cast<uint64_t>(webreply::int64Of(response, "id"));
+    info->device = static_cast<int32_t>(webreply::int64Of(response, "device"));
+    info->dateCreated = static_cast<int32_t>(webreply::int64Of(response, "datecreated"));
     info->response = response;
     if (const char* pass = textOf(response, "pass")) info->pass = pass;
     if (const char* name = textOf(response, "displayname")) info->displayName = name;
@@ -46,10 +39,10 @@ AccountWebController::AccountInfo_Short* AccountWebController::AccountInfo_Short
     if (!json_is_object(account)) return nullptr;
     auto* info = new AccountInfo_Short();
     info->autorelease();
-    info->id = static_cast<int64_t>(integerOf(account, "id"));
+    info->id = static_cast<int64_t>(webreply::int64Of(account, "id"));
     if (const char* pass = textOf(account, "pass")) info->pass = pass;
     if (const char* name = textOf(account, "displayname")) info->displayName = name;
-    info->level = static_cast<int32_t>(integerOf(account, "level"));
+    info->level = static_cast<int32_t>(webreply::int64Of(account, "level"));
     return info;
 }
 
@@ -158,13 +151,13 @@ void AccountWebController::processLinkPlayerID(const Reply& reply) {
 
 void AccountWebController::processLinkAccountByCode(const Reply& reply) {
     reply.answer<bool, const char*, int>(reply.ok(), textOf(reply.json, "code"),
-                                         static_cast<int>(integerOf(reply.json, "expire")));
+                                         static_cast<int>(webreply::int64Of(reply.json, "expire")));
 }
 
 void AccountWebController::processLoadAccountByCode(const Reply& reply) {
     reply.answer<bool, uint64_t, uint64_t, const char*>(
-        reply.ok(), static_cast<uint64_t>(integerOf(reply.json, "olduser")),
-        static_cast<uint64_t>(integerOf(reply.json, "newuser")), textOf(reply.json, "pass"));
+        reply.ok(), static_cast<uint64_t>(webreply::int64Of(reply.json, "olduser")),
+        static_cast<uint64_t>(webreply::int64Of(reply.json, "newuser")), textOf(reply.json, "pass"));
 }
 
 void AccountWebController::processLinkAccountByFacebook(const Reply& reply) {
