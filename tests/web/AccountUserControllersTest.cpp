@@ -10,6 +10,7 @@
 
 #include "App/HttpUtils.h"
 #include "App/LoginManager.h"
+#include "ControllerRequestTest.h"
 #include "Data/User.h"
 #include "Data/UserData.h"
 #include "Platform/android/PlatformSettings.h"
@@ -25,14 +26,10 @@
 #include "engine/RefPtr.h"
 #include "engine/Values.h"
 #include "engine/standin/Log.h"
-#include "engine/testing/EngineTest.h"
-#include "testsupport/TempDir.h"
 
 namespace {
 
 using engine::HttpRequest;
-
-const char* const kSecret = "0123456789abcdef0123456789abcdef";
 
 // What a caller heard, one line per callback.
 class Listener : public engine::Object {
@@ -71,66 +68,34 @@ private:
     static std::string text(const char* value) { return value ? value : "null"; }
 };
 
-std::string bodyOf(const HttpRequest* request) {
-    return std::string(request->getRequestData(), request->getRequestDataSize());
-}
-
 engine::Array* texts(const std::vector<std::string>& values) {
     engine::Array* array = engine::Array::create();
     for (const std::string& value : values) array->addObject(engine::String::create(value));
     return array;
 }
 
-class AccountUserControllersTest : public engine::testing::EngineTest {
+class AccountUserControllersTest : public webtest::ControllerRequestTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        engine::EngineFileUtils::getInstance()->setWriteablePathOverride(dir.path() + "/");
-        kWebServerHost.set("backend.test");
-        kWebApiSecret.set(kSecret);
-        webframe::setSendHookForTesting([this](HttpRequest* request) { sent.emplace_back(request); });
+        ControllerRequestTest::SetUp();
         listener = engine::RefPtr<Listener>::adopt(new Listener());
         timezone = HttpUtils::urlencode(PlatformSettings::TimeZone());
     }
     void TearDown() override {
         engine::NotificationCenter::getInstance()->removeAllObservers(listener.get());
-        webframe::setSendHookForTesting(nullptr);
-        sent.clear();
         listener = nullptr;
-        kWebServerHost.reset();
-        kWebApiSecret.reset();
-        User::purgeForTests();
-        UserData::purgeForTests();
-        EngineTest::TearDown();
+        ControllerRequestTest::TearDown();
     }
 
-    // "METHOD url body" of the last request sent, with "{tz}" for the encoded time zone.
-    std::string lastRequest() const {
-        if (sent.empty()) return "(none)";
-        const HttpRequest* request = sent.back().get();
-        std::string body = bodyOf(request);
+    // The last request sent, with "{tz}" for the encoded time zone.
+    std::string lastRequestWithZone() const {
+        std::string request = lastRequest();
         const std::string zone = "timezone=" + timezone;
-        const size_t at = body.find(zone);
-        if (at != std::string::npos) body.replace(at, zone.size(), "timezone={tz}");
-        return std::string(request->getRequestType() == HttpRequest::Type::Get ? "GET " : "POST ") + request->getUrl() +
-               " " + body;
+        const size_t at = request.find(zone);
+        if (at != std::string::npos) request.replace(at, zone.size(), "timezone={tz}");
+        return request;
     }
 
-    // Answers the last request sent with a body, as the client would.
-    void reply(int httpCode, const std::string& body) {
-        ASSERT_FALSE(sent.empty());
-        HttpRequest* request = sent.back().get();
-        auto response = engine::RefPtr<engine::HttpResponse>::adopt(new engine::HttpResponse(request));
-        response->getResponseData()->assign(body.begin(), body.end());
-        response->setResponseCode(httpCode);
-        response->setSucceed(httpCode == 200);
-        ASSERT_NE(request->getTarget(), nullptr);
-        (request->getTarget()->*request->getHandler())(nullptr, response.get());
-        engine::testing::runFrames(1);
-    }
-
-    testsupport::TempDir dir{"web-account"};
-    std::vector<engine::RefPtr<HttpRequest>> sent;
     engine::RefPtr<Listener> listener;
     std::string timezone;
 };
@@ -205,7 +170,7 @@ TEST_F(AccountUserControllersTest, EveryActionSendsItsFieldsInOrderWithEveryValu
         const size_t before = sent.size();
         c.send();
         ASSERT_EQ(sent.size(), before + 1) << c.name;
-        EXPECT_EQ(lastRequest(), c.expected) << c.name;
+        EXPECT_EQ(lastRequestWithZone(), c.expected) << c.name;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "App/LoginManager.h"
+#include "ControllerRequestTest.h"
 #include "Data/ABTest.h"
 #include "Data/GameConfigs.h"
 #include "Data/User.h"
@@ -67,61 +68,19 @@ private:
     static std::string flag(bool ok) { return ok ? "T" : "F"; }
 };
 
-std::string bodyOf(const HttpRequest* request) {
-    return std::string(request->getRequestData(), request->getRequestDataSize());
-}
-
-const char* methodOf(const HttpRequest* request) {
-    return request->getRequestType() == HttpRequest::Type::Get ? "GET" : "POST";
-}
-
-class RewardControllersTest : public engine::testing::EngineTest {
+class RewardControllersTest : public webtest::ControllerRequestTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        engine::EngineFileUtils::getInstance()->setWriteablePathOverride(dir.path() + "/");
-        kWebServerHost.set("backend.test");
-        kWebApiSecret.set("0123456789abcdef0123456789abcdef");
-        webframe::setSendHookForTesting([this](HttpRequest* request) { sent.emplace_back(request); });
+        ControllerRequestTest::SetUp();
         listener = engine::RefPtr<Listener>::adopt(new Listener());
     }
     void TearDown() override {
-        webframe::setSendHookForTesting(nullptr);
-        sent.clear();
         listener = nullptr;
-        kWebServerHost.reset();
-        kWebApiSecret.reset();
-        User::purgeForTests();
-        GameConfigs::purgeForTests();
-        UserData::purgeForTests();
-        EngineTest::TearDown();
-    }
-
-    // "METHOD url body" of the last request sent.
-    std::string lastRequest() const {
-        if (sent.empty()) return "(none)";
-        const HttpRequest* request = sent.back().get();
-        return std::string(methodOf(request)) + " " + request->getUrl() + " " + bodyOf(request);
-    }
-
-    // Answers a request (the last one sent unless given) with an HTTP status and a body, as the
-    // client would.
-    void reply(int httpCode, const std::string& body, HttpRequest* request = nullptr) {
-        ASSERT_FALSE(sent.empty());
-        if (!request) request = sent.back().get();
-        auto response = engine::RefPtr<engine::HttpResponse>::adopt(new engine::HttpResponse(request));
-        response->getResponseData()->assign(body.begin(), body.end());
-        response->setResponseCode(httpCode);
-        response->setSucceed(httpCode == 200);
-        ASSERT_NE(request->getTarget(), nullptr);
-        (request->getTarget()->*request->getHandler())(nullptr, response.get());
-        engine::testing::runFrames(1);
+        ControllerRequestTest::TearDown();
     }
 
     static int loginCalls() { return LoginManager::getInstance()->getLoginCallCount(); }
 
-    testsupport::TempDir dir{"web-rewards"};
-    std::vector<engine::RefPtr<HttpRequest>> sent;
     engine::RefPtr<Listener> listener;
     engine::LogCapture quiet;
 };
