@@ -104,7 +104,7 @@ TEST_F(AccountUserControllersTest, EveryActionSendsItsFieldsInOrderWithEveryValu
     Listener* l = listener.get();
     const std::string account = "https://backend.test/account/";
     const std::string user = "https://backend.test/user/";
-    const std::string secret = std::string("secret=") + kSecret;
+    const std::string secret = std::string("secret=") + kTestSecret;
     struct Case {
         const char* name;
         std::function<void()> send;

@@ -23,13 +23,13 @@ namespace webtest {
 // fresh temporary one; the player and the configurations are purged after each test.
 class ControllerRequestTest : public engine::testing::EngineTest {
 protected:
-    static constexpr const char* kSecret = "0123456789abcdef0123456789abcdef";
+    static constexpr const char* kTestSecret = "0123456789abcdef0123456789abcdef";
 
     void SetUp() override {
         EngineTest::SetUp();
         engine::EngineFileUtils::getInstance()->setWriteablePathOverride(dir.path() + "/");
         kWebServerHost.set("backend.test");
-        kWebApiSecret.set(kSecret);
+        kWebApiSecret.set(kTestSecret);
         webframe::setSendHookForTesting([this](engine::HttpRequest* request) { sent.emplace_back(request); });
     }
     void TearDown() override {
