@@ -28,8 +28,7 @@ struct StoredFact {
 
 TEST_F(UserRoutes, EachActionStoresWhatItSends) {
     const StoredFact facts[] = {
-        {"updateadvertisingid", "advertiseid=ad-2",
-         [](const Player& p) { return p.account.advertisingId == "ad-2"; }},
+        {"updateadvertisingid", "advertiseid=ad-2", [](const Player& p) { return p.account.advertisingId == "ad-2"; }},
         {"uploadinfo", "emails=a%40x.org%2Cb%40y.org",
          [](const Player& p) {
              return p.account.emails == std::vector<std::string>{"a@x.org", "b@y.org"};
@@ -56,9 +55,7 @@ TEST_F(UserRoutes, EachActionStoresWhatItSends) {
         {"updatetesmirdownloadclick", "",
          [](const Player& p) { return p.account.clicks.at("updatetesmirdownloadclick") == 1; }},
         {"updateandroidmigratedownloadclick", "",
-         [](const Player& p) {
-             return p.account.clicks.at("updateandroidmigratedownloadclick") == 1;
-         }},
+         [](const Player& p) { return p.account.clicks.at("updateandroidmigratedownloadclick") == 1; }},
     };
     for (const auto& fact : facts) {
         std::string body = user + (*fact.fields ? "&" : "") + fact.fields;
@@ -82,6 +79,23 @@ TEST_F(UserRoutes, RefusesOtherAccountsMissingLoginsAndUnknownConsents) {
     }
     EXPECT_TRUE(server->store().find(createdId)->consents.empty());
     EXPECT_EQ(client->get("/user/updateadvertisingid").status, 404) << "POST only";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UserRoutes, PushTokenIsStoredAndRefusedWithoutBothIds) {
+    backendtest::HttpResult reply = client->post("/notification/updatetoken", "push_id=os-1&token=t%2F1&newformat=1");
+    EXPECT_EQ(reply.envelopeStatus(), 0) << reply.body;
+    const std::optional<Player> player = server->store().find(createdId);
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->account.pushId, "os-1");
+    EXPECT_EQ(player->account.pushToken, "t/1");
+
+    reply = client->post("/notification/updatetoken", "push_id=os-2&newformat=1");
+    EXPECT_EQ(reply.envelopeStatus(), 1) << reply.body;
+    EXPECT_EQ(server->store().find(createdId)->account.pushId, "os-1");
 }
 
 }  // namespace

@@ -97,6 +97,7 @@ Backend::Backend(BackendConfig configIn)
     addBonusRoutes(router);
     addChallengeRoutes(router);
     addPurchaseRoutes(router);
+    addNotificationRoutes(router);
     addResourceRoutes(router);
 }
 

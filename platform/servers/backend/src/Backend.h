@@ -88,5 +88,6 @@ void addResourceRoutes(Router& router);
 void addBonusRoutes(Router& router);
 void addChallengeRoutes(Router& router);
 void addPurchaseRoutes(Router& router);
+void addNotificationRoutes(Router& router);
 
 }  // namespace servers::backend

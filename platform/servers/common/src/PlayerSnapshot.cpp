@@ -102,6 +102,8 @@ JsonPtr playerToJson(const Player& p) {
     setString(a, "identifier", acc.deviceIdentifier);
     setValue(a, "emails", stringList(acc.emails));
     setString(a, "appsflyerid", acc.appsflyerId);
+    setString(a, "push_id", acc.pushId);
+    setString(a, "push_token", acc.pushToken);
     setString(a, "media_source", acc.mediaSource);
     setString(a, "campaign", acc.campaign);
     JsonPtr clicks = object();
@@ -182,6 +184,8 @@ bool playerFromJson(const json_t* element, Player& p, std::string* error) {
     acc.timezone = jsonString(a, "timezone");
     acc.deviceIdentifier = jsonString(a, "identifier");
     acc.emails = readStrings(jsonArray(a, "emails"));
+    acc.pushId = jsonString(a, "push_id");
+    acc.pushToken = jsonString(a, "push_token");
     acc.appsflyerId = jsonString(a, "appsflyerid");
     acc.mediaSource = jsonString(a, "media_source");
     acc.campaign = jsonString(a, "campaign");

@@ -69,7 +69,7 @@ void clean(std::vector<FriendEntry>& entries) {
 void PlayerStore::cleanTexts(Player& p) {
     Account& a = p.account;
     for (std::string* text : {&a.passCode, &a.displayName, &a.facebookId, &a.platformPlayerId, &a.advertisingId,
-                              &a.timezone, &a.deviceIdentifier, &a.appsflyerId, &a.mediaSource, &a.campaign,
+                              &a.timezone, &a.deviceIdentifier, &a.appsflyerId, &a.mediaSource, &a.campaign, &a.pushId, &a.pushToken,
                               &p.boostPromoPack, &p.adSettings})
         clean(*text);
     clean(a.emails);

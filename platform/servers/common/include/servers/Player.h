@@ -53,6 +53,8 @@ struct Account {
     std::string mediaSource;
     std::string campaign;
     std::map<std::string, int64_t> clicks;  // per click action
+    std::string pushId;     // the push service's user id ("updatetoken")
+    std::string pushToken;  // and its device token
 };
 
 struct Consent {
