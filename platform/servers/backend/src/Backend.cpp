@@ -98,6 +98,7 @@ Backend::Backend(BackendConfig configIn)
     addChallengeRoutes(router);
     addPurchaseRoutes(router);
     addNotificationRoutes(router);
+    addSocialRoutes(router);
     addResourceRoutes(router);
 }
 

@@ -89,5 +89,6 @@ void addBonusRoutes(Router& router);
 void addChallengeRoutes(Router& router);
 void addPurchaseRoutes(Router& router);
 void addNotificationRoutes(Router& router);
+void addSocialRoutes(Router& router);
 
 }  // namespace servers::backend
