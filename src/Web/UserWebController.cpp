@@ -1,5 +1,6 @@
 #include "Web/UserWebController.h"
 
+#include "Web/WebFrame.h"
 #include "engine/Array.h"
 #include "engine/Values.h"
 
@@ -31,14 +32,12 @@ void UserWebController::sendFireAndForget(const char* action, uint64_t accountId
 
 void UserWebController::UpdateAdvertisingId(uint64_t accountId, const char* advertisingId, engine::Object* target,
                                             WebHandler handler) {
-    // The copy that the reply hands back travels only when somebody will hear the reply (and
-    // release it); a caller record is made only then.
+    // The copy that the reply hands back travels only when somebody will hear the reply; a
+    // caller record is made only then, and the copy goes with it (answered or not).
     engine::String* copy = nullptr;
-    if (target && handler) {
-        copy = engine::String::create(advertisingId ? advertisingId : "");
-        copy->retain();
-    }
+    if (target && handler) copy = engine::String::create(advertisingId ? advertisingId : "");
     engine::HttpRequest* request = newAction("updateadvertisingid", accountId, target, handler, copy);
+    webframe::keepWithRequest(request, copy);
     addPostData(request, "advertiseid", advertisingId);
     send(request);
 }
@@ -121,7 +120,6 @@ void UserWebController::processReply(const std::string& tag, const Reply& reply)
     if (tag == "updateadvertisingid") {
         auto* copy = static_cast<engine::String*>(reply.userData);
         reply.answer<bool, const char*>(reply.ok(), copy ? copy->getCString() : nullptr);
-        if (copy) copy->release();
     } else if (tag == "uploadinfo" || tag == "updatedeviceidentifier") {
         reply.answer<bool>(reply.ok());
     }

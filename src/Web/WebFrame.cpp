@@ -33,6 +33,7 @@ class CallerHolder : public engine::Object {
 public:
     CallerRecord record;
     engine::RefPtr<engine::Object> target;
+    engine::RefPtr<engine::Object> kept;  // user data that travels with the record
 };
 
 }  // namespace
@@ -78,7 +79,18 @@ bool takeCallerRecord(engine::HttpRequest* request, CallerRecord& out) {
     request->setUserObject(nullptr);
     out = holder->record;
     if (holder->target) holder->target.detach()->autorelease();  // alive to the end of the frame
+    if (holder->kept) holder->kept.detach()->autorelease();
     return true;
+}
+
+void keepWithRequest(engine::HttpRequest* request, engine::Object* object) {
+    if (!request || !object) return;
+    engine::RefPtr<CallerHolder> holder = dynamic_cast<CallerHolder*>(request->getUserObject());
+    if (!holder) {
+        holder = engine::RefPtr<CallerHolder>::adopt(new CallerHolder());
+        request->setUserObject(holder);
+    }
+    holder->kept = object;
 }
 
 int readReply(engine::HttpResponse* response, const char* controllerName, json_t*& json, CallerRecord& record) {

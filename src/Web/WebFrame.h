@@ -9,6 +9,7 @@
 
 namespace engine {
 class HttpRequest;
+class Object;
 class HttpResponse;
 }  // namespace engine
 
@@ -50,6 +51,11 @@ void storeCallerRecord(engine::HttpRequest* request, const CallerRecord& record)
 // reference to the autorelease pool so it lives to the end of the frame. False when the slot
 // held none.
 bool takeCallerRecord(engine::HttpRequest* request, CallerRecord& out);
+// Keeps object (retained) with the request's caller record, for user data that the reply hands
+// back: a request that goes without a reply lets it go with the record, and taking the record
+// hands it to the autorelease pool, so it lives to the end of the reply's frame. Call it after
+// the record is stored; nothing for a null request or object.
+void keepWithRequest(engine::HttpRequest* request, engine::Object* object);
 
 // Reads a controller's reply: the envelope's status (-1 for a body that is not one, and never 0
 // unless the transfer also succeeded with HTTP 200), the re-login rule on the way, the "response"
