@@ -60,22 +60,18 @@ void dailyInfo(RouteContext& ctx) {
 Handler onceReward(const OnceReward& reward) {
     return [reward](RouteContext& ctx) {
         Backend& backend = ctx.backend();
-        bool granted = false;
-        Player after;
-        backend.store->modify(ctx.playerId(), [&](Player& player) {
-            if (!player.claimedOnce.insert(reward.action).second) return;
-            granted = true;
-            player.game.coin += reward.coins;
-            if (reward.flag) player.game.*reward.flag = true;
-            after = player;
-        });
-        if (!granted) {
-            ctx.refuse(kAlreadyClaimed);
-            return;
-        }
+        const std::optional<Player> after = ctx.grant(
+            [&](Player& player) {
+                if (!player.claimedOnce.insert(reward.action).second) return false;
+                player.game.coin += reward.coins;
+                if (reward.flag) player.game.*reward.flag = true;
+                return true;
+            },
+            kAlreadyClaimed);
+        if (!after) return;
         JsonPtr response(json_object());
         setInt(response.get(), "bonus", reward.coins);
-        ctx.ok(withGameData(std::move(response), after, backend.wallNow()));
+        ctx.ok(withGameData(std::move(response), *after, backend.wallNow()));
     };
 }
 
@@ -102,53 +98,45 @@ void videoAdReward(RouteContext& ctx) {
     Backend& backend = ctx.backend();
     const int64_t now = backend.wallNow();
     const VideoReward reward = videoReward(ctx.text("reward"));
-    bool granted = false;
-    Player after;
-    backend.store->modify(ctx.playerId(), [&](Player& player) {
-        const int64_t day = now / kDaySeconds;
-        const int count = videoRewardsToday(player, day);
-        if (count >= kVideoRewardsPerDay) return;
-        player.claimedOnce.insert("videoadreward/" + std::to_string(day) + "/" + std::to_string(count));
-        (std::string(reward.kind) == "diamond" ? player.game.diamond : player.game.coin) += reward.amount;
-        granted = true;
-        after = player;
-    });
-    if (!granted) {
-        ctx.refuse(kAlreadyClaimed);
-        return;
-    }
+    const std::optional<Player> after = ctx.grant(
+        [&](Player& player) {
+            const int64_t day = now / kDaySeconds;
+            const int count = videoRewardsToday(player, day);
+            if (count >= kVideoRewardsPerDay) return false;
+            player.claimedOnce.insert("videoadreward/" + std::to_string(day) + "/" + std::to_string(count));
+            (std::string(reward.kind) == "diamond" ? player.game.diamond : player.game.coin) += reward.amount;
+            return true;
+        },
+        kAlreadyClaimed);
+    if (!after) return;
     JsonPtr response(json_object());
     setInt(response.get(), "quantity", reward.amount);
     setString(response.get(), "reward", reward.kind);
-    ctx.ok(withGameData(std::move(response), after, now));
+    ctx.ok(withGameData(std::move(response), *after, now));
 }
 
 // The super daily bonus pays its diamonds once a day while its window is open.
 void superDailyBonusClaim(RouteContext& ctx) {
     Backend& backend = ctx.backend();
     const int64_t now = backend.wallNow();
-    bool granted = false;
-    Player after;
-    backend.store->modify(ctx.playerId(), [&](Player& player) {
-        if (!player.superBonus) return;
-        SuperBonus& bonus = *player.superBonus;
-        if (bonus.diamond <= 0 || now >= bonus.endTime || now < bonus.claimTime) return;
-        player.game.diamond += bonus.diamond;
-        bonus.claimTime = now + kDaySeconds;
-        granted = true;
-        after = player;
-    });
-    if (!granted) {
-        ctx.refuse(kAlreadyClaimed);
-        return;
-    }
+    const std::optional<Player> after = ctx.grant(
+        [&](Player& player) {
+            if (!player.superBonus) return false;
+            SuperBonus& bonus = *player.superBonus;
+            if (bonus.diamond <= 0 || now >= bonus.endTime || now < bonus.claimTime) return false;
+            player.game.diamond += bonus.diamond;
+            bonus.claimTime = now + kDaySeconds;
+            return true;
+        },
+        kAlreadyClaimed);
+    if (!after) return;
     JsonPtr response(json_object());
     JsonPtr bonus(json_object());
-    setInt(bonus.get(), "endtime", after.superBonus->endTime);
-    setInt(bonus.get(), "claimtime", after.superBonus->claimTime);
-    setInt(bonus.get(), "diamond", after.superBonus->diamond);
+    setInt(bonus.get(), "endtime", after->superBonus->endTime);
+    setInt(bonus.get(), "claimtime", after->superBonus->claimTime);
+    setInt(bonus.get(), "diamond", after->superBonus->diamond);
     setValue(response.get(), "superbonus", std::move(bonus));
-    ctx.ok(withGameData(std::move(response), after, now));
+    ctx.ok(withGameData(std::move(response), *after, now));
 }
 
 }  // namespace

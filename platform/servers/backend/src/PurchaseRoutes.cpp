@@ -147,21 +147,19 @@ void purchaseCashItem(RouteContext& ctx) {
         return;
     }
     product->cost = 0;  // paid in the store
-    bool granted = false;
     std::array<int64_t, kNumBoostKinds> boosts{};
-    Player after;
-    backend.store->modify(ctx.playerId(), [&](Player& player) {
-        if (mode == BackendFaults::ReceiptMode::Replayed || !player.consumedOrderIds.insert(orderId).second) return;
-        boosts = grant(*product, player.game);
-        player.hasPurchased = true;
-        granted = true;
-        after = player;
-    });
-    if (!granted) {
-        ctx.refuse(kBadReceipt);
-        return;
-    }
-    ctx.ok(purchaseReply(*product, boosts, after, backend.wallNow()));
+    const std::optional<Player> after = ctx.grant(
+        [&](Player& player) {
+            if (mode == BackendFaults::ReceiptMode::Replayed || !player.consumedOrderIds.insert(orderId).second) {
+                return false;
+            }
+            boosts = grant(*product, player.game);
+            player.hasPurchased = true;
+            return true;
+        },
+        kBadReceipt);
+    if (!after) return;
+    ctx.ok(purchaseReply(*product, boosts, *after, backend.wallNow()));
 }
 
 void purchaseVirtual(RouteContext& ctx) {
@@ -171,22 +169,18 @@ void purchaseVirtual(RouteContext& ctx) {
         ctx.refuse(kBadRequest);
         return;
     }
-    bool paid = false;
     std::array<int64_t, kNumBoostKinds> boosts{};
-    Player after;
-    backend.store->modify(ctx.playerId(), [&](Player& player) {
-        int64_t& purse = product->costInCoins ? player.game.coin : player.game.ruby;
-        if (purse < product->cost) return;
-        purse -= product->cost;
-        boosts = grant(*product, player.game);
-        paid = true;
-        after = player;
-    });
-    if (!paid) {
-        ctx.refuse(kNotEnoughCurrency);
-        return;
-    }
-    ctx.ok(purchaseReply(*product, boosts, after, backend.wallNow()));
+    const std::optional<Player> after = ctx.grant(
+        [&](Player& player) {
+            int64_t& purse = product->costInCoins ? player.game.coin : player.game.ruby;
+            if (purse < product->cost) return false;
+            purse -= product->cost;
+            boosts = grant(*product, player.game);
+            return true;
+        },
+        kNotEnoughCurrency);
+    if (!after) return;
+    ctx.ok(purchaseReply(*product, boosts, *after, backend.wallNow()));
 }
 
 }  // namespace

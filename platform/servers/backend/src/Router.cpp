@@ -33,6 +33,15 @@ void RouteContext::refuse(int status, JsonPtr response) {
     reply_.body = envelope(status, response.get());
 }
 
+std::optional<Player> RouteContext::grant(const std::function<bool(Player&)>& change, int refusal) {
+    std::optional<Player> after;
+    backend_.store->modify(playerId_, [&](Player& player) {
+        if (change(player)) after = player;
+    });
+    if (!after) refuse(refusal);
+    return after;
+}
+
 void RouteContext::file(const std::string& contentType, std::string bytes) {
     reply_.http = 200;
     reply_.contentType = contentType;

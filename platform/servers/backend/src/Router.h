@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -10,6 +11,10 @@
 
 #include "servers/Form.h"
 #include "servers/Json.h"
+
+namespace servers {
+struct Player;
+}  // namespace servers
 
 namespace servers::backend {
 
@@ -64,6 +69,10 @@ public:
     void notFound();
     // Gives the player a new login cookie with this reply.
     void startLogin(uint64_t playerId);
+    // A grant to the login's player under the store's lock: change returns true when it granted
+    // something, and the player is given as it then stood. Otherwise nothing is given and the
+    // request is refused with refusal.
+    std::optional<Player> grant(const std::function<bool(Player&)>& change, int refusal);
 
     Reply& reply() { return reply_; }
 
