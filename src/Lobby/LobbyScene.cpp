@@ -5,6 +5,12 @@
 
 #include "App/AppLog.h"
 #include "App/SceneUtils.h"
+#include "Data/User.h"
+#include "Network/BingoGameRoom.h"
+#include "Shop/PurchaseManager.h"
+#include "UI/DialogBox.h"
+#include "UI/HudLabel.h"
+#include "engine/Director.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Scene.h"
 #include "engine/Singleton.h"
@@ -12,6 +18,11 @@
 namespace {
 
 const char* const kLayoutFile = "Lobby/LobbyScene.ccbi";
+const char* const kConnecting = "Connecting∙∙∙";
+
+using BingoGameNetwork::BingoGameRoom;
+
+bool playerLoggedIn() { return User::getCurrentUser()->getID() != 0; }
 
 LobbyScene* liveLobby = nullptr;
 
@@ -48,7 +59,13 @@ void stopObserving(LobbyScene* lobby) {
 
 }  // namespace
 
+LobbyScene::LobbyScene() {
+    BingoGameRoom::getInstance()->registerForCallback(this);
+    connectLobbyServer();
+}
+
 LobbyScene::~LobbyScene() {
+    BingoGameRoom::getInstance()->unregisterForCallback(this);
     // A lobby that never ran (its scene was dropped) is not cleaned up: it must not stay observed.
     stopObserving(this);
     if (liveLobby == this) liveLobby = nullptr;
@@ -84,13 +101,48 @@ void LobbyScene::cleanup() {
     engine::Layer::cleanup();
 }
 
+bool LobbyScene::connectLobbyServer() {
+    BingoGameRoom* room = BingoGameRoom::getInstance();
+    if (room->getState() == BingoGameRoom::kGameInLobby || !playerLoggedIn()) return false;
+    if (!room->connectLobby()) return false;
+    HudLabel::showGlobalLabelByTag(kConnecting, this, noticeTag(), 0, kConnectingNoticeZ);
+    return true;
+}
+
+void LobbyScene::hideNotice() { HudLabel::hideGlobalLabelByTag(noticeTag(), !isRunning()); }
+
+void LobbyScene::connectLobbyReturn(int error) {
+    hideNotice();
+    if (error == 0 || engine::Director::getInstance()->isPaused()) return;
+    DialogBox* dialog = DialogBox::create("Connection failed\nPlease try again", "Reconnect", this, 0);
+    if (dialog) dialog->show(this, PopUpLayer::kPopUpPriorityNormal);
+}
+
+void LobbyScene::switchUserReturn(int) { hideNotice(); }
+
+void LobbyScene::buttonPressed(PopUpLayer* popUp) {
+    // The reconnect dialog (the lobby's other pop-ups come with their screens).
+    if (connectLobbyServer()) noteNotBuilt("the update information after a reconnect");
+    if (popUp) popUp->close();
+}
+
 void LobbyScene::addRoomCarousel(int) { noteNotBuilt("the room carousel"); }
 
 void LobbyScene::gameDataUpdated(engine::Object*) { noteNotBuilt("gameDataUpdated"); }
 void LobbyScene::gameConfigUpdated(engine::Object*) { noteNotBuilt("gameConfigUpdated"); }
-void LobbyScene::userLoggedIn(engine::Object*) { noteNotBuilt("userLoggedIn"); }
+void LobbyScene::userLoggedIn(engine::Object*) {
+    if (!playerLoggedIn()) return;
+    BingoGameRoom* room = BingoGameRoom::getInstance();
+    const bool started = room->getState() == BingoGameRoom::kGameInLobby ? room->switchUser() : room->connectLobby();
+    if (started) HudLabel::showGlobalLabelByTag(kConnecting, this, noticeTag(), 0, kConnectingNoticeZ);
+}
 void LobbyScene::dataReady(engine::Object*) { noteNotBuilt("dataReady"); }
-void LobbyScene::userTokenRenew(engine::Object*) { noteNotBuilt("userTokenRenew"); }
+void LobbyScene::userTokenRenew(engine::Object*) {
+    connectLobbyServer();
+    PurchaseManager* purchases = PurchaseManager::getInstance();
+    if (!purchases->hasInitializedPricing()) purchases->initializePricing();
+    noteNotBuilt("userTokenRenew (its bonus claim and prompts)");
+}
 void LobbyScene::priceInitialized(engine::Object*) { noteNotBuilt("priceInitialized"); }
 void LobbyScene::showFirstTimeFacebookRewards(engine::Object*) { noteNotBuilt("showFirstTimeFacebookRewards"); }
 void LobbyScene::applicationEnterForeground(engine::Object*) { noteNotBuilt("applicationEnterForeground"); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Network/BingoGameProtocol.h"
+#include "UI/PopUpLayer.h"
 #include "engine/Layer.h"
 #include "engine/LayoutReader.h"
 
@@ -11,16 +13,31 @@ class Scene;
 // laid out by "Lobby/LobbyScene.ccbi", whose node with tag 1 holds the room carousel.
 //
 // So far the lobby loads its document into a new scene, is the live lobby (sharedScene) from the
-// end of its load until it goes away, and observes the nine notifications it answers. Each handler
-// logs once that its work is still to come; the lobby's HUD, carousel, pop-ups and realtime
-// returns complete it. Main thread only.
-class LobbyScene : public engine::Layer, public engine::NodeLoadedListener {
+// end of its load until it goes away, observes the nine notifications it answers and keeps the
+// realtime client connected to the lobby of the game server: it connects when it is made and
+// when the player logs in, shows "Connecting∙∙∙" meanwhile and offers "Reconnect" when the
+// connection fails. The other handlers log once that their work is still to come; the lobby's HUD,
+// carousel and pop-ups complete it. Main thread only.
+class LobbyScene : public engine::Layer,
+                   public engine::NodeLoadedListener,
+                   public BingoGameNetwork::BingoGameProtocol,
+                   public PopUpDelegate {
 public:
     // The tag of the layout node that holds the room carousel.
     static constexpr int kRoomCarouselHolderTag = 1;
+    // The z-order of the lobby's "Connecting∙∙∙" notice.
+    static constexpr int kConnectingNoticeZ = 50;
 
-    LobbyScene() = default;
+    // A game-event listener of the bingo game room from here on; connects to the lobby.
+    LobbyScene();
     ~LobbyScene() override;
+
+    // Asks the bingo game room to connect to the lobby, unless it is there already or the player
+    // is not logged in; shows "Connecting∙∙∙" (tagged with the lobby) while it connects. Whether a
+    // connection started.
+    bool connectLobbyServer();
+    // The tag of the lobby's own notices.
+    long noticeTag() const { return reinterpret_cast<long>(this); }
 
     // A new scene holding the lobby loaded from its layout document, with the room carousel at
     // roomNum (-1: the lobby chooses). returning: the player is coming back from a room. When the
@@ -47,7 +64,34 @@ public:
     void applicationEnterForeground(engine::Object* object);    // applicationEnterForeground
     void applicationEnterBackground(engine::Object* object);    // applicationEnterBackground
 
+    // --- BingoGameNetwork::BingoGameProtocol: only the lobby connection's two returns do anything
+    void connectLobbyReturn(int error) override;
+    void switchUserReturn(int error) override;
+    void onEvent_GamePrepare(int) override {}
+    void onEvent_GameStart(int, int, int) override {}
+    void onEvent_GameFinish() override {}
+    void onEvent_GameBingoWin(const BingoGameNetwork::_GameWinner*, int) override {}
+    void onEvent_GameInfoUpdate(int, int, int) override {}
+    void onEvent_UserGameDataReload() override {}
+    void connectGameReturn(int) override {}
+    void buyCardReturn(int, int, BingoGameNetwork::_GameCard*, BingoGameNetwork::_GameDetails, bool, int) override {}
+    void winGameReturn(int, int, BingoGameNetwork::BingoWinType::WinType, int16_t,
+                       const BingoGameNetwork::_BingoPayout*) override {}
+    void extendGameReturn(int) override {}
+    void claimRewardsReturn(int, const BingoGameNetwork::_PlayerProperties*) override {}
+    void claimEggsReturn(int, const BingoGameNetwork::_PlayerProperties*) override {}
+    void consumeBoostsReturn(int) override {}
+    void reloadUserGameDataReturn(int) override {}
+    void flushUserGameDataReturn(int) override {}
+    void onNetworkPingSpeedAdjust(int) override {}
+    void onReconnectLobbyAndLeaveGame() override {}
+    void onDisconnect(int) override {}
+
+    // --- PopUpDelegate: the reconnect dialog's button connects again.
+    void buttonPressed(PopUpLayer* popUp) override;
+
 private:
+    void hideNotice();
     // Puts the room carousel at roomNum into the node with tag 1.
     void addRoomCarousel(int roomNum);
 

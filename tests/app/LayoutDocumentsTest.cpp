@@ -15,6 +15,7 @@
 #include "engine/Engine.h"
 #include "engine/standin/Log.h"
 #include "engine/testing/EngineTest.h"
+#include "testsupport/TempDir.h"
 
 namespace {
 
@@ -37,7 +38,20 @@ std::set<std::string> documentsIn(const std::string& folder) {
     return found;
 }
 
-class LayoutDocumentsTest : public engine::testing::EngineTest {};
+// The lobby's document makes a lobby, which reads the player: the settings live in a folder of the
+// test's own.
+class LayoutDocumentsTest : public engine::testing::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        engine::EngineFileUtils::getInstance()->setWriteablePathOverride(writable.path() + "/");
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        engine::EngineFileUtils::getInstance()->clearOverrides();
+    }
+    testsupport::TempDir writable{"layout-documents"};
+};
 
 TEST_F(LayoutDocumentsTest, OneDocumentShipsForEachClassThatHasOne) {
     std::set<std::string> expected;

@@ -87,11 +87,13 @@ TEST_F(LobbySceneTest, TheNineObserversEachLogOnce) {
     engine::LogCapture log;
     for (int round = 0; round < 3; ++round)
         for (const auto& o : kObserved) center->postNotification(o.notification);
+    // A login's reaction is the lobby connection (its own tests below): it logs nothing.
     for (const auto& o : kObserved) {
         EXPECT_TRUE(center->hasObserver(lobby, o.notification)) << o.notification;
+        if (std::string(o.handler) == "userLoggedIn") continue;
         EXPECT_EQ(1u, linesWith(log, std::string("LobbyScene: ") + o.handler + " ")) << o.handler;
     }
-    EXPECT_EQ(9u, linesWith(log, "LobbyScene: "));
+    EXPECT_EQ(8u, linesWith(log, "LobbyScene: "));
 }
 
 TEST_F(LobbySceneTest, AReplacedLobbyStopsObservingAndIsNoLongerLive) {
