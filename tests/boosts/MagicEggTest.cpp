@@ -1,0 +1,94 @@
+// The magic egg's draws: how many, from which rows, and what each row puts in the egg.
+#include <array>
+#include <vector>
+
+#include "BingoGame/MagicBoostActions.h"
+#include "BingoGame/MagicEgg.h"
+#include "BoostTestSupport.h"
+#include "Data/GameConfigRecords.h"
+#include "engine/RefPtr.h"
+
+namespace {
+
+class MagicEggTest : public boosttest::BoostTest {
+protected:
+    // Amounts 100 coins, 7 diamonds, 30 experience; the nine weights in table order.
+    void configure(std::array<int, 9> w) {
+        GameConfigs::getInstance()->setMagicEggData(
+            MagicEggData::create(100, 7, 30, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8]));
+    }
+    static std::vector<int> boostKinds(MagicEgg* egg) {
+        std::vector<int> kinds;
+        for (engine::Object* o : *egg->getMagicBoosts()) kinds.push_back(static_cast<MagicBoost*>(o)->magicBoostID());
+        return kinds;
+    }
+};
+
+TEST_F(MagicEggTest, TheNumberOfDrawsIsOneToTheSmallerOfMaxAndThree) {
+    configure({1, 0, 0, 0, 0, 0, 0, 0, 0});  // every draw is coins (one draw of range 1 each)
+    // max 1: one draw, no draw for the count.
+    script({{1, 0}});
+    engine::RefPtr<MagicEgg> one = MagicEgg::create(1);
+    ASSERT_NE(one.get(), nullptr);
+    EXPECT_TRUE(draws.empty());
+    // max 5: the count is drawn over 3 (answer 2: three draws); max 2 over 2.
+    script({{3, 2}, {1, 0}, {1, 0}, {1, 0}});
+    engine::RefPtr<MagicEgg> three = MagicEgg::create(5);
+    EXPECT_TRUE(draws.empty());
+    script({{2, 0}, {1, 0}});
+    engine::RefPtr<MagicEgg> two = MagicEgg::create(2);
+    EXPECT_TRUE(draws.empty());
+    // max 0: no egg.
+    countDraws();
+    EXPECT_EQ(MagicEgg::create(0), nullptr);
+    EXPECT_EQ(MagicEgg::create(-4), nullptr);
+    EXPECT_EQ(drawCount, 0);
+}
+
+TEST_F(MagicEggTest, CurrenciesAndTheCollectibleAreSetOnceWhileBoostsAddUp) {
+    //           coins dia xp bomb iw el dp fd coll
+    configure({1, 1, 1, 1, 1, 1, 1, 1, 1});
+    // Three draws: coins twice, then a Bomb.
+    script({{3, 2}, {9, 0}, {9, 0}, {9, 3}});
+    engine::RefPtr<MagicEgg> egg = MagicEgg::create(3);
+    ASSERT_NE(egg.get(), nullptr);
+    EXPECT_EQ(egg->getNumCoins(), 100);
+    EXPECT_EQ(egg->getNumDiamonds(), 0);
+    EXPECT_EQ(boostKinds(egg), std::vector<int>{kMagicBoostBomb});
+    // Collectible, Electric, collectible again: the collectible stays one.
+    script({{3, 2}, {9, 8}, {9, 5}, {9, 8}});
+    engine::RefPtr<MagicEgg> mixed = MagicEgg::create(3);
+    EXPECT_EQ(mixed->getNumCollectibles(), 1);
+    EXPECT_EQ(boostKinds(mixed), std::vector<int>{kMagicBoostElectric});
+    script({{3, 2}, {9, 5}, {9, 5}, {9, 1}});
+    engine::RefPtr<MagicEgg> pair = MagicEgg::create(3);
+    EXPECT_EQ(boostKinds(pair), (std::vector<int>{kMagicBoostElectric, kMagicBoostElectric}));
+    EXPECT_EQ(pair->getNumDiamonds(), 7);
+    EXPECT_EQ(pair->getNumXP(), 0);
+    EXPECT_TRUE(draws.empty());
+}
+
+TEST_F(MagicEggTest, LockedBoostRowsTakeNoPart) {
+    configure({0, 0, 2, 5, 0, 0, 0, 3, 0});  // experience 2, Bomb 5, FreeDaub 3
+    setUnlockLevel(kMagicBoostBomb, 11);     // the player is at 10
+    // Experience [0, 2), FreeDaub [2, 5): the Bomb's weight is gone from the total.
+    script({{5, 2}});
+    engine::RefPtr<MagicEgg> egg = MagicEgg::create(1);
+    EXPECT_EQ(boostKinds(egg), std::vector<int>{kMagicBoostFreeDaub});
+    script({{5, 1}});
+    EXPECT_EQ(MagicEgg::getRandomItem(), MagicEgg::kItemXP);
+    EXPECT_TRUE(draws.empty());
+}
+
+TEST_F(MagicEggTest, AllWeightsZeroGiveAnEmptyEgg) {
+    configure({0, 0, 0, 0, 0, 0, 0, 0, 0});
+    script({{3, 2}});  // three draws, none of which draws a random number
+    engine::RefPtr<MagicEgg> egg = MagicEgg::create(4);
+    ASSERT_NE(egg.get(), nullptr);
+    EXPECT_EQ(egg->getNumCoins() + egg->getNumDiamonds() + egg->getNumXP() + egg->getNumCollectibles(), 0);
+    EXPECT_EQ(egg->getMagicBoosts()->count(), 0u);
+    EXPECT_EQ(MagicEgg::getRandomItem(), MagicEgg::kNoItem);
+    EXPECT_TRUE(draws.empty());
+}
+
+}  // namespace
