@@ -10,7 +10,6 @@ namespace host {
 
 servers::rt::RoundSettings roundSettingsFromRoomTable() {
     servers::rt::RoundSettings settings;
-    settings.strictClaims = false;
     std::vector<servers::rt::RoundRoom> rooms;
     for (int number = 1; number <= RoomsData::getNumRooms(); ++number) {
         const RoomData* data = RoomsData::getRoomDataByRoomNum(number);

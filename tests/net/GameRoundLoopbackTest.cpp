@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GameLoopbackFixture.h"
+#include "servers/realtime/BingoClaims.h"
 #include "servers/realtime/BingoRounds.h"
 
 namespace nettest {
@@ -54,13 +55,20 @@ protected:
     bool heard(const std::string& prefix) { return pump([&] { return game.hasPrefix(prefix); }); }
     servers::Player stored() const { return *store->find(ann.account.id); }
 
-    // The first ball index (0-based) after which card 0 holds a line, from the bought card and
+    // The first ball index (0-based) after which card 0 holds a winning pattern, from the bought card and
     // the round's ball order.
     int completingBall() const {
         for (int k = 1; k <= 75; ++k)
-            if (servers::rt::holdsStandardPattern(servers::rt::markedCells(game.numbers[0], game.balls, k), false))
-                return k - 1;
+            if (fewestOpen(k) == 0) return k - 1;
         return -1;
+    }
+
+    // The fewest cells of card 0's winning patterns still open after n balls.
+    int fewestOpen(int n) const {
+        const uint32_t marked = servers::rt::markedCells(game.numbers[0], game.balls, n);
+        int fewest = 25;
+        for (uint32_t p : servers::rt::winningPatterns()) fewest = std::min(fewest, servers::rt::missingCells(p, marked));
+        return fewest;
     }
 
     servers::rt::RoundSettings rounds;
@@ -197,6 +205,65 @@ TEST_P(GameRoundTest, BoostsAndExtraBallsAreChargedToTheStore) {
     EXPECT_EQ(game.last("extendGameReturn"), "extendGameReturn 4") << "no finished round with an open card";
 }
 
+TEST_P(GameRoundTest, ABombConsumedThisRoundCoversTheCellsItCanDaub) {
+    store->modify(ann.account.id, [](servers::Player& p) { p.game.boost[servers::rt::boostkind::kBomb] = 1; });
+    toRoom(kLevel);
+    ASSERT_TRUE(room->buyCard(1, 0, 1));
+    ASSERT_TRUE(heard("buyCardReturn 0"));
+    const int cardID = game.cards[0].cardID;
+    int n = 1;
+    while (n < 75 && !(fewestOpen(n) >= 1 && fewestOpen(n) <= servers::rt::kBombDaubs)) ++n;
+    ASSERT_LT(n, 75);
+    advanceUntil([&] { return game.hasPrefix("start"); }, kCountdownMs + 2000);
+    // Ball n - 1 is due; the next one lies beyond the claim's tolerance.
+    advanceMs(1500 + (n - 1) * 6000 + 200);
+    game.calls.clear();
+    ASSERT_TRUE(room->winGame(cardID, WinType::kWinNormal));
+    ASSERT_TRUE(heard("winGameReturn"));
+    EXPECT_EQ(game.last("winGameReturn"), "winGameReturn 5 " + std::to_string(cardID) + " 0 0 null")
+        << fewestOpen(n) << " cells open and no boost used";
+    const uint8_t bomb[8] = {0, 0, 0, 0, 0, 1, 0, 0};
+    ASSERT_TRUE(room->consumeBoosts(bomb));
+    ASSERT_TRUE(heard("consumeBoostsReturn 0"));
+    ASSERT_TRUE(room->consumeBoosts(bomb));
+    ASSERT_TRUE(heard("consumeBoostsReturn 4")) << "a second Bomb is not owned";
+    game.calls.clear();
+    ASSERT_TRUE(room->winGame(cardID, WinType::kWinNormal));
+    ASSERT_TRUE(heard("winGameReturn"));
+    EXPECT_EQ(game.last("winGameReturn"), "winGameReturn 0 " + std::to_string(cardID) + " 0 1 payout");
+    game.calls.clear();
+    ASSERT_TRUE(room->winGame(cardID, WinType::kWinNormal));
+    ASSERT_TRUE(heard("winGameReturn"));
+    EXPECT_EQ(game.last("winGameReturn"), "winGameReturn 5 " + std::to_string(cardID) + " 0 0 null")
+        << "a card wins once";
+}
+
+TEST_P(GameRoundTest, ExtraBallsOnceAfterTheFinishForAnOpenCard) {
+    toRoom(kLevel);
+    ASSERT_TRUE(room->buyCard(1, 0, 1));
+    ASSERT_TRUE(heard("buyCardReturn 0"));
+    advanceUntil([&] { return game.has("finish"); });
+    ASSERT_EQ(room->getState(), BingoGameRoom::kGameInRoom);
+    const int rubies = stored().game.ruby;
+    faults().refuseExtend = true;
+    game.calls.clear();
+    ASSERT_TRUE(room->extendGame());
+    ASSERT_TRUE(heard("extendGameReturn"));
+    EXPECT_EQ(game.last("extendGameReturn"), "extendGameReturn 4");
+    EXPECT_EQ(stored().game.ruby, rubies) << "a refused extension costs nothing";
+    faults().refuseExtend = false;
+    game.calls.clear();
+    ASSERT_TRUE(room->extendGame());
+    ASSERT_TRUE(heard("extendGameReturn"));
+    EXPECT_EQ(game.last("extendGameReturn"), "extendGameReturn 0");
+    EXPECT_EQ(stored().game.ruby, rubies - 5);
+    game.calls.clear();
+    ASSERT_TRUE(room->extendGame());
+    ASSERT_TRUE(heard("extendGameReturn"));
+    EXPECT_EQ(game.last("extendGameReturn"), "extendGameReturn 4") << "once per round";
+    EXPECT_EQ(stored().game.ruby, rubies - 5);
+}
+
 TEST_P(GameRoundTest, SwitchUserAndAKickFromAnotherDevice) {
     toLobby();
     game.calls.clear();
@@ -288,6 +355,72 @@ TEST_P(LenientRoundTest, TheFirstClaimOfACardCountsAndSimulatedPlayersWin) {
     ASSERT_FALSE(game.winners.empty());
     EXPECT_LT(game.winners[0].winnerID, 0) << "a simulated player";
     EXPECT_EQ(game.winners[0].winnerName.rfind("Player ", 0), 0u);
+}
+
+class RoundFaultsTest : public LenientRoundTest {
+protected:
+    void tune(servers::rt::RoundSettings& r) override {
+        LenientRoundTest::tune(r);
+        r.bingosPerRound = 30;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothTransports, RoundFaultsTest,
+                         ::testing::Values(ExitGames::Photon::ConnectionProtocol::Tcp,
+                                           ExitGames::Photon::ConnectionProtocol::Udp),
+                         gameTransportName);
+
+TEST_P(RoundFaultsTest, ClaimRepliesAndEventsAsTheFaultsBendThem) {
+    toRoom(kLevel);
+    ASSERT_TRUE(room->buyCard(4, 0, 1));
+    ASSERT_TRUE(heard("buyCardReturn 0"));
+    advanceUntil([&] { return game.hasPrefix("start"); }, kCountdownMs + 2000);
+    const std::string id0 = std::to_string(game.cards[0].cardID);
+    auto count = [&](const std::string& prefix) {
+        int n = 0;
+        for (const std::string& call : game.calls) n += call.rfind(prefix, 0) == 0 ? 1 : 0;
+        return n;
+    };
+    faults().payoutOmits = -1;
+    game.calls.clear();
+    ASSERT_TRUE(room->winGame(game.cards[0].cardID, WinType::kWinNormal));
+    ASSERT_TRUE(heard("winGameReturn"));
+    EXPECT_EQ(game.last("winGameReturn"), "winGameReturn 0 " + id0 + " 0 0 null") << "no payout table";
+    faults().payoutOmits = 4;
+    const std::string id1 = std::to_string(game.cards[1].cardID);
+    game.calls.clear();
+    ASSERT_TRUE(room->winGame(game.cards[1].cardID, WinType::kWinNormal));
+    ASSERT_TRUE(heard("winGameReturn"));
+    EXPECT_EQ(game.last("winGameReturn"), "winGameReturn 0 " + id1 + " 0 0 null") << "no eggs key";
+    faults().payoutOmits = 0;
+
+    faults().claimNamesOtherCard = true;
+    faults().duplicateApproval = true;
+    game.calls.clear();
+    ASSERT_TRUE(room->winGame(game.cards[2].cardID, WinType::kWinNormal));
+    ASSERT_TRUE(pump([&] { return count("winGameReturn") >= 2; }));
+    EXPECT_EQ(game.last("winGameReturn"),
+              "winGameReturn 0 " + std::to_string(game.cards[2].cardID + 1000) + " 0 3 payout");
+    faults().claimNamesOtherCard = false;
+    faults().duplicateApproval = false;
+
+    faults().winnerRepeatMs = 50;
+    game.calls.clear();
+    advanceUntil([&] { return game.hasPrefix("bingoWin"); });
+    ASSERT_TRUE(game.hasPrefix("bingoWin"));
+    const int first = count("bingoWin");
+    advanceMs(100);
+    EXPECT_EQ(count("bingoWin"), 2 * first) << "every winner event comes again 50 ms later";
+    faults().winnerRepeatMs = 0;
+
+    faults().infoWithoutCounts = true;
+    faults().finishOnApproval = true;
+    game.calls.clear();
+    ASSERT_TRUE(room->winGame(game.cards[3].cardID, WinType::kWinNormal));
+    ASSERT_TRUE(heard("winGameReturn 0"));
+    ASSERT_TRUE(heard("finish")) << "the finish follows the approval at once";
+    advanceMs(100);
+    EXPECT_TRUE(game.hasPrefix("info -1 ")) << "an info update without its counts";
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <vector>
 
+#include "servers/realtime/BingoClaims.h"
 #include "servers/realtime/BingoRounds.h"
 
 namespace {
@@ -81,6 +83,89 @@ TEST(BingoRounds, EveryRoomOfTheDefaultTableHasASaneRound) {
     }
     EXPECT_EQ(settings.room(0), nullptr);
     EXPECT_EQ(settings.room(21), nullptr);
+}
+
+// A card numbered 1 to 25 row by row (the claim check does not mind the columns' ranges) and a
+// ball order that calls the cells in the order given, then the rest.
+struct ClaimFixture {
+    std::vector<uint8_t> card;
+    std::vector<uint8_t> balls;
+    explicit ClaimFixture(const std::vector<int>& cellsFirst) {
+        for (int n = 1; n <= 25; ++n) card.push_back(static_cast<uint8_t>(n));
+        for (int cell : cellsFirst) balls.push_back(static_cast<uint8_t>(cell + 1));
+        for (uint8_t n = 1; n <= 75; ++n)
+            if (std::find(balls.begin(), balls.end(), n) == balls.end()) balls.push_back(n);
+    }
+};
+
+TEST(BingoClaims, ThePatternMustLieWithinTheCalledCellsTheCentreAndTheBoostsSpent) {
+    using servers::rt::ClaimVerdict;
+    // The top row (cells 0 to 4), then the middle column without its centre (2, 7, 17, 22).
+    const ClaimFixture f({0, 1, 2, 3, 4, 7, 17, 22});
+    struct Case {
+        const char* name;
+        int ballsDue;
+        int winType;
+        uint32_t special;
+        bool blackout;
+        std::array<int, 8> consumed;
+        ClaimVerdict verdict;
+    };
+    const std::array<int, 8> none{};
+    const std::array<int, 8> oneBomb{0, 0, 0, 0, 0, 1, 0, 0};
+    const std::array<int, 8> oneElectric{0, 0, 0, 0, 1, 0, 0, 0};
+    const std::array<int, 8> electricAndFreeDaub{0, 0, 0, 0, 1, 0, 0, 1};
+    const std::array<int, 8> instantWin{0, 0, 0, 1, 0, 0, 0, 0};
+    const uint32_t corners = 0x1100011u | (1u << 12);
+    const Case cases[] = {
+        {"the top row called", 5, 0, 0, false, none, ClaimVerdict::Complete},
+        {"one ball short of the row", 4, 0, 0, false, none, ClaimVerdict::Refused},
+        {"the middle column through the free centre", 8, 0, 0, false, none, ClaimVerdict::Complete},
+        {"nothing called", 0, 0, 0, false, none, ClaimVerdict::Refused},
+        {"four cells short, no boost", 1, 0, 0, false, none, ClaimVerdict::Refused},
+        {"four cells short with a Bomb", 1, 0, 0, false, oneBomb, ClaimVerdict::ByBoosts},
+        {"two short with an Electric", 3, 0, 0, false, oneElectric, ClaimVerdict::ByBoosts},
+        {"three short with an Electric", 2, 0, 0, false, oneElectric, ClaimVerdict::Refused},
+        {"three short with an Electric and a FreeDaub", 2, 0, 0, false, electricAndFreeDaub,
+         ClaimVerdict::ByBoosts},
+        {"nothing called with an InstantWin", 0, 0, 0, false, instantWin, ClaimVerdict::ByInstantWin},
+        {"a row is no blackout", 8, 0, 0, true, none, ClaimVerdict::Refused},
+        {"one number short of the whole card", 24, 0, 0, true, none, ClaimVerdict::Refused},
+        {"the whole card in a blackout round", 25, 0, 0, true, none, ClaimVerdict::Complete},
+        {"the special corners while only the top row is called", 5, 1, corners, false, none,
+         ClaimVerdict::Refused},
+        {"the special corners with a Bomb", 5, 1, corners, false, oneBomb, ClaimVerdict::ByBoosts},
+        {"win type 1 on a card without a special pattern", 8, 1, 0, false, none, ClaimVerdict::Refused},
+        {"an unknown win type", 8, 2, 0, false, none, ClaimVerdict::Refused},
+    };
+    for (const Case& c : cases) {
+        servers::rt::ClaimFacts facts;
+        facts.card = &f.card;
+        facts.balls = &f.balls;
+        facts.ballsDue = c.ballsDue;
+        facts.winType = c.winType;
+        facts.specialMask = c.special;
+        facts.blackout = c.blackout;
+        facts.boosts.consumed = c.consumed;
+        EXPECT_EQ(servers::rt::checkClaim(facts), c.verdict) << c.name;
+    }
+    servers::rt::ClaimFacts shortCard;
+    const std::vector<uint8_t> twenty(f.card.begin(), f.card.begin() + 20);
+    shortCard.card = &twenty;
+    shortCard.balls = &f.balls;
+    shortCard.ballsDue = 75;
+    EXPECT_EQ(servers::rt::checkClaim(shortCard), ClaimVerdict::Refused) << "a card of 20 numbers";
+}
+
+TEST(BingoClaims, TheThirteenPatternsAndTheExtraBalls) {
+    const auto& patterns = servers::rt::winningPatterns();
+    EXPECT_EQ(std::set<uint32_t>(patterns.begin(), patterns.end()).size(), 13u);
+    for (uint32_t p : patterns) EXPECT_EQ(servers::rt::missingCells(p, 0), 5) << std::hex << p;
+    const std::vector<uint8_t> balls = ballOrder(9);
+    EXPECT_EQ(servers::rt::extraBallsAfter(balls, 30), std::vector<uint8_t>(balls.begin() + 30, balls.begin() + 35));
+    EXPECT_EQ(servers::rt::extraBallsAfter(balls, 72).size(), 3u) << "the order runs out";
+    EXPECT_TRUE(servers::rt::extraBallsAfter(balls, 75).empty());
+    EXPECT_EQ(servers::rt::extraBallsAfter(balls, -3).size(), 5u);
 }
 
 }  // namespace

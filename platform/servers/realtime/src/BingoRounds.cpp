@@ -57,13 +57,10 @@ std::vector<uint8_t> ballOrder(uint64_t seed) {
 }
 
 bool holdsStandardPattern(uint32_t marked, bool blackout) {
-    if (blackout) return (marked & 0x1ffffffu) == 0x1ffffffu;
-    auto full = [marked](uint32_t mask) { return (marked & mask) == mask; };
-    for (int i = 0; i < 5; ++i) {
-        if (full(0x1fu << (5 * i))) return true;  // row i
-        if (full(0x108421u << i)) return true;    // column i
-    }
-    return full(0x1041041u) || full(0x111110u);  // the two diagonals
+    if (blackout) return (marked & kBlackoutMask) == kBlackoutMask;
+    for (uint32_t pattern : winningPatterns())
+        if ((marked & pattern) == pattern) return true;
+    return false;
 }
 
 uint32_t markedCells(const std::vector<uint8_t>& card, const std::vector<uint8_t>& balls, int ballsCalled) {
@@ -82,6 +79,7 @@ constexpr uint8_t kContent = 245;
 constexpr int kBallLeadMs = 1500;  // ball 0 is due this long after the start
 constexpr int kFinishTailMs = 1500;
 constexpr int kBalls = 75;
+constexpr int kClaimToleranceMs = 2000;  // the client's catch-up may call a ball 1.5 s early
 constexpr int16_t kRcOk = 0;
 constexpr int16_t kRcRefused = 4;
 constexpr int16_t kRcBadBingo = 5;
@@ -114,6 +112,15 @@ struct Ledger {
     int ballsCalled = -1;  // set when the round finished
     bool unwonCard = false;
     bool extended = false;
+    RoundBoosts boosts;               // consumed during the round (op 8)
+    std::vector<uint8_t> extraBalls;  // the extension's balls, once bought
+};
+
+// Winner events held back by the repeat fault.
+struct HeldEvent {
+    int64_t dueMs = 0;
+    Hashtable content;
+    int64_t exceptActor = 0;
 };
 
 int64_t integerOf(const ParameterTable& p, uint8_t key) { return integer(p.getValue(key)); }
@@ -166,6 +173,7 @@ public:
             if (now >= phaseStart_ + settings_.countdownMs) startRound(room, now);
             return;
         }
+        flushHeld(room, now);
         botWins(room, now);
         if (running_ && (bingosLeft_ <= 0 || now >= phaseStart_ + kBallLeadMs +
                                                        static_cast<int64_t>(kBalls - 1) * table_.ballIntervalMs +
@@ -185,6 +193,7 @@ private:
     void beginCountdown(RoomContext& room, int64_t now) {
         ++round_;
         running_ = false;
+        roundSeed_ = rng_();
         phaseStart_ = now;
         bingosLeft_ = settings_.bingosPerRound;
         bingosWon_ = 0;
@@ -217,6 +226,8 @@ private:
             const Holder* h = findHolder(userId);
             ledger.unwonCard = h && std::any_of(h->cards.begin(), h->cards.end(), [](const Card& c) { return !c.won; });
         }
+        finishedBalls_ = balls_;
+        finishedRound_ = round_;
         room.broadcast(event(102, Hashtable()));
         beginCountdown(room, now);
     }
@@ -244,9 +255,10 @@ private:
 
     void info(RoomContext& room) {
         Hashtable content;
-        content.put(static_cast<uint8_t>(51), static_cast<int16_t>(bingosLeft_));
+        const bool counts = !settings_.faults->infoWithoutCounts.load();
+        if (counts) content.put(static_cast<uint8_t>(51), static_cast<int16_t>(bingosLeft_));
         content.put(static_cast<uint8_t>(53), static_cast<int16_t>(cardCount()));
-        content.put(static_cast<uint8_t>(52), static_cast<int16_t>(playerCount(room)));
+        if (counts) content.put(static_cast<uint8_t>(52), static_cast<int16_t>(playerCount(room)));
         room.broadcast(event(104, content));
     }
 
@@ -275,15 +287,22 @@ private:
         return nullptr;
     }
 
-    // A bingo's payout by rank from the room's ranges: the first winner gets the most.
+    // A bingo's payout by rank from the room's ranges and the bet: the first winner gets the most,
+    // each later rank a share smaller by the room's payout rank; the round's seed picks how far
+    // into the range the round pays (the same for every rank).
     struct Payout {
         int ruby = 0, coins = 0, diamonds = 0, eggs = 0, collectibleEggs = 0, trophies = 0;
     };
-    Payout payoutFor(int rank, bool special) const {
+    Payout payoutFor(int rank, bool special, int bet) const {
         Payout p;
-        const double share = 1.0 / (1.0 + (rank - 1) * table_.payoutRank);
-        p.coins = table_.minCoins + static_cast<int>((table_.maxCoins - table_.minCoins) * share);
-        p.diamonds = table_.minDiamonds + static_cast<int>((table_.maxDiamonds - table_.minDiamonds) * share);
+        const double share = 1.0 / (1.0 + std::max(0, rank - 1) * std::max(0.0, table_.payoutRank));
+        const double reach = 0.5 + 0.5 * static_cast<double>(roundSeed_ % 1001) / 1000.0;
+        const int stake = std::clamp(bet, 1, 100);
+        auto within = [&](int low, int high) {
+            return stake * (low + static_cast<int>(std::max(0, high - low) * share * reach));
+        };
+        p.coins = std::min(within(table_.minCoins, table_.maxCoins), int(INT16_MAX));
+        p.diamonds = std::min(within(table_.minDiamonds, table_.maxDiamonds), int(INT16_MAX));
         p.ruby = rank == 1 ? 1 : 0;
         p.eggs = 1;
         p.trophies = special ? table_.patternTrophies : 0;
@@ -313,7 +332,20 @@ private:
         content.put(static_cast<uint8_t>(56), winners.data(), static_cast<short>(winners.size()));
         content.put(static_cast<uint8_t>(57), count);
         room.broadcast(event(103, content), exceptActor);
+        if (const int repeatMs = settings_.faults->winnerRepeatMs.load(); repeatMs > 0)
+            held_.push_back({foundation::monotonicMs() + repeatMs, content, exceptActor});
         info(room);
+    }
+
+    void flushHeld(RoomContext& room, int64_t now) {
+        for (auto it = held_.begin(); it != held_.end();) {
+            if (it->dueMs > now) {
+                ++it;
+                continue;
+            }
+            room.broadcast(event(103, it->content), it->exceptActor);
+            it = held_.erase(it);
+        }
     }
 
     void botWins(RoomContext& room, int64_t now) {
@@ -326,7 +358,7 @@ private:
                 c.won = true;
                 --bingosLeft_;
                 const int rank = ++bingosWon_;
-                announceWin(room, h, rank, payoutFor(rank, false), 0);
+                announceWin(room, h, rank, payoutFor(rank, false, 1), 0);
             }
         }
     }
@@ -429,11 +461,17 @@ private:
         info(room);
     }
 
-    bool acceptable(const Card& card, uint8_t winType, int64_t now) const {
+    bool acceptable(const Card& card, uint8_t winType, const Ledger& ledger, int64_t now) const {
         if (!settings_.strictClaims) return true;
-        const uint32_t marked = markedCells(card.numbers, balls_, ballsDue(now + 1000));
-        if (winType == 1) return card.special != 0 && (marked & static_cast<uint32_t>(card.special)) == static_cast<uint32_t>(card.special);
-        return holdsStandardPattern(marked, table_.blackout);
+        ClaimFacts facts;
+        facts.card = &card.numbers;
+        facts.specialMask = static_cast<uint32_t>(card.special);
+        facts.winType = winType;
+        facts.blackout = table_.blackout;
+        facts.balls = &balls_;
+        facts.ballsDue = ballsDue(now + kClaimToleranceMs);
+        if (ledger.round == round_) facts.boosts = ledger.boosts;
+        return checkClaim(facts) != ClaimVerdict::Refused;
     }
 
     void claimBingo(RoomContext& room, const Member& member, const ParameterTable& p, int64_t now, bool encrypted) {
@@ -444,7 +482,8 @@ private:
         if (h)
             for (Card& c : h->cards)
                 if (c.id == cardId) card = &c;
-        bool accepted = running_ && bingosLeft_ > 0 && card && !card->won && acceptable(*card, winType, now);
+        Ledger& ledger = ledgerOf(member);
+        bool accepted = running_ && bingosLeft_ > 0 && card && !card->won && acceptable(*card, winType, ledger, now);
         for (int n = settings_.faults->forceBadBingo.load(); accepted && n > 0; n = settings_.faults->forceBadBingo.load())
             if (settings_.faults->forceBadBingo.compare_exchange_weak(n, n - 1)) accepted = false;
         if (!accepted) {
@@ -456,29 +495,28 @@ private:
         card->won = true;
         --bingosLeft_;
         const int rank = ++bingosWon_;
-        const Payout pay = payoutFor(rank, winType == 1);
-        Ledger& ledger = ledgerOf(member);
+        const Payout pay = payoutFor(rank, winType == 1, h->bet);
         ledger.coins += pay.coins;
         ledger.diamonds += pay.diamonds;
         ledger.ruby += pay.ruby;
         ledger.eggs += pay.eggs;
         ledger.trophy += pay.trophies;
 
+        const int omit = settings_.faults->payoutOmits.load();
         Hashtable payout;
-        payout.put(static_cast<uint8_t>(1), static_cast<int16_t>(pay.ruby));
-        payout.put(static_cast<uint8_t>(2), static_cast<int16_t>(pay.coins));
-        payout.put(static_cast<uint8_t>(3), static_cast<int16_t>(pay.diamonds));
-        payout.put(static_cast<uint8_t>(4), static_cast<int16_t>(pay.eggs));
-        payout.put(static_cast<uint8_t>(5), static_cast<int16_t>(pay.collectibleEggs));
-        payout.put(static_cast<uint8_t>(6), static_cast<int16_t>(pay.trophies));
+        const int values[] = {pay.ruby, pay.coins, pay.diamonds, pay.eggs, pay.collectibleEggs, pay.trophies};
+        for (uint8_t k = 1; k <= 6; ++k)
+            if (k != omit) payout.put(k, static_cast<int16_t>(values[k - 1]));
         ParameterTable reply;
-        reply.put(7, ExitGames::Common::toObject(cardId));
+        reply.put(7, ExitGames::Common::toObject(settings_.faults->claimNamesOtherCard.load() ? cardId + 1000 : cardId));
         reply.put(19, ExitGames::Common::toObject(winType));
         reply.put(13, ExitGames::Common::toObject(static_cast<int16_t>(rank)));
-        reply.put(16, ExitGames::Common::toObject(payout));
-        room.respond(member, OperationResponse(2, kRcOk, JString(), reply), encrypted);
+        if (omit != -1) reply.put(16, ExitGames::Common::toObject(payout));
+        const OperationResponse approval(2, kRcOk, JString(), reply);
+        room.respond(member, approval, encrypted);
+        if (settings_.faults->duplicateApproval.load()) room.respond(member, approval, encrypted);
         announceWin(room, *h, rank, pay, member.actor);
-        if (bingosLeft_ <= 0) finish(room, now);
+        if (bingosLeft_ <= 0 || settings_.faults->finishOnApproval.load()) finish(room, now);
     }
 
     // The player's game data as claim replies carry it.
@@ -576,24 +614,34 @@ private:
 
     void extend(RoomContext& room, const Member& member, bool encrypted) {
         Ledger& ledger = ledgerOf(member);
-        const bool allowed = ledger.ballsCalled >= 0 && ledger.unwonCard && !ledger.extended &&
+        const bool allowed = !settings_.faults->refuseExtend.load() && ledger.round == finishedRound_ &&
+                             ledger.ballsCalled >= 0 &&
+                             ledger.unwonCard && !ledger.extended &&
                              modifyPlayer(member, [&](Player& stored) {
                                  if (stored.game.ruby < table_.extendCost) return false;
                                  stored.game.ruby -= table_.extendCost;
                                  return true;
                              });
-        if (allowed) ledger.extended = true;
+        if (allowed) {
+            ledger.extended = true;
+            ledger.extraBalls = extraBallsAfter(finishedBalls_, ledger.ballsCalled);
+        }
         room.respond(member, OperationResponse(7, allowed ? kRcOk : kRcRefused), encrypted);
     }
 
     void consumeBoosts(RoomContext& room, const Member& member, const ParameterTable& p, bool encrypted) {
         const std::vector<uint8_t> used = TypedValue<uint8_t*>(p.getValue(14)).value();
-        const bool ok = used.size() == 8 && modifyPlayer(member, [&](Player& stored) {
-            for (size_t k = 0; k < 8; ++k)
-                if (stored.game.boost[k] < used[k]) return false;
-            for (size_t k = 0; k < 8; ++k) stored.game.boost[k] -= used[k];
-            return true;
-        });
+        const bool ok = !settings_.faults->refuseConsume.load() && used.size() == boostkind::kKinds &&
+                        modifyPlayer(member, [&](Player& stored) {
+                            for (size_t k = 0; k < used.size(); ++k)
+                                if (stored.game.boost[k] < used[k]) return false;
+                            for (size_t k = 0; k < used.size(); ++k) stored.game.boost[k] -= used[k];
+                            return true;
+                        });
+        // What a claim of this round may count on: only what was taken from the store, and only
+        // for the round the player holds cards in.
+        Ledger& ledger = ledgerOf(member);
+        if (ok && ledger.round == round_) ledger.boosts.add(used);
         room.respond(member, OperationResponse(8, ok ? kRcOk : kRcRefused), encrypted);
     }
 
@@ -606,6 +654,10 @@ private:
     int round_ = 0;
     int64_t phaseStart_ = 0;
     int64_t lastTick_ = -1;
+    uint64_t roundSeed_ = 0;
+    std::vector<uint8_t> finishedBalls_;  // the order of the round finished last
+    int finishedRound_ = -1;
+    std::vector<HeldEvent> held_;
     int bingosLeft_ = 0;
     int bingosWon_ = 0;
     int32_t cardIds_ = 0;

@@ -46,8 +46,9 @@ const char kHelp[] =
     "  --bot-cards N       cards per simulated player (default 2)\n"
     "  --bingos N          bingos per round (default 5)\n"
     "  --seed N            seed of cards, ball orders and simulated players (default 1)\n"
-    "  --strict-claims     accept a bingo only when the balls due by then complete it (default:\n"
-    "                      lenient, the first claim of each card while the round runs)\n"
+    "  --lenient-claims    accept the first claim of each card while the round runs (default:\n"
+    "                      strict, a bingo only when the balls due by then, the free centre and\n"
+    "                      the boosts the player used this round complete it)\n"
     "  --no-rounds         game rooms without rounds\n"
     "  --help              this text\n"
     "\n"
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
     std::string configPath, host, masterPort, gamePort, appId, state, portFile, pinFile, speed;
     bool verbose = false;
     std::string countdownMs, bots, botCards, bingos, seed;
-    bool strictClaims = false, noRounds = false;
+    bool lenientClaims = false, noRounds = false;
     servers::CommandLine options("bingo-realtime", kHelp);
     options.value("--config", configPath)
         .value("--host", host)
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
         .value("--bot-cards", botCards)
         .value("--bingos", bingos)
         .value("--seed", seed)
-        .flag("--strict-claims", strictClaims)
+        .flag("--lenient-claims", lenientClaims)
         .flag("--no-rounds", noRounds);
     if (int exitCode = options.parse(argc, argv); exitCode >= 0) return exitCode;
 
@@ -128,7 +129,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     servers::rt::RoundSettings rounds;
-    rounds.strictClaims = strictClaims;
+    rounds.strictClaims = !lenientClaims;
     const struct {
         const char* name;
         const std::string& text;

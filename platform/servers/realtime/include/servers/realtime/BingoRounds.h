@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "servers/PlayerStore.h"
+#include "servers/realtime/BingoClaims.h"
 #include "servers/realtime/RoomModule.h"
 
 namespace servers::rt {
@@ -36,6 +37,15 @@ struct RoundFaults {
     std::atomic<int> forceBadBingo{0};        // the next n claims are refused (rc 5)
     std::atomic<bool> pauseRound{false};      // the round clock stands still
     std::atomic<int> reloadEvent{0};          // send event 105 to every player n times
+    // Claim replies: -1 without the payout table, 1 to 6 without that payout key, 0 whole.
+    std::atomic<int> payoutOmits{0};
+    std::atomic<bool> claimNamesOtherCard{false};  // an approval names another card than claimed
+    std::atomic<bool> duplicateApproval{false};    // every approval is sent twice
+    std::atomic<bool> finishOnApproval{false};     // the round finishes right after an approval
+    std::atomic<int> winnerRepeatMs{0};            // each winner event comes again this much later
+    std::atomic<bool> infoWithoutCounts{false};    // info updates carry neither players nor bingos left
+    std::atomic<bool> refuseExtend{false};         // extensions are refused (rc 4), nothing charged
+    std::atomic<bool> refuseConsume{false};        // boost uses are refused (rc 4), nothing subtracted
 };
 
 struct RoundSettings {
@@ -44,9 +54,10 @@ struct RoundSettings {
     int botCards = 2;     // cards per simulated player
     int bingosPerRound = 5;
     uint64_t seed = 1;
-    // Strict claims check the card against the balls due; lenient ones (the host's) accept the
-    // first claim of each card while the round runs, since boost daubs cover numbers not called.
-    bool strictClaims = false;
+    // Strict claims check the claimed pattern against the balls due and the boosts the player
+    // consumed this round (checkClaim); lenient ones accept the first claim of each card while the
+    // round runs.
+    bool strictClaims = true;
     std::vector<RoundRoom> rooms = defaultRooms();
     std::shared_ptr<RoundFaults> faults = std::make_shared<RoundFaults>();
 
@@ -66,7 +77,7 @@ std::vector<uint8_t> dealCard(uint64_t seed);
 // The 75 balls in call order.
 std::vector<uint8_t> ballOrder(uint64_t seed);
 // Whether the card's marked cells (a 25-bit mask, centre always marked) hold a standard pattern:
-// a row, a column or a diagonal, or, in a blackout round, the whole card.
+// one of the thirteen winning patterns, or, in a blackout round, the whole card.
 bool holdsStandardPattern(uint32_t marked, bool blackout);
 uint32_t markedCells(const std::vector<uint8_t>& card, const std::vector<uint8_t>& balls, int ballsCalled);
 
