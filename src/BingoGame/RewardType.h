@@ -23,3 +23,10 @@ enum _RewardType : int {
 
 constexpr int kRewardTypeFirst = kRewardTypeCoin;
 constexpr int kRewardTypeLast = kRewardTypeRewardBox;
+
+// Where a reward icon puts its amount label.
+enum _RewardDisplayType : int {
+    kRewardDisplayRight = 0,
+    kRewardDisplayBelow = 1,
+    kRewardDisplayLowerRight = 2,
+};
