@@ -5,7 +5,9 @@
 #include <libxml/tree.h>
 #include <libxml/xmlstring.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,19 +83,26 @@ bool save(xmlDocPtr doc, const std::string& path) {
     return ok;
 }
 
-std::string contentOf(xmlNodePtr node) {
-    std::string text;
+// The element's text content, null when it has none. The common case, a value, is its one text
+// node, read in place; any other content is gathered into scratch.
+const char* textOf(xmlNodePtr node, std::string& scratch) {
     const xmlNode* only = node->children;
     if (only && only == node->last && only->type == XML_TEXT_NODE) {
-        // The common case, a value: its one text node, read without a copy of its own.
-        if (only->content) text.assign(reinterpret_cast<const char*>(only->content));
-        return text;
+        const auto* text = reinterpret_cast<const char*>(only->content);
+        return text && *text ? text : nullptr;
     }
-    if (xmlChar* content = xmlNodeGetContent(node)) {
-        text.assign(reinterpret_cast<const char*>(content));
-        xmlFree(content);
-    }
-    return text;
+    xmlChar* content = xmlNodeGetContent(node);
+    if (!content) return nullptr;
+    scratch.assign(reinterpret_cast<const char*>(content));
+    xmlFree(content);
+    return scratch.empty() ? nullptr : scratch.c_str();
+}
+
+// FNV-1a: the keys are short names that differ in a few characters.
+size_t hashName(std::string_view name) {
+    uint64_t h = 14695981039346656037ull;
+    for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return static_cast<size_t>(h ^ (h >> 29));
 }
 
 }  // namespace
@@ -120,10 +129,49 @@ void DataStorage::replaceDocument(_xmlDoc* doc, bool dirty) {
     doc_ = doc;
     dirty_ = doc && dirty;
     index_.clear();
+    indexed_ = 0;
     xmlNodePtr root = doc ? xmlDocGetRootElement(doc) : nullptr;
     if (!root) return;
+    size_t elements = 0;
+    for (xmlNodePtr node = root->children; node; node = node->next) elements += node->type == XML_ELEMENT_NODE;
+    size_t size = 16;
+    while (size < 2 * elements) size *= 2;
+    index_.resize(size);
     for (xmlNodePtr node = root->children; node; node = node->next) {
-        if (node->type == XML_ELEMENT_NODE) index_.emplace(reinterpret_cast<const char*>(node->name), node);
+        if (node->type == XML_ELEMENT_NODE) addIndexed(node);
+    }
+}
+
+_xmlNode* DataStorage::findIndexed(std::string_view name) const {
+    if (index_.empty()) return nullptr;
+    const size_t mask = index_.size() - 1;
+    for (size_t at = hashName(name) & mask;; at = (at + 1) & mask) {
+        const IndexSlot& slot = index_[at];
+        if (!slot.node) return nullptr;
+        if (slot.name == name) return slot.node;
+    }
+}
+
+void DataStorage::addIndexed(_xmlNode* node) {
+    if (2 * (indexed_ + 1) > index_.size()) {
+        std::vector<IndexSlot> old(std::max<size_t>(16, 2 * index_.size()));
+        old.swap(index_);
+        indexed_ = 0;
+        for (const IndexSlot& slot : old) {
+            if (slot.node) addIndexed(slot.node);
+        }
+    }
+    const std::string_view name(reinterpret_cast<const char*>(node->name));
+    const size_t mask = index_.size() - 1;
+    for (size_t at = hashName(name) & mask;; at = (at + 1) & mask) {
+        IndexSlot& slot = index_[at];
+        if (!slot.node) {
+            slot.name = name;
+            slot.node = node;
+            ++indexed_;
+            return;
+        }
+        if (slot.name == name) return;  // the first namesake stays
     }
 }
 
@@ -191,8 +239,7 @@ void DataStorage::reloadFromFile() {
 _xmlNode* DataStorage::getXMLNodeForKey(const char* key, _xmlNode* parent) const {
     if (!doc_ || !key || !parent) return nullptr;
     if (parent == xmlDocGetRootElement(doc_)) {
-        auto found = index_.find(key);
-        return found == index_.end() ? nullptr : found->second;
+        return findIndexed(key);
     }
     for (xmlNodePtr node = parent->children; node; node = node->next) {
         if (node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, xml(key)) == 0) return node;
@@ -200,51 +247,55 @@ _xmlNode* DataStorage::getXMLNodeForKey(const char* key, _xmlNode* parent) const
     return nullptr;
 }
 
-bool DataStorage::readValue(const char* key, std::string& out) const {
-    if (!doc_ || !key) return false;
-    xmlNodePtr node = getXMLNodeForKey(key, xmlDocGetRootElement(doc_));
-    if (!node) return false;
-    out = contentOf(node);
-    return !out.empty();
+const char* DataStorage::valueText(const char* key, std::string& scratch) const {
+    if (!doc_ || !key) return nullptr;
+    xmlNodePtr node = findIndexed(key);
+    return node ? textOf(node, scratch) : nullptr;
 }
 
 bool DataStorage::getBoolForKey(const char* key, bool defaultValue) const {
-    std::string text;
-    if (!readValue(key, text)) return defaultValue;
-    return text == "true";
+    std::string scratch;
+    const char* text = valueText(key, scratch);
+    if (!text) return defaultValue;
+    return std::strcmp(text, "true") == 0;
 }
 
 int DataStorage::getIntegerForKey(const char* key, int defaultValue) const {
-    std::string text;
-    if (!readValue(key, text)) return defaultValue;
-    long long value = std::strtoll(text.c_str(), nullptr, 10);
+    std::string scratch;
+    const char* text = valueText(key, scratch);
+    if (!text) return defaultValue;
+    long long value = std::strtoll(text, nullptr, 10);
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
     return static_cast<int>(value);
 }
 
 int64_t DataStorage::getLongForKey(const char* key, int64_t defaultValue) const {
-    std::string text;
-    if (!readValue(key, text)) return defaultValue;
-    return static_cast<int64_t>(std::strtoll(text.c_str(), nullptr, 10));
+    std::string scratch;
+    const char* text = valueText(key, scratch);
+    if (!text) return defaultValue;
+    return static_cast<int64_t>(std::strtoll(text, nullptr, 10));
 }
 
 float DataStorage::getFloatForKey(const char* key, float defaultValue) const {
-    std::string text;
-    if (!readValue(key, text)) return defaultValue;
-    return static_cast<float>(std::strtod(text.c_str(), nullptr));
+    std::string scratch;
+    const char* text = valueText(key, scratch);
+    if (!text) return defaultValue;
+    return static_cast<float>(std::strtod(text, nullptr));
 }
 
 double DataStorage::getDoubleForKey(const char* key, double defaultValue) const {
-    std::string text;
-    if (!readValue(key, text)) return defaultValue;
-    return std::strtod(text.c_str(), nullptr);
+    std::string scratch;
+    const char* text = valueText(key, scratch);
+    if (!text) return defaultValue;
+    return std::strtod(text, nullptr);
 }
 
 std::string DataStorage::getStringForKey(const char* key, const std::string& defaultValue) const {
-    std::string text;
-    if (!readValue(key, text)) return defaultValue;
-    return text;
+    std::string scratch;
+    const char* text = valueText(key, scratch);
+    if (!text) return defaultValue;
+    return text == scratch.c_str() ? std::move(scratch) : std::string(text);
 }
 
 engine::Dictionary* DataStorage::getDictionaryForKey(const char* key) const {
@@ -261,8 +312,10 @@ engine::Dictionary* DataStorage::toDictionary(_xmlNode* element) {
         if (child->children && child->children != child->last) {
             if (engine::Dictionary* inner = toDictionary(child)) dictionary->setObject(inner, name);
         } else {
-            std::string text = contentOf(child);
-            if (!text.empty()) dictionary->setObject(engine::String::create(text), name);
+            std::string scratch;
+            if (const char* text = textOf(child, scratch))
+                dictionary->setObject(engine::String::create(text == scratch.c_str() ? scratch : std::string(text)),
+                                      name);
         }
     }
     return dictionary;
@@ -289,7 +342,7 @@ bool DataStorage::setValueForKey(const char* key, const char* text) {
     if (!node) {
         node = xmlNewChild(root, nullptr, xml(key), nullptr);
         if (!node) return false;
-        index_.emplace(reinterpret_cast<const char*>(node->name), node);
+        addIndexed(node);
     }
     // One literal text node: "&" and "<" are escaped on output, never read as markup.
     xmlNodeSetContent(node, nullptr);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "engine/Dictionary.h"
 #include "engine/Object.h"
@@ -102,15 +102,24 @@ private:
     // Takes the document (freeing the previous one) and indexes the root's children; dirty tells
     // whether the file holds something else.
     void replaceDocument(_xmlDoc* doc, bool dirty);
-    // The text of the first root child named key; false when it or its text is missing.
-    bool readValue(const char* key, std::string& out) const;
+    // The text of the first root child named key; null when it or its text is missing. Points
+    // into the document (a value's one text node) or, for any other content, into scratch.
+    const char* valueText(const char* key, std::string& scratch) const;
+    // The key index: the first root child of each name, in an open-addressed table whose size is
+    // a power of two (at most half full); the names are the nodes' own.
+    struct IndexSlot {
+        std::string_view name;
+        _xmlNode* node = nullptr;
+    };
+    _xmlNode* findIndexed(std::string_view name) const;
+    void addIndexed(_xmlNode* node);
     // Writes text plus one newline to the file and makes the document of it; false (nothing
     // changed) when the text is not well-formed XML or the write fails.
     bool replaceFileWith(const std::string& text, const char* what);
 
     _xmlDoc* doc_ = nullptr;
     std::string path_;
-    // The first root child of each name, for O(1) keyed reads; the names are the nodes' own.
-    std::unordered_map<std::string_view, _xmlNode*> index_;
+    std::vector<IndexSlot> index_;
+    size_t indexed_ = 0;
     bool dirty_ = false;
 };

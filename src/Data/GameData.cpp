@@ -34,7 +34,8 @@ void GameData::readFromConfigFile() {
     }
     float stored = store->getFloatForKey(kVersionKey, 0.0f);
     if (stored < getDefaultDataFileVersion()) store->loadDefaultDataFile(name);
-    if (!store->isXMLFileExist()) store->flush();
+    // Only a store that differs from its file can lack one (a clean store read or wrote it).
+    if (store->isDirty() && !store->isXMLFileExist()) store->flush();
     currentVersion_ = store->getFloatForKey(kVersionKey, 0.0f);
     processData();
 }

@@ -1,6 +1,7 @@
 #include "Data/LevelsData.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BingoGame/MagicBoost.h"
@@ -15,15 +16,25 @@ engine::Singleton<LevelsData> gInstance("LevelsData");
 // exhausting memory on empty levels.
 const int kMaxLevels = 1000;
 
-// "Level%d_%s", cut to 49 characters like every key of the table.
-// "Level%d_%s", without the formatter (the table reads 13 keys of each of its levels).
-std::string levelKey(int level, const char* field) {
-    std::string key = "Level";
-    key += std::to_string(level);
-    key += '_';
-    key += field;
-    return key;
-}
+// The keys of one level, "Level%d_%s", built in one buffer reused for every key of the table.
+class LevelKeys {
+public:
+    void setLevel(int level) {
+        key_.assign("Level");
+        key_ += std::to_string(level);
+        key_ += '_';
+        prefix_ = key_.size();
+    }
+    const char* operator()(std::string_view field) {
+        key_.resize(prefix_);
+        key_ += field;
+        return key_.c_str();
+    }
+
+private:
+    std::string key_;
+    size_t prefix_ = 0;
+};
 
 }  // namespace
 
@@ -81,21 +92,23 @@ void LevelsData::processData() {
                     kMaxLevels);
         count = kMaxLevels;
     }
-    levels_ = engine::Array::createWithCapacity(0);
+    levels_ = engine::Array::createWithCapacity(unsigned(count));
     int kinds = 0;
     const MagicBoostConfigEntry* boosts = MagicBoost::getConfig(kinds);
     // "boostReward_%d_%s" of each kind, the same for every level.
     std::vector<std::string> boostParts;
     for (int i = 0; i < kinds; ++i) boostParts.push_back("boostReward_" + std::to_string(i) + "_" + boosts[i].name);
+    LevelKeys key;
     for (int n = 1; n <= count; ++n) {
-        LevelData* level = LevelData::create(
-            store->getIntegerForKey(levelKey(n, "maxXP").c_str(), 0),
-            store->getIntegerForKey(levelKey(n, "coinReward").c_str(), 0),
-            store->getIntegerForKey(levelKey(n, "diamondReward").c_str(), 0),
-            store->getIntegerForKey(levelKey(n, "bonusAmtIncrease").c_str(), 0),
-            store->getIntegerForKey(levelKey(n, "cardLimit").c_str(), 0));
+        key.setLevel(n);
+        const int maxXP = store->getIntegerForKey(key("maxXP"), 0);
+        const int coinReward = store->getIntegerForKey(key("coinReward"), 0);
+        const int diamondReward = store->getIntegerForKey(key("diamondReward"), 0);
+        const int bonusAmtIncrease = store->getIntegerForKey(key("bonusAmtIncrease"), 0);
+        const int cardLimit = store->getIntegerForKey(key("cardLimit"), 0);
+        LevelData* level = LevelData::create(maxXP, coinReward, diamondReward, bonusAmtIncrease, cardLimit);
         for (int i = 0; i < kinds; ++i) {
-            int reward = store->getIntegerForKey(levelKey(n, boostParts[static_cast<size_t>(i)].c_str()).c_str(), 0);
+            int reward = store->getIntegerForKey(key(boostParts[static_cast<size_t>(i)]), 0);
             if (reward != 0) level->addBoostReward(i, reward);
         }
         levels_->addObject(level);

@@ -293,4 +293,15 @@ TEST_F(DataStorageReleaseTest, KeyedReadsFollowReplacedDocumentsAndNewKeys) {
     EXPECT_EQ(store->getStringForKey("k", ""), "server");
 }
 
+TEST_F(DataStorageReleaseTest, ManyNewKeysStayFoundAsTheIndexGrows) {
+    DataStorage* store = open(datatest::dataFile("<k>stored</k>"));
+    for (int i = 0; i < 300; ++i) store->setIntegerForKey(("key" + std::to_string(i)).c_str(), i);
+    EXPECT_EQ(store->getStringForKey("k", ""), "stored");
+    for (int i = 0; i < 300; ++i) EXPECT_EQ(store->getIntegerForKey(("key" + std::to_string(i)).c_str(), -1), i) << i;
+    EXPECT_EQ(store->getIntegerForKey("key300", -1), -1);
+    ASSERT_TRUE(store->flush());
+    DataStorage* again = reopen();
+    for (int i = 0; i < 300; i += 37) EXPECT_EQ(again->getIntegerForKey(("key" + std::to_string(i)).c_str(), -1), i) << i;
+}
+
 }  // namespace
