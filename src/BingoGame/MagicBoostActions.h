@@ -67,6 +67,8 @@ public:
     engine::Sprite* getLoopSprite() const { return loop_; }
 
 private:
+    void hideFromCellCallback();
+
     engine::RefPtr<engine::Sprite> loop_;
     float loopAngle_ = 0;
 };
@@ -83,8 +85,10 @@ public:
     void showOnPowerTube(engine::Node* bulb) override;
     void showInCell(BingoCardCell* cell, engine::SpriteBatchNode* batch) override;
     void activate(BingoCardCell* cell) override;
+    engine::Node* getOverlay() const { return overlay_; }
 
 private:
+    void hideFromCellCallback();
     engine::RefPtr<engine::Node> overlay_;
 };
 

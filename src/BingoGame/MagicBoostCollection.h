@@ -61,6 +61,8 @@ public:
     void activate(BingoCardCell* cell) override;
     // The room's coins per boost.
     void storeToGameResult(BingoGameResult* result, int roomNum) override;
+    // The coin sound and the burst started again.
+    void restartBurst(engine::Node* burst);
 };
 
 // A magic egg, opened after the round; it wobbles in its cell.

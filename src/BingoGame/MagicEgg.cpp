@@ -8,10 +8,9 @@
 #include "Data/User.h"
 
 #include "BingoGame/MagicBoostActions.h"
+#include "Lobby/TutorialManager.h"
 
 namespace {
-
-bool inFirstGameTutorial() { return false; }  // PENDING-TUTORIAL
 
 struct ItemRow {
     int (MagicEggData::*weight)() const;
@@ -65,7 +64,7 @@ MagicEgg::MagicEgg() : magicBoosts(engine::Array::create()), collectibles(engine
 MagicEgg::~MagicEgg() = default;
 
 MagicEgg* MagicEgg::create(int maxItems) {
-    if (inFirstGameTutorial()) {
+    if (TutorialManager::getInstance()->getInTutorial()) {
         auto* egg = new MagicEgg();
         egg->autorelease();
         egg->numDiamonds = 2;

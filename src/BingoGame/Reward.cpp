@@ -4,6 +4,7 @@
 
 #include "App/GameManager.h"
 #include "BingoGame/MagicBoost.h"
+#include "BingoGame/MagicBoostActions.h"
 #include "UI/AnimationHelper.h"
 #include "UI/Autorelease.h"
 #include "engine/Actions.h"
@@ -25,18 +26,30 @@ constexpr float kFlyInterval = 0.06f;
 // The picture of the types that have one of their own; null for the boost kinds and others.
 const char* iconFrame(_RewardType type) {
     switch (type) {
-        case kRewardTypeCoin: return "coin.png";
-        case kRewardTypeDiamond: return "diamond.png";
-        case kRewardTypeXP: return "xp.png";
-        case kRewardTypeBoost: return "boost.png";
-        case kRewardTypeRuby: return "ruby.png";
-        case kRewardTypeScissors: return "magicBoost/scissors.png";
-        case kRewardTypeBetterBoost: return "boost.png";
-        case kRewardTypeSpin: return "spinIcon.png";
-        case kRewardTypeCollectible: return "collectibleIcon.png";
-        case kRewardTypeMagicEgg: return "magicBoost/magicEgg.png";
-        case kRewardTypeRewardBox: return "reward_box.png";
-        default: return nullptr;
+        case kRewardTypeCoin:
+            return "coin.png";
+        case kRewardTypeDiamond:
+            return "diamond.png";
+        case kRewardTypeXP:
+            return "xp.png";
+        case kRewardTypeBoost:
+            return "boost.png";
+        case kRewardTypeRuby:
+            return "ruby.png";
+        case kRewardTypeScissors:
+            return "magicBoost/scissors.png";
+        case kRewardTypeBetterBoost:
+            return "boost.png";
+        case kRewardTypeSpin:
+            return "spinIcon.png";
+        case kRewardTypeCollectible:
+            return "collectibleIcon.png";
+        case kRewardTypeMagicEgg:
+            return "magicBoost/magicEgg.png";
+        case kRewardTypeRewardBox:
+            return "reward_box.png";
+        default:
+            return nullptr;
     }
 }
 
@@ -44,11 +57,48 @@ const char* iconFrame(_RewardType type) {
 Point labelPosition(const engine::Size& icon, _RewardDisplayType display, bool large) {
     const float w = icon.width, h = icon.height;
     switch (display) {
-        case kRewardDisplayRight: return Point(w + (large ? 45 : 30), h / 2);
-        case kRewardDisplayBelow: return Point(w / 2, h / 2 - 45.5f);
-        case kRewardDisplayLowerRight: return Point(w / 2 + 15, h / 2 - 20);
-        default: return Point(w / 2, h / 2);
+        case kRewardDisplayRight:
+            return Point(w + (large ? 45 : 30), h / 2);
+        case kRewardDisplayBelow:
+            return Point(w / 2, h / 2 - 45.5f);
+        case kRewardDisplayLowerRight:
+            return Point(w / 2 + 15, h / 2 - 20);
+        default:
+            return Point(w / 2, h / 2);
     }
+}
+
+// A boost of the kind a boost reward type carries (8 to 12); null for the other types.
+MagicBoost* boostOfType(_RewardType type) {
+    switch (type) {
+        case kRewardTypeInstantWin:
+            return MagicBoostInstantWin::create();
+        case kRewardTypeElectric:
+            return MagicBoostElectric::create();
+        case kRewardTypeBomb:
+            return MagicBoostBomb::create();
+        case kRewardTypeDoublePayout:
+            return MagicBoostDoublePayout::create();
+        case kRewardTypeFreeDaub:
+            return MagicBoostFreeDaub::create();
+        default:
+            return nullptr;
+    }
+}
+
+// The second picture of the InstantWin (turned by 20 degrees, behind) and Electric (in front)
+// icons, at the icon's centre.
+void addBoostExtra(Reward* reward, _RewardType type) {
+    const char* frame = type == kRewardTypeInstantWin ? "magicBoost/instantwin2.png"
+                        : type == kRewardTypeElectric ? "magicBoost/electric2.png"
+                                                      : nullptr;
+    if (!frame) return;
+    SpriteWithInheritOpacity* extra = SpriteWithInheritOpacity::createWithSpriteFrameName(frame);
+    if (!extra) return;
+    const engine::Size size = reward->getContentSize();
+    extra->setPosition(Point(size.width / 2, size.height / 2));
+    if (type == kRewardTypeInstantWin) extra->setRotation(20);
+    reward->addChild(extra, type == kRewardTypeInstantWin ? -1 : 1, Reward::kExtraSpriteTag);
 }
 
 }  // namespace
@@ -73,12 +123,19 @@ Reward* Reward::createWithSpriteFrameName(const char* name) {
 }
 
 Reward* Reward::createReward(_RewardType type, int amount, _RewardDisplayType display, bool large) {
-    // The boost kinds (8 to 12) take their picture from a boost of the kind, which cannot be made
-    // yet: they give no icon, as a missing picture does.
-    const char* frame = iconFrame(type);
-    if (!frame) return nullptr;
-    Reward* reward = createWithSpriteFrameName(frame);
-    if (!reward) return nullptr;
+    // The boost kinds (8 to 12) take their picture from a boost of the kind and carry one.
+    Reward* reward = nullptr;
+    if (engine::RefPtr<MagicBoost> probe = boostOfType(type)) {
+        reward = createWithSpriteFrameName(probe->getSpriteName());
+        if (!reward) return nullptr;
+        addBoostExtra(reward, type);
+        reward->setMagicBoost(boostOfType(type));
+    } else {
+        const char* frame = iconFrame(type);
+        if (!frame) return nullptr;
+        reward = createWithSpriteFrameName(frame);
+        if (!reward) return nullptr;
+    }
     if (type == kRewardTypeBetterBoost) {
         if (auto* sign = SpriteWithInheritOpacity::createWithSpriteFrameName("betterBoostSign.png")) {
             sign->setPosition(Point(50.7f, 20.7f));
@@ -93,7 +150,8 @@ Reward* Reward::createReward(_RewardType type, int amount, _RewardDisplayType di
     if (amount > 0) {
         char text[32];
         std::snprintf(text, sizeof text, "x%d", amount);
-        if (engine::BitmapLabel* label = engine::BitmapLabel::create(text, kAmountFont, 0, engine::TextAlignment::Center)) {
+        if (engine::BitmapLabel* label =
+                engine::BitmapLabel::create(text, kAmountFont, 0, engine::TextAlignment::Center)) {
             label->setAnchorPoint(Point(0.5f, 0.5f));
             label->setPosition(labelPosition(reward->getContentSize(), display, large));
             label->setScale(large ? 2.7f : 1.7f);

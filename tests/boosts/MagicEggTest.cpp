@@ -6,6 +6,7 @@
 #include "BingoGame/MagicEgg.h"
 #include "BoostTestSupport.h"
 #include "Data/GameConfigRecords.h"
+#include "Lobby/TutorialManager.h"
 #include "engine/RefPtr.h"
 
 namespace {
@@ -89,6 +90,33 @@ TEST_F(MagicEggTest, AllWeightsZeroGiveAnEmptyEgg) {
     EXPECT_EQ(egg->getMagicBoosts()->count(), 0u);
     EXPECT_EQ(MagicEgg::getRandomItem(), MagicEgg::kNoItem);
     EXPECT_TRUE(draws.empty());
+}
+
+}  // namespace
+
+namespace {
+
+class TutorialEggTest : public MagicEggTest {
+protected:
+    void TearDown() override {
+        TutorialManager::getInstance()->setInTutorial(false);
+        MagicEggTest::TearDown();
+    }
+};
+
+TEST_F(TutorialEggTest, TheTutorialEggIsFixedWhateverTheRoom) {
+    configure({1, 1, 1, 1, 1, 1, 1, 1, 1});
+    TutorialManager::getInstance()->setInTutorial(true);
+    countDraws();
+    for (int maxItems : {0, 1, 5}) {
+        SCOPED_TRACE(maxItems);
+        engine::RefPtr<MagicEgg> egg = MagicEgg::create(maxItems);
+        ASSERT_NE(egg.get(), nullptr);
+        EXPECT_EQ(egg->getNumDiamonds(), 2);
+        EXPECT_EQ(egg->getNumCoins() + egg->getNumXP() + egg->getNumCollectibles(), 0);
+        EXPECT_EQ(boostKinds(egg), (std::vector<int>{kMagicBoostElectric, kMagicBoostFreeDaub}));
+    }
+    EXPECT_EQ(drawCount, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "BingoGame/MagicBoost.h"
 #include "BingoGame/Reward.h"
 #include "HiddenFrame.h"
 #include "RoundPopUpTestSupport.h"
@@ -50,7 +51,7 @@ TEST_F(RewardTest, EachTypeShowsItsPictureAndOthersGiveNone) {
         int type;
         const char* frame;  // null: no icon
     };
-    // The boost kinds (8 to 12) name no picture until their boosts exist.
+    // The boost kinds (8 to 12) show their boost's picture.
     const Row rows[] = {
         {0, nullptr},
         {1, "coin.png"},
@@ -60,11 +61,11 @@ TEST_F(RewardTest, EachTypeShowsItsPictureAndOthersGiveNone) {
         {5, "ruby.png"},
         {6, "magicBoost/scissors.png"},
         {7, "boost.png"},
-        {8, nullptr},
-        {9, nullptr},
-        {10, nullptr},
-        {11, nullptr},
-        {12, nullptr},
+        {8, "magicBoost/instantwin1.png"},
+        {9, "magicBoost/electric1.png"},
+        {10, "magicBoost/bomb.png"},
+        {11, "magicBoost/doublepayout.png"},
+        {12, "magicBoost/freedaub.png"},
         {13, "spinIcon.png"},
         {14, "collectibleIcon.png"},
         {15, "magicBoost/magicEgg.png"},
@@ -85,12 +86,29 @@ TEST_F(RewardTest, EachTypeShowsItsPictureAndOthersGiveNone) {
             EXPECT_FLOAT_EQ(reward->getScale(), 0.65f);
             EXPECT_EQ(reward->getRewardTypeNum(), row.type);
             EXPECT_EQ(reward->getRewardNum(), amount);
-            EXPECT_EQ(reward->getMagicBoost(), nullptr);
+            // The boost kinds carry a boost of their kind: InstantWin 3, Electric 4, Bomb 5,
+            // DoublePayout 6, FreeDaub 7.
+            const bool boostType = row.type >= kRewardTypeInstantWin && row.type <= kRewardTypeFreeDaub;
+            if (boostType) {
+                ASSERT_NE(reward->getMagicBoost(), nullptr);
+                EXPECT_EQ(reward->getMagicBoost()->magicBoostID(), row.type - kRewardTypeInstantWin + 3);
+            } else {
+                EXPECT_EQ(reward->getMagicBoost(), nullptr);
+            }
             EXPECT_EQ(reward->getUpdateStatCallBack(), nullptr);
             EXPECT_EQ(reward->getFlyToPos(), Point(0, 0));
-            // Only the better boost wears its sign.
+            // Only the better boost wears its sign; the InstantWin and Electric their second picture.
             auto* sign = dynamic_cast<engine::Sprite*>(reward->getChildByTag(Reward::kExtraSpriteTag));
-            if (row.type == kRewardTypeBetterBoost) {
+            const engine::Point centre(reward->getContentSize().width / 2, reward->getContentSize().height / 2);
+            if (row.type == kRewardTypeInstantWin || row.type == kRewardTypeElectric) {
+                ASSERT_NE(sign, nullptr);
+                const bool instant = row.type == kRewardTypeInstantWin;
+                EXPECT_TRUE(
+                    sign->isFrameDisplayed(frame(instant ? "magicBoost/instantwin2.png" : "magicBoost/electric2.png")));
+                EXPECT_EQ(sign->getPosition(), centre);
+                EXPECT_EQ(sign->getZOrder(), instant ? -1 : 1);
+                EXPECT_FLOAT_EQ(sign->getRotation(), instant ? 20.0f : 0.0f);
+            } else if (row.type == kRewardTypeBetterBoost) {
                 ASSERT_NE(sign, nullptr);
                 EXPECT_TRUE(sign->isFrameDisplayed(frame("betterBoostSign.png")));
                 EXPECT_EQ(sign->getPosition(), Point(50.7f, 20.7f));
@@ -134,8 +152,8 @@ TEST_F(RewardTest, TheAmountLabelSitsByDisplayTypeAndSize) {
         float scale;
     };
     const Expect rows[] = {
-        {0, false, Point(w + 30, h / 2), 1.7f},   {0, true, Point(w + 45, h / 2), 2.7f},
-        {1, false, Point(w / 2, h / 2 - 45.5f), 1.7f}, {1, true, Point(w / 2, h / 2 - 45.5f), 2.7f},
+        {0, false, Point(w + 30, h / 2), 1.7f},          {0, true, Point(w + 45, h / 2), 2.7f},
+        {1, false, Point(w / 2, h / 2 - 45.5f), 1.7f},   {1, true, Point(w / 2, h / 2 - 45.5f), 2.7f},
         {2, false, Point(w / 2 + 15, h / 2 - 20), 1.7f}, {3, false, Point(w / 2, h / 2), 1.7f},
         {-1, true, Point(w / 2, h / 2), 2.7f},
     };
