@@ -80,6 +80,7 @@ engine::Scene* LobbyScene::loadScene(bool returning, int roomNum) {
     }
     if (lobby->getChildByTag(kRoomCarouselHolderTag)) {
         lobby->returnedFromRoom_ = returning;
+        lobby->roomNum_ = roomNum;
         lobby->addRoomCarousel(roomNum);
     }
     scene->addChild(lobby);

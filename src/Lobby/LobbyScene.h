@@ -52,6 +52,8 @@ public:
     void cleanup() override;
 
     bool getReturnedFromRoom() const { return returnedFromRoom_; }
+    // The lobby position the carousel was asked to show (-1: the lobby's choice).
+    int getRoomNum() const { return roomNum_; }
 
     // Notification handlers ("BingoNotification_" + the name in brackets).
     void gameDataUpdated(engine::Object* object);               // GameDataUpdate
@@ -96,4 +98,5 @@ private:
     void addRoomCarousel(int roomNum);
 
     bool returnedFromRoom_ = false;
+    int roomNum_ = -1;
 };
