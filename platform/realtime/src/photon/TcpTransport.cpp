@@ -122,6 +122,8 @@ protected:
                 ctx_.counters.incomingReliableCommands = messagesIn_;
                 handleMessage(message);
             }
+            // A short read has emptied the socket: what comes later is read on the next call.
+            if (static_cast<std::size_t>(n) < sizeof buffer) return;
         }
     }
 

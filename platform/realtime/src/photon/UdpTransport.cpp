@@ -1,5 +1,6 @@
 #include <errno.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <memory>
 
@@ -77,55 +78,77 @@ protected:
         }
     }
 
+    // Datagrams are taken from the socket a batch per call; a batch that comes back short has
+    // emptied the socket, so no further call is made only to learn that it is empty.
     void receive() override {
-        uint8_t buffer[2048];
+        constexpr int kBatch = 8;
+        uint8_t buffers[kBatch][2048];
+        iovec parts[kBatch];
+        mmsghdr batch[kBatch];
         int unreliableThisCall = 0;
         bool droppedUnreliable = false;
-        for (int i = 0; i < kMaxDatagramsPerService && fd_ >= 0 && session_; ++i) {
-            ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
-            if (n < 0) {
+        for (int taken = 0; taken < kMaxDatagramsPerService && fd_ >= 0 && session_;) {
+            for (int i = 0; i < kBatch; ++i) {
+                parts[i] = iovec{buffers[i], sizeof buffers[i]};
+                batch[i] = mmsghdr{};
+                batch[i].msg_hdr.msg_iov = &parts[i];
+                batch[i].msg_hdr.msg_iovlen = 1;
+            }
+            const int got = ::recvmmsg(fd_, batch, kBatch, MSG_DONTWAIT, nullptr);
+            if (got < 0) {
                 if (wouldBlock(errno)) break;
                 fail(errorStatus(), errno == ECONNREFUSED ? L"server port unreachable" : L"socket read failed");
                 return;
             }
-            const int64_t now = foundation::monotonicMs();
-            ctx_.counters.bytesIn += n;
-            if (ctx_.trafficStatsEnabled) ctx_.trafficIncoming.countPacket(n);
-            std::vector<realtime::DeliveredMessage> delivered;
-            auto result = session_->receive(buffer, static_cast<std::size_t>(n), now, delivered);
-            if (result == realtime::UdpSession::ReceiveResult::CrcMismatch) {
-                ++ctx_.counters.packetLossByCrc;
-                continue;
-            }
-            if (result == realtime::UdpSession::ReceiveResult::Discarded) continue;
-            lastReceiveMs_ = now;
-            ctx_.counters.timestampOfLastSocketReceive = Common::getTimeUnix();
-            for (auto& m : delivered) {
+            for (int i = 0; i < got; ++i) {
                 if (fd_ < 0 || !session_) return;
-                if (ctx_.trafficStatsEnabled)
-                    ctx_.trafficIncoming.countCommand(
-                        m.reliable, m.type != CommandType::Reliable && m.type != CommandType::Unreliable, false);
-                if (!m.reliable && m.type == CommandType::Unreliable) {
-                    const int limit = ctx_.config.limitOfUnreliableCommands;
-                    if (limit > 0 && ++unreliableThisCall > limit) {
-                        droppedUnreliable = true;
-                        continue;
-                    }
-                }
-                handleMessage(m.message);
+                if (!take(buffers[i], batch[i].msg_len, unreliableThisCall, droppedUnreliable)) return;
             }
-            if (result == realtime::UdpSession::ReceiveResult::ProtocolError) {
-                if (fd_ >= 0) fail(errorStatus(), L"malformed datagram from the server");
-                return;
-            }
-            if (session_) {
-                ctx_.counters.incomingReliableCommands = session_->reliableCommandsReceived();
-                ctx_.counters.roundTripTime = session_->roundTripTime();
-                ctx_.counters.roundTripTimeVariance = session_->roundTripTimeVariance();
-                ctx_.counters.resentReliableCommands = session_->resentCommands();
-            }
+            taken += got;
+            if (got < kBatch) break;
         }
         if (droppedUnreliable) ctx_.queueStatus(StatusCode::UnreliableDropped);
+    }
+
+    // One datagram through the session; false when the connection went on the way.
+    bool take(const uint8_t* data, std::size_t n, int& unreliableThisCall, bool& droppedUnreliable) {
+        const int64_t now = foundation::monotonicMs();
+        ctx_.counters.bytesIn += static_cast<int64_t>(n);
+        if (ctx_.trafficStatsEnabled) ctx_.trafficIncoming.countPacket(static_cast<int64_t>(n));
+        std::vector<realtime::DeliveredMessage> delivered;
+        auto result = session_->receive(data, n, now, delivered);
+        if (result == realtime::UdpSession::ReceiveResult::CrcMismatch) {
+            ++ctx_.counters.packetLossByCrc;
+            return true;
+        }
+        if (result == realtime::UdpSession::ReceiveResult::Discarded) return true;
+        lastReceiveMs_ = now;
+        ctx_.counters.timestampOfLastSocketReceive = Common::getTimeUnix();
+        for (auto& m : delivered) {
+            if (fd_ < 0 || !session_) return false;
+            if (ctx_.trafficStatsEnabled)
+                ctx_.trafficIncoming.countCommand(
+                    m.reliable, m.type != CommandType::Reliable && m.type != CommandType::Unreliable, false);
+            if (!m.reliable && m.type == CommandType::Unreliable) {
+                const int limit = ctx_.config.limitOfUnreliableCommands;
+                if (limit > 0 && ++unreliableThisCall > limit) {
+                    droppedUnreliable = true;
+                    continue;
+                }
+            }
+            handleMessage(m.message);
+        }
+        if (result == realtime::UdpSession::ReceiveResult::ProtocolError) {
+            if (fd_ >= 0) fail(errorStatus(), L"malformed datagram from the server");
+            return false;
+        }
+        if (session_) {
+            ctx_.counters.incomingReliableCommands = session_->reliableCommandsReceived();
+            ctx_.counters.roundTripTime = session_->roundTripTime();
+            ctx_.counters.roundTripTimeVariance = session_->roundTripTimeVariance();
+            ctx_.counters.resentReliableCommands = session_->resentCommands();
+        }
+        return true;
     }
 
     void sendGoodbye(const Bytes& message) override {
