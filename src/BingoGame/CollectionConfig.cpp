@@ -92,3 +92,8 @@ std::string CollectionConfig::getCollectionBackground(int room) {
 bool CollectionConfig::isCollectionBackgroundDefault(int room) {
     return inBackgrounds(room) && gBackgrounds[static_cast<size_t>(room - 1)].isDefaultBackground;
 }
+
+std::string CollectionConfig::getCollectionFullPath(int room, const char* file) {
+    if (!file || !*file) return std::string();
+    return RoomsData::getRoomName(room) + "/collection/" + file;
+}

@@ -57,6 +57,8 @@ public:
     // "default_collection_background" for a room out of range, one that asks for the default or
     // has no room record; otherwise the room's name followed by "_collection_background".
     static std::string getCollectionBackground(int room);
+    // The sprite frame name "<room name>/collection/<file>"; "" for a null or empty file.
+    static std::string getCollectionFullPath(int room, const char* file);
     // The room's default-background flag; false out of range or before a reset.
     static bool isCollectionBackgroundDefault(int room);
 };

@@ -20,6 +20,9 @@ enum _CollectionRewardType {
 class CollectionReward : public engine::Object {
 public:
     static CollectionReward* create();
+    // A new reward with the source's numbers and a new boosts array of new integers of the same
+    // values (an empty array when the source has none).
+    static CollectionReward* copy(const CollectionReward* source);
     ~CollectionReward() override;
 
     virtual int getRewardType() const { return rewardType_; }

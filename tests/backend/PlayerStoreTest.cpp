@@ -73,6 +73,7 @@ Player fullPlayer(Player p) {
     collection.total = 2;
     collection.items[11] = 4;
     p.collections[7] = collection;
+    p.collectibleAllowance[7] = servers::CollectibleAllowance{3, 1};
     p.invited = {{"Bob", "fb-2", 1704000000}};
     p.giftSent = {{"Cy", "", 1704000100}};
     p.giftRequestSent = {{"Di", "fb-4", 1704000200}};
@@ -111,6 +112,9 @@ void expectSamePlayer(const Player& a, const Player& b) {
     EXPECT_EQ(b.dailyChallenge->tasks[1].id, 11);
     ASSERT_EQ(b.collections.count(7), 1u);
     EXPECT_EQ(b.collections.at(7).items[11], 4);
+    ASSERT_EQ(b.collectibleAllowance.count(7), 1u);
+    EXPECT_EQ(b.collectibleAllowance.at(7).finds, 3);
+    EXPECT_EQ(b.collectibleAllowance.at(7).superRare, 1);
     ASSERT_EQ(b.invited.size(), 1u);
     EXPECT_EQ(b.invited[0].facebookId, "fb-2");
     EXPECT_EQ(b.giftRequestSent[0].date, 1704000200);

@@ -423,5 +423,16 @@ TEST_P(RoundFaultsTest, ClaimRepliesAndEventsAsTheFaultsBendThem) {
     EXPECT_TRUE(game.hasPrefix("info -1 ")) << "an info update without its counts";
 }
 
+TEST_P(GameRoundTest, GameDataTheBackendChangedIsReloadedByThePlayerInTheRoom) {
+    toRoom(kLevel);
+    game.calls.clear();
+    store->requestGameDataReload(ann.account.id);  // a collection reward paid by the backend
+    advanceUntil([&] { return game.has("reload"); });
+    EXPECT_TRUE(game.has("reload"));
+    game.calls.clear();
+    advanceMs(500);
+    EXPECT_FALSE(game.has("reload")) << "told once";
+}
+
 }  // namespace
 }  // namespace nettest

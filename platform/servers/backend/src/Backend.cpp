@@ -99,6 +99,7 @@ Backend::Backend(BackendConfig configIn)
     addPurchaseRoutes(router);
     addNotificationRoutes(router);
     addSocialRoutes(router);
+    addCollectionRoutes(router);
     addResourceRoutes(router);
 }
 

@@ -90,5 +90,9 @@ void addChallengeRoutes(Router& router);
 void addPurchaseRoutes(Router& router);
 void addNotificationRoutes(Router& router);
 void addSocialRoutes(Router& router);
+void addCollectionRoutes(Router& router);
+
+// The coins of the daily login bonus a new player starts with.
+constexpr int64_t kDailyBonusCoins = 500;
 
 }  // namespace servers::backend

@@ -11,7 +11,6 @@ namespace servers::backend {
 namespace {
 
 constexpr int64_t kDaySeconds = 86400;
-constexpr int64_t kDailyBonusCoins = 500;
 // The rewarded videos granted per player and UTC day.
 constexpr int kVideoRewardsPerDay = 10;
 

@@ -32,6 +32,7 @@ enum Status : int {
     kAlreadyClaimed = 8,      // a one-time reward granted before, or a daily cap reached
     kBadReceipt = 9,          // a receipt whose signature does not hold, or an order id used before
     kNotEnoughCurrency = 10,  // a purchase with game currency the player does not have
+    kNotAllowed = 11,         // finds beyond what the player's rounds allow
 };
 
 // A reply as the server will send it.

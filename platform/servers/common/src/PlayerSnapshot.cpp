@@ -148,6 +148,15 @@ JsonPtr playerToJson(const Player& p) {
         append(collections.get(), std::move(c));
     }
     setValue(o, "collect", std::move(collections));
+    JsonPtr allowances = array();
+    for (const auto& entry : p.collectibleAllowance) {
+        JsonPtr allowance = object();
+        setInt(allowance.get(), "roomid", entry.first);
+        setInt(allowance.get(), "finds", entry.second.finds);
+        setInt(allowance.get(), "superrare", entry.second.superRare);
+        append(allowances.get(), std::move(allowance));
+    }
+    setValue(o, "collectallowance", std::move(allowances));
     setValue(o, "invited", friends(p.invited));
     setValue(o, "giftsent", friends(p.giftSent));
     setValue(o, "giftrequestsent", friends(p.giftRequestSent));
@@ -224,6 +233,10 @@ bool playerFromJson(const json_t* element, Player& p, std::string* error) {
             c.items[k] = json_is_integer(n) ? json_integer_value(n) : 0;
         }
         p.collections[jsonInt(item, "roomid")] = c;
+    }
+    json_array_foreach(jsonArray(element, "collectallowance"), i, item) {
+        p.collectibleAllowance[jsonInt(item, "roomid")] =
+            CollectibleAllowance{jsonInt(item, "finds"), jsonInt(item, "superrare")};
     }
     p.invited = readFriends(jsonArray(element, "invited"));
     p.giftSent = readFriends(jsonArray(element, "giftsent"));

@@ -190,6 +190,16 @@ bool PlayerStore::modify(uint64_t id, const std::function<void(Player&)>& change
     return commitLocked(lock);
 }
 
+void PlayerStore::requestGameDataReload(uint64_t id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (players_.count(id)) reloads_.insert(id);
+}
+
+bool PlayerStore::takeGameDataReload(uint64_t id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return reloads_.erase(id) > 0;
+}
+
 std::vector<uint64_t> PlayerStore::ids() const {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<uint64_t> out;

@@ -169,6 +169,13 @@ public:
             if (!settings_.faults->reloadEvent.compare_exchange_weak(n, n - 1)) continue;
             room.broadcast(event(105, Hashtable()));
         }
+        // Game data the backend changed (a collection reward paid): the player reloads it.
+        for (const Member& member : room.members()) {
+            char* end = nullptr;
+            const unsigned long long id = std::strtoull(member.userId.c_str(), &end, 10);
+            if (store_ && !member.userId.empty() && end && *end == '\0' && store_->takeGameDataReload(id))
+                room.sendEvent(member, event(105, Hashtable()));
+        }
         if (!running_) {
             if (now >= phaseStart_ + settings_.countdownMs) startRound(room, now);
             return;

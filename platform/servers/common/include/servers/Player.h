@@ -95,6 +95,14 @@ struct Collection {
     std::array<int64_t, 12> items{};
 };
 
+// The finds of a room that collection/add still accepts: what the realtime server's rounds
+// recorded (a collectible per magic egg, a Super Rare after a legend jackpot). A Super Rare
+// find takes a Super Rare allowance first.
+struct CollectibleAllowance {
+    int64_t finds = 0;
+    int64_t superRare = 0;
+};
+
 struct FriendEntry {
     std::string name;
     std::string facebookId;
@@ -127,6 +135,7 @@ struct Player {
     std::optional<SuperBonus> superBonus;
     std::optional<DailyChallenge> dailyChallenge;
     std::map<int64_t, Collection> collections;  // by room id
+    std::map<int64_t, CollectibleAllowance> collectibleAllowance;  // by room id
     std::vector<FriendEntry> invited;
     std::vector<FriendEntry> giftSent;
     std::vector<FriendEntry> giftRequestSent;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -55,6 +56,12 @@ public:
     std::vector<uint64_t> ids() const;
     size_t size() const;
 
+    // A change of the player's game data that the realtime server should tell the player about
+    // (event 105, "reload your game data"). Kept in memory only, once per player until taken;
+    // the realtime server takes it for a player in one of its rooms.
+    void requestGameDataReload(uint64_t id);
+    bool takeGameDataReload(uint64_t id);
+
     // Transfer codes: 8 characters from an alphabet without look-alikes, valid until the given
     // wall time, one per account (a new code replaces the old). Redeeming consumes the code;
     // codes are matched without regard to case.
@@ -103,6 +110,7 @@ private:
     uint64_t nextId_ = kFirstId;
     std::unordered_map<uint64_t, Player> players_;
     std::unordered_map<std::string, Code> codes_;
+    std::set<uint64_t> reloads_;
     std::string saveError_;
     std::vector<Undo> undo_;  // the changes not yet known to be in the file, oldest first
     std::shared_ptr<Batch> open_ = std::make_shared<Batch>();  // changes waiting for a write
