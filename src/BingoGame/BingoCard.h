@@ -1,44 +1,235 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/Array.h"
+#include "engine/Dictionary.h"
+#include "engine/Geometry.h"
 #include "engine/RefPtr.h"
 #include "engine/Sprite.h"
+#include "engine/Touch.h"
+
+#include "Network/BingoGameProtocol.h"
+#include "UI/PopUpLayer.h"
+
+namespace engine {
+class ControlButton;
+class Layer;
+class SpriteBatchNode;
+}  // namespace engine
 
 class BingoCardCell;
+class BingoDaub;
+class MagicBoost;
+class SnapScrollView;
 
-// One 5 x 5 bingo card of the running round. So far it holds its cells in index order and
-// answers a cell's neighbours (what the animation helper's ripple walks); the cells link back to
-// the card while it holds them.
-class BingoCard : public engine::Sprite {
+// One 5 x 5 bingo card of the running round: the room's card frame with its title letters and
+// decor, the card's numbered cells, the daubs on them and a BINGO button. Which cells count is
+// kept in 25-bit masks (bit row x 5 + column, row 0 at the top, also the cell's index in the
+// order of the card's numbers); a bingo is a mask of the round's winning patterns, or the card's
+// own special pattern, fully covered. A short tap on a cell daubs it, or takes an unconfirmed
+// daub off again; every touch also goes to the snap scroll view that pages through the cards.
+// The card reads the round through InGameScene::sharedScene() and treats its absence as no
+// round (no called numbers, no patterns, nothing to claim).
+//
+// The claim, its answer and the ten-second lock after a false claim, the celebration, and the
+// magic boosts and gifts on the cells are written in their own files (BingoCardClaim.cpp,
+// BingoCardCelebration.cpp, BingoCardBoosts.cpp) over the fields declared here.
+class BingoCard : public engine::Sprite, public engine::TouchHandler, public PopUpDelegate {
 public:
-    // A card of 5 x 5 without cells, on "Images/Common/empty.png"; null when that cannot be made.
-    static BingoCard* create();
-    ~BingoCard() override;
-    bool init() override;
+    static constexpr int kCardTagOffset = 100;
+    static constexpr int kDecorTag = 1;
+    static constexpr int kBingoStarsTag = 2;
+    static constexpr int kNumberLabelTagBase = 200;
+    static constexpr int kBingoButtonTag = 300;
+    static constexpr int kBlackoutMessageTag = 400;
+    static constexpr int kNumCells = 25;
+    static constexpr uint32_t kBlackoutMask = 0x1FFFFFF;
+    static constexpr float kCardWidth = 192.0f;
+    static constexpr float kCardHeight = 251.5f;
+    static constexpr float kCellsAreaSize = 182.0f;
 
-    virtual engine::Array* getBingoCardCells() const { return bingoCardCells_; }
+    // The round's thirteen winning patterns, in order: rows 0 to 4, columns 0 to 4, the four
+    // corners with the centre, the diagonal from the top-left and the one from the top-right.
+    static const uint32_t kWinningPatterns[13];
+    // A new array of the round's patterns as engine integers: the thirteen, or in a blackout round
+    // the whole card alone.
+    static engine::Array* createWinningPatterns(bool blackout);
+
+    // A card at position cardNum of its page, for the running round's room; null when the base
+    // image cannot be loaded.
+    static BingoCard* create(int cardNum = 0);
+    ~BingoCard() override;
+    bool initWithCardNum(int cardNum);
+
+    virtual engine::Array* getBingoCardCells() const { return bingoCardCells; }
     // Retains the new array and lets the old cells go; each cell of the new one belongs to this
     // card from now on.
     virtual void setBingoCardCells(engine::Array* cells);
-    virtual int getCardNumRows() const { return cardNumRows_; }
-    virtual void setCardNumRows(int rows) { cardNumRows_ = rows; }
-    virtual int getCardNumCols() const { return cardNumCols_; }
-    virtual void setCardNumCols(int cols) { cardNumCols_ = cols; }
+    virtual int getCardNumRows() const { return cardNumRows; }
+    virtual void setCardNumRows(int rows) { cardNumRows = rows; }
+    virtual int getCardNumCols() const { return cardNumCols; }
+    virtual void setCardNumCols(int cols) { cardNumCols = cols; }
+    virtual int getCardNum() const { return cardNum; }
+    virtual void setCardNum(int n) { cardNum = n; }
+    virtual bool getAutoDaub() const { return autoDaub; }
+    virtual void setAutoDaub(bool on) { autoDaub = on; }
+    virtual bool getIsBingo() const { return isBingo; }
+    virtual void setIsBingo(bool on) { isBingo = on; }
+    virtual int getBetMultiplier() const { return betMultiplier; }
+    virtual void setBetMultiplier(int bet) { betMultiplier = bet; }
+    virtual bool getBingoByInstantWin() const { return bingoByInstantWin; }
+    // Stores the flag, then validates, so the matched lists are filled before the claim.
+    virtual void setBingoByInstantWin(bool on);
 
-    // The cell of an index; null outside 0 to cells - 1.
+    // Fills the card from the server's record: the cells (a pattern cell where the record's
+    // special mask has the cell's bit), their number labels, the batches, the free cell daubed and
+    // confirmed, an empty boost slot per cell and the four gift counts. Only a record of exactly
+    // rows x columns = 25 numbers, each from 1 to 75, gets cells; any other leaves the card without
+    // cells (logged).
+    void prepareBingoCard(BingoGameNetwork::_GameCard card, int rows, int cols, int freeIndex);
+    // The cell part of prepareBingoCard: geometry, the card's tag and the cells. False when the
+    // record was refused.
+    bool prepareCardCellsInfo(BingoGameNetwork::_GameCard card, int rows, int cols, int freeIndex);
+    // Whether a record can be a card: numNumbers is rows x columns = 25 and every number is 1 to 75.
+    static bool isValidCardRecord(const BingoGameNetwork::_GameCard& card, int rows, int cols);
+
+    // The centre of cell i in the card's coordinates.
+    engine::Point getCellPosition(int index) const;
     BingoCardCell* getCellByIndex(int index) const;
     // The cells above, left of, below and right of the cell with that index (null where there is
     // none; left and right only on the same row).
     void getNeighbouringCells(int index, BingoCardCell*& up, BingoCardCell*& left, BingoCardCell*& down,
                               BingoCardCell*& right) const;
 
+    // A daub by the player or the round's auto-daub: always shows the daub; it counts (covered
+    // mask, experience, tube fill, splash) only when the cell's number has been called.
+    void daub(BingoCardCell* cell);
+    // Takes an unconfirmed daub off; a confirmed or free one stays.
+    void unDaub(BingoCardCell* cell);
+    // The daub sprite for a cell at its position in the daub batch, the cell marked daubed; no mask
+    // changes. Null for a null cell.
+    BingoDaub* createDaubOnCell(BingoCardCell* cell);
+    // The daub experience (the room's per daub x the bet, a bet below 2 counting as 1) into the
+    // round's result, shown as "+%d XP" over the cell.
+    void addXP(BingoCardCell* cell, int zOrder, float delay);
+    // The experience one confirmed daub gives on this card.
+    int xpPerDaub() const;
+    bool checkCalledNumber(int number) const;
+
+    // Appends every complete pattern (all of them with multi-bingo, else the first) to the matched
+    // lists; true while any pattern was ever matched.
+    bool isBingoValid();
+    // 1 (special pattern) when a matched pattern is the card's special pattern, else 0.
+    BingoGameNetwork::BingoWinType::WinType getWinningType() const;
+    // The breathing of the special-pattern cells (nothing without a special pattern).
+    void animateSpecialBingoPattern();
+
+    // --- Touches
+    bool isTouchingCard(engine::Touch* touch) const;
+    // The cells layer's area around its centre.
+    engine::Rect cardRect() const;
+    // The index formula alone: row x columns + column of the point (card coordinates), with
+    // column = ceil((x - origin.x) / width) - 1 and row = ceil((origin.y - y) / height) - 1. It can
+    // lie outside the card, or name the wrong cell for a point beside the grid.
+    int getClosestCellIndex(const engine::Point& p) const;
+    // The cell under the point: the index when its column and row each lie from 0 to 4, else -1.
+    int getCellIndexAt(const engine::Point& p) const;
+    // One cell's height at the card's vertical scale: the longest drag that still counts as a tap.
+    float getCellSize() const;
+    static engine::Size getCardSize() { return engine::Size(kCardWidth, kCardHeight); }
+    // The scroll view that pages through the cards (the parent of the page's container), or null.
+    SnapScrollView* getBingoCardScrollView() const;
+    float getScrollMoveDelta() const;
+
+    BingoDaub* getDaubOnCell(BingoCardCell* cell) const;
+    engine::Node* getDecor() const { return getChildByTag(kDecorTag); }
+    engine::ControlButton* getBingoButton() const;
+    uint32_t getSpecialPattern() const { return specialPattern; }
+    static int tagIDGivenCardID(int cardID) { return cardID + kCardTagOffset; }
+    static int cardIDGivenTagID(int tagID) { return tagID - kCardTagOffset; }
+    int getCardID() const { return cardIDGivenTagID(getTag()); }
+
+    uint32_t getCoveredMask() const { return coveredMask; }
+    uint32_t getEverCoveredMask() const { return everCoveredMask; }
+    uint32_t getBoostMask() const { return boostMask; }
+    uint32_t getDaubedMask() const { return daubedMask; }
+    engine::Array* getMatchedPatterns() const { return matchedPatterns; }
+    engine::Array* getCardPatterns() const { return cardPatterns; }
+    engine::Array* getMatchedEntries() const { return matchedEntries; }
+    engine::Layer* getCellsLayer() const { return cellsLayer; }
+    int getRoomID() const { return roomID; }
+    bool getBadBingoLocked() const { return badBingoLocked; }
+    int getGiftDiamonds() const { return giftDiamonds; }
+    int getGiftCoins() const { return giftCoins; }
+    int getGiftMagicEggs() const { return giftMagicEggs; }
+    int getGiftScissors() const { return giftScissors; }
+    engine::SpriteBatchNode* getDaubAnimationBatch() const { return daubAnimationBatch; }
+
+    // --- The claim (BingoCardClaim.cpp): the BINGO button's handler.
+    void callBingo(engine::Object* sender, unsigned event);
+    // --- The celebration (BingoCardCelebration.cpp).
+    void restartBingoStarAnimation();
+    // --- Boosts and gifts (BingoCardBoosts.cpp).
+    void addGiftToCard();
+
+    void onEnter() override;
+    void onExit() override;
+    bool touchBegan(engine::Touch* touch, engine::Event* event) override;
+    void touchEnded(engine::Touch* touch, engine::Event* event) override;
+    void touchCancelled(engine::Touch* touch, engine::Event* event) override;
+    void touchMoved(engine::Touch* touch, engine::Event* event) override;
+
 protected:
-    BingoCard() = default;
+    BingoCard();
 
-private:
     void releaseCells();
+    void addNumberLabels();
+    bool touchIsOnCell(engine::Touch* touch, int& index) const;
 
-    engine::RefPtr<engine::Array> bingoCardCells_;
-    int cardNumRows_ = 5;
-    int cardNumCols_ = 5;
+    engine::RefPtr<engine::Array> bingoCardCells;
+    int cardNumRows = 5;
+    int cardNumCols = 5;
+    int cardNum = 0;
+    bool autoDaub = false;
+    bool isBingo = false;
+    int betMultiplier = 1;
+    engine::Layer* cellsLayer = nullptr;
+    engine::Size cellSize;
+    engine::Point cellsOrigin;
+    uint32_t coveredMask = 0;
+    uint32_t everCoveredMask = 0;
+    uint32_t boostMask = 0;
+    uint32_t daubedMask = 0;
+    engine::RefPtr<engine::Array> matchedPatterns;
+    engine::RefPtr<engine::Array> cardPatterns;
+    engine::RefPtr<engine::Array> matchedEntries;
+    uint32_t specialPattern = 0;
+    // The boost waiting on each cell (one slot per cell), children of boostBatch.
+    std::vector<engine::RefPtr<MagicBoost>> magicBoosts;
+    int giftDiamonds = 0;
+    int giftCoins = 0;
+    int giftMagicEggs = 0;
+    int giftScissors = 0;
+    engine::SpriteBatchNode* cellBatch = nullptr;
+    engine::SpriteBatchNode* numberBatch = nullptr;
+    engine::SpriteBatchNode* daubBatch = nullptr;
+    engine::SpriteBatchNode* daubAnimationBatch = nullptr;
+    engine::SpriteBatchNode* boostBatch = nullptr;
+    engine::SpriteBatchNode* hudBatch = nullptr;
+    // Sheet path -> batch node of the boost animations.
+    engine::RefPtr<engine::Dictionary> boostAnimationBatches;
+    int roomID = 0;
+    engine::Node* badBingoLabel = nullptr;
+    engine::Node* badBingoSprite = nullptr;
+    int badBingoCountdown = 0;
+    bool badBingoLocked = false;
+    bool bingoByInstantWin = false;
+    int touchedCell = -1;
+    float dragX = 0;
+    float dragY = 0;
+    float maxDragY = 0;
+    engine::Point touchStart;
+    engine::Point touchCurrent;
 };

@@ -1,9 +1,20 @@
 #include "BingoGame/BingoCardCell.h"
 
+#include <string>
+
+#include "engine/Actions.h"
+
+#include "Data/RoomsData.h"
 #include "UI/Autorelease.h"
 
-BingoCardCell* BingoCardCell::create(const engine::Point& position, int number, int index, bool freeCell) {
-    auto* cell = new BingoCardCell();
+#include "BingoGame/BingoCard.h"
+#include "BingoGame/BingoDaub.h"
+#include "BingoGame/InGameScene.h"
+
+namespace {
+
+template <class Cell>
+Cell* makeCell(Cell* cell, const engine::Point& position, int number, int index, bool freeCell) {
     if (!cell->init()) {
         delete cell;
         return nullptr;
@@ -16,6 +27,47 @@ BingoCardCell* BingoCardCell::create(const engine::Point& position, int number, 
     return cell;
 }
 
+}  // namespace
+
+BingoCardCell* BingoCardCell::create(const engine::Point& position, int number, int index, bool freeCell) {
+    return makeCell(new BingoCardCell(), position, number, index, freeCell);
+}
+
 BingoCardCell::~BingoCardCell() = default;
 
-bool BingoCardCell::init() { return Sprite::init(); }
+bool BingoCardCell::initWithRoomFrame() {
+    InGameScene* scene = InGameScene::sharedScene();
+    if (!scene) return false;
+    const std::string frame = RoomsData::getSpriteNameByRoomNum(scene->getRoomNum(), frameName());
+    return !frame.empty() && initWithSpriteFrameName(frame);
+}
+
+bool BingoCardCell::init() { return initWithRoomFrame(); }
+
+BingoCard* BingoCardCell::getBingoCard() const {
+    if (InGameScene* scene = InGameScene::sharedScene())
+        if (BingoCard* card = scene->getBingoCardByID(cardID)) return card;
+    return card_;
+}
+
+BingoDaub* BingoCardCell::getDaub() const {
+    BingoCard* card = getBingoCard();
+    return card ? card->getDaubOnCell(const_cast<BingoCardCell*>(this)) : nullptr;
+}
+
+void BingoCardCell::animatePressed() {
+    const engine::Color3B colour = getColor();
+    setColor(engine::Color3B(static_cast<engine::GLubyte>(colour.r * 0.8f),
+                             static_cast<engine::GLubyte>(colour.g * 0.8f),
+                             static_cast<engine::GLubyte>(colour.b * 0.8f)));
+    runAction(engine::Sequence::create(
+        engine::ScaleTo::create(0.2f, 0.8f), engine::TintTo::create(0.01f, colour.r, colour.g, colour.b),
+        engine::EaseElasticOut::create(engine::ScaleTo::create(0.2f, 1.0f), 0.6f), nullptr));
+}
+
+BingoCardPatternCell* BingoCardPatternCell::create(const engine::Point& position, int number, int index,
+                                                   bool freeCell) {
+    return makeCell(new BingoCardPatternCell(), position, number, index, freeCell);
+}
+
+bool BingoCardPatternCell::init() { return initWithRoomFrame(); }

@@ -3,12 +3,16 @@
 #include <map>
 #include <vector>
 
+#include "App/RoomAssetsManager.h"
+#include "App/SceneUtils.h"
 #include "BingoGame/BingoCard.h"
 #include "BingoGame/BingoCardCell.h"
+#include "BingoGame/InGameScene.h"
 #include "UI/AnimationHelper.h"
 #include "UiTestSupport.h"
 #include "engine/Array.h"
 #include "engine/RefPtr.h"
+#include "engine/SpriteFrame.h"
 
 namespace {
 
@@ -18,6 +22,11 @@ class RippleTest : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
+        // Cells show the running round's room frames.
+        round = dynamic_cast<InGameScene*>(SceneUtils::loadNodeFromCCB("BingoGame/InGameScene.ccbi"));
+        ASSERT_NE(round, nullptr);
+        round->setRoomNum(1);
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(RoomAssetsManager::getRoomPlistPathByRoomNum(1));
         card = BingoCard::create();
         ASSERT_NE(card, nullptr);
         engine::Array* cells = engine::Array::create();
@@ -46,6 +55,7 @@ protected:
         }
     }
 
+    engine::RefPtr<InGameScene> round;
     engine::RefPtr<BingoCard> card;
     std::vector<std::pair<int, float>> calls;
 };
