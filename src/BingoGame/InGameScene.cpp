@@ -20,11 +20,13 @@
 #include "Data/RoomsData.h"
 #include "Data/User.h"
 #include "Lobby/LobbyScene.h"
+#include "Lobby/TutorialManager.h"
 #include "Network/BingoGameRoom.h"
 #include "Platform/android/EventLogging.h"
 #include "UI/DialogBox.h"
 #include "UI/LabelWithStroke.h"
 
+#include "BingoGame/BingoBallsLayer.h"
 #include "BingoGame/BingoCard.h"
 #include "BingoGame/BingoCardScrollView.h"
 #include "BingoGame/PowerBoostTube.h"
@@ -133,10 +135,20 @@ bool InGameScene::onAssignMember(engine::Object* target, const char* name, engin
     return false;
 }
 
-void InGameScene::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
-    gShared = this;
-    addBallsLayer();
+void InGameScene::onNodeLoaded(engine::Node*, engine::NodeLoader*) { gShared = this; }
+
+void InGameScene::addBallsLayer() {
+    if (ballsLayer_) return;
+    engine::Node* rackFrame = getChildByTag(kRackFrameTag);
+    engine::Node* rack = rackFrame ? rackFrame->getChildByTag(kRackTag) : nullptr;
+    if (!rack) return;
+    ballsLayer_ = BingoBallsLayer::create(roomNum_);
+    if (ballsLayer_) rack->addChild(ballsLayer_, 2);
 }
+
+engine::Node* InGameScene::getBallsLayerNode() const { return ballsLayer_; }
+
+bool InGameScene::isTutorialRound() { return TutorialManager::getInstance()->getInTutorial(); }
 
 // --- Set-up ---------------------------------------------------------------------------------
 
@@ -149,6 +161,8 @@ float InGameScene::tubeDrainTime(int numCards, float configuredDuration, float c
 void InGameScene::prepareScene(int numCards, BingoGameNetwork::_GameCard* cards, int numAutoDaubCards,
                                bool freeBoostRound, int extendCost) {
     TimeUtils::getCurrTimeInStruct(roundStart_);
+    // The rack's balls come from the room's atlas, so the rack is made once the room is known.
+    addBallsLayer();
     auto* frames = engine::SpriteFrameCache::getInstance();
     frames->addSpriteFramesWithFile(RoomAssetsManager::getRoomPlistPathByRoomNum(roomNum_));
     frames->addSpriteFramesWithFile(RoomAssetsManager::getRoomBackgroundPlistPathByRoomNum(roomNum_));

@@ -157,7 +157,7 @@ public:
     engine::Layer* getBingoCardsLayer() const { return m_bingoCardsLayer; }
 
     // --- The ball clock (InGameSceneBalls.cpp)
-    // The ball rack's layer into the rack (child 1 of node 3) at z 2, once the document is loaded.
+    // The ball rack's layer (of the round's room) into the rack (child 1 of node 3) at z 2; once.
     void addBallsLayer();
     // The rack's layer as a node (null while there is none).
     engine::Node* getBallsLayerNode() const;

@@ -32,8 +32,6 @@ void PowerBoostTube::initialize(float, bool) { pending("PowerBoostTube::initiali
 void PowerBoostTube::fill(float) { pending("PowerBoostTube::fill"); }
 
 // The ball clock.
-void InGameScene::addBallsLayer() {}  // no rack yet: the missing-node rule
-engine::Node* InGameScene::getBallsLayerNode() const { return nullptr; }
 void InGameScene::startBallClock() { pending("InGameScene::startBallClock"); }
 void InGameScene::updateBalls(float) { pending("InGameScene::updateBalls"); }
 void InGameScene::addCalledBingoBalls(int) { pending("InGameScene::addCalledBingoBalls"); }
@@ -59,6 +57,5 @@ void InGameScene::winGameReturn(int, int, BingoGameNetwork::BingoWinType::WinTyp
 void InGameScene::extendGameReturn(int) { pending("InGameScene::extendGameReturn"); }
 
 // The tutorial round.
-bool InGameScene::isTutorialRound() { return false; }
 void InGameScene::nextTutorialStep() { pending("InGameScene::nextTutorialStep"); }
 void InGameScene::animateRoomInDone() {}
