@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Data/GameConfigRecords.h"
+#include "Data/GameConfigs.h"
 #include "Data/RoomsData.h"
 #include "ExitGames/Photon.h"
 #include "Network/LoadBalancing/RealtimeSettings.h"
@@ -28,9 +30,14 @@ servers::rt::RoundSettings roundSettingsFromRoomTable() {
         room.payoutRank = data->getPayoutRank();
         room.xpPerDaub = data->getNumXPPerDaub();
         room.maxItemsPerEgg = std::max(1, data->getMaxItemsPerEgg());
+        room.coinsPerBoost = std::max(0, data->getNumCoinsPerBoost());
+        room.diamondsPerBoost = std::max(0, data->getNumDiamondsPerBoost());
         rooms.push_back(room);
     }
     if (!rooms.empty()) settings.rooms = rooms;
+    if (const MagicEggData* egg = GameConfigs::getInstance()->getMagicEggData())
+        settings.eggRules = servers::rt::EggRules{egg->getCoinsPerBoost(), egg->getDiamondsPerBoost(),
+                                                  egg->getXPPerBoost(), 3};
     return settings;
 }
 

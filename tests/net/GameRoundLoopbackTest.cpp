@@ -147,15 +147,18 @@ TEST_P(GameRoundTest, ARoundFromTheBuyToTheRewardsThatTheServerRecorded) {
     ASSERT_TRUE(heard("claimRewardsReturn"));
     EXPECT_EQ(game.properties.coins, 1000 + payout.numCoins + giftCoins) << "nothing is granted twice";
 
-    // The bingo paid an egg: one egg claim is granted, and spending checks the store.
+    // The bingo paid an egg: one egg claim is granted, up to what an egg can hold (the configured
+    // 50 coins, no rubies), and spending checks the store.
     _GameResult egg;
     egg.numCoins = 100;
+    egg.numRuby = 3;
     game.calls.clear();
-    EXPECT_TRUE(room->claimEggs(egg, 0, 50));
+    EXPECT_TRUE(room->claimEggs(egg, 0, 20));
     ASSERT_TRUE(heard("claimEggsReturn"));
     EXPECT_EQ(game.last("claimEggsReturn"), "claimEggsReturn 0 props");
     const int afterEgg = game.properties.coins;
-    EXPECT_EQ(afterEgg, 1000 + payout.numCoins + giftCoins + 50);
+    EXPECT_EQ(afterEgg, 1000 + payout.numCoins + giftCoins + 50 - 20);
+    EXPECT_EQ(game.properties.ruby, 9 + payout.numRuby);
 }
 
 TEST_P(GameRoundTest, ALateJoinerGetsTheElapsedTimeAndTheRunningRound) {
@@ -432,6 +435,72 @@ TEST_P(GameRoundTest, GameDataTheBackendChangedIsReloadedByThePlayerInTheRoom) {
     game.calls.clear();
     advanceMs(500);
     EXPECT_FALSE(game.has("reload")) << "told once";
+}
+
+// Collected boosts pay what the room pays per boost: the gifts dealt with the cards and the
+// boosts consumed, each landing on every card, bound the reward claim; egg boosts add eggs.
+class BoostPrizeTest : public GameRoundTest {
+protected:
+    void tune(servers::rt::RoundSettings& r) override {
+        for (auto& table : r.rooms) {
+            table.coinsPerBoost = 20;
+            table.diamondsPerBoost = 3;
+        }
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothTransports, BoostPrizeTest,
+                         ::testing::Values(ExitGames::Photon::ConnectionProtocol::Tcp,
+                                           ExitGames::Photon::ConnectionProtocol::Udp),
+                         gameTransportName);
+
+TEST_P(BoostPrizeTest, CollectedPrizesAreBoundByGiftsAndConsumedBoostsOnEveryCard) {
+    store->modify(ann.account.id, [](servers::Player& p) {
+        p.game.boost.fill(0);
+        p.game.boost[1] = 1;  // a Coin
+        p.game.boost[2] = 2;  // two MagicEggs
+    });
+    toRoom(kLevel);
+    ASSERT_TRUE(room->buyCard(2, 0, 1));
+    ASSERT_TRUE(heard("buyCardReturn 0"));
+    int gifts[4] = {0, 0, 0, 0};
+    for (const auto& card : game.cards)
+        for (int k = 0; k < 4; ++k) gifts[k] += card.giftCounts[k];
+    advanceUntil([&] { return game.hasPrefix("start"); }, kCountdownMs + 2000);
+    const uint8_t spent[8] = {0, 1, 2, 0, 0, 0, 0, 0};
+    game.calls.clear();
+    ASSERT_TRUE(room->consumeBoosts(spent));
+    ASSERT_TRUE(heard("consumeBoostsReturn 0"));
+    EXPECT_EQ(stored().game.boost[1], 0);
+    EXPECT_EQ(stored().game.boost[2], 0);
+    advanceUntil([&] { return game.has("finish"); });
+
+    _GameResult greedy;
+    greedy.numCoins = 30000;
+    greedy.numDiamonds = 30000;
+    greedy.numScissors = 300;
+    game.calls.clear();
+    ASSERT_TRUE(room->claimRewards(greedy, 0, 0));
+    ASSERT_TRUE(heard("claimRewardsReturn 0"));
+    EXPECT_EQ(game.properties.coins, 1000 + (gifts[1] + 1 * 2) * 20) << "the Coin boost on both cards";
+    EXPECT_EQ(game.properties.diamonds, 98 + gifts[0] * 3);
+    EXPECT_EQ(game.properties.scissors, gifts[3]) << "scissors come only as gifts";
+
+    // Eggs: the egg gifts and the two egg boosts on each of the two cards, one egg a claim.
+    const int eggs = gifts[2] + 2 * 2;
+    _GameResult egg;
+    egg.numDiamonds = 1;
+    for (int n = 0; n < eggs; ++n) {
+        game.calls.clear();
+        ASSERT_TRUE(room->claimEggs(egg, 0, 0));
+        ASSERT_TRUE(heard("claimEggsReturn"));
+        EXPECT_EQ(game.last("claimEggsReturn"), "claimEggsReturn 0 props") << "egg " << n;
+    }
+    game.calls.clear();
+    ASSERT_TRUE(room->claimEggs(egg, 0, 0));
+    ASSERT_TRUE(heard("claimEggsReturn"));
+    EXPECT_EQ(game.last("claimEggsReturn"), "claimEggsReturn 4 props") << "no egg left";
+    EXPECT_EQ(stored().game.diamond, 98 + gifts[0] * 3 + eggs);
 }
 
 }  // namespace

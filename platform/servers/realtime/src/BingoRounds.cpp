@@ -113,6 +113,7 @@ struct Ledger {
     bool unwonCard = false;
     bool extended = false;
     RoundBoosts boosts;               // consumed during the round (op 8)
+    RoundGifts gifts;                 // the gifts dealt with the cards and the boosts consumed
     std::vector<uint8_t> extraBalls;  // the extension's balls, once bought
 };
 
@@ -426,10 +427,9 @@ private:
         std::vector<Card> bought;
         for (int64_t n = 0; n < count; ++n) {
             Card c = newCard();
-            ledger.diamonds += c.gifts[0];
-            ledger.coins += c.gifts[1];
-            ledger.eggs += c.gifts[2];
-            ledger.scissors += c.gifts[3];
+            const Bounds before = bounds(ledger);
+            ledger.gifts.dealt(c.gifts);
+            grantCollected(ledger, before);
             bought.push_back(c);
             h->cards.push_back(c);
         }
@@ -599,19 +599,19 @@ private:
         Ledger& ledger = ledgerOf(member);
         const int64_t scissorsUsed = std::max<int64_t>(0, integerOf(p, 3));
         const int64_t coinsSpent = std::max<int64_t>(0, integerOf(p, 4));
-        // One recorded egg opens per claim; what it gives is capped per item.
-        const int64_t capItems = table_.maxItemsPerEgg;
-        const int64_t coins = std::min<int64_t>(claimed(p, 1), table_.maxCoins * capItems);
-        const int64_t diamonds = std::min<int64_t>(claimed(p, 2), table_.maxDiamonds * capItems);
-        const int64_t scissors = std::min<int64_t>(claimed(p, 3), capItems);
-        const int64_t ruby = std::min<int64_t>(claimed(p, 5), capItems);
-        const int64_t xp = std::min<int64_t>(claimed(p, 0), 50 * capItems);
+        // One recorded egg opens per claim. Its contents are the client's draw, so what it gives
+        // is bounded by what any egg can hold: each currency at most once, no scissors or rubies.
+        EggRules rules = settings_.eggRules;
+        rules.maxItems = table_.maxItemsPerEgg;
+        const EggBound egg = eggBound(rules, 1);
+        const int64_t coins = std::min<int64_t>(claimed(p, 1), egg.coins);
+        const int64_t diamonds = std::min<int64_t>(claimed(p, 2), egg.diamonds);
+        const int64_t xp = std::min<int64_t>(claimed(p, 0), egg.xp);
         bool ok = ledger.eggs > 0 && modifyPlayer(member, [&](Player& stored) {
             if (stored.game.scissors < scissorsUsed || stored.game.coin < coinsSpent) return false;
-            stored.game.scissors += scissors - scissorsUsed;
+            stored.game.scissors -= scissorsUsed;
             stored.game.coin += coins - coinsSpent;
             stored.game.diamond += diamonds;
-            stored.game.ruby += ruby;
             stored.game.xp += xp;
             return true;
         });
@@ -636,6 +636,24 @@ private:
         room.respond(member, OperationResponse(7, allowed ? kRcOk : kRcRefused), encrypted);
     }
 
+    // What the player's cards can have paid by collected boosts so far: what a reward or egg claim
+    // may take beyond the payouts. Each new gift or consumed boost raises the ledger by the growth.
+    struct Bounds {
+        int64_t coins = 0, diamonds = 0, scissors = 0, eggs = 0;
+    };
+    Bounds bounds(const Ledger& ledger) const {
+        const BoostPrizes prizes{table_.coinsPerBoost, table_.diamondsPerBoost};
+        return {ledger.gifts.maxCoinsCollected(prizes), ledger.gifts.maxDiamondsCollected(prizes),
+                ledger.gifts.maxScissorsCollected(), ledger.gifts.maxEggsEarned(0)};
+    }
+    void grantCollected(Ledger& ledger, const Bounds& before) const {
+        const Bounds after = bounds(ledger);
+        ledger.coins += after.coins - before.coins;
+        ledger.diamonds += after.diamonds - before.diamonds;
+        ledger.scissors += after.scissors - before.scissors;
+        ledger.eggs += static_cast<int>(after.eggs - before.eggs);
+    }
+
     void consumeBoosts(RoomContext& room, const Member& member, const ParameterTable& p, bool encrypted) {
         const std::vector<uint8_t> used = TypedValue<uint8_t*>(p.getValue(14)).value();
         const bool ok = !settings_.faults->refuseConsume.load() && used.size() == boostkind::kKinds &&
@@ -648,7 +666,12 @@ private:
         // What a claim of this round may count on: only what was taken from the store, and only
         // for the round the player holds cards in.
         Ledger& ledger = ledgerOf(member);
-        if (ok && ledger.round == round_) ledger.boosts.add(used);
+        if (ok && ledger.round == round_) {
+            ledger.boosts.add(used);
+            const Bounds before = bounds(ledger);
+            ledger.gifts.consumed(used);
+            grantCollected(ledger, before);
+        }
         room.respond(member, OperationResponse(8, ok ? kRcOk : kRcRefused), encrypted);
     }
 

@@ -9,6 +9,7 @@
 #include "servers/PlayerStore.h"
 #include "servers/realtime/BingoClaims.h"
 #include "servers/realtime/RoomModule.h"
+#include "servers/realtime/RoundGifts.h"
 
 namespace servers::rt {
 
@@ -27,6 +28,8 @@ struct RoundRoom {
     int minDiamonds = 1, maxDiamonds = 3;
     double payoutRank = 1.0;  // payouts shrink by this factor's share per rank
     int maxItemsPerEgg = 3;
+    int coinsPerBoost = 1;     // coins a collected Coin boost pays
+    int diamondsPerBoost = 1;  // diamonds a collected Diamond boost pays
 };
 
 // Misbehaviour of the rounds, armed by tests. Thread-safe.
@@ -50,6 +53,8 @@ struct RoundFaults {
 
 struct RoundSettings {
     int countdownMs = 20000;
+    // What one magic egg may hold (the configuration's amounts; the room gives the items).
+    EggRules eggRules{50, 2, 20, 3};
     int bots = 10;        // simulated players per room
     int botCards = 2;     // cards per simulated player
     int bingosPerRound = 5;
