@@ -1,7 +1,12 @@
 #include "Shop/PurchaseManager.h"
 
+#include <set>
+#include <string>
+#include <utility>
+
 #include "App/AppLog.h"
 #include "App/FileLog.h"
+#include "Data/GameConfigs.h"
 #include "Data/User.h"
 #include "Platform/AppStoreInterface.h"
 #include "Platform/android/GoogleStore.h"
@@ -31,10 +36,42 @@ PurchaseManager::PurchaseManager() : store_(new GoogleStore()) {
 
 PurchaseManager::~PurchaseManager() { engine::NotificationCenter::getInstance()->removeAllObservers(this); }
 
+engine::Array* PurchaseManager::cashSkus() {
+    engine::Array* skus = engine::Array::create();
+    std::set<std::string> seen;
+    auto add = [&](engine::Object* object) {
+        auto* sku = dynamic_cast<engine::String*>(object);
+        if (sku && !sku->getString().empty() && seen.insert(sku->getString()).second) skus->addObject(sku);
+    };
+    GameConfigs* configs = GameConfigs::getInstance();
+    // The purchase table's SKU entries ("..._SKU" and "..._SKU_Android"), then the SKU list.
+    if (engine::Dictionary* table = configs->getPurchaseData()) {
+        for (const engine::DictElement& element : *table) {
+            const std::string& key = element.getStrKey();
+            const bool isSku = (key.size() >= 3 && key.compare(key.size() - 3, 3, "SKU") == 0) ||
+                               (key.size() >= 11 && key.compare(key.size() - 11, 11, "SKU_Android") == 0);
+            if (isSku) add(element.getObject());
+        }
+    }
+    if (configs->skuList) {
+        for (engine::Object* object : *configs->skuList) add(object);
+    }
+    return skus;
+}
+
 void PurchaseManager::initializePricing() {
-    if (notedPricing_) return;
-    notedPricing_ = true;
-    AppLog::warning("PurchaseManager: the price query is not available yet; no prices were asked");
+    if (pricingQueryRunning_) return;
+    engine::Array* skus = cashSkus();
+    if (skus->count() == 0) {
+        AppLog::warning("PurchaseManager: the configuration names no cash SKU; no prices were asked");
+        return;
+    }
+    pricingQueryRunning_ = true;
+    store_->queryItems(skus, nullptr);
+}
+
+void PurchaseManager::setStoreForTesting(std::unique_ptr<AppStoreInterface> store) {
+    if (store) store_ = std::move(store);
 }
 
 bool PurchaseManager::hasInitializedPricing() const { return storeItems_ && storeItems_->count() > 0; }
@@ -45,6 +82,7 @@ AppStoreItem* PurchaseManager::getStoreItem(const std::string& sku) const {
 }
 
 void PurchaseManager::queryStoreItemsCompleted(engine::Array* items, int32_t error, const char* message) {
+    pricingQueryRunning_ = false;
     const int count = items ? static_cast<int>(items->count()) : 0;
     if (!items || error != 0)
         FileLog::log("QueryItem error. items:%d, error(%ld): %s", count, static_cast<long>(error),

@@ -23,8 +23,8 @@ class PurchasedItem;
 // for verification, and completes a purchase the store recovers (observing
 // "BingoNotification_RecoverPurchase"). It writes each step to the error log. A purchase is
 // verified by the backend ("purchasecashitem"); a verified one is reported to the store for
-// tracking. The price query at start-up is not built yet: it says so once in the log. Main
-// thread.
+// tracking. The price query asks the store for every cash SKU of the game configuration (the
+// purchase table's and "Sku_List"), one query at a time. Main thread.
 class PurchaseManager : public engine::Object {
 public:
     static constexpr const char* kPriceInitializedNotification = "BingoNotification_PriceInitialized";
@@ -34,8 +34,12 @@ public:
 
     static PurchaseManager* getInstance();
 
-    // Asks the store for the prices of the cash products (not built yet: logs once).
+    // Asks the store for the prices of the configuration's cash SKUs (the purchase table's SKU
+    // texts, then "Sku_List", each once) unless a price query is already running.
     void initializePricing();
+    bool isPricingQueryRunning() const { return pricingQueryRunning_; }
+    // The SKUs a price query asks for (an autoreleased array of engine strings).
+    static engine::Array* cashSkus();
     // True when the store's items are known (at least one).
     bool hasInitializedPricing() const;
     // The store item of a SKU, or null.
@@ -52,6 +56,8 @@ public:
     bool getIsFirstTimePromoSKU(const std::string& sku) const;
 
     AppStoreInterface* getStore() const { return store_.get(); }
+    // Tests: a store of their own in place of the platform's.
+    void setStoreForTesting(std::unique_ptr<AppStoreInterface> store);
     // How the last purchase ended before verification (PurchaseNone while none did).
     PurchaseResult getLastPurchaseResult() const { return lastResult_; }
     // The purchases handed on for verification in this run.
@@ -75,5 +81,5 @@ private:
     PurchaseResult lastResult_ = PurchaseNone;
     int verificationRequests_ = 0;
     int verifiedPurchases_ = 0;
-    bool notedPricing_ = false;
+    bool pricingQueryRunning_ = false;
 };
