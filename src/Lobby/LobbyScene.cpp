@@ -5,6 +5,7 @@
 
 #include "App/AppLog.h"
 #include "App/SceneUtils.h"
+#include "App/UpdateManager.h"
 #include "Data/User.h"
 #include "Network/BingoGameRoom.h"
 #include "Shop/PurchaseManager.h"
@@ -95,6 +96,9 @@ void LobbyScene::onNodeLoaded(engine::Node* node, engine::NodeLoader*) {
     engine::NotificationCenter* center = engine::NotificationCenter::getInstance();
     for (const Observer& observer : kObservers)
         center->addObserver(this, engine::handler(observer.handler), observer.notification, nullptr);
+    // An update announced before the lobby existed is shown now.
+    UpdateManager* updates = UpdateManager::getInstance();
+    if (updates->isUpdatePromptPending()) updates->showUpdatePrompt(this);
 }
 
 void LobbyScene::cleanup() {

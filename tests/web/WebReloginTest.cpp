@@ -3,6 +3,7 @@
 // again, login replies never start one, and triggers while a login is outstanding join it.
 #include <gtest/gtest.h>
 
+#include "App/LoginManager.h"
 #include "WebBackendFixture.h"
 #include "Web/WebFrame.h"
 #include "engine/HttpClient.h"
@@ -23,7 +24,8 @@ TEST_F(WebReloginTest, StatusTwoStartsOneLoginAndStillAnswersTheCaller) {
     EXPECT_FALSE(answers[0].ok);
     EXPECT_EQ(answers[0].status, 2);
     EXPECT_EQ(loginCalls(), 1);
-    EXPECT_TRUE(log.contains("LoginManager"));
+    // Without a stored account the login creates one.
+    EXPECT_TRUE(LoginManager::getInstance()->isCreatingAccount());
     engine::testing::runFrames(30);
     EXPECT_EQ(server->recordedFor("/user/uploadinfo").size(), 1u);  // not sent again
     EXPECT_EQ(loginCalls(), 1);

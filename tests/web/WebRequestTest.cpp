@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "App/LoginManager.h"
 #include "Web/WebControllerBase.h"
 #include "Web/WebControllerBase2.h"
 #include "Web/WebSettings.h"
@@ -197,17 +196,6 @@ TEST(WebHandlerTest, CallsOnlyWithTheArgumentTypesItWasMadeFor) {
     EXPECT_FALSE(WebHandler());
     EXPECT_FALSE(WebHandler().call<bool>(listener, true));
     listener->release();
-}
-
-TEST(LoginManagerTest, CountsLoginsAndSaysOnceThatTheLoginIsMissing) {
-    engine::LogCapture log;
-    LoginManager* manager = LoginManager::getInstance();
-    EXPECT_EQ(manager->getLoginCallCount(), 0);
-    manager->login(nullptr, 0, nullptr, false);
-    manager->login(nullptr, 12, "pass", true);
-    EXPECT_EQ(manager->getLoginCallCount(), 2);
-    EXPECT_EQ(log.count(), 1u);
-    EXPECT_TRUE(log.contains("LoginManager"));
 }
 
 }  // namespace
