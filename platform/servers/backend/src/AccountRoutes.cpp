@@ -47,6 +47,7 @@ void create(RouteContext& ctx) {
         p.account.advertisingId = ctx.text("advertiseid");
         p.account.timezone = ctx.text("timezone");
         p.game = backend.config.newPlayer;
+        p.abTests = backend.config.newPlayerABTests;
     });
     ctx.startLogin(player.account.id);
     ctx.ok(loginReply(player, backend.wallNow()));

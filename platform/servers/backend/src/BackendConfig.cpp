@@ -66,6 +66,7 @@ bool loadConfigFile(const std::string& path, BackendConfig& config, std::string*
     config.maxConnections = static_cast<int>(jsonInt(o, "maxConnections", config.maxConnections));
     config.plainImagesPort = static_cast<int>(jsonInt(o, "plainImagesPort", config.plainImagesPort));
     if (json_t* player = jsonObject(o, "newPlayer")) servers::readGameData(player, config.newPlayer);
+    if (json_t* tests = jsonArray(o, "newPlayerABTests")) config.newPlayerABTests = servers::readABTests(tests);
     size_t i;
     json_t* user;
     json_array_foreach(jsonArray(o, "facebookUsers"), i, user) {

@@ -64,6 +64,10 @@ struct BackendConfig {
     std::shared_ptr<KeyPair> receiptKey;
 
     GameData newPlayer = defaultNewPlayer();
+    // The A/B tests every new account is assigned (sent with its logins as "abtests"); a test
+    // with the game-config or room-config flag makes the client download that test group's
+    // variant ("GameConfigs_<id>_<group>.xml", "RoomData_<id>_<group>.xml").
+    std::vector<ABTestEntry> newPlayerABTests;
     std::vector<FacebookUser> facebookUsers;
 
     // Optional shared pieces: the store the realtime server also uses, certificates made by a

@@ -1,0 +1,177 @@
+// The road of a first launch against the web backend stand-in, on a fresh writable folder and with
+// no Java side: the login creates an account (without an advertising id, once its wait is over),
+// logs in and synchronises the player, the start-up information announces newer data files and
+// they are downloaded and applied. A second launch on the same folder logs in again with the
+// stored account and downloads nothing. An account with an A/B test gets its group's variants.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "App/GameManager.h"
+#include "App/LoginManager.h"
+#include "App/UpdateManager.h"
+#include "Data/GameConfigs.h"
+#include "Data/LevelsData.h"
+#include "Data/RoomsData.h"
+#include "Data/User.h"
+#include "UI/HudLabel.h"
+#include "Web/WebSettings.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/HttpClient.h"
+#include "engine/Layer.h"
+#include "engine/Scene.h"
+#include "engine/SpriteFrame.h"
+#include "engine/standin/Log.h"
+#include "engine/testing/EngineTesting.h"
+#include "engine/testing/ManualClockTest.h"
+#include "servers/backend/BackendServer.h"
+#include "testsupport/ShippedFiles.h"
+#include "testsupport/TempDir.h"
+
+namespace {
+
+using testsupport::shippedDataFileWithVersion;
+
+class LoginRoadTest : public engine::testing::ManualClockTest {
+protected:
+    void SetUp() override {
+        ManualClockTest::SetUp();
+        // What the backend serves: each data file one version newer than the shipped one, and a
+        // test group's variants.
+        fixtures.write("GameConfigs.xml", shippedDataFileWithVersion("GameConfigs.xml", "20.3", "20.4"));
+        fixtures.write("LevelData.xml", shippedDataFileWithVersion("LevelData.xml", "2.2", "2.3"));
+        fixtures.write("RoomData.xml", shippedDataFileWithVersion("RoomData.xml", "8.8", "8.9"));
+        fixtures.write("GameConfigs_7_2.xml", shippedDataFileWithVersion("GameConfigs.xml", "20.3", "20.7"));
+        fixtures.write("RoomData_7_2.xml", shippedDataFileWithVersion("RoomData.xml", "8.8", "9.7"));
+        config.webApiSecret = "00112233445566778899aabbccddeeff";
+        config.fixturesDir = fixtures.path();
+        config.caBundlePath = writable.file("gd_bundle.crt");
+        config.newPlayer.coin = 1234;
+    }
+    void TearDown() override {
+        engine::testing::endLife();
+        if (server) server->stop();
+        kWebServerHost.reset();
+        kWebApiSecret.reset();
+        engine::EngineFileUtils::getInstance()->clearOverrides();
+        ManualClockTest::TearDown();
+    }
+
+    void startServer() {
+        server = std::make_unique<servers::backend::BackendServer>(config);
+        ASSERT_TRUE(server->start()) << server->lastError();
+    }
+
+    // What the start-up does for the login road: folders, the backend's address, the first scene,
+    // then the login and the start-up information request.
+    void launch() {
+        engine::EngineFileUtils::getInstance()->setWriteablePathOverride(writable.path() + "/");
+        engine::HttpClient::getInstance()->setSSLCAFile(config.caBundlePath);
+        kWebServerHost.set(server->hostAndPort());
+        kWebApiSecret.set(config.webApiSecret);
+        engine::testing::setUpWindow(480, 320);
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Images/Common/common.plist");
+        engine::Scene* scene = engine::Scene::create();
+        scene->addChild(engine::Layer::create());
+        engine::Director::getInstance()->runWithScene(scene);
+        engine::testing::runFrames(1);
+        GameConfigs::getInstance();
+        LevelsData::getInstance();
+        RoomsData::getInstance();
+        LoginManager::getInstance()->login(scene, 0, nullptr, false);
+        UpdateManager::getInstance()->requestUpdateInfo(false);
+    }
+
+    // Runs frames, handing out each reply of the HTTP worker, until done() or the limit.
+    bool runUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(20)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        engine::HttpClient* http = engine::HttpClient::getInstance();
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            http->waitForReadyResponses(1, 0.05);
+            engine::testing::runFrames(1);
+        }
+        return true;
+    }
+    // Lets every outstanding request be answered and handed out.
+    void settle() {
+        engine::HttpClient* http = engine::HttpClient::getInstance();
+        for (int i = 0; i < 50; ++i) {
+            http->waitUntilIdle(5);
+            engine::testing::runFrames(2);
+            if (http->getReadyResponseCount() == 0 && http->waitUntilIdle(0)) break;
+        }
+    }
+    size_t recorded(const std::string& path) const { return server->recordedFor(path).size(); }
+    static bool allNewer(float game, float level, float room) {
+        return GameConfigs::getInstance()->getCurrentDataFileVersion() == game &&
+               LevelsData::getInstance()->getCurrentDataFileVersion() == level &&
+               RoomsData::getInstance()->getCurrentDataFileVersion() == room;
+    }
+
+    testsupport::TempDir writable{"login-road"};
+    testsupport::TempDir fixtures{"login-road-fixtures"};
+    servers::backend::BackendConfig config;
+    std::unique_ptr<servers::backend::BackendServer> server;
+    engine::LogCapture quiet;
+};
+
+TEST_F(LoginRoadTest, AFirstLaunchCreatesLogsInAndUpdatesTheSecondOnlyLogsIn) {
+    startServer();
+    launch();
+    // No Java side answers the advertising id: the account is created once the wait is over.
+    engine::testing::advance(LoginManager::kAdvertisingIdWaitSeconds + 0.1f);
+    ASSERT_TRUE(runUntil([] { return User::getCurrentUser()->getID() != 0 && allNewer(20.4f, 2.3f, 8.9f); }))
+        << "id " << User::getCurrentUser()->getID() << ", versions "
+        << GameConfigs::getInstance()->getCurrentDataFileVersion() << " "
+        << LevelsData::getInstance()->getCurrentDataFileVersion() << " "
+        << RoomsData::getInstance()->getCurrentDataFileVersion();
+    settle();
+    const uint64_t id = User::getCurrentUser()->getID();
+    EXPECT_EQ(recorded("/account/create"), 1u);
+    EXPECT_EQ(recorded("/account/relogin"), 0u);
+    EXPECT_EQ(User::getCurrentUser()->getCoins(), 1234) << "the login reply synchronised the player";
+    EXPECT_TRUE(GameManager::getInstance()->isDataReady());
+    EXPECT_EQ(recorded("/info/gameconfig"), 1u);
+    EXPECT_EQ(recorded("/info/levelconfig"), 1u);
+    EXPECT_EQ(recorded("/info/roomconfig"), 1u);
+    EXPECT_NE(writable.read("GameConfigs.xml").find("<fileVersion>20.4</fileVersion>"), std::string::npos);
+    EXPECT_NE(writable.read("RoomData.xml").find("<fileVersion>8.9</fileVersion>"), std::string::npos);
+    EXPECT_FALSE(HudLabel::isGlobalLabelShowing());
+    EXPECT_FALSE(LoginManager::getInstance()->isErrorDialogPending());
+
+    engine::testing::endLife();
+
+    // --- The second launch on the same folder.
+    launch();
+    EXPECT_FALSE(LoginManager::getInstance()->isCreatingAccount());
+    ASSERT_TRUE(runUntil([this] { return recorded("/account/relogin") == 1 && recorded("/info/mobilestart") == 2; }));
+    settle();
+    EXPECT_EQ(User::getCurrentUser()->getID(), id);
+    EXPECT_EQ(recorded("/account/create"), 1u);
+    EXPECT_TRUE(allNewer(20.4f, 2.3f, 8.9f)) << "the downloaded files were kept";
+    EXPECT_EQ(recorded("/info/gameconfig"), 1u) << "nothing newer: nothing downloaded";
+    EXPECT_EQ(recorded("/info/levelconfig"), 1u);
+    EXPECT_EQ(recorded("/info/roomconfig"), 1u);
+    EXPECT_FALSE(LoginManager::getInstance()->isErrorDialogPending());
+}
+
+TEST_F(LoginRoadTest, AnAccountInATestGroupGetsTheGroupsVariants) {
+    config.newPlayerABTests = {{7, 2, 1, "groupB", true, true, false}};
+    startServer();
+    launch();
+    engine::testing::advance(LoginManager::kAdvertisingIdWaitSeconds + 0.1f);
+    ASSERT_TRUE(runUntil([] { return allNewer(20.7f, 2.3f, 9.7f); }))
+        << GameConfigs::getInstance()->getCurrentDataFileVersion() << " "
+        << RoomsData::getInstance()->getCurrentDataFileVersion();
+    settle();
+    EXPECT_EQ(recorded("/info/gameconfig/tid/7/gid/2"), 1u);
+    EXPECT_EQ(recorded("/info/roomconfig/tid/7/gid/2"), 1u);
+    EXPECT_TRUE(allNewer(20.7f, 2.3f, 9.7f)) << "the variants are applied last";
+}
+
+}  // namespace
