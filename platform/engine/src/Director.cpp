@@ -42,6 +42,10 @@ Director::~Director() {
     // told (a node's destructor unschedules itself).
     AutoreleasePool::current()->drain();
     scheduler_->unscheduleUpdateForTarget(actionManager_);
+    // A running action may hold the last reference to its node (a layer whose fade-out removes
+    // it): the actions go while the node's destructor can still reach the dispatchers.
+    actionManager_->removeAllActions();
+    AutoreleasePool::current()->drain();
     touchDispatcher_.reset();
     backKeyDispatcher_.reset();
     actionManager_.reset();

@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/Actions.h"
 #include "engine/Director.h"
+#include "engine/Layer.h"
+#include "engine/Scene.h"
 #include "engine/GL.h"
 #include "engine/GLView.h"
 #include "engine/Scheduler.h"
@@ -94,6 +97,29 @@ TEST_F(DirectorTest, PurgeReachesRegisteredCaches) {
     director->removeCachePurger(texture);
     director->purgeCachedData();
     EXPECT_EQ(calls, (std::vector<std::string>{"textures", "frames", "frames"}));
+}
+
+TEST_F(DirectorTest, ANodeHeldOnlyByItsRunningActionGoesWithTheDirector) {
+    engine::testing::setUpWindow(480, 320);
+    Director* director = Director::getInstance();
+    Scene* scene = Scene::create();
+    director->runWithScene(scene);
+    engine::testing::runFrames(1);
+    // A layer (touch-enabled, so its destructor tells the touch dispatcher) that only its own
+    // action keeps alive once it has left the scene.
+    struct Fading : Layer {
+        void faded(Node*) {}
+    };
+    auto* layer = new Fading();
+    layer->init();
+    layer->autorelease();
+    layer->setTouchEnabled(true);
+    scene->addChild(layer);
+    layer->runAction(Sequence::createWithTwoActions(DelayTime::create(10),
+                                                    CallFuncN::create(layer, handler(&Fading::faded))));
+    layer->removeFromParentAndCleanup(false);
+    engine::testing::endLife();  // must not touch a dispatcher that is already gone
+    SUCCEED();
 }
 
 TEST_F(DirectorTest, SurfaceCallsAreRecorded) {
