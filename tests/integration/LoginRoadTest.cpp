@@ -1,13 +1,16 @@
-// The road of a first launch against the web backend stand-in, on a fresh writable folder and with
-// no Java side: the login creates an account (without an advertising id, once its wait is over),
+// The road of a first launch against the web backend stand-in serving the repository's backend
+// fixtures, on a fresh writable folder and with no Java side: the login creates an account (without an advertising id, once its wait is over),
 // logs in and synchronises the player, the start-up information announces newer data files and
 // they are downloaded and applied. A second launch on the same folder logs in again with the
 // stored account and downloads nothing. An account with an A/B test gets its group's variants.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "App/GameManager.h"
@@ -17,6 +20,7 @@
 #include "Data/LevelsData.h"
 #include "Data/RoomsData.h"
 #include "Data/User.h"
+#include "Shop/AppRatingManager.h"
 #include "UI/HudLabel.h"
 #include "Web/WebSettings.h"
 #include "engine/Director.h"
@@ -29,26 +33,18 @@
 #include "engine/testing/EngineTesting.h"
 #include "engine/testing/ManualClockTest.h"
 #include "servers/backend/BackendServer.h"
-#include "testsupport/ShippedFiles.h"
 #include "testsupport/TempDir.h"
 
 namespace {
-
-using testsupport::shippedDataFileWithVersion;
 
 class LoginRoadTest : public engine::testing::ManualClockTest {
 protected:
     void SetUp() override {
         ManualClockTest::SetUp();
-        // What the backend serves: each data file one version newer than the shipped one, and a
-        // test group's variants.
-        fixtures.write("GameConfigs.xml", shippedDataFileWithVersion("GameConfigs.xml", "20.3", "20.4"));
-        fixtures.write("LevelData.xml", shippedDataFileWithVersion("LevelData.xml", "2.2", "2.3"));
-        fixtures.write("RoomData.xml", shippedDataFileWithVersion("RoomData.xml", "8.8", "8.9"));
-        fixtures.write("GameConfigs_7_2.xml", shippedDataFileWithVersion("GameConfigs.xml", "20.3", "20.7"));
-        fixtures.write("RoomData_7_2.xml", shippedDataFileWithVersion("RoomData.xml", "8.8", "9.7"));
+        // The repository's backend fixtures: each data file newer than the shipped one, and test
+        // 1 group 1's variants.
         config.webApiSecret = "00112233445566778899aabbccddeeff";
-        config.fixturesDir = fixtures.path();
+        config.fixturesDir = BINGO_BACKEND_FIXTURES_DIR;
         config.caBundlePath = writable.file("gd_bundle.crt");
         config.newPlayer.coin = 1234;
     }
@@ -107,6 +103,18 @@ protected:
         }
     }
     size_t recorded(const std::string& path) const { return server->recordedFor(path).size(); }
+    static std::string fixture(const std::string& name) {
+        std::ifstream in(std::string(BINGO_BACKEND_FIXTURES_DIR) + "/" + name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // The "fileVersion" a fixture announces.
+    static float served(const std::string& name) {
+        const std::string body = fixture(name);
+        const size_t at = body.find("<fileVersion>");
+        return at == std::string::npos ? 0.0f : std::strtof(body.c_str() + at + 13, nullptr);
+    }
     static bool allNewer(float game, float level, float room) {
         return GameConfigs::getInstance()->getCurrentDataFileVersion() == game &&
                LevelsData::getInstance()->getCurrentDataFileVersion() == level &&
@@ -114,7 +122,6 @@ protected:
     }
 
     testsupport::TempDir writable{"login-road"};
-    testsupport::TempDir fixtures{"login-road-fixtures"};
     servers::backend::BackendConfig config;
     std::unique_ptr<servers::backend::BackendServer> server;
     engine::LogCapture quiet;
@@ -125,7 +132,11 @@ TEST_F(LoginRoadTest, AFirstLaunchCreatesLogsInAndUpdatesTheSecondOnlyLogsIn) {
     launch();
     // No Java side answers the advertising id: the account is created once the wait is over.
     engine::testing::advance(LoginManager::kAdvertisingIdWaitSeconds + 0.1f);
-    ASSERT_TRUE(runUntil([] { return User::getCurrentUser()->getID() != 0 && allNewer(20.4f, 2.3f, 8.9f); }))
+    const float game = served("GameConfigs.xml"), level = served("LevelData.xml"), room = served("RoomData.xml");
+    ASSERT_GT(game, GameConfigs::getInstance()->getDefaultDataFileVersion());
+    ASSERT_GT(level, LevelsData::getInstance()->getDefaultDataFileVersion());
+    ASSERT_GT(room, RoomsData::getInstance()->getDefaultDataFileVersion());
+    ASSERT_TRUE(runUntil([&] { return User::getCurrentUser()->getID() != 0 && allNewer(game, level, room); }))
         << "id " << User::getCurrentUser()->getID() << ", versions "
         << GameConfigs::getInstance()->getCurrentDataFileVersion() << " "
         << LevelsData::getInstance()->getCurrentDataFileVersion() << " "
@@ -139,8 +150,12 @@ TEST_F(LoginRoadTest, AFirstLaunchCreatesLogsInAndUpdatesTheSecondOnlyLogsIn) {
     EXPECT_EQ(recorded("/info/gameconfig"), 1u);
     EXPECT_EQ(recorded("/info/levelconfig"), 1u);
     EXPECT_EQ(recorded("/info/roomconfig"), 1u);
-    EXPECT_NE(writable.read("GameConfigs.xml").find("<fileVersion>20.4</fileVersion>"), std::string::npos);
-    EXPECT_NE(writable.read("RoomData.xml").find("<fileVersion>8.9</fileVersion>"), std::string::npos);
+    for (const char* name : {"GameConfigs.xml", "LevelData.xml", "RoomData.xml"}) {
+        const std::string text = fixture(name);
+        const std::string version =
+            text.substr(text.find("<fileVersion>"), text.find("</fileVersion>") - text.find("<fileVersion>"));
+        EXPECT_NE(writable.read(name).find(version), std::string::npos) << name << " is the server's copy";
+    }
     EXPECT_FALSE(HudLabel::isGlobalLabelShowing());
     EXPECT_FALSE(LoginManager::getInstance()->isErrorDialogPending());
 
@@ -153,7 +168,7 @@ TEST_F(LoginRoadTest, AFirstLaunchCreatesLogsInAndUpdatesTheSecondOnlyLogsIn) {
     settle();
     EXPECT_EQ(User::getCurrentUser()->getID(), id);
     EXPECT_EQ(recorded("/account/create"), 1u);
-    EXPECT_TRUE(allNewer(20.4f, 2.3f, 8.9f)) << "the downloaded files were kept";
+    EXPECT_TRUE(allNewer(game, level, room)) << "the downloaded files were kept";
     EXPECT_EQ(recorded("/info/gameconfig"), 1u) << "nothing newer: nothing downloaded";
     EXPECT_EQ(recorded("/info/levelconfig"), 1u);
     EXPECT_EQ(recorded("/info/roomconfig"), 1u);
@@ -161,17 +176,22 @@ TEST_F(LoginRoadTest, AFirstLaunchCreatesLogsInAndUpdatesTheSecondOnlyLogsIn) {
 }
 
 TEST_F(LoginRoadTest, AnAccountInATestGroupGetsTheGroupsVariants) {
-    config.newPlayerABTests = {{7, 2, 1, "groupB", true, true, false}};
+    config.newPlayerABTests = {{1, 1, 1, "groupB", true, true, false}};
+    const float game = served("GameConfigs_1_1.xml"), level = served("LevelData.xml"),
+                room = served("RoomData_1_1.xml");
+    ASSERT_GT(game, served("GameConfigs.xml"));
+    ASSERT_GT(room, served("RoomData.xml"));
     startServer();
     launch();
     engine::testing::advance(LoginManager::kAdvertisingIdWaitSeconds + 0.1f);
-    ASSERT_TRUE(runUntil([] { return allNewer(20.7f, 2.3f, 9.7f); }))
+    ASSERT_TRUE(runUntil([&] { return allNewer(game, level, room); }))
         << GameConfigs::getInstance()->getCurrentDataFileVersion() << " "
         << RoomsData::getInstance()->getCurrentDataFileVersion();
     settle();
-    EXPECT_EQ(recorded("/info/gameconfig/tid/7/gid/2"), 1u);
-    EXPECT_EQ(recorded("/info/roomconfig/tid/7/gid/2"), 1u);
-    EXPECT_TRUE(allNewer(20.7f, 2.3f, 9.7f)) << "the variants are applied last";
+    EXPECT_EQ(recorded("/info/gameconfig/tid/1/gid/1"), 1u);
+    EXPECT_EQ(recorded("/info/roomconfig/tid/1/gid/1"), 1u);
+    EXPECT_TRUE(allNewer(game, level, room)) << "the variants are applied last";
+    EXPECT_EQ(AppRatingManager::getInstance()->getDaysUntilPrompt(), 7) << "the variant's rating settings";
 }
 
 }  // namespace
