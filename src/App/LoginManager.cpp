@@ -141,7 +141,7 @@ void LoginManager::sendCreate(const char* advertisingId) {
     }
     pendingPlatformPlayer_ = nullptr;
     AccountWebController::Create(playerId.c_str(), playerName.c_str(), advertisingId, this,
-                                 &LoginManager::onLoginComplete);
+                                 &LoginManager::onAccountCreated);
 }
 
 // --- The login reply
@@ -153,9 +153,13 @@ void LoginManager::onOtherAccountLoginComplete(bool ok, json_t* response, Accoun
     onLoginComplete(ok, response, account);
 }
 
+void LoginManager::onAccountCreated(bool ok, json_t* response, AccountWebController::AccountInfo* account) {
+    creation_ = Creation::Idle;
+    onLoginComplete(ok, response, account);
+}
+
 void LoginManager::onLoginComplete(bool ok, json_t* response, AccountWebController::AccountInfo* account) {
     (void)response;
-    if (creation_ == Creation::Sent) creation_ = Creation::Idle;
     hideNotice();
 
     if (!ok || !account) {

@@ -103,6 +103,8 @@ private:
     // The reply of a login that loads another account (the load-other-account dialog): the
     // current account is logged out only once that login has succeeded.
     void onOtherAccountLoginComplete(bool ok, json_t* response, AccountWebController::AccountInfo* account);
+    // The reply of the "create": account creation is over, then the login reply's sequence.
+    void onAccountCreated(bool ok, json_t* response, AccountWebController::AccountInfo* account);
     void startAccountCreation();
     void sendCreate(const char* advertisingId);
     void advertisingIdTimedOut(float dt);

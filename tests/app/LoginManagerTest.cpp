@@ -161,8 +161,13 @@ TEST_F(LoginManagerTest, APlatformPlayerAfterTheCreateWentIsLinkedToTheNewAccoun
     signIn(PlatformPlayer::create("ann@example.com", "Ann", true));
     EXPECT_EQ(countTo("/account/create"), 1u) << "never a second create";
     EXPECT_FALSE(contains(bodyTo("/account/create"), "playerid"));
+    // Another login's reply meanwhile does not end the creation.
+    manager->login(nullptr, 9, "other", false);
+    answer("/account/relogin", R"({"status":1})");
+    EXPECT_TRUE(manager->isCreatingAccount());
 
     answer("/account/create", loginReply(77, "pw"));
+    EXPECT_FALSE(manager->isCreatingAccount());
     ASSERT_EQ(countTo("/account/linkplayerid"), 1u);
     EXPECT_EQ(bodyTo("/account/linkplayerid"), "id=77&playerid=ann%40example.com&playername=Ann");
     answer("/account/linkplayerid", R"({"status":0,"response":{"playerid":"ann@example.com"}})");
