@@ -1,6 +1,7 @@
 #include "Data/GameData.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "App/AppLog.h"
 
@@ -71,7 +72,10 @@ double GameData::convertToDouble(const engine::String* value) {
 
 const engine::String* GameData::entry(const engine::Dictionary* dictionary, const char* key) {
     if (!dictionary || !key) return nullptr;
-    return dynamic_cast<const engine::String*>(dictionary->objectForKey(key));
+    // The tables read thousands of entries: one key buffer, not a new string for each.
+    thread_local std::string name;
+    name.assign(key);
+    return dynamic_cast<const engine::String*>(dictionary->objectForKey(name));
 }
 
 std::string GameData::getStringFromDictionary(const engine::Dictionary* dictionary,

@@ -27,9 +27,19 @@ const char* const kRewardTypeNames[RoomData::kNumCollectionRewards] = {"t1", "t2
                                                                         "complete"};
 const char* const kTierNames[RoomData::kNumTiers] = {"t1", "t2", "t3"};
 
-std::string joinKey(const char* prefix, const char* field) {
-    return std::string(prefix) + "_" + field;
-}
+// "<prefix>_<field>" in a buffer reused for every key of a room.
+class JoinedKey {
+public:
+    const char* operator()(const char* prefix, const char* field) {
+        key_.assign(prefix);
+        key_ += '_';
+        key_ += field;
+        return key_.c_str();
+    }
+
+private:
+    std::string key_;
+};
 
 // The placement shared by collectibles and background parts: "x", "y", "z" and "s".
 template <class Entry>
@@ -196,26 +206,24 @@ void RoomsData::processRoomCollectionData(RoomData* room, const engine::Dictiona
     const int id = room->getID();
 
     engine::Array* rewards = engine::Array::createWithCapacity(RoomData::kNumCollectionRewards);
+    JoinedKey key;
     for (int type = 0; type < RoomData::kNumCollectionRewards; ++type) {
         const char* prefix = kRewardTypeNames[type];
         CollectionReward* reward = CollectionReward::create();
-        reward->setNumCoins(getIntegerFromDictionary(subtree, joinKey(prefix, "collectionCoin").c_str()));
-        reward->setNumDiamonds(
-            getIntegerFromDictionary(subtree, joinKey(prefix, "collectionDiamond").c_str()));
-        reward->setNumRuby(getIntegerFromDictionary(subtree, joinKey(prefix, "collectionRuby").c_str()));
-        reward->setBonusIncrease(
-            getIntegerFromDictionary(subtree, joinKey(prefix, "collectionBonus").c_str()));
+        reward->setNumCoins(getIntegerFromDictionary(subtree, key(prefix, "collectionCoin")));
+        reward->setNumDiamonds(getIntegerFromDictionary(subtree, key(prefix, "collectionDiamond")));
+        reward->setNumRuby(getIntegerFromDictionary(subtree, key(prefix, "collectionRuby")));
+        reward->setBonusIncrease(getIntegerFromDictionary(subtree, key(prefix, "collectionBonus")));
         reward->setRewardType(type);
-        const std::string boostKey = joinKey(prefix, "collectionBoost");
+        const char* boostKey = key(prefix, "collectionBoost");
         if (subtree->objectForKey(boostKey))
-            reward->setBoosts(parseBoostList(getStringFromDictionary(subtree, boostKey.c_str())));
+            reward->setBoosts(parseBoostList(getStringFromDictionary(subtree, boostKey)));
         rewards->addObject(reward);
     }
     room->setCollectionRewards(rewards);
 
     for (int tier = 0; tier < RoomData::kNumTiers; ++tier)
-        room->setBucketCount(
-            tier, getIntegerFromDictionary(subtree, joinKey(kTierNames[tier], "bucketCount").c_str()));
+        room->setBucketCount(tier, getIntegerFromDictionary(subtree, key(kTierNames[tier], "bucketCount")));
 
     if (engine::Dictionary* collections = getDictionaryFromDictionary(subtree, "collections")) {
         int index = 0;
