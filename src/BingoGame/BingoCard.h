@@ -172,7 +172,25 @@ public:
     // --- The celebration (BingoCardCelebration.cpp).
     void restartBingoStarAnimation();
     // --- Boosts and gifts (BingoCardBoosts.cpp).
+    // The card's gift boosts: diamonds, coins, eggs, then scissors, each placed as a boost.
     void addGiftToCard();
+    // A copy of the boost on a free cell (in the tutorial the kind's fixed cell, whose earlier boost
+    // leaves the card). True when placed, and when skipped on a locked card or after the round;
+    // false when no cell is free or the chosen cell is missing. The flag is not read.
+    bool addMagicBoost(MagicBoost* boost, bool flag);
+    // One more boost of the kind on another free cell, never on fromCell (an Electric's partner).
+    bool addPartnerBoost(MagicBoost* boost, int fromCell);
+    // Daubs the cell for a boost, called or not: the new confirmed daub; null when the cell is
+    // confirmed already, or holds a boost (which then activates after the delay).
+    BingoDaub* daubFromBoost(BingoCardCell* cell, float delay);
+    // Activates the boost waiting on the cell, if any, taking it off its slot.
+    void delayedMagicBoostActivation(BingoCardCell* cell);
+    // The slots, one per cell; count is set to the number of cells.
+    const engine::RefPtr<MagicBoost>* getMagicBoostList(int& count) const;
+    // The card's batch of that sheet image for boost effects, made on the first request (z 6).
+    engine::SpriteBatchNode* createMagicBoostAnimationBatchNode(const char* path);
+    engine::SpriteBatchNode* getMagicBoostAnimationBatchNode(const char* path) const;
+    engine::SpriteBatchNode* getBoostBatch() const { return boostBatch; }
 
     void onEnter() override;
     void onExit() override;
@@ -183,6 +201,9 @@ public:
 
 protected:
     BingoCard();
+    // Boosts (BingoCardBoosts.cpp).
+    bool placeBoost(MagicBoost* boost, int avoidCell);
+    void activateBoostAfterDelay(engine::Node* node, void* cell);
 
     void releaseCells();
     void addNumberLabels();

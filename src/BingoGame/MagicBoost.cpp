@@ -11,6 +11,7 @@
 #include "engine/Values.h"
 
 #include "BingoGame/BingoCardCell.h"
+#include "BingoGame/InGameScene.h"
 #include "BingoGame/MagicBoostActions.h"
 #include "BingoGame/MagicBoostCollection.h"
 
@@ -214,3 +215,9 @@ void MagicBoost::showInCell(BingoCardCell* cell, engine::SpriteBatchNode* batch)
 void MagicBoost::hideFromCell() { removeFromParentAndCleanup(true); }
 
 void MagicBoost::storeToGameResult(BingoGameResult*, int) {}
+
+void MagicBoost::activate(BingoCardCell*) {
+    InGameScene* scene = InGameScene::sharedScene();
+    if (!scene) return;
+    storeToGameResult(scene->getGameResult(), scene->getRoomNum());
+}

@@ -1,12 +1,21 @@
 #include "BingoGame/MagicBoostCollection.h"
 
+#include "App/GameManager.h"
 #include "App/PositionUtils.h"
+#include "Data/RoomsData.h"
+#include "UI/AnimationHelper.h"
 
 #include "engine/Actions.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Sprite.h"
+#include "engine/Texture.h"
 
+#include "BingoGame/BingoCard.h"
 #include "BingoGame/BingoCardCell.h"
+#include "BingoGame/BingoDaub.h"
+#include "BingoGame/BingoGameResult.h"
 #include "BingoGame/CollectionAnimation.h"
+#include "BingoGame/MagicEgg.h"
 
 namespace {
 
@@ -131,4 +140,153 @@ void ToolScissors::showInCell(BingoCardCell* cell, engine::SpriteBatchNode* batc
     setScale(0.55f);
     setRotation(-20);
     setPosition(getPosition() + engine::Point(0, -2));
+}
+// --- Activation
+
+namespace {
+
+bool gDaubSplashLoaded = false;
+
+}  // namespace
+
+void MagicBoostCollectionBase::initAnimation() {
+    if (gDaubSplashLoaded) return;
+    BingoDaub::initDaubAnimation();
+    gDaubSplashLoaded = true;
+}
+
+void MagicBoostCollectionBase::cleanupAnimation() {
+    if (gDaubSplashLoaded) BingoDaub::cleanupDaubAnimation();
+    CollectionAnimation::cleanupAnimation();
+    gDaubSplashLoaded = false;
+}
+
+void MagicBoostCollectionBase::activate(BingoCardCell* cell) { collect(cell); }
+
+bool MagicBoostCollectionBase::collect(BingoCardCell* cell) {
+    BingoCard* card = cell ? cell->getBingoCard() : nullptr;
+    engine::SpriteBatchNode* batch =
+        card ? card->createMagicBoostAnimationBatchNode(CollectionAnimation::kTexture) : nullptr;
+    if (!batch) return false;
+    initAnimation();
+    stopAllActions();
+    BingoDaub* daub = card->daubFromBoost(cell, 0);
+    if (!daub) return false;
+    daub->animateDaub(cell, batch, true);
+    daub->setVisible(false);
+    daub->runAction(engine::Sequence::create(engine::DelayTime::create(0.6f), engine::Show::create(), nullptr));
+
+    // The picture rises over the card and fades.
+    {
+        engine::KeepAlive guard(this);
+        removeFromParentAndCleanup(false);
+        card->addChild(this, 10);
+    }
+    setOpacity(0);
+    runAction(
+        engine::Sequence::create(engine::DelayTime::create(0.4f), engine::FadeIn::create(0.4f),
+                                 engine::DelayTime::create(0.3f), engine::MoveBy::create(0.3f, engine::Point(0, -10)),
+                                 engine::Spawn::create(engine::FadeOut::create(0.3f),
+                                                       engine::MoveBy::create(0.3f, engine::Point(0, 60)), nullptr),
+                                 engine::CallFuncN::create(AnimationHelper::getInstance(),
+                                                           engine::handler(&AnimationHelper::removeSpriteCallback)),
+                                 nullptr));
+    card->addXP(cell, 9, 1.4f);
+    collectionAnimation_ = CollectionAnimation::create(cell);
+    if (collectionAnimation_) collectionAnimation_->animate(0.2f);
+    return true;
+}
+
+void MagicBoostDiamond::activate(BingoCardCell* cell) {
+    collect(cell);
+    setScale(1);
+    MagicBoost::activate(cell);
+}
+
+void MagicBoostDiamond::storeToGameResult(BingoGameResult* result, int roomNum) {
+    RoomData* room = RoomsData::getRoomDataByRoomNum(roomNum);
+    if (result && room) result->addDiamonds(room->getNumDiamondsPerBoost());
+}
+
+void MagicBoostCoin::activate(BingoCardCell* cell) {
+    BingoCard* card = cell ? cell->getBingoCard() : nullptr;
+    if (!card) return;
+    collect(cell);
+    // The burst takes the rising coin's place: the picture stays invisible and goes after 2 s.
+    stopAllActions();
+    runAction(
+        engine::Sequence::create(engine::DelayTime::create(2),
+                                 engine::CallFuncN::create(AnimationHelper::getInstance(),
+                                                           engine::handler(&AnimationHelper::removeSpriteCallback)),
+                                 nullptr));
+    const float s = PositionUtils::getResolutionScale();
+    engine::ParticleSystem* burst = engine::ParticleSystem::createWithTotalParticles(20);
+    if (burst) {
+        burst->setEmitterMode(engine::ParticleSystem::Mode::Gravity);
+        burst->setTexture(engine::TextureCache::getInstance()->addImage("Animations/Particles/coin.png"));
+        burst->setAutoRemoveOnFinish(true);
+        burst->setBlendAdditive(false);
+        burst->setSpeed(150 * s);
+        burst->setSpeedVar(20 * s);
+        burst->setGravity(engine::Point(0, -400 * s));
+        burst->setEmissionRate(50);
+        burst->setPosVar(engine::Point(0, 0));
+        burst->setDuration(0.4f);
+        burst->setLife(0.4f);
+        burst->setLifeVar(0.1f);
+        burst->setStartSize(15 * s);
+        burst->setStartSizeVar(5 * s);
+        burst->setEndSize(30 * s);
+        burst->setEndSizeVar(0);
+        burst->setAngle(90);
+        burst->setAngleVar(90);
+        burst->setStartSpinVar(90);
+        burst->setEndSpinVar(90);
+        burst->setStartColor(engine::Color4F{1, 1, 1, 1});
+        burst->setStartColorVar(engine::Color4F{0, 0, 0, 0});
+        burst->setEndColor(engine::Color4F{1, 1, 1, 1});
+        burst->setEndColorVar(engine::Color4F{0, 0, 0, 0});
+        burst->setPosition(cell->getPosition());
+        card->addChild(burst, 6);
+        burst->stopSystem();
+        burst->runAction(engine::Sequence::create(
+            engine::DelayTime::create(0.2f),
+            engine::CallFuncN::create(this, engine::handler(&MagicBoostCoin::restartBurst)), nullptr));
+    }
+    MagicBoost::activate(cell);
+}
+
+void MagicBoostCoin::restartBurst(engine::Node* burst) {
+    GameManager::getInstance()->playEffect("Audio/Effects/coinsDrop", false);
+    if (auto* system = dynamic_cast<engine::ParticleSystem*>(burst)) system->resetSystem();
+}
+
+void MagicBoostCoin::storeToGameResult(BingoGameResult* result, int roomNum) {
+    RoomData* room = RoomsData::getRoomDataByRoomNum(roomNum);
+    if (result && room) result->addCoins(room->getNumCoinsPerBoost());
+}
+
+void MagicBoostMagicEgg::activate(BingoCardCell* cell) {
+    collect(cell);
+    setScale(0.8f);
+    runAction(engine::Sequence::create(engine::DelayTime::create(0.8f), engine::ScaleTo::create(0.1f, 0.7f, 0.9f),
+                                       engine::ScaleTo::create(0.1f, 0.9f, 0.7f),
+                                       engine::ScaleTo::create(0.1f, 0.7f, 0.9f),
+                                       engine::ScaleTo::create(0.1f, 0.8f, 0.8f), nullptr));
+    MagicBoost::activate(cell);
+}
+
+void MagicBoostMagicEgg::storeToGameResult(BingoGameResult* result, int roomNum) {
+    RoomData* room = RoomsData::getRoomDataByRoomNum(roomNum);
+    if (result && room) result->addMagicEgg(MagicEgg::create(room->getMaxItemsPerEgg()));
+}
+
+void ToolScissors::activate(BingoCardCell* cell) {
+    collect(cell);
+    setScale(0.65f);
+    MagicBoost::activate(cell);
+}
+
+void ToolScissors::storeToGameResult(BingoGameResult* result, int) {
+    if (result) result->addScissors(1);
 }

@@ -25,7 +25,6 @@ void pending(const char* what) {
 // The card's claim, celebration, boosts and gifts.
 void BingoCard::callBingo(engine::Object*, unsigned) { pending("BingoCard::callBingo"); }
 void BingoCard::restartBingoStarAnimation() { pending("BingoCard::restartBingoStarAnimation"); }
-void BingoCard::addGiftToCard() { pending("BingoCard::addGiftToCard"); }
 
 // The tube.
 void PowerBoostTube::initialize(float, bool) { pending("PowerBoostTube::initialize"); }
