@@ -39,7 +39,8 @@ AutoDaubPopUp::~AutoDaubPopUp() = default;
 AutoDaubPopUp* AutoDaubPopUp::create(engine::Object* target, engine::CallFuncNHandler playSelector,
                                      engine::CallFuncNHandler autoDaubSelector, int numCards, int costPerCard) {
     auto* popUp = new AutoDaubPopUp();
-    return autoreleasedOrNull(popUp, popUp->initWithInfo(target, playSelector, autoDaubSelector, numCards, costPerCard));
+    return autoreleasedOrNull(popUp,
+                              popUp->initWithInfo(target, playSelector, autoDaubSelector, numCards, costPerCard));
 }
 
 bool AutoDaubPopUp::initWithInfo(engine::Object* target, engine::CallFuncNHandler playSelector,
@@ -56,9 +57,8 @@ bool AutoDaubPopUp::initWithInfo(engine::Object* target, engine::CallFuncNHandle
     numAutoDaubCards_ = numCards - 1;
 
     engine::Layer* layer = getButtonLayer();
-    if (engine::BitmapLabel* prompt = engine::BitmapLabel::create("Choose number of cards to auto daub",
-                                                                  "fonts/Grobold21-pink.fnt", 0,
-                                                                  engine::TextAlignment::Center)) {
+    if (engine::BitmapLabel* prompt = engine::BitmapLabel::create(
+            "Choose number of cards to auto daub", "fonts/Grobold21-pink.fnt", 0, engine::TextAlignment::Center)) {
         prompt->setPosition(Point(0, 55 * s));
         prompt->setScale(0.8f);
         layer->addChild(prompt);
@@ -68,8 +68,8 @@ bool AutoDaubPopUp::initWithInfo(engine::Object* target, engine::CallFuncNHandle
     buttonText(text, costPerCard_ * numAutoDaubCards_);
     PinkButton* autoDaub = PinkButton::create(text, 16 * s, Size(180 * s, 44 * s), this,
                                               engine::handler(&AutoDaubPopUp::autoDaubButtonPressed));
-    GreyButton* play =
-        GreyButton::create("Just Play", 16 * s, Size(120 * s, 44 * s), this, engine::handler(&AutoDaubPopUp::playButtonPressed));
+    GreyButton* play = GreyButton::create("Just Play", 16 * s, Size(120 * s, 44 * s), this,
+                                          engine::handler(&AutoDaubPopUp::playButtonPressed));
     if (!autoDaub || !play) return false;
     autoDaub->setPosition(Point(63 * s, -50 * s));
     layer->addChild(autoDaub, 0, kAutoDaubButtonTag);

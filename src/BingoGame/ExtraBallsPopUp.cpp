@@ -103,9 +103,9 @@ void ExtraBallsPopUp::updateCountDown(float) {
         // The number rides in the action itself, so an action dropped unrun leaves nothing behind.
         void* number = reinterpret_cast<void*>(static_cast<intptr_t>(countdown_));
         countdownLabel_->runAction(engine::Sequence::create(
-            engine::Spawn::create(engine::ScaleTo::create(0.1f, 1.4f),
-                                  engine::CallFuncND::create(this, engine::handler(&ExtraBallsPopUp::setCountDown), number),
-                                  nullptr),
+            engine::Spawn::create(
+                engine::ScaleTo::create(0.1f, 1.4f),
+                engine::CallFuncND::create(this, engine::handler(&ExtraBallsPopUp::setCountDown), number), nullptr),
             engine::ScaleTo::create(0.4f, 1), nullptr));
         return;
     }

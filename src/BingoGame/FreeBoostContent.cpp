@@ -21,7 +21,8 @@ void dressButton(engine::ControlButton* button, const char* title, float stroke,
     if (!button) return;
     button->setTitleForState(title, engine::ControlState::Normal);
     button->setTitleForState(title, engine::ControlState::Highlighted);
-    if (auto* label = dynamic_cast<engine::Label*>(button->getTitleLabel())) LabelWithStroke::addStroke(label, stroke, colour);
+    if (auto* label = dynamic_cast<engine::Label*>(button->getTitleLabel()))
+        LabelWithStroke::addStroke(label, stroke, colour);
     button->setShiftLabelOnTouchDown(true);
 }
 

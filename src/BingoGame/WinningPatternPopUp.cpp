@@ -25,13 +25,13 @@ struct Placed {
     const char* text;
     float x, y;
 };
-const Placed kHeadings[] = {{"VERTICAL", -112, 78}, {"HORIZONTAL", 104, 78}, {"DIAGONAL", -112, -56},
-                            {"FOUR CORNERS", 104, -56}};
+const Placed kHeadings[] = {
+    {"VERTICAL", -112, 78}, {"HORIZONTAL", 104, 78}, {"DIAGONAL", -112, -56}, {"FOUR CORNERS", 104, -56}};
 const Placed kPatterns[] = {
-    {"vertical1.png", -167, 42},  {"vertical2.png", -106, 42},  {"vertical3.png", -45, 42},
-    {"vertical4.png", -167, -5},  {"vertical5.png", -106, -5},  {"horizontal1.png", 44, 42},
-    {"horizontal2.png", 105, 42}, {"horizontal3.png", 166, 42}, {"horizontal4.png", 44, -5},
-    {"horizontal5.png", 105, -5}, {"diagonal1.png", -147, -93}, {"diagonal2.png", -74, -93},
+    {"vertical1.png", -167, 42},   {"vertical2.png", -106, 42},  {"vertical3.png", -45, 42},
+    {"vertical4.png", -167, -5},   {"vertical5.png", -106, -5},  {"horizontal1.png", 44, 42},
+    {"horizontal2.png", 105, 42},  {"horizontal3.png", 166, 42}, {"horizontal4.png", 44, -5},
+    {"horizontal5.png", 105, -5},  {"diagonal1.png", -147, -93}, {"diagonal2.png", -74, -93},
     {"fourCorners.png", 105, -93},
 };
 

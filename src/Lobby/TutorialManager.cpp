@@ -14,8 +14,7 @@ TutorialManager* TutorialManager::getInstance() { return gTutorial.get(); }
 bool TutorialManager::showTutorial() {
     getInstance();
     User* user = User::getCurrentUser();
-    return !user->getTutorialCompleted() && !user->getTutorialSkipped() && user->getLevel() == 1 &&
-           user->getXP() == 0;
+    return !user->getTutorialCompleted() && !user->getTutorialSkipped() && user->getLevel() == 1 && user->getXP() == 0;
 }
 
 bool TutorialManager::hasCompletedTutorial() { return User::getCurrentUser()->getTutorialCompleted(); }

@@ -23,10 +23,9 @@ public:
     void autoDaub(engine::Node* node) { record("autodaub", node); }
     void record(const char* what, engine::Node* node) {
         auto* popUp = dynamic_cast<AutoDaubPopUp*>(node);
-        log.push_back(std::string(what) +
-                      (popUp ? " " + std::to_string(popUp->getNumAutoDaubCards()) + "/" +
-                                   std::to_string(popUp->getNumCards())
-                             : " ?"));
+        log.push_back(std::string(what) + (popUp ? " " + std::to_string(popUp->getNumAutoDaubCards()) + "/" +
+                                                       std::to_string(popUp->getNumCards())
+                                                 : " ?"));
     }
     std::vector<std::string> log;
 };
@@ -34,8 +33,8 @@ public:
 class AutoDaubPopUpTest : public roundpopups::RoundPopUpTest {
 protected:
     AutoDaubPopUp* shown(int cards, int cost) {
-        AutoDaubPopUp* popUp = AutoDaubPopUp::create(buyer, engine::handler(&Buyer::play),
-                                                     engine::handler(&Buyer::autoDaub), cards, cost);
+        AutoDaubPopUp* popUp =
+            AutoDaubPopUp::create(buyer, engine::handler(&Buyer::play), engine::handler(&Buyer::autoDaub), cards, cost);
         EXPECT_NE(popUp, nullptr);
         if (!popUp) return nullptr;
         popUp->show(scene, PopUpLayer::kPopUpPriorityNormal);
@@ -103,9 +102,21 @@ TEST_F(AutoDaubPopUpTest, PlusAndMinusKeepTheCountInRangeAndRewriteTheTexts) {
     const Case cases[] = {
         // The limit note shows at the limit, fades on the way down, stays hidden below it.
         {3, 2, {{0, 2, 0}, {'+', 2, 255}, {'-', 1, 0}, {'-', 1, 0}, {'+', 2, 0}, {'+', 2, 255}, {'+', 2, 255}}},
-        {5, 2, {{0, 4, 0}, {'-', 3, 0}, {'+', 4, 0}, {'+', 4, 255}, {'-', 3, 0}, {'-', 2, 0}, {'-', 1, 0}, {'-', 1, 0}}},
-        {8, 3, {{0, 7, 0}, {'-', 6, 0}, {'-', 5, 0}, {'-', 4, 0}, {'-', 3, 0}, {'-', 2, 0}, {'-', 1, 0},
-                {'-', 1, 0}, {'+', 2, 0}, {'+', 3, 0}}},
+        {5,
+         2,
+         {{0, 4, 0}, {'-', 3, 0}, {'+', 4, 0}, {'+', 4, 255}, {'-', 3, 0}, {'-', 2, 0}, {'-', 1, 0}, {'-', 1, 0}}},
+        {8,
+         3,
+         {{0, 7, 0},
+          {'-', 6, 0},
+          {'-', 5, 0},
+          {'-', 4, 0},
+          {'-', 3, 0},
+          {'-', 2, 0},
+          {'-', 1, 0},
+          {'-', 1, 0},
+          {'+', 2, 0},
+          {'+', 3, 0}}},
     };
     for (const Case& c : cases) {
         AutoDaubPopUp* popUp = shown(c.cards, c.cost);

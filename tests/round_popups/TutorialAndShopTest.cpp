@@ -5,9 +5,9 @@
 
 #include "Data/User.h"
 #include "Lobby/TutorialManager.h"
+#include "RoundPopUpTestSupport.h"
 #include "Shop/PurchasePopUp.h"
 #include "UI/Button.h"
-#include "RoundPopUpTestSupport.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ TEST_F(TutorialManagerTest, OnlyANewPlayerWhoNeitherFinishedNorSkippedGetsTheTut
         bool completed, skipped, shows;
     };
     const Row rows[] = {
-        {1, 0, false, false, true},  {1, 10, false, false, false}, {2, 0, false, false, false},
-        {1, 0, true, false, false},  {1, 0, false, true, false},   {0, 0, false, false, false},
+        {1, 0, false, false, true}, {1, 10, false, false, false}, {2, 0, false, false, false},
+        {1, 0, true, false, false}, {1, 0, false, true, false},   {0, 0, false, false, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE("level " + std::to_string(row.level) + " xp " + std::to_string(row.xp) +

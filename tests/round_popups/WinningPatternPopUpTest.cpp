@@ -46,10 +46,10 @@ TEST_F(WinningPatternPopUpTest, ThirteenPatternsFourHeadingsAndFourPanelsAtTheir
         const char* frame;
         float x, y;
     } patterns[] = {
-        {"vertical1.png", -167, 42},  {"vertical2.png", -106, 42},  {"vertical3.png", -45, 42},
-        {"vertical4.png", -167, -5},  {"vertical5.png", -106, -5},  {"horizontal1.png", 44, 42},
-        {"horizontal2.png", 105, 42}, {"horizontal3.png", 166, 42}, {"horizontal4.png", 44, -5},
-        {"horizontal5.png", 105, -5}, {"diagonal1.png", -147, -93}, {"diagonal2.png", -74, -93},
+        {"vertical1.png", -167, 42},   {"vertical2.png", -106, 42},  {"vertical3.png", -45, 42},
+        {"vertical4.png", -167, -5},   {"vertical5.png", -106, -5},  {"horizontal1.png", 44, 42},
+        {"horizontal2.png", 105, 42},  {"horizontal3.png", 166, 42}, {"horizontal4.png", 44, -5},
+        {"horizontal5.png", 105, -5},  {"diagonal1.png", -147, -93}, {"diagonal2.png", -74, -93},
         {"fourCorners.png", 105, -93},
     };
     std::set<std::string> headings;
@@ -155,8 +155,8 @@ TEST_F(WinningPatternPopUpTest, TheBlackoutPopUpHoldsItsDocumentsContent) {
     ASSERT_NE(popUp, nullptr);
     EXPECT_EQ(popUp->getPopUpPreferredSize(), Size(460, 287));
     EXPECT_EQ(popUp->getOpacity(), 150);
-    auto* content =
-        dynamic_cast<BlackoutWinPatternContent*>(popUp->getButtonLayer()->getChildByTag(BlackoutWinPatternPopUp::kContentTag));
+    auto* content = dynamic_cast<BlackoutWinPatternContent*>(
+        popUp->getButtonLayer()->getChildByTag(BlackoutWinPatternPopUp::kContentTag));
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->getZOrder(), 2);
     EXPECT_EQ(content->getContainerPopUp(), popUp);
