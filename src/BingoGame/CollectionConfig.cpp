@@ -37,22 +37,19 @@ void CollectionConfig::resetCollectionBaseConfig(int numRooms) {
     gBackgroundsLoaded = true;
 }
 
-void CollectionConfig::setCollectionConfig(int room, int index,
-                                           const _CollectionConfigStruct& entry) {
+void CollectionConfig::setCollectionConfig(int room, int index, const _CollectionConfigStruct& entry) {
     if (!inCollectibles(room) || index < 0 || index >= kCollectiblesPerRoom) return;
     gCollectibles[static_cast<size_t>(room - 1)][static_cast<size_t>(index)] = entry;
 }
 
-void CollectionConfig::setCollectionBaseConfigCount(int room, int count,
-                                                    bool isDefaultBackground) {
+void CollectionConfig::setCollectionBaseConfigCount(int room, int count, bool isDefaultBackground) {
     if (!inBackgrounds(room) || count <= 0) return;
     RoomBackground& background = gBackgrounds[static_cast<size_t>(room - 1)];
     background.parts.assign(static_cast<size_t>(count), _CollectionBaseSetupConfigStruct());
     background.isDefaultBackground = isDefaultBackground;
 }
 
-void CollectionConfig::setCollectionBaseConfig(int room, int index,
-                                               const _CollectionBaseSetupConfigStruct& entry) {
+void CollectionConfig::setCollectionBaseConfig(int room, int index, const _CollectionBaseSetupConfigStruct& entry) {
     if (!inBackgrounds(room) || index < 0) return;
     RoomBackground& background = gBackgrounds[static_cast<size_t>(room - 1)];
     if (index >= static_cast<int>(background.parts.size())) return;
@@ -66,8 +63,7 @@ const _CollectionConfigStruct* CollectionConfig::getCollections(int room, int& c
     return gCollectibles[static_cast<size_t>(room - 1)].data();
 }
 
-const _CollectionBaseSetupConfigStruct* CollectionConfig::getCollectionBaseSetup(int room,
-                                                                                int& count) {
+const _CollectionBaseSetupConfigStruct* CollectionConfig::getCollectionBaseSetup(int room, int& count) {
     count = 0;
     if (!inBackgrounds(room)) return nullptr;
     const RoomBackground& background = gBackgrounds[static_cast<size_t>(room - 1)];
@@ -82,8 +78,7 @@ int CollectionConfig::checkCollectibleTier(int room, int index) {
 
 std::string CollectionConfig::getCollectionBackground(int room) {
     static const char* kDefault = "default_collection_background";
-    if (!inBackgrounds(room) || gBackgrounds[static_cast<size_t>(room - 1)].isDefaultBackground)
-        return kDefault;
+    if (!inBackgrounds(room) || gBackgrounds[static_cast<size_t>(room - 1)].isDefaultBackground) return kDefault;
     RoomData* data = RoomsData::getRoomData(room);
     if (!data) return kDefault;
     return data->getName() + "_collection_background";

@@ -44,8 +44,7 @@ public:
     // flag; otherwise nothing.
     static void setCollectionBaseConfigCount(int room, int count, bool isDefaultBackground);
     // Copies the part into the room's slot when the room and the index are in range.
-    static void setCollectionBaseConfig(int room, int index,
-                                        const _CollectionBaseSetupConfigStruct& entry);
+    static void setCollectionBaseConfig(int room, int index, const _CollectionBaseSetupConfigStruct& entry);
 
     // The room's twelve collectibles (count 12); null and 0 out of range or before a reset.
     static const _CollectionConfigStruct* getCollections(int room, int& count);

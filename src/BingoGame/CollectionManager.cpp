@@ -528,3 +528,27 @@ engine::Node* CollectionManager::constructCollectible(const char* icon, const ch
 void CollectionManager::claimCollectibleSound() {
     GameManager::getInstance()->playEffect("Audio/Effects/spinReward", false);
 }
+
+engine::Sprite* CollectionManager::createCollectibleIcon(int room, int index, unsigned char missingOpacity,
+                                                         float maxWidth, float maxHeight, int* ownedOut) {
+    int count = 0;
+    const _CollectionConfigStruct* collectibles = CollectionConfig::getCollections(room, count);
+    if (!collectibles || !validIndex(index) || index >= count) return nullptr;
+    const std::string frame = CollectionConfig::getCollectionFullPath(room, collectibles[index].icon.c_str());
+    if (frame.empty() || !engine::SpriteFrameCache::getInstance()->spriteFrameByName(frame)) return nullptr;
+    const float s = PositionUtils::getResolutionScale();
+    engine::Sprite* icon = engine::Sprite::createWithSpriteFrameName(frame);
+    const int owned = getCollectionCount(room, static_cast<short>(index));
+    if (ownedOut) *ownedOut = owned;
+    if (owned != 0) {
+        SpriteUtils::createShadowWithSpriteFrameName(icon, frame.c_str(), 60, engine::Point(s, -2 * s));
+    } else {
+        icon->setColor(engine::Color3B::BLACK);
+        icon->setOpacity(missingOpacity);
+    }
+    const engine::Size size = icon->getContentSize();
+    if ((size.width > maxWidth || size.height > maxHeight) && size.width > 0 && size.height > 0)
+        icon->setScale(std::min(maxHeight / size.height, maxWidth / size.width));
+    icon->setAnchorPoint(engine::Point(0.5f, 0.5f));
+    return icon;
+}

@@ -17,6 +17,7 @@ namespace engine {
 class HttpClient;
 class HttpResponse;
 class Node;
+class Sprite;
 }  // namespace engine
 
 // The rooms' collections as the player sees them: the collectible buckets the finds are drawn
@@ -120,6 +121,11 @@ public:
     // is not loaded.
     engine::Node* constructCollectible(const char* icon, const char* name, _TierID tier, int room, bool withRoomName);
     void claimCollectibleSound();
+    // The icon of a room's collectible as the collection screens show it: with a shadow when the
+    // player owns it, else a black silhouette of the given opacity; fitted into maxWidth x
+    // maxHeight (never enlarged). Null when the icon's frame is not loaded. ownedOut: the count.
+    engine::Sprite* createCollectibleIcon(int room, int index, unsigned char missingOpacity, float maxWidth,
+                                          float maxHeight, int* ownedOut = nullptr);
     // "COMMON", "RARE", "SUPER RARE"; "" for another tier.
     static const char* tierName(int tier);
 

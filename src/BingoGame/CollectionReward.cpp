@@ -10,9 +10,7 @@ CollectionReward* CollectionReward::create() {
 
 CollectionReward::~CollectionReward() = default;
 
-void CollectionReward::setBoosts(engine::Array* boosts) {
-    boosts_ = boosts;
-}
+void CollectionReward::setBoosts(engine::Array* boosts) { boosts_ = boosts; }
 
 CollectionReward* CollectionReward::copy(const CollectionReward* source) {
     CollectionReward* reward = create();
