@@ -26,7 +26,10 @@ const char* hostUsage() {
            "  --width N     window width in pixels (default 1280)\n"
            "  --height N    window height in pixels (default 720)\n"
            "  --speed X     run the clock X times faster than real time (default 1)\n"
-           "  --seconds S   stop after S seconds of game time (default 5; 0 = until SIGINT/SIGTERM)\n"
+           "  --seconds S   give up after S seconds of game time (default 60; 0 = until SIGINT/SIGTERM)\n"
+           "  --restart S   stop and start the app (Android pause, stop, start, resume) S seconds into the run\n"
+           "  --data DIR    keep the writable and cache folders in DIR between runs (default: fresh ones)\n"
+           "  --no-jvm      run without the Java side even when a JDK is present\n"
            "  --help        show this text\n";
 }
 
@@ -37,7 +40,19 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             options.help = true;
             continue;
         }
-        const bool known = std::strcmp(arg, "--width") == 0 || std::strcmp(arg, "--height") == 0 ||
+        if (std::strcmp(arg, "--no-jvm") == 0) {
+            options.noJvm = true;
+            continue;
+        }
+        if (std::strcmp(arg, "--data") == 0) {
+            if (i + 1 >= argc || !*argv[i + 1]) {
+                error = "--data needs a folder";
+                return false;
+            }
+            options.dataDir = argv[++i];
+            continue;
+        }
+        const bool known = std::strcmp(arg, "--restart") == 0 || std::strcmp(arg, "--width") == 0 || std::strcmp(arg, "--height") == 0 ||
                            std::strcmp(arg, "--speed") == 0 || std::strcmp(arg, "--seconds") == 0;
         if (!known) {
             error = std::string("unknown option ") + arg;
@@ -63,10 +78,10 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             options.speed = value;
         } else {
             if (value < 0) {
-                error = "--seconds must not be negative";
+                error = std::string(arg) + " must not be negative";
                 return false;
             }
-            options.seconds = value;
+            (std::strcmp(arg, "--seconds") == 0 ? options.seconds : options.restartAfter) = value;
         }
     }
     return true;

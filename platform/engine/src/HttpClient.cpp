@@ -215,6 +215,7 @@ void HttpClient::dispatchResponseCallbacks(float) {
     }
     KeepAlive self(this);  // a callback may shut the client down
     HttpRequest* request = response->getHttpRequest();
+    if (responseObserver_ && request) responseObserver_(*request, *response);
     Object* target = request->getTarget();
     if (target) {
         if (HttpHandler handler = request->getHandler())

@@ -51,6 +51,12 @@ public:
     void setSSLCAFile(const std::string& path);
     std::string getSSLCAFile() const;
 
+    // A host's view of the traffic: called on the main thread with each response just before it is
+    // handed to its target (the request's URL, type and body are the caller's; an observer that
+    // prints them leaves out what must stay secret). An empty function ends it.
+    using ResponseObserver = std::function<void(const HttpRequest& request, const HttpResponse& response)>;
+    void setResponseObserver(ResponseObserver observer) { responseObserver_ = std::move(observer); }
+
     // Where the User-Agent of each transfer comes from. Called on the worker thread, once per
     // transfer; without a provider no User-Agent is sent.
     void setUserAgentProvider(std::function<std::string()> provider);
@@ -108,6 +114,7 @@ private:
     mutable std::mutex settingsMutex_;
     std::string caFile_;
     std::function<std::string()> userAgentProvider_;
+    ResponseObserver responseObserver_;
 
     // Guards the cookie file between the worker's write-back and clearCookies.
     std::mutex cookieMutex_;
