@@ -13,6 +13,7 @@
 #include "App/GameManager.h"
 #include "App/LoginManager.h"
 #include "App/TimeUtils.h"
+#include "App/UpdateManager.h"
 #include "Data/DataStorage.h"
 #include "Data/GameConfigs.h"
 #include "Data/User.h"
@@ -25,7 +26,9 @@
 #include "Platform/android/GoogleSignIn.h"
 #include "Platform/android/PlatformSettings.h"
 #include "Shop/AdManager.h"
+#include "Shop/AppRatingManager.h"
 #include "Shop/PurchaseManager.h"
+#include "Social/FacebookController.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -45,15 +48,6 @@ const char* const GameApplication::kSaveFiles[5] = {"UserDefault.xml", "GameConf
 
 namespace {
 
-// Steps whose managers are not in the game yet: each says so once per run.
-void notYet(const char* what) {
-    static std::string told;
-    if (told.find(what) != std::string::npos) return;
-    told += what;
-    told += ";";
-    AppLog::warning("GameApplication: %s has no manager yet", what);
-}
-
 // The whole file; false when it cannot be opened or a read fails (a folder, an I/O error).
 bool readWhole(const std::string& path, std::string& out) {
     FILE* file = std::fopen(path.c_str(), "rb");
@@ -66,7 +60,7 @@ bool readWhole(const std::string& path, std::string& out) {
     return ok;
 }
 
-void requestUpdateInfo(bool sync) { notYet(sync ? "update information with sync" : "update information"); }
+void requestUpdateInfo(bool sync) { UpdateManager::getInstance()->requestUpdateInfo(sync); }
 
 }  // namespace
 
@@ -137,7 +131,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     AdManager::getInstance();
     GameManager::getInstance()->scheduleNetworkPing();
     FileLog::log("Game launched");
-    if (!User::getCurrentUser()->getFBInviteTransition()) notYet("the Facebook invitation list");
+    if (!User::getCurrentUser()->getFBInviteTransition()) FacebookController::getInstance()->syncServerInviteList();
     curl_global_init(CURL_GLOBAL_ALL);
     PurchaseManager::getInstance()->initializePricing();
 
@@ -148,14 +142,16 @@ bool GameApplication::applicationDidFinishLaunching() {
     engine::AudioEngine::getInstance()->setBackgroundMusicVolume(User::getCurrentUser()->getMusicVolume());
     LoginManager::getInstance()->login(scene, 0, nullptr, false);
 
+    AppRatingManager* rating = AppRatingManager::getInstance();
     DataStorage* config = GameConfigs::getInstance()->getDataFile();
-    if (config) {
-        AppLog::info("GameApplication: rating prompt after %d days, %d uses, %d events, reminding after %d days",
-                     config->getIntegerForKey("RatePrompt2_Day", 5), config->getIntegerForKey("RatePrompt2_Use", 20),
-                     config->getIntegerForKey("RatePrompt2_Event", 10),
-                     config->getIntegerForKey("RatePrompt2_RemindDay", 2));
-    }
-    notYet("the rating prompt");
+    auto configured = [config](const char* key, int fallback) {
+        return config ? config->getIntegerForKey(key, fallback) : fallback;
+    };
+    rating->setDaysUntilPrompt(configured("RatePrompt2_Day", 5));
+    rating->setUsesUntilPrompt(configured("RatePrompt2_Use", 20));
+    rating->setTimeBeforeReminding(configured("RatePrompt2_RemindDay", 2));
+    rating->setSignificantEventsUntilPrompt(configured("RatePrompt2_Event", 10));
+    rating->appLaunched();
     EventLogging::setUserLevel(User::getCurrentUser()->getLevel());
     applicationDidBecomeActive();
     GoogleSignIn::GoogleAccountLogin();
@@ -181,7 +177,7 @@ void GameApplication::applicationDidEnterBackground() {
 void GameApplication::applicationWillEnterForeground() {
     PlatformSettings::crashLog("applicationWillEnterForeground");
     FileLog::log("Game resumed");
-    notYet("the rating prompt's foreground count");
+    AppRatingManager::getInstance()->appEnteredForeground();
     GameManager::getInstance()->resumeGame();
     engine::NotificationCenter::getInstance()->postNotification("BingoNotification_applicationEnterForeground");
     if (!AdManager::getInstance()->isAdShowing()) requestUpdateInfo(true);

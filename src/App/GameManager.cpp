@@ -10,6 +10,7 @@
 #include "App/HttpUtils.h"
 #include "App/LoginManager.h"
 #include "App/SceneUtils.h"
+#include "App/UpdateManager.h"
 #include "Data/GameConfigs.h"
 #include "Data/RoomsData.h"
 #include "Data/User.h"
@@ -51,17 +52,11 @@ engine::Singleton<GameManager> gManager("GameManager");
 
 engine::Scheduler* scheduler() { return engine::Director::getInstance()->getScheduler(); }
 
-// The login's "Connecting∙∙∙" notice is shown under the login manager's identity.
-long loginNoticeTag() { return reinterpret_cast<long>(LoginManager::getInstance()); }
+long loginNoticeTag() { return LoginManager::getInstance()->getNoticeTag(); }
 
-bool playerLoggedIn() { return User::getCurrentUser()->getID() != 0; }
+bool playerLoggedIn() { return LoginManager::getInstance()->isLoggedIn(); }
 
-// The start-up information, asked again after a lost connection and a reload event.
-void requestUpdateInfo(bool sync) {
-    static bool told = false;
-    if (!told) AppLog::warning("GameManager: update information (sync %d) has no manager yet", sync ? 1 : 0);
-    told = true;
-}
+void requestUpdateInfo(bool sync) { UpdateManager::getInstance()->requestUpdateInfo(sync); }
 
 // The lobby at the room the player played last.
 engine::Scene* lobbyAtLastRoom() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "App/AppLog.h"
+#include "App/LoginManager.h"
 #include "App/SceneUtils.h"
 #include "App/UpdateManager.h"
 #include "Data/User.h"
@@ -23,7 +24,7 @@ const char* const kConnecting = "Connecting∙∙∙";
 
 using BingoGameNetwork::BingoGameRoom;
 
-bool playerLoggedIn() { return User::getCurrentUser()->getID() != 0; }
+bool playerLoggedIn() { return LoginManager::getInstance()->isLoggedIn(); }
 
 LobbyScene* liveLobby = nullptr;
 
@@ -127,7 +128,7 @@ void LobbyScene::switchUserReturn(int) { hideNotice(); }
 
 void LobbyScene::buttonPressed(PopUpLayer* popUp) {
     // The reconnect dialog (the lobby's other pop-ups come with their screens).
-    if (connectLobbyServer()) noteNotBuilt("the update information after a reconnect");
+    if (connectLobbyServer()) UpdateManager::getInstance()->requestUpdateInfo(true);
     if (popUp) popUp->close();
 }
 

@@ -1,8 +1,13 @@
 #include "Social/FacebookController.h"
 
+#include <jansson.h>
+
 #include <utility>
 
 #include "App/AppLog.h"
+#include "App/HttpUtils.h"
+#include "Data/User.h"
+#include "Web/SocialWebController.h"
 #include "Platform/FacebookImplementation.h"
 #include "Platform/android/FacebookAndroidJNI.h"
 #include "engine/Singleton.h"
@@ -64,3 +69,14 @@ void FacebookController::onLoginAnswered(bool success, const char* message) {
 }
 
 void FacebookController::setFbEventUserId(const char* userId) { bridge_->setUserID(userId ? userId : ""); }
+
+void FacebookController::syncServerInviteList() {
+    SocialWebController::InvitedList(this, engine::handler(&FacebookController::invitedListAnswered));
+}
+
+void FacebookController::invitedListAnswered(engine::HttpClient*, engine::HttpResponse* response) {
+    if (HttpUtils::parseStatus(response) != 0) return;
+    json_t* reply = HttpUtils::parseResponse(response);
+    json_t* list = json_object_get(reply, "invitedlist");
+    if (json_is_array(list)) User::getCurrentUser()->setFacebookInvitedList(list);
+}

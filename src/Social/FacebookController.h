@@ -8,6 +8,10 @@
 #include "engine/RefPtr.h"
 
 class FacebookImplementation;
+namespace engine {
+class HttpClient;
+class HttpResponse;
+}  // namespace engine
 
 // The game's Facebook side: owns the Facebook bridge and runs the Facebook login for its callers.
 // A login answers the caller's member function (bool ok, const char* facebookId, const char*
@@ -37,6 +41,11 @@ public:
 
     // The bridge's answer to a login.
     void onLoginAnswered(bool success, const char* message);
+
+    // Asks the backend for the friends the player invited ("social/invitedlist") and stores the
+    // list with the player. A failed or malformed reply changes nothing.
+    void syncServerInviteList();
+    void invitedListAnswered(engine::HttpClient* client, engine::HttpResponse* response);
 
     ~FacebookController() override;
 

@@ -115,7 +115,10 @@ TEST_F(LobbySceneTest, AReplacedLobbyStopsObservingAndIsNoLongerLive) {
 
 TEST_F(LobbySceneTest, ALobbyThatNeverRanLeavesNoObserverBehind) {
     // Loaded, then dropped with the pool without ever being run or cleaned up.
-    GameManager::getInstance();  // whatever the manager observes is not the lobby's
+    // Whatever the managers a lobby reaches observe is not the lobby's: a first lobby makes them.
+    GameManager::getInstance();
+    lobbyOf(LobbyScene::loadScene(false, -1));
+    engine::AutoreleasePool::current()->drain();
     const size_t before = NotificationCenter::getInstance()->observerCount();
     ASSERT_NE(nullptr, lobbyOf(LobbyScene::loadScene(false, -1)));
     EXPECT_EQ(before + 9, NotificationCenter::getInstance()->observerCount());
