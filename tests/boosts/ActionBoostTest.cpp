@@ -70,4 +70,151 @@ TEST_F(BoostCardTest, SharedAnimationsGoWithACardAndComeBackOnTheNextUse) {
     EXPECT_TRUE(BingoDaub::isDaubAnimationBuilt());
 }
 
+// --- Action boosts
+
+// The sprites of the card's batch of that sheet image, shown or not.
+int spritesIn(BingoCard* c, const char* sheet) {
+    engine::SpriteBatchNode* batch = c->getMagicBoostAnimationBatchNode(sheet);
+    return batch ? static_cast<int>(batch->getChildren()->count()) : 0;
+}
+
+TEST_F(BoostCardTest, ABombInACornerDaubsItsTwoNeighboursAndSkipsAConfirmedOne) {
+    ASSERT_NE(startRound(), nullptr);
+    engine::RefPtr<MagicBoost> bomb = MagicBoostBomb::create();
+    ASSERT_TRUE(card()->addMagicBoost(bomb, false));  // cell 0
+    card()->daub(cell(1));                            // an unconfirmed daub on a neighbour
+    const int xp = round->getGameResult()->getNumXP();
+    card()->delayedMagicBoostActivation(cell(0));
+    // Every neighbour's delay is 0.6 s plus 0, 0.1 or 0.2 s (the draws answer 0 here).
+    EXPECT_TRUE(confirmed(0));
+    EXPECT_TRUE(confirmed(1)) << "the unconfirmed daub is replaced by a confirmed one";
+    EXPECT_TRUE(confirmed(5));
+    EXPECT_FALSE(confirmed(6));
+    EXPECT_EQ(round->getGameResult()->getNumXP(), xp + 3);
+    EXPECT_FALSE(card()->getDaubOnCell(cell(5))->isVisible());
+    EXPECT_EQ(spritesIn(card(), MagicBoostBomb::kMainTexture), 1);
+    EXPECT_EQ(spritesIn(card(), MagicBoostBomb::kSecondaryTexture), 2);
+    advance(0.25);
+    EXPECT_EQ(effectsPlayed("Audio/Effects/bomb"), 1);
+    advance(0.3);  // 0.55: the neighbours' explosions
+    EXPECT_EQ(effectsPlayed("Audio/Effects/bomb"), 2);
+    advance(0.1);  // 0.65: their daubs show
+    EXPECT_TRUE(card()->getDaubOnCell(cell(5))->isVisible());
+    advance(1.5);
+    EXPECT_EQ(spritesIn(card(), MagicBoostBomb::kMainTexture), 0) << "the explosions remove themselves";
+    EXPECT_EQ(spritesIn(card(), MagicBoostBomb::kSecondaryTexture), 0);
+    EXPECT_EQ(bomb->getParent(), nullptr);
+
+    // Away from the edges, with one neighbour confirmed already: three explosions.
+    engine::RefPtr<MagicBoost> second = MagicBoostBomb::create();
+    script({{21, 5}});  // free: 2..4, 6..11, 13..24; draw 5 is cell 8
+    ASSERT_TRUE(card()->addMagicBoost(second, false));
+    countDraws();
+    ASSERT_NE(slot(8), nullptr);
+    card()->daubFromBoost(cell(3), 0);
+    card()->delayedMagicBoostActivation(cell(8));
+    for (int i : {3, 7, 9, 13}) EXPECT_TRUE(confirmed(i)) << i;
+    EXPECT_EQ(spritesIn(card(), MagicBoostBomb::kSecondaryTexture), 3);
+    EXPECT_EQ(drawCount, 4) << "one delay drawn per neighbour";
+}
+
+TEST_F(BoostCardTest, BombsSetEachOtherOff) {
+    ASSERT_NE(startRound(), nullptr);
+    engine::RefPtr<MagicBoost> bomb = MagicBoostBomb::create();
+    ASSERT_TRUE(card()->addMagicBoost(bomb, false));  // cell 0
+    ASSERT_TRUE(card()->addMagicBoost(bomb, false));  // cell 1
+    card()->delayedMagicBoostActivation(cell(0));
+    EXPECT_FALSE(confirmed(1)) << "the neighbour's Bomb goes off 0.6 s later";
+    EXPECT_NE(slot(1), nullptr);
+    advance(0.55);
+    EXPECT_FALSE(confirmed(1));
+    advance(0.1);
+    EXPECT_TRUE(confirmed(1));
+    EXPECT_EQ(slot(1), nullptr);
+    EXPECT_TRUE(confirmed(2));
+    EXPECT_TRUE(confirmed(6));
+}
+
+TEST_F(BoostCardTest, ElectricsComeInPairsAndDaubEachOther) {
+    ASSERT_NE(startRound(), nullptr);
+    engine::RefPtr<MagicBoost> electric = MagicBoostElectric::create();
+    ASSERT_TRUE(card()->addMagicBoost(electric, false));
+    EXPECT_EQ(boostCells(), (std::vector<int>{0, 1})) << "a partner in the next free cell";
+    EXPECT_FALSE(slot(0)->isVisible()) << "only the loop shows";
+    auto* first = dynamic_cast<MagicBoostElectric*>(slot(0));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->getLoopSprite(), nullptr);
+    engine::RefPtr<engine::Sprite> loop = first->getLoopSprite();
+    // A third Electric finds two and brings no partner.
+    ASSERT_TRUE(card()->addMagicBoost(electric, false));
+    EXPECT_EQ(boostCells(), (std::vector<int>{0, 1, 2}));
+
+    callNumber(numberOf(0));
+    card()->daub(cell(0));
+    EXPECT_TRUE(confirmed(0));
+    EXPECT_FALSE(confirmed(1));
+    EXPECT_EQ(effectsPlayed("Audio/Effects/electric"), 1);
+    advance(0.25);
+    EXPECT_TRUE(confirmed(1)) << "the next Electric 0.2 s later";
+    EXPECT_FALSE(confirmed(2)) << "and the one after 0.1 s more";
+    advance(0.1);
+    EXPECT_TRUE(confirmed(2));
+    EXPECT_EQ(effectsPlayed("Audio/Effects/electric"), 2);
+    EXPECT_EQ(loop->getParent(), nullptr) << "the loop leaves with its Electric";
+    EXPECT_EQ(first->getLoopSprite(), nullptr);
+}
+
+TEST_F(BoostCardTest, AFreeDaubDaubsItsCellByItselfNumberCalledOrNot) {
+    ASSERT_NE(startRound(), nullptr);
+    engine::RefPtr<MagicBoost> free = MagicBoostFreeDaub::create();
+    ASSERT_TRUE(card()->addMagicBoost(free, false));
+    EXPECT_EQ(slot(0)->getOpacity(), 255);
+    advance(0.25);
+    EXPECT_FALSE(confirmed(0));
+    advance(0.1);
+    EXPECT_TRUE(confirmed(0)) << "number 1 was never called";
+    EXPECT_EQ(slot(0), nullptr);
+    EXPECT_EQ(xpTexts(), 1);
+}
+
+TEST_F(BoostCardTest, AnInstantWinDaubsAndMarksTheCard) {
+    ASSERT_NE(startRound(), nullptr);
+    engine::RefPtr<MagicBoost> win = MagicBoostInstantWin::create();
+    ASSERT_TRUE(card()->addMagicBoost(win, false));
+    auto* placed = dynamic_cast<MagicBoostInstantWin*>(slot(0));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->getOverlay()->getParent(), card()->getBoostBatch()) << "its overlay beside it";
+    card()->delayedMagicBoostActivation(cell(0));
+    EXPECT_TRUE(confirmed(0));
+    EXPECT_TRUE(card()->getBingoByInstantWin());
+    // A card whose cell cannot be daubed claims nothing.
+    engine::RefPtr<MagicBoost> again = MagicBoostInstantWin::create();
+    engine::RefPtr<MagicBoost> copy = again->createNewBoost();
+    card()->setBingoByInstantWin(false);
+    copy->activate(cell(0));
+    EXPECT_FALSE(card()->getBingoByInstantWin());
+}
+
+TEST_F(BoostCardTest, DoublePayoutsShowTheirFactorAndCount) {
+    ASSERT_NE(startRound(), nullptr);
+    auto factorShown = [this](const std::string& text) {
+        for (engine::Object* o : *round->getChildren())
+            if (auto* label = dynamic_cast<engine::BitmapLabel*>(o))
+                if (label->getString() == text) return true;
+        return false;
+    };
+    engine::RefPtr<MagicBoost> payout = MagicBoostDoublePayout::create();
+    payout->activate(nullptr);
+    EXPECT_TRUE(factorShown("X2"));
+    EXPECT_TRUE(factorShown("Double\nPayout"));
+    EXPECT_EQ(round->getGameResult()->getNumDoublePayout(), 1);
+    engine::RefPtr<MagicBoost> second = MagicBoostDoublePayout::create();
+    second->activate(nullptr);
+    EXPECT_TRUE(factorShown("X3"));
+    EXPECT_EQ(round->getGameResult()->getNumDoublePayout(), 2);
+    advance(1.6);
+    EXPECT_FALSE(factorShown("X2")) << "the labels remove themselves";
+    EXPECT_FALSE(factorShown("X3"));
+}
+
 }  // namespace
