@@ -31,6 +31,43 @@ TEST(BingoRounds, CardsDrawEachColumnFromItsFifteenWithoutRepeats) {
     EXPECT_NE(dealCard(1), dealCard(2));
 }
 
+TEST(BingoRounds, ARoundsCardsComeFromItsSeedWithGiftsAndPatternsFromTheFixtureSet) {
+    using servers::rt::dealRoundCard;
+    const std::set<int32_t> fixtureMasks = {0, 0x1151151, 0x0427c84, 0x1100011 | (1 << 12), 0x1F};
+    std::set<int32_t> masks;
+    std::set<std::array<uint8_t, 4>> gifts;
+    for (int index = 0; index < 40; ++index) {
+        const servers::rt::DealtCard card = dealRoundCard(77, index, 0x1F);
+        const servers::rt::DealtCard again = dealRoundCard(77, index, 0x1F);
+        EXPECT_EQ(card.numbers, again.numbers);
+        EXPECT_EQ(card.gifts, again.gifts);
+        EXPECT_EQ(card.special, again.special);
+        ASSERT_EQ(card.numbers.size(), 25u);
+        EXPECT_EQ(std::set<uint8_t>(card.numbers.begin(), card.numbers.end()).size(), 25u);
+        EXPECT_NE(card.numbers[12], 0) << "the centre still carries a number";
+        EXPECT_EQ(fixtureMasks.count(card.special), 1u) << card.special;
+        for (uint8_t g : card.gifts) EXPECT_LE(g, 1);
+        masks.insert(card.special);
+        gifts.insert(card.gifts);
+    }
+    EXPECT_TRUE(masks.count(0x1F)) << "some rows take the room's own pattern";
+    EXPECT_GE(masks.size(), 3u);
+    EXPECT_GE(gifts.size(), 3u);
+    EXPECT_NE(dealRoundCard(77, 0, 0).numbers, dealRoundCard(78, 0, 0).numbers) << "another round, other cards";
+    EXPECT_NE(dealRoundCard(77, 0, 0).numbers, dealRoundCard(77, 1, 0).numbers);
+}
+
+TEST(BingoRounds, SpoiledCardNumbers) {
+    using servers::rt::CardFault;
+    const std::vector<uint8_t> card = dealCard(3);
+    EXPECT_EQ(servers::rt::malformedNumbers(card, CardFault::None), card);
+    EXPECT_EQ(servers::rt::malformedNumbers(card, CardFault::TwentyFour).size(), 24u);
+    EXPECT_EQ(servers::rt::malformedNumbers(card, CardFault::TwentySix).size(), 26u);
+    EXPECT_EQ(servers::rt::malformedNumbers(card, CardFault::OutOfRange)[3], 76);
+    const std::vector<uint8_t> repeated = servers::rt::malformedNumbers(card, CardFault::Repeated);
+    EXPECT_EQ(repeated[5], repeated[0]);
+}
+
 TEST(BingoRounds, TheBallOrderIsAPermutationFixedByTheSeed) {
     std::vector<uint8_t> balls = ballOrder(5);
     EXPECT_EQ(ballOrder(5), balls);

@@ -48,6 +48,54 @@ std::vector<uint8_t> dealCard(uint64_t seed) {
     return card;
 }
 
+namespace {
+
+// The extras a dealt card may carry: gift boosts (diamonds, coins, eggs, scissors) and a special
+// pattern; `roomPattern` rows take the room's own special pattern (the cross when it has none).
+struct CardExtras {
+    std::array<uint8_t, 4> gifts;
+    int32_t special;
+    bool roomPattern;
+};
+
+constexpr int32_t kCross = 0x1151151;
+constexpr CardExtras kCardExtras[] = {
+    {{0, 0, 0, 0}, 0, false},        {{1, 0, 0, 0}, 0, false},
+    {{0, 1, 0, 0}, kCross, false},   {{0, 0, 1, 0}, 0, true},
+    {{0, 0, 0, 1}, 0x0427c84, false}, {{1, 1, 0, 0}, 0x1100011 | (1 << 12), false},
+    {{0, 0, 0, 0}, 0, true},         {{0, 1, 1, 0}, 0, false},
+};
+
+uint64_t splitmix(uint64_t x) {
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+}  // namespace
+
+DealtCard dealRoundCard(uint64_t roundSeed, int index, int32_t roomSpecialPattern) {
+    const uint64_t seed = splitmix(roundSeed ^ splitmix(static_cast<uint64_t>(index) + 1));
+    DealtCard card;
+    card.numbers = dealCard(seed);
+    const CardExtras& extras = kCardExtras[(seed >> 32) % (sizeof(kCardExtras) / sizeof(kCardExtras[0]))];
+    card.gifts = extras.gifts;
+    card.special = extras.roomPattern ? (roomSpecialPattern != 0 ? roomSpecialPattern : kCross) : extras.special;
+    return card;
+}
+
+std::vector<uint8_t> malformedNumbers(std::vector<uint8_t> numbers, CardFault fault) {
+    switch (fault) {
+    case CardFault::None: break;
+    case CardFault::TwentyFour: numbers.resize(24); break;
+    case CardFault::TwentySix: numbers.push_back(numbers.empty() ? 1 : numbers.back()); break;
+    case CardFault::OutOfRange: if (numbers.size() > 3) numbers[3] = 76; break;
+    case CardFault::Repeated: if (numbers.size() > 5) numbers[5] = numbers[0]; break;
+    }
+    return numbers;
+}
+
 std::vector<uint8_t> ballOrder(uint64_t seed) {
     std::mt19937_64 rng(seed);
     std::vector<uint8_t> balls(75);
@@ -84,8 +132,6 @@ constexpr int16_t kRcOk = 0;
 constexpr int16_t kRcRefused = 4;
 constexpr int16_t kRcBadBingo = 5;
 
-// The special shapes a card may carry (besides none): an X, the four corners and centre, a plus.
-constexpr int32_t kSpecialShapes[] = {0x1151151, 0x1100011 | (1 << 12), 0x0427c84};
 
 struct Card {
     int32_t id = 0;
@@ -202,6 +248,7 @@ private:
         ++round_;
         running_ = false;
         roundSeed_ = rng_();
+        cardsDealt_ = 0;
         phaseStart_ = now;
         bingosLeft_ = settings_.bingosPerRound;
         bingosWon_ = 0;
@@ -278,14 +325,15 @@ private:
         return n;
     }
 
+    // The next card of the round: everything it holds comes from the round's seed and its place
+    // in the round's deal.
     Card newCard() {
         Card card;
         card.id = ++cardIds_;
-        card.numbers = dealCard(rng_());
-        for (auto& gift : card.gifts) gift = (rng_() % 4 == 0) ? 1 : 0;
-        const uint64_t shape = rng_() % 4;
-        card.special = shape == 0 ? 0 : kSpecialShapes[shape - 1];
-        if (table_.specialPattern != 0 && shape == 1) card.special = table_.specialPattern;
+        DealtCard dealt = dealRoundCard(roundSeed_, cardsDealt_++, table_.specialPattern);
+        card.numbers = std::move(dealt.numbers);
+        card.gifts = dealt.gifts;
+        card.special = dealt.special;
         return card;
     }
 
@@ -438,12 +486,14 @@ private:
         std::vector<Hashtable> cardTables;
         std::vector<int32_t> masks;
         const size_t sent = shortArrays ? bought.size() - 1 : bought.size();
+        const auto cardFault = static_cast<CardFault>(settings_.faults->malformedCards.load());
         for (size_t n = 0; n < sent; ++n) {
             const Card& c = bought[n];
+            const std::vector<uint8_t> numbers = malformedNumbers(c.numbers, cardFault);
             Hashtable t;
             t.put(static_cast<uint8_t>(1), c.id);
-            t.put(static_cast<uint8_t>(2), static_cast<int16_t>(25));
-            t.put(static_cast<uint8_t>(3), c.numbers.data(), static_cast<short>(shortArrays ? 20 : 25));
+            t.put(static_cast<uint8_t>(2), static_cast<int16_t>(numbers.size()));
+            t.put(static_cast<uint8_t>(3), numbers.data(), static_cast<short>(shortArrays ? 20 : numbers.size()));
             t.put(static_cast<uint8_t>(4), c.gifts.data(), static_cast<short>(shortArrays ? 3 : 4));
             cardTables.push_back(t);
             masks.push_back(c.special);
@@ -691,6 +741,7 @@ private:
     int bingosLeft_ = 0;
     int bingosWon_ = 0;
     int32_t cardIds_ = 0;
+    int cardsDealt_ = 0;  // cards dealt in this round so far
     std::vector<uint8_t> balls_;
     std::vector<Holder> holders_;
     std::map<std::string, Ledger> ledgers_;

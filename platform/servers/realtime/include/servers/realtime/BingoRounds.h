@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -49,7 +50,12 @@ struct RoundFaults {
     std::atomic<bool> infoWithoutCounts{false};    // info updates carry neither players nor bingos left
     std::atomic<bool> refuseExtend{false};         // extensions are refused (rc 4), nothing charged
     std::atomic<bool> refuseConsume{false};        // boost uses are refused (rc 4), nothing subtracted
+    std::atomic<int> malformedCards{0};            // a CardFault for the cards of every buy reply
 };
+
+// How the cards of a buy reply are spoiled (the server keeps the true card): 24 or 26 numbers, a
+// number outside 1 to 75 (cell 3 becomes 76), a repeated number (cell 5 repeats cell 0).
+enum class CardFault : int { None = 0, TwentyFour = 1, TwentySix = 2, OutOfRange = 3, Repeated = 4 };
 
 struct RoundSettings {
     int countdownMs = 20000;
@@ -79,6 +85,17 @@ RoomModuleFactory bingoRoundModules(std::shared_ptr<PlayerStore> store, RoundSet
 // A card as the rounds deal it: 25 numbers row by row, column c from 15c+1 to 15c+15, the
 // centre (cell 12) free but still carrying a number.
 std::vector<uint8_t> dealCard(uint64_t seed);
+// One card of a round's deal: its numbers, its gift boosts (diamonds, coins, eggs, scissors) and
+// its special pattern (0: none), all from the round's seed and the card's place in the deal; the
+// gifts and the pattern are one row of a fixed set, some rows naming the room's own pattern.
+struct DealtCard {
+    std::vector<uint8_t> numbers;
+    std::array<uint8_t, 4> gifts{};
+    int32_t special = 0;
+};
+DealtCard dealRoundCard(uint64_t roundSeed, int index, int32_t roomSpecialPattern);
+// The numbers as a reply spoiled by the fault carries them.
+std::vector<uint8_t> malformedNumbers(std::vector<uint8_t> numbers, CardFault fault);
 // The 75 balls in call order.
 std::vector<uint8_t> ballOrder(uint64_t seed);
 // Whether the card's marked cells (a 25-bit mask, centre always marked) hold a standard pattern:
