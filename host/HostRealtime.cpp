@@ -6,6 +6,8 @@
 #include "Data/GameConfigs.h"
 #include "Data/RoomsData.h"
 #include "ExitGames/Photon.h"
+#include "engine/Object.h"
+#include "engine/Singleton.h"
 #include "Network/LoadBalancing/RealtimeSettings.h"
 
 namespace host {
@@ -48,6 +50,11 @@ std::unique_ptr<servers::rt::RealtimeServer> startRealtimeServer(std::shared_ptr
     config.applicationId = LB::RealtimeSettings::getApplicationID().toUtf8();
     config.rooms.clear();
     const servers::rt::RoundSettings rounds = roundSettingsFromRoomTable();
+    // Reading the room table made the game's data singletons (and with the player the realtime
+    // client, on the default address): they go again, so the app starts as on a phone, with
+    // nothing of the game made before its first surface.
+    engine::AutoreleasePool::current()->drain();
+    engine::Lifecycle::shutdown();
     for (const auto& room : rounds.rooms) {
         servers::rt::RoomType type;
         type.level = room.level;

@@ -16,7 +16,8 @@ servers::rt::RoundSettings roundSettingsFromRoomTable();
 
 // The in-process realtime master and game server behind the lobby's connection: rounds in every
 // room (lenient claims), on its own thread, with the client's settings pointed at it (application
-// id, master address, pinned identity key). Null, with the reason, when it cannot start.
+// id, master address, pinned identity key). Null, with the reason, when it cannot start. Call it
+// before the app's folders are set: what reading the room table made is torn down again.
 std::unique_ptr<servers::rt::RealtimeServer> startRealtimeServer(std::shared_ptr<servers::PlayerStore> store,
                                                                  std::string& error);
 

@@ -67,6 +67,7 @@ void HostWatch::attach() {
     if (attached_) return;
     attached_ = true;
     NetworkLogic::getInstance()->registerForStateUpdates(this);
+    NetworkLogic::getInstance()->setOutputListener(&realtimeLog_);
     engine::HttpClient::getInstance()->setResponseObserver(&HostWatch::printWebReply);
 }
 
@@ -74,6 +75,7 @@ void HostWatch::detach() {
     if (!attached_) return;
     attached_ = false;
     NetworkLogic::getInstance()->unRegisterForStateUpdates(this);
+    NetworkLogic::getInstance()->setOutputListener(nullptr);
     engine::HttpClient::getInstance()->setResponseObserver(nullptr);
 }
 
@@ -101,7 +103,17 @@ void HostWatch::printWebReply(const engine::HttpRequest& request, const engine::
                 path.c_str(), response.getResponseCode(), status.c_str());
 }
 
-void HostWatch::stateUpdate(_State newState) { std::printf("realtime: %s\n", stateName(newState)); }
+void HostRealtimeLog::debugReturn(const ExitGames::Common::JString& text) {
+    std::printf("realtime log: %s\n", text.toUtf8().c_str());
+}
+
+void HostWatch::stateUpdate(_State newState) {
+    const int error = NetworkLogic::getInstance()->getLastError();
+    if ((newState == kNetDisconnected || newState == kNetDisconnecting) && error != 0)
+        std::printf("realtime: %s (error %d)\n", stateName(newState), error);
+    else
+        std::printf("realtime: %s\n", stateName(newState));
+}
 
 void HostWatch::look() {
     engine::Scene* running = engine::Director::getInstance()->getRunningScene();

@@ -16,6 +16,12 @@ namespace host {
 // each scene, each pop-up with its text and buttons and its closing, each notice shown and
 // hidden, each web request with its status (its path only: no form field or query value, so no
 // secret or pass code), and each realtime connection state. Main thread.
+// The connection logic's warnings and errors (its logger runs at level 2).
+class HostRealtimeLog : public OutputListener {
+public:
+    void debugReturn(const ExitGames::Common::JString& text) override;
+};
+
 class HostWatch : public NetworkLogicListener {
 public:
     // Starts printing web replies and connection states.
@@ -39,6 +45,7 @@ private:
     std::set<const void*> popUps_;
     std::string notice_;
     bool attached_ = false;
+    HostRealtimeLog realtimeLog_;
 };
 
 // The printed name of an object's class ("LobbyScene").

@@ -90,34 +90,35 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bingo-host: cannot make the folders under %s\n", root.c_str());
         return 2;
     }
+    // The servers: one player store behind the backend's accounts and the realtime logins.
+    auto players = std::make_shared<servers::PlayerStore>();
+    std::unique_ptr<servers::rt::RealtimeServer> realtime = host::startRealtimeServer(players, error);
+    if (!realtime) {
+        std::printf("bingo-host: summary: FAILED: no realtime server (%s)\n", error.c_str());
+        return 1;
+    }
+    std::printf("bingo-host: realtime server at %s, rounds in every room of the room table\n",
+                realtime->masterAddress().c_str());
+
     engine::EngineFileUtils* files = engine::EngineFileUtils::getInstance();
     files->setWriteablePathOverride(filesDir + "/");
     files->setCachePathOverride(cacheDir + "/");
     std::printf("bingo-host: writable folder %s/, cache %s/%s\n", filesDir.c_str(), cacheDir.c_str(),
                 freshFolders ? " (fresh)" : "");
-
-    // The servers: one player store behind the backend's accounts and the realtime logins.
-    auto players = std::make_shared<servers::PlayerStore>();
     if (!host::prepareBackendFixtures(files->getAssetsRoot(), BINGO_BACKEND_FIXTURES_DIR, servedDir, error)) {
         std::printf("bingo-host: summary: FAILED: %s\n", error.c_str());
+        realtime->stop();
         return 1;
     }
     std::unique_ptr<servers::backend::BackendServer> backend =
         host::startBackend(players, servedDir, filesDir + "/gd_bundle.crt", error);
     if (!backend) {
         std::printf("bingo-host: summary: FAILED: no web backend (%s)\n", error.c_str());
+        realtime->stop();
         return 1;
     }
     std::printf("bingo-host: web backend at %s, configuration files one version above the shipped ones\n",
                 backend->baseUrl().c_str());
-    std::unique_ptr<servers::rt::RealtimeServer> realtime = host::startRealtimeServer(players, error);
-    if (!realtime) {
-        std::printf("bingo-host: summary: FAILED: no realtime server (%s)\n", error.c_str());
-        backend->stop();
-        return 1;
-    }
-    std::printf("bingo-host: realtime server at %s, rounds in %zu room levels\n", realtime->masterAddress().c_str(),
-                host::roundSettingsFromRoomTable().rooms.size());
 
     host::HostJava java;
     if (options.noJvm)

@@ -61,15 +61,17 @@ void BM_FirstLaunchToTheLobby(benchmark::State& state) {
         const std::string root = ::mkdtemp(pattern);
         ::mkdir((root + "/files").c_str(), 0700);
         ::mkdir((root + "/served").c_str(), 0700);
+        std::string error;
+        auto players = std::make_shared<servers::PlayerStore>();
+        // The realtime server first: it reads the room table and leaves nothing of the game behind.
+        auto realtime = host::startRealtimeServer(players, error);
         engine::EngineFileUtils* files = engine::EngineFileUtils::getInstance();
         files->setWriteablePathOverride(root + "/files/");
         files->setCachePathOverride(root + "/");
-        std::string error;
-        auto players = std::make_shared<servers::PlayerStore>();
         if (!host::prepareBackendFixtures(files->getAssetsRoot(), BINGO_BACKEND_FIXTURES_DIR, root + "/served", error))
             state.SkipWithError(error.c_str());
-        auto backend = host::startBackend(players, root + "/served", root + "/files/gd_bundle.crt", error);
-        auto realtime = backend ? host::startRealtimeServer(players, error) : nullptr;
+        auto backend = realtime ? host::startBackend(players, root + "/served", root + "/files/gd_bundle.crt", error)
+                                : nullptr;
         if (!backend || !realtime) {
             state.SkipWithError(error.c_str());
             break;

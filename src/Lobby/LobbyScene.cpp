@@ -151,5 +151,8 @@ void LobbyScene::userTokenRenew(engine::Object*) {
 }
 void LobbyScene::priceInitialized(engine::Object*) { noteNotBuilt("priceInitialized"); }
 void LobbyScene::showFirstTimeFacebookRewards(engine::Object*) { noteNotBuilt("showFirstTimeFacebookRewards"); }
-void LobbyScene::applicationEnterForeground(engine::Object*) { noteNotBuilt("applicationEnterForeground"); }
+void LobbyScene::applicationEnterForeground(engine::Object*) {
+    connectLobbyServer();
+    noteNotBuilt("applicationEnterForeground (its prompts and pricing)");
+}
 void LobbyScene::applicationEnterBackground(engine::Object*) { noteNotBuilt("applicationEnterBackground"); }
