@@ -7,6 +7,10 @@
 #include "Data/GameConfigs.h"
 #include "Data/User.h"
 
+#include "engine/Values.h"
+
+#include "BingoGame/CollectionConfig.h"
+#include "BingoGame/CollectionManager.h"
 #include "BingoGame/MagicBoostActions.h"
 #include "Lobby/TutorialManager.h"
 
@@ -115,5 +119,19 @@ void MagicEgg::addItem(int item) {
         default:
             if (MagicBoost* boost = boostOfItem(item)) magicBoosts->addObject(boost);
             break;
+    }
+}
+
+void MagicEgg::pickCollectibles(int roomID, int betMultiplier) {
+    CollectionManager* manager = CollectionManager::getInstance();
+    for (int n = 0; n < numCollectibles; ++n) {
+        short c = manager->getRandomCollection(roomID, false);
+        // A higher bet draws a common first pick once more, one time in two.
+        if (c != CollectionManager::kNone && betMultiplier >= 2 &&
+            CollectionConfig::checkCollectibleTier(roomID, c) == 0 && randrange(2) == 1)
+            c = manager->getRandomCollection(roomID, false);
+        if (c == CollectionManager::kNone) continue;
+        manager->decrementCollectible(roomID, c);
+        collectibles->addObject(engine::Integer::create(c));
     }
 }

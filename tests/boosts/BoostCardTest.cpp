@@ -195,4 +195,33 @@ TEST_F(BoostCardTest, TheCoinBurstsWithItsSoundAndStoresNothingWithoutACard) {
     EXPECT_EQ(round->getGameResult()->getNumCoins(), 20);
 }
 
+TEST_F(BoostCardTest, DiamondsAndCoinsAreClustersOnTheTubeAndSinglePicturesInACell) {
+    ASSERT_NE(startRound(), nullptr);
+    engine::RefPtr<engine::Node> bulb = engine::Node::create();
+    bulb->setContentSize(engine::Size(40, 60));
+    for (auto make : {+[] { return static_cast<MagicBoost*>(MagicBoostDiamond::create()); },
+                      +[] { return static_cast<MagicBoost*>(MagicBoostCoin::create()); }}) {
+        engine::RefPtr<MagicBoost> onTube = make();
+        onTube->showOnPowerTube(bulb);
+        EXPECT_EQ(onTube->getParent(), bulb.get());
+        EXPECT_NE(onTube->getChildByTag(1), nullptr);
+        EXPECT_NE(onTube->getChildByTag(2), nullptr);
+        onTube->hideFromPowerTube();
+        EXPECT_EQ(onTube->getParent(), nullptr);
+        ASSERT_TRUE(card()->addMagicBoost(onTube, false));
+    }
+    for (int i : {0, 1}) {
+        EXPECT_EQ(slot(i)->getChildByTag(1), nullptr) << i;
+        EXPECT_EQ(slot(i)->getChildByTag(2), nullptr) << i;
+    }
+    // The egg in its cell wobbles every 1.5 s.
+    engine::RefPtr<MagicBoost> egg = MagicBoostMagicEgg::create();
+    ASSERT_TRUE(card()->addMagicBoost(egg, false));
+    advance(0.5);
+    const float rest = slot(2)->getScaleX();
+    advance(1.05);  // 1.55: squeezed
+    EXPECT_LT(slot(2)->getScaleX(), rest);
+    EXPECT_GT(slot(2)->getScaleY(), rest);
+}
+
 }  // namespace

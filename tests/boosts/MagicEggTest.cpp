@@ -2,10 +2,13 @@
 #include <array>
 #include <vector>
 
+#include "BingoGame/CollectionConfig.h"
+#include "BingoGame/CollectionManager.h"
 #include "BingoGame/MagicBoostActions.h"
 #include "BingoGame/MagicEgg.h"
 #include "BoostTestSupport.h"
 #include "Data/GameConfigRecords.h"
+#include "Data/RoomsData.h"
 #include "Lobby/TutorialManager.h"
 #include "engine/RefPtr.h"
 
@@ -117,6 +120,71 @@ TEST_F(TutorialEggTest, TheTutorialEggIsFixedWhateverTheRoom) {
         EXPECT_EQ(boostKinds(egg), (std::vector<int>{kMagicBoostElectric, kMagicBoostFreeDaub}));
     }
     EXPECT_EQ(drawCount, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The room's bucket holds one common and one rarer collectible, nothing else.
+class EggCollectibleTest : public MagicEggTest {
+protected:
+    void SetUp() override {
+        MagicEggTest::SetUp();
+        RoomsData::purgeForTests();
+        CollectionManager::getInstance()->resetAllCollectibleBuckets();
+        bucket = CollectionManager::getInstance()->getCollectibleBucket(kRoom);
+        ASSERT_NE(bucket, nullptr);
+        for (unsigned i = 0; i < bucket->count(); ++i) {
+            const int tier = CollectionConfig::checkCollectibleTier(kRoom, static_cast<int>(i));
+            if (tier == 0 && common < 0) common = static_cast<int>(i);
+            if (tier != 0 && rare < 0) rare = static_cast<int>(i);
+        }
+        ASSERT_GE(common, 0);
+        ASSERT_GT(rare, common) << "the walk meets the common one first";
+        for (unsigned i = 0; i < bucket->count(); ++i)
+            bucket->replaceObjectAtIndex(
+                i, engine::Integer::create(static_cast<int>(i) == common || static_cast<int>(i) == rare));
+    }
+    std::vector<int> picked(int bet) {
+        engine::RefPtr<MagicEgg> egg = MagicEgg::create(1);  // the scripted item draw is spent first
+        egg->setNumCollectibles(1);
+        egg->pickCollectibles(kRoom, bet);
+        std::vector<int> out;
+        for (engine::Object* o : *egg->getCollectibles()) out.push_back(static_cast<engine::Integer*>(o)->getValue());
+        return out;
+    }
+    int copies(int index) const { return static_cast<engine::Integer*>(bucket->objectAtIndex(index))->getValue(); }
+
+    static constexpr int kRoom = 1;
+    engine::Array* bucket = nullptr;
+    int common = -1, rare = -1;
+};
+
+TEST_F(EggCollectibleTest, AHigherBetDrawsACommonFirstPickAgainOneTimeInTwo) {
+    configure({0, 0, 0, 0, 0, 0, 0, 0, 0});  // the egg's own draw gives nothing and draws nothing
+    // Bet 1: the first draw stays, common or not.
+    script({{2, 0}});
+    EXPECT_EQ(picked(1), std::vector<int>{common});
+    EXPECT_EQ(copies(common), 0) << "taken from the bucket";
+    EXPECT_TRUE(draws.empty());
+    bucket->replaceObjectAtIndex(static_cast<unsigned>(common), engine::Integer::create(1));
+    // Bet 2, common first, the coin says again: the second draw is used.
+    script({{2, 0}, {2, 1}, {2, 1}});
+    EXPECT_EQ(picked(2), std::vector<int>{rare});
+    EXPECT_EQ(copies(rare), 0);
+    EXPECT_EQ(copies(common), 1);
+    EXPECT_TRUE(draws.empty());
+    bucket->replaceObjectAtIndex(static_cast<unsigned>(rare), engine::Integer::create(1));
+    // Bet 2, common first, the coin says keep.
+    script({{2, 0}, {2, 0}});
+    EXPECT_EQ(picked(2), std::vector<int>{common});
+    EXPECT_TRUE(draws.empty());
+    bucket->replaceObjectAtIndex(static_cast<unsigned>(common), engine::Integer::create(1));
+    // Bet 3, a rarer first pick: no coin.
+    script({{2, 1}});
+    EXPECT_EQ(picked(3), std::vector<int>{rare});
+    EXPECT_TRUE(draws.empty());
 }
 
 }  // namespace
