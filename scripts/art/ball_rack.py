@@ -8,3 +8,12 @@ SHEETS = {
     "Images/BingoGame/" + room: [("%s/bingoBall%d.png" % (room, kind), (52, 52)) for kind in range(1, 6)]
     for room in SHIPPED_ROOMS
 }
+
+# The claim's pictures: the BINGO title of the celebration on the round's HUD sheet, the false
+# claim's sign and the paper of the cells' bursts.
+SHEETS["Images/BingoGame/inGameHUD"] = [("bingoText.png", (120, 44))]
+
+IMAGES = {
+    "Images/Uncommon/badBingo.png": (152, 100, (200, 40, 60, 255)),
+    "Animations/Particles/papertoss.png": (12, 8, (250, 230, 120, 255)),
+}

@@ -30,6 +30,13 @@ TickPlan planTick(const TickState& state) {
         plan.nextIndex = state.nextIndex + 1;
         return plan;
     }
+    // A tick that comes early (the engine counts a frame's whole time for a timer made during
+    // it) waits for the ball's due time instead of calling it before.
+    const double dueNow = state.extraBalls ? state.interval * state.extraBallsCalled : dueTime(state.nextIndex, state.interval);
+    if (!(state.extraBalls && state.extraBallsCalled >= kExtraBalls) && state.secondsSinceStart + kEarlyTolerance < dueNow) {
+        plan.nextInterval = std::max(0.0, dueNow - state.secondsSinceStart - kAimAhead);
+        return plan;
+    }
     double due = 0;
     if (state.extraBalls) {
         if (state.extraBallsCalled >= kExtraBalls) {
@@ -43,7 +50,7 @@ TickPlan planTick(const TickState& state) {
         due = dueTime(state.nextIndex + 1, state.interval);
     }
     plan.callIndex = state.nextIndex;
-    plan.nextInterval = std::max(0.0, due - state.secondsSinceStart);
+    plan.nextInterval = std::max(0.0, due - state.secondsSinceStart - kAimAhead);
     plan.nextIndex = state.nextIndex + 1;
     return plan;
 }

@@ -8,7 +8,13 @@
 namespace BallClock {
 
 constexpr double kLeadSeconds = 1.5;
+constexpr double kMinInterval = 3;  // the server's interval is at least this
 constexpr int kExtraBalls = 5;
+// A tick this close before a ball's due time calls it; an earlier one waits.
+constexpr double kEarlyTolerance = 0.01;
+// Ticks are aimed this much before the due time: the engine runs a timer on the first frame at
+// or after its time, so the ball comes within half a frame of its due time either way.
+constexpr double kAimAhead = 0.008;
 
 // T(k) = 1.5 + k x interval.
 double dueTime(int index, double interval);
@@ -32,9 +38,9 @@ struct TickState {
 struct TickPlan {
     bool stop = false;         // unschedule the tick
     bool roundOver = false;    // then run the round's end (after the fifth extra ball)
-    int callIndex = -1;        // the ball of the order to call, -1 none
+    int callIndex = -1;        // the ball of the order to call, -1 none (also for an early tick)
     int extraBall = 0;         // j of the extra ball called (1 to 5), 0 outside the phase
-    double nextInterval = 0;   // the rescheduled interval, never negative
+    double nextInterval = 0;   // the rescheduled interval (aimed kAimAhead early), never negative
     int nextIndex = 0;         // the next ball index afterwards
 };
 

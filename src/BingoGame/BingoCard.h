@@ -15,6 +15,7 @@
 
 namespace engine {
 class ControlButton;
+class ParticleSystem;
 class Layer;
 class SpriteBatchNode;
 }  // namespace engine
@@ -169,8 +170,24 @@ public:
 
     // --- The claim (BingoCardClaim.cpp): the BINGO button's handler.
     void callBingo(engine::Object* sender, unsigned event);
+    // The server's answer to the card's claim: approved, the card celebrates and its matched
+    // patterns cannot be claimed again; refused, the button works again.
+    void bingoApproval(bool approved);
+    // A false claim: the card is locked for ten seconds with a countdown sign (and, in a blackout
+    // round without the whole card daubed, a message); nothing reaches the server.
+    void handleBadBingo();
+    void badBingoCountDown(float dt);
+    // Closes the blackout message (tag 400).
+    void buttonPressed(PopUpLayer* popUp) override;
     // --- The celebration (BingoCardCelebration.cpp).
     void restartBingoStarAnimation();
+    void runBingoAnimation();
+    // Pulses the cells of one pattern in index order, 0.05 s apart.
+    void animateBingoPattern(unsigned mask);
+    void bingoEffectOnCell(BingoCardCell* cell);
+    // The BINGO title entering after the delay; null without its frame.
+    static engine::Sprite* createBingoImage(float delay);
+    static engine::ParticleSystem* createBingoStarsAnimation(const engine::Point& position, float delay);
     // --- Boosts and gifts (BingoCardBoosts.cpp).
     // The card's gift boosts: diamonds, coins, eggs, then scissors, each placed as a boost.
     void addGiftToCard();
@@ -208,6 +225,9 @@ protected:
     void releaseCells();
     void addNumberLabels();
     bool touchIsOnCell(engine::Touch* touch, int& index) const;
+    void removeNode(engine::Node* node);
+    void runCellEffectAfter(BingoCardCell* cell, float delay);
+    void cellEffectCalled(engine::Node* node, void* cell);
 
     engine::RefPtr<engine::Array> bingoCardCells;
     int cardNumRows = 5;

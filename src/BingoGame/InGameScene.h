@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <set>
 
 #include "engine/Array.h"
 #include "engine/Clock.h"
@@ -165,6 +167,11 @@ public:
     void startBallClock();
     void updateBalls(float dt);
     void addCalledBingoBalls(int n);
+    // Daubs the ball's number on every card (only the auto-daub cards with the flag) and claims
+    // the bingos it completes; nothing for a missing ball.
+    void autoDaub(engine::Object* ball, bool onlyAutoDaubCards);
+    // The ball interval in seconds, at least 3.
+    double ballIntervalSeconds() const;
 
     // --- Claims and the round's end (InGameSceneClaims.cpp)
     void handleBingo(int cardID, BingoGameNetwork::BingoWinType::WinType type);
@@ -174,6 +181,20 @@ public:
     // The pop-ups of the round's end (the extra-balls offer and its error).
     void roundPopUpButtonPressed(PopUpLayer* popUp);
     void roundPopUpClosed(PopUpLayer* popUp);
+    // Whether the card's claim went to the server and no answer came yet (it claims nothing else).
+    bool isClaimInFlight(int cardID) const;
+    // The banner, then the result screen or the extra-balls offer.
+    void roundOver();
+    void showExtraBallsPrompt();
+    void showExtraBallsError();
+    void bingoIfDaubedInstantWin();
+    // The result screen with the round's record, once per round.
+    void gotoGameResultScene();
+    bool getResultSceneBuilt() const { return resultSceneBuilt_; }
+    // The banner's wait before its sound: 2 s right after an own bingo, 1 s a second later, else 0.
+    static float roundOverBannerDelay(int64_t nowSec, int64_t lastOwnBingoSec);
+    // The action tag of the winner updates still to show.
+    static constexpr int kWinnerUpdateTag = 510;
 
     // --- The tutorial round
     // Whether the first-game tutorial runs this round.
@@ -229,6 +250,14 @@ protected:
     void replaceWithNextScene();
     void popNode(engine::Node* node, float delay);
     engine::Array* cardsInView() const;
+    // The ball clock's and the claims' steps.
+    void autoDaubAutoCards(engine::Node* node, void* ball);
+    void ownBingoWon(bool atServer);
+    void handOverAfterLastCard(float dt);
+    void showNextPendingWinner();
+    void updateBingoWinner(BingoWinner* winner);
+    void playRoundOverVoice();
+    void roundOverBannerDone();
 
     // Properties.
     int numCards_ = 0;
@@ -276,4 +305,7 @@ protected:
     float savedCardViewOffset_ = 0;
     engine::WallTime roundStart_;
     bool freeBoostRound_ = false;
+    std::set<int> claimsInFlight_;
+    std::deque<engine::RefPtr<BingoWinner>> pendingWinners_;  // winners whose update is still to show
+    bool resultSceneBuilt_ = false;
 };

@@ -37,6 +37,8 @@ public:
     int64_t getFirstUseTime() const;
     // Adds one to the significant events (what a significant event of the game counts).
     void countSignificantEvent();
+    // A significant event of the game (an approved bingo): one more towards the prompt.
+    void userDidSignificantEvent() { countSignificantEvent(); }
 
 protected:
     AppRatingManager() = default;

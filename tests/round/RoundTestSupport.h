@@ -76,6 +76,7 @@ struct RoundOptions {
     int players = 12;
     int elapsedMs = 0;
     bool enter = true;
+    bool ballClock = false;  // off: the test calls the numbers itself (call below)
 };
 
 // The round scene as the waiting room builds it, on the manual clock in a 480 x 320 window
@@ -107,6 +108,7 @@ protected:
         if (o.enter) {
             engine::Director::getInstance()->replaceScene(holder);
             runFrames(1);
+            if (!o.ballClock) round->unschedule(engine::handler(&InGameScene::updateBalls));
         }
         return round;
     }

@@ -44,13 +44,17 @@ TEST(BallClock, EachTickAimsAtTheNextAbsoluteDueTime) {
         double nextInterval;
         int nextIndex;
     };
+    const double a = BallClock::kAimAhead;  // every tick is aimed this much early
     const Case cases[] = {
-        {"on time", {4, 75, false, 0, 3, 13.5}, false, false, 4, 0, 3.0, 5},
-        {"0.4 s late", {4, 75, false, 0, 3, 13.9}, false, false, 4, 0, 2.6, 5},
+        {"on time", {4, 75, false, 0, 3, 13.5}, false, false, 4, 0, 3.0 - a, 5},
+        {"0.4 s late", {4, 75, false, 0, 3, 13.9}, false, false, 4, 0, 2.6 - a, 5},
         {"past the next due time", {4, 75, false, 0, 3, 17.0}, false, false, 4, 0, 0.0, 5},
+        {"a frame early waits", {4, 75, false, 0, 3, 13.45}, false, false, -1, 0, 0.05 - a, 4},
+        {"a few ms early calls", {4, 75, false, 0, 3, 13.495}, false, false, 4, 0, 3.005 - a, 5},
         {"the order used up", {60, 60, false, 0, 3, 181.5}, true, false, -1, 0, 0.0, 61},
-        {"extra ball 1", {40, 75, true, 0, 4, 0.001}, false, false, 40, 1, 3.999, 41},
-        {"extra ball 5", {44, 75, true, 4, 4, 16.0}, false, false, 44, 5, 4.0, 45},
+        {"extra ball 1", {40, 75, true, 0, 4, 0.001}, false, false, 40, 1, 3.999 - a, 41},
+        {"extra ball 2 early waits", {41, 75, true, 1, 4, 3.9}, false, false, -1, 0, 0.1 - a, 41},
+        {"extra ball 5", {44, 75, true, 4, 4, 16.0}, false, false, 44, 5, 4.0 - a, 45},
         {"the sixth extra tick", {45, 75, true, 5, 4, 20.0}, true, true, -1, 0, 0.0, 45},
         {"the order runs out in the extra balls", {75, 75, true, 2, 4, 8.0}, true, true, -1, 0, 0.0, 76},
     };
