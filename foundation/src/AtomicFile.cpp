@@ -148,8 +148,23 @@ AtomicFileWriter::~AtomicFileWriter() {
 
 bool AtomicFileWriter::append(const void* data, size_t size) {
     if (!good()) return false;
-    if (!writeAll(fd_, static_cast<const char*>(data), size)) failed_ = true;
-    return !failed_;
+    if (!writeAll(fd_, static_cast<const char*>(data), size)) {
+        failed_ = true;
+        return false;
+    }
+    written_ += size;
+#ifdef __linux__
+    // A long file (a download) has the disk start on each few megabytes as they come, so the
+    // sync at commit waits for the tail only and the page cache holds few dirty pages. Advice:
+    // a refusal changes nothing.
+    constexpr uint64_t kWriteBackChunk = 8u << 20;
+    if (written_ - writeBackStarted_ >= kWriteBackChunk) {
+        (void)::sync_file_range(fd_, static_cast<off64_t>(writeBackStarted_),
+                                static_cast<off64_t>(written_ - writeBackStarted_), SYNC_FILE_RANGE_WRITE);
+        writeBackStarted_ = written_;
+    }
+#endif
+    return true;
 }
 
 bool AtomicFileWriter::commit() {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <cstdint>
 #include <string>
 
 namespace foundation {
@@ -54,6 +55,9 @@ private:
     std::string tempPath_;
     int fd_ = -1;
     bool failed_ = false;
+    // Bytes appended, and how many of them the disk was asked to start writing.
+    uint64_t written_ = 0;
+    uint64_t writeBackStarted_ = 0;
 };
 
 }  // namespace foundation
