@@ -482,7 +482,7 @@ float CollectionManager::showCollectibles(engine::Node* parent, engine::Array* i
             nullptr));
         d += 3;
     }
-    if (selector) {
+    if (target && selector) {
         parent->runAction(engine::Sequence::create(engine::DelayTime::create(d),
                                                    engine::CallFuncN::create(target, selector), nullptr));
     }

@@ -111,7 +111,7 @@ public:
 
     // --- The reveal
     // Shows each found collectible in turn at position in parent (3 s each: it grows in, stays
-    // and fades), starting after delay; then, with a selector, calls target's selector with
+    // and fades), starting after delay; then, with a target and a selector, calls the selector with
     // parent. Returns the delay after the last reveal (delay itself for no indices).
     float showCollectibles(engine::Node* parent, engine::Array* indices, float delay, engine::Node* target,
                            engine::CallFuncNHandler selector, int room, bool withRoomName,

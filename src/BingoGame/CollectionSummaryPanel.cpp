@@ -68,7 +68,8 @@ bool CollectionContainer::initWithRoomID(int room, _TierID tier) {
         int owned = 0;
         engine::Sprite* icon = manager->createCollectibleIcon(room, i, 120, width / 2 - 4 * s, 30 * s, &owned);
         if (!icon) continue;
-        const Point at(j % 2 == 0 ? width / 4 + 2 * s : 3 * width / 4 - 2 * s, -(25 + 32 * (j / 2)) * s);
+        const int row = j / 2;  // two to a row
+        const Point at(j % 2 == 0 ? width / 4 + 2 * s : 3 * width / 4 - 2 * s, -(25.0f + 32.0f * row) * s);
         icon->setPosition(at);
         icon->setTag(200 + i);
         addChild(icon, 1);
