@@ -11,7 +11,8 @@ namespace host {
 bool HostJava::start(const std::string& filesDir, const std::string& cacheDir, std::string& error) {
 #ifdef BINGO_HOST_JVM
     jvmhost::JvmOptions options;
-    options.properties = {{"bingo.filesDir", filesDir}, {"bingo.cacheDir", cacheDir}, {"bingo.package", "com.quenbrix.bingo"}};
+    options.properties = {
+        {"bingo.filesDir", filesDir}, {"bingo.cacheDir", cacheDir}, {"bingo.package", "com.quenbrix.bingo"}};
     JavaVM* vm = jvmhost::createJavaVM(options, &error);
     if (!vm) return false;
     JNIEnv* env = nullptr;

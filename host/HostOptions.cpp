@@ -52,8 +52,9 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             options.dataDir = argv[++i];
             continue;
         }
-        const bool known = std::strcmp(arg, "--restart") == 0 || std::strcmp(arg, "--width") == 0 || std::strcmp(arg, "--height") == 0 ||
-                           std::strcmp(arg, "--speed") == 0 || std::strcmp(arg, "--seconds") == 0;
+        const bool known = std::strcmp(arg, "--restart") == 0 || std::strcmp(arg, "--width") == 0 ||
+                           std::strcmp(arg, "--height") == 0 || std::strcmp(arg, "--speed") == 0 ||
+                           std::strcmp(arg, "--seconds") == 0;
         if (!known) {
             error = std::string("unknown option ") + arg;
             return false;

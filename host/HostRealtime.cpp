@@ -6,9 +6,9 @@
 #include "Data/GameConfigs.h"
 #include "Data/RoomsData.h"
 #include "ExitGames/Photon.h"
+#include "Network/LoadBalancing/RealtimeSettings.h"
 #include "engine/Object.h"
 #include "engine/Singleton.h"
-#include "Network/LoadBalancing/RealtimeSettings.h"
 
 namespace host {
 
@@ -38,8 +38,8 @@ servers::rt::RoundSettings roundSettingsFromRoomTable() {
     }
     if (!rooms.empty()) settings.rooms = rooms;
     if (const MagicEggData* egg = GameConfigs::getInstance()->getMagicEggData())
-        settings.eggRules = servers::rt::EggRules{egg->getCoinsPerBoost(), egg->getDiamondsPerBoost(),
-                                                  egg->getXPPerBoost(), 3};
+        settings.eggRules =
+            servers::rt::EggRules{egg->getCoinsPerBoost(), egg->getDiamondsPerBoost(), egg->getXPPerBoost(), 3};
     return settings;
 }
 

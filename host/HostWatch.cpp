@@ -24,15 +24,24 @@ namespace {
 
 const char* stateName(_State state) {
     switch (state) {
-        case kNetCheckingConnectivity: return "checking connectivity";
-        case kNetConnecting: return "connecting";
-        case kNetConnected: return "connected to the master (lobby)";
-        case kNetJoining: return "joining a room";
-        case kNetJoined: return "in a game room";
-        case kNetLeaving: return "leaving the room";
-        case kNetLeft: return "left the room";
-        case kNetDisconnecting: return "disconnecting";
-        case kNetDisconnected: return "disconnected";
+        case kNetCheckingConnectivity:
+            return "checking connectivity";
+        case kNetConnecting:
+            return "connecting";
+        case kNetConnected:
+            return "connected to the master (lobby)";
+        case kNetJoining:
+            return "joining a room";
+        case kNetJoined:
+            return "in a game room";
+        case kNetLeaving:
+            return "leaving the room";
+        case kNetLeft:
+            return "left the room";
+        case kNetDisconnecting:
+            return "disconnecting";
+        case kNetDisconnected:
+            return "disconnected";
     }
     return "unknown";
 }
@@ -99,8 +108,9 @@ void HostWatch::printWebReply(const engine::HttpRequest& request, const engine::
     } else if (!body.empty()) {
         status = ", " + std::to_string(body.size()) + " bytes";
     }
-    std::printf("web: %s %s -> HTTP %d%s\n", request.getRequestType() == engine::HttpRequest::Type::Get ? "GET" : "POST",
-                path.c_str(), response.getResponseCode(), status.c_str());
+    std::printf("web: %s %s -> HTTP %d%s\n",
+                request.getRequestType() == engine::HttpRequest::Type::Get ? "GET" : "POST", path.c_str(),
+                response.getResponseCode(), status.c_str());
 }
 
 void HostRealtimeLog::debugReturn(const ExitGames::Common::JString& text) {

@@ -152,10 +152,11 @@ int main(int argc, char** argv) {
 
         const std::string now = missingForLobby();
         if (now.empty() && !missing.empty()) {
-            std::printf("bingo-host: in the lobby, logged in as player %llu, data ready, realtime in the lobby "
-                        "(frame %llu, %.2f s)\n",
-                        static_cast<unsigned long long>(User::getCurrentUser()->getID()),
-                        static_cast<unsigned long long>(frames), gameSeconds);
+            std::printf(
+                "bingo-host: in the lobby, logged in as player %llu, data ready, realtime in the lobby "
+                "(frame %llu, %.2f s)\n",
+                static_cast<unsigned long long>(User::getCurrentUser()->getID()),
+                static_cast<unsigned long long>(frames), gameSeconds);
             if (framesToLobby == 0) {
                 framesToLobby = frames;
                 secondsToLobby = gameSeconds;
@@ -177,15 +178,17 @@ int main(int argc, char** argv) {
             missing = "restarted";
         }
         if (options.seconds > 0 && gameSeconds >= options.seconds) break;
-        const auto next = realStart + std::chrono::duration<double>(static_cast<double>(frames) * interval / options.speed);
+        const auto next =
+            realStart + std::chrono::duration<double>(static_cast<double>(frames) * interval / options.speed);
         std::this_thread::sleep_until(next);
     }
     if (exitCode == 0) {
-        std::printf("bingo-host: summary: OK: first launch to the lobby in %llu frames (%.2f s of game time)%s; "
-                    "player %llu logged in, data ready, realtime client in the lobby\n",
-                    static_cast<unsigned long long>(framesToLobby), secondsToLobby,
-                    options.restartAfter > 0 ? ", back in the lobby after a stop and start" : "",
-                    static_cast<unsigned long long>(User::getCurrentUser()->getID()));
+        std::printf(
+            "bingo-host: summary: OK: first launch to the lobby in %llu frames (%.2f s of game time)%s; "
+            "player %llu logged in, data ready, realtime client in the lobby\n",
+            static_cast<unsigned long long>(framesToLobby), secondsToLobby,
+            options.restartAfter > 0 ? ", back in the lobby after a stop and start" : "",
+            static_cast<unsigned long long>(User::getCurrentUser()->getID()));
     } else {
         std::printf("bingo-host: summary: FAILED after %llu frames: %s%s\n", static_cast<unsigned long long>(frames),
                     stopRequested ? "stopped by a signal; " : "", missing.c_str());

@@ -70,8 +70,8 @@ void BM_FirstLaunchToTheLobby(benchmark::State& state) {
         files->setCachePathOverride(root + "/");
         if (!host::prepareBackendFixtures(files->getAssetsRoot(), BINGO_BACKEND_FIXTURES_DIR, root + "/served", error))
             state.SkipWithError(error.c_str());
-        auto backend = realtime ? host::startBackend(players, root + "/served", root + "/files/gd_bundle.crt", error)
-                                : nullptr;
+        auto backend =
+            realtime ? host::startBackend(players, root + "/served", root + "/files/gd_bundle.crt", error) : nullptr;
         if (!backend || !realtime) {
             state.SkipWithError(error.c_str());
             break;

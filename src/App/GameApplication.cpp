@@ -44,7 +44,7 @@ const tagResource kMediumResource = {engine::Size(960, 640), 768, "medium"};
 const tagResource kLargeResource = {engine::Size(1920, 1280), 1536, "large"};
 
 const char* const GameApplication::kSaveFiles[5] = {"UserDefault.xml", "GameConfigs.xml", "LevelData.xml",
-                                                     "RoomData.xml", "cookiejar.txt"};
+                                                    "RoomData.xml", "cookiejar.txt"};
 
 namespace {
 
@@ -68,7 +68,7 @@ ScreenSetup chooseScreenSetup(float frameWidth, float frameHeight) {
     ScreenSetup setup;
     const float designAspect = kDesignResolutionSize.height / kDesignResolutionSize.width;
     setup.policy = frameWidth > 0 && frameHeight / frameWidth > designAspect ? engine::ResolutionPolicy::FixedWidth
-                                                                              : engine::ResolutionPolicy::FixedHeight;
+                                                                             : engine::ResolutionPolicy::FixedHeight;
     if (frameHeight > kMediumResource.bound) {
         setup.tier = &kLargeResource;
     } else if (frameHeight > kSmallResource.bound) {
@@ -113,8 +113,8 @@ void GameApplication::migrateSaveFiles() {
 bool GameApplication::applicationDidFinishLaunching() {
     PlatformSettings::crashLog("applicationDidFinishLaunching");
     migrateSaveFiles();
-    NetworkLogic::setNetworkProtocol(UserData::getInstance()->getBoolForKey("Network_Protocol_TCP", UserData::kGlobal,
-                                                                            false));
+    NetworkLogic::setNetworkProtocol(
+        UserData::getInstance()->getBoolForKey("Network_Protocol_TCP", UserData::kGlobal, false));
 
     engine::Director* director = engine::Director::getInstance();
     engine::GLView* view = director->getOpenGLView();

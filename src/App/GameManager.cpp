@@ -115,7 +115,9 @@ void GameManager::scheduleNetworkPing() {
                           static_cast<float>(pingIntervalMs_) / 1000.0f, false);
 }
 
-void GameManager::unscheduleNetworkPing() { scheduler()->unschedule(engine::handler(&GameManager::pingGameServer), this); }
+void GameManager::unscheduleNetworkPing() {
+    scheduler()->unschedule(engine::handler(&GameManager::pingGameServer), this);
+}
 
 void GameManager::pingGameServer(float) { NetworkLogic::getInstance()->run(); }
 
@@ -197,9 +199,10 @@ void GameManager::onDisconnect(int lastError) {
     auto* layer = dynamic_cast<engine::Layer*>(running->getChildren()->objectAtIndex(0));
     if (!layer) return;
     const bool maintenance = lastError == kMaintenanceError;
-    DialogBox* dialog = DialogBox::create(maintenance ? "Server maintenance or\nyou have connected\nfrom another device."
-                                                      : "Connection Lost\nAny unfinished game\nhas been refunded.",
-                                          "Reconnect", this, 0);
+    DialogBox* dialog =
+        DialogBox::create(maintenance ? "Server maintenance or\nyou have connected\nfrom another device."
+                                      : "Connection Lost\nAny unfinished game\nhas been refunded.",
+                          "Reconnect", this, 0);
     if (!dialog) return;
     dialog->setTag(maintenance ? kMaintenanceDialogTag : kDisconnectDialogTag);
     dialog->show(layer, PopUpLayer::kPopUpPriorityHigh);

@@ -7,9 +7,9 @@
 #include "App/AppLog.h"
 #include "App/HttpUtils.h"
 #include "Data/User.h"
-#include "Web/SocialWebController.h"
 #include "Platform/FacebookImplementation.h"
 #include "Platform/android/FacebookAndroidJNI.h"
+#include "Web/SocialWebController.h"
 #include "engine/Singleton.h"
 
 namespace {

@@ -23,7 +23,8 @@ protected:
     std::vector<std::string> statusCalls() {
         std::vector<std::string> out;
         for (const std::string& call : takeCalls())
-            if (call.find("setCrossAppStatus") != std::string::npos || call.find("isApplicationInstalled") != std::string::npos)
+            if (call.find("setCrossAppStatus") != std::string::npos ||
+                call.find("isApplicationInstalled") != std::string::npos)
                 out.push_back(call);
         return out;
     }
@@ -49,9 +50,9 @@ TEST_F(GameManagerJvmTest, TheCrossAppStatusFollowsTheSiblingAppAndWhatThePlayer
         player->setCrossAppInstalled(row.wasInstalled);
         takeCalls();
         GameManager::checkCrossAppStatus();
-        EXPECT_EQ(statusCalls(), (std::vector<std::string>{
-                                     "PlatformHelper.isApplicationInstalled(\"com.example.sibling\")",
-                                     "EventLogging.setCrossAppStatus(\"" + std::string(row.status) + "\")"}));
+        EXPECT_EQ(statusCalls(),
+                  (std::vector<std::string>{"PlatformHelper.isApplicationInstalled(\"com.example.sibling\")",
+                                            "EventLogging.setCrossAppStatus(\"" + std::string(row.status) + "\")"}));
         EXPECT_EQ(player->getCrossAppInstalled(), row.installedAfter);
     }
 
