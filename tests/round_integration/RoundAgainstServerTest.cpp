@@ -31,6 +31,7 @@
 #include "BingoGame/BingoCard.h"
 #include "BingoGame/GameResultScene.h"
 #include "BingoGame/InGameScene.h"
+#include "BingoGame/MagicBoost.h"
 
 namespace roundtest {
 namespace {
@@ -82,6 +83,7 @@ protected:
             p.account.displayName = "Ann";
             p.game.diamond = 100;
             p.game.ruby = 20;
+            p.game.boost[5] = 1;  // one Bomb
         });
         servers::rt::RealtimeConfig config;
         config.applicationId = "bingo-75-round";
@@ -204,6 +206,7 @@ TEST_F(RoundAgainstServerTest, ARoundOnTheServersClockFromTheFirstBallToTheResul
         (c->getAutoDaub() ? autoCard : handCard) = c;
     }
     ASSERT_TRUE(autoCard && handCard);
+
     bool refusedOnce = false;
     servers::rt::RoundFaults& faults = *rounds.faults;
     while (!recorder.finished() && secondsSince(start) < 1.5 + 76.0 * interval / 1000.0) {
@@ -245,6 +248,13 @@ TEST_F(RoundAgainstServerTest, ARoundOnTheServersClockFromTheFirstBallToTheResul
         }
     }
     ASSERT_TRUE(recorder.finished());
+    // A tube boost used is reported to the server; the scissors are no boost of the player's.
+    round->consumeMagicBoost(kMagicBoostToolScissors);
+    round->consumeMagicBoost(kMagicBoostBomb);
+    ASSERT_TRUE(frames([&] { return recorder.hasPrefix("consumeBoostsReturn"); }, 2));
+    EXPECT_EQ(recorder.count("consumeBoostsReturn"), 1);
+    EXPECT_EQ(recorder.last("consumeBoostsReturn"), "consumeBoostsReturn 0");
+    EXPECT_EQ(store->find(player.account.id)->game.boost[5], 0);
     EXPECT_EQ(offTime, "") << "balls off the server's due time by more than a frame";
     EXPECT_GT(lastCalled, 10);
     EXPECT_GT(recorder.count("bingoWin"), 0) << "the simulated players won";
