@@ -28,6 +28,17 @@ TEST_F(RoundSceneTest, ALateEntryCatchesUpAtOnceAndTheNextBallComesWithinAFrameO
     EXPECT_EQ(effectsPlayed("Audio/Voice/ball_61"), 1);
 }
 
+TEST_F(RoundSceneTest, AnOrderShorterThanTheBallsDueStopsTheClockAtItsEnd) {
+    Round r;
+    r.balls = {1, 16, 31, 46};
+    r.elapsedMs = 30000;  // ten balls due
+    enter(r);
+    EXPECT_EQ(calledCount(), 4);
+    advanceFrames(10);
+    EXPECT_EQ(calledCount(), 4);
+    EXPECT_FALSE(round->getIsRoundOver()) << "the scene waits for the server's finish";
+}
+
 TEST_F(RoundSceneTest, EachTickAimsAtTheNextDueTimeSoALateOneDoesNotCarryOver) {
     Round r;
     enter(r);
