@@ -10,7 +10,6 @@
 
 #include "BingoGame/BingoCard.h"
 #include "BingoGame/InGameScene.h"
-#include "BingoGame/PowerBoostTube.h"
 
 namespace {
 
@@ -23,10 +22,6 @@ void pending(const char* what) {
 }  // namespace
 
 // The card's claim, celebration, boosts and gifts.
-
-// The tube.
-void PowerBoostTube::initialize(float, bool) { pending("PowerBoostTube::initialize"); }
-void PowerBoostTube::fill(float) { pending("PowerBoostTube::fill"); }
 
 // The ball clock.
 

@@ -145,3 +145,66 @@ void PurchaseManager::purchaseVerified(bool ok, json_t*, PurchasedItem* item, Pu
     ++verifiedPurchases_;
     store_->trackPurchaseItem(item);
 }
+
+bool PurchaseManager::isVirtualPurchasePending(const std::string& sku) const {
+    return virtualPurchases_.count(sku) != 0;
+}
+
+void PurchaseManager::makeVirtualPurchase(const char* sku, engine::Object* target, WebHandler callback, void* data) {
+    PendingVirtualPurchase pending;
+    pending.target = target;
+    pending.callback = callback;
+    pending.data = data;
+    if (!sku || !*sku) {
+        answerVirtualPurchase(pending, kVirtualPurchaseFailed, nullptr);
+        return;
+    }
+    if (isVirtualPurchasePending(sku)) {
+        answerVirtualPurchase(pending, kVirtualPurchasePending, nullptr);
+        return;
+    }
+    FileLog::log("Purchase %s with game currency", sku);
+    virtualPurchases_.emplace(sku, std::move(pending));
+    PurchaseWebController::PurchaseVirtual(User::getCurrentUser()->getID(), sku, this,
+                                           &PurchaseManager::virtualPurchaseDone);
+}
+
+void PurchaseManager::virtualPurchaseDone(bool ok, json_t* response, PurchasedItem* item,
+                                          PurchaseWebController::PurchaseInfo* info) {
+    if (!item) return;
+    auto found = virtualPurchases_.find(item->getSKU());
+    if (found == virtualPurchases_.end()) return;
+    const PendingVirtualPurchase pending = std::move(found->second);
+    virtualPurchases_.erase(found);
+    if (!ok || !info) {
+        FileLog::log("Purchase %s with game currency refused", skuOf(item));
+        answerVirtualPurchase(pending, kVirtualPurchaseFailed, nullptr);
+        return;
+    }
+    // The backend's balances after the purchase; without them, what it says it charged and gave.
+    User* user = User::getCurrentUser();
+    json_t* gamedata = json_is_object(response) ? json_object_get(response, "gamedata") : nullptr;
+    if (!user->overwriteGameData(gamedata, "purchasevirtual") && !gamedata) {
+        user->incrementCoins(info->coin - info->cost);
+        user->incrementDiamonds(info->diamond);
+        user->incrementRuby(info->ruby - info->rubyCost);
+        user->incrementScissors(info->scissor);
+        user->incrementSpinLeft(info->spin);
+        for (int kind = 0; kind < PurchaseWebController::PurchaseInfo::kNumBoosts; ++kind)
+            user->incrementBoostCount(static_cast<_MagicBoostID>(kind), info->boosts[kind]);
+        user->saveFile();
+    }
+    FileLog::log("Purchase %s with game currency done", skuOf(item));
+    answerVirtualPurchase(pending, kVirtualPurchaseOk, info);
+}
+
+void PurchaseManager::answerVirtualPurchase(const PendingVirtualPurchase& pending, int code,
+                                            const PurchaseWebController::PurchaseInfo* info) {
+    int boosts[PurchaseWebController::PurchaseInfo::kNumBoosts] = {};
+    if (info)
+        for (int kind = 0; kind < PurchaseWebController::PurchaseInfo::kNumBoosts; ++kind)
+            boosts[kind] = info->boosts[kind];
+    pending.callback.call<int, int, int, int, int, int, const int*, void*>(
+        pending.target, code, info ? info->coin : 0, info ? info->diamond : 0, info ? info->ruby : 0,
+        info ? info->scissor : 0, info ? info->spin : 0, boosts, pending.data);
+}

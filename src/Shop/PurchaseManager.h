@@ -3,6 +3,7 @@
 #include <jansson.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -65,6 +66,20 @@ public:
     // The purchases the backend accepted in this run.
     int getVerifiedPurchaseCount() const { return verifiedPurchases_; }
 
+    // The codes of a purchase with game currency.
+    static constexpr int kVirtualPurchaseOk = 0;
+    static constexpr int kVirtualPurchaseCancelled = 1;
+    static constexpr int kVirtualPurchaseFailed = 2;
+    static constexpr int kVirtualPurchasePending = 3;
+    // Buys a product for game currency: the backend ("purchasevirtual") charges its own price and
+    // grants its own pack, and the player takes the balances of its reply. The callback, a member
+    // function of the target (retained until it is called) taking (code, coins, diamonds, rubies,
+    // scissors, spins, const int* boosts (eight counts), data), hears the granted amounts and
+    // code 0, or code 2 on failure (also for a refusal such as too few coins). At once: code 2
+    // for a missing product id, 3 while a purchase of that product is still pending.
+    void makeVirtualPurchase(const char* sku, engine::Object* target, WebHandler callback, void* data);
+    bool isVirtualPurchasePending(const std::string& sku) const;
+
     // The backend's answer to a verification.
     void purchaseVerified(bool ok, json_t* response, PurchasedItem* item, PurchaseWebController::PurchaseInfo* info);
 
@@ -72,6 +87,15 @@ public:
 
 private:
     PurchaseManager();
+
+    struct PendingVirtualPurchase {
+        engine::RefPtr<engine::Object> target;
+        WebHandler callback;
+        void* data = nullptr;
+    };
+    void virtualPurchaseDone(bool ok, json_t* response, PurchasedItem* item, PurchaseWebController::PurchaseInfo* info);
+    static void answerVirtualPurchase(const PendingVirtualPurchase& pending, int code,
+                                      const PurchaseWebController::PurchaseInfo* info);
 
     void endPurchase(PurchaseResult result);
     void sendForVerification(PurchasedItem* item);
@@ -82,4 +106,5 @@ private:
     int verificationRequests_ = 0;
     int verifiedPurchases_ = 0;
     bool pricingQueryRunning_ = false;
+    std::map<std::string, PendingVirtualPurchase> virtualPurchases_;
 };

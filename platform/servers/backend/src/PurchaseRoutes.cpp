@@ -180,6 +180,8 @@ void purchaseVirtual(RouteContext& ctx) {
         },
         kNotEnoughCurrency);
     if (!after) return;
+    // The realtime server tells a connected player to reload his game data (event 105).
+    backend.store->requestGameDataReload(ctx.playerId());
     ctx.ok(purchaseReply(*product, boosts, *after, backend.wallNow()));
 }
 
