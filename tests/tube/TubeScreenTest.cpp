@@ -3,6 +3,7 @@
 // the purchase's outcomes and the hint arrow.
 #include "TubeTestSupport.h"
 
+#include "BingoGame/BingoCardScrollView.h"
 #include "BingoGame/BingoGameResult.h"
 #include "Shop/PurchaseManager.h"
 #include "UI/ArrowTips.h"
@@ -103,6 +104,37 @@ TEST_F(TubeScreenTest, SpendingInPaidFreeAndTutorialRounds) {
         round = nullptr;
         runFrames(1);
     }
+}
+
+TEST_F(TubeScreenTest, ADoublePayoutActsAtOnceOtherKindsGoToEveryCard) {
+    auto boostsOn = [this](unsigned c) {
+        auto* card = dynamic_cast<BingoCard*>(round->getCardView()->getAllCards()->objectAtIndex(c));
+        int count = 0, held = 0;
+        const engine::RefPtr<MagicBoost>* slots = card->getMagicBoostList(count);
+        for (int i = 0; i < count; ++i)
+            if (slots[i]) ++held;
+        return held;
+    };
+    player()->setBoostCount(kMagicBoostDoublePayout, 1);
+    Round r = paidRound();
+    r.cards = 2;
+    PowerBoostTube* t = startRound(r);
+    ASSERT_NE(t, nullptr);
+    fillUp();
+    ASSERT_TRUE(t->hasMagicBoost());
+    tapBulb();
+    EXPECT_EQ(round->getGameResult()->getNumDoublePayout(), 1);
+    EXPECT_EQ(boostsOn(0) + boostsOn(1), 0);
+    advance(t->getDrainDuration() + 0.5);
+
+    player()->setBoostCount(kMagicBoostFreeDaub, 1);
+    fillUp();
+    ASSERT_TRUE(t->hasMagicBoost());
+    EXPECT_EQ(t->getCurrentBoost()->magicBoostID(), kMagicBoostFreeDaub);
+    tapBulb();
+    EXPECT_EQ(boostsOn(0), 1);
+    EXPECT_EQ(boostsOn(1), 1) << "every card gets its own";
+    EXPECT_EQ(round->getGameResult()->consumedBoosts[kMagicBoostFreeDaub], 1);
 }
 
 TEST_F(TubeScreenTest, DrainTimeGrowsWithTheCards) {
