@@ -2,6 +2,7 @@
 
 #include <jansson.h>
 
+#include "App/AppLog.h"
 #include "Data/User.h"
 #include "engine/Singleton.h"
 
@@ -11,6 +12,10 @@ engine::Singleton<AdManager> gAdManager("AdManager");
 
 AdManager* AdManager::getInstance() {
     return gAdManager.getOrMake([] { return new AdManager(); });
+}
+
+void AdManager::showRewardVideo(const char* placement, const char*) {
+    AppLog::info("AdManager: no rewarded video to show for %s", placement ? placement : "(none)");
 }
 
 void AdManager::clearRewardVideoSessionShownCount() { User::getCurrentUser()->setAdSessionShownCount(0); }

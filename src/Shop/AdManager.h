@@ -16,6 +16,10 @@ public:
     // True while an ad is on screen.
     virtual bool isAdShowing() { return false; }
 
+    // Shows a rewarded video for the placement (such as "PostBingoGame") with the caller's data
+    // (may be null). No provider is wired, so nothing shows; the request is logged.
+    virtual void showRewardVideo(const char* placement, const char* data);
+
     // Resets the player's count of rewarded videos shown in this session.
     void clearRewardVideoSessionShownCount();
 
