@@ -141,8 +141,8 @@ TEST_F(BoostCardTest, ElectricsComeInPairsAndDaubEachOther) {
     ASSERT_TRUE(card()->addMagicBoost(electric, false));
     EXPECT_EQ(boostCells(), (std::vector<int>{0, 1})) << "a partner in the next free cell";
     EXPECT_FALSE(slot(0)->isVisible()) << "only the loop shows";
-    auto* first = dynamic_cast<MagicBoostElectric*>(slot(0));
-    ASSERT_NE(first, nullptr);
+    engine::RefPtr<MagicBoostElectric> first = dynamic_cast<MagicBoostElectric*>(slot(0));
+    ASSERT_NE(first.get(), nullptr);
     ASSERT_NE(first->getLoopSprite(), nullptr);
     engine::RefPtr<engine::Sprite> loop = first->getLoopSprite();
     // A third Electric finds two and brings no partner.
