@@ -2,16 +2,29 @@
 
 #include "App/AppLog.h"
 #include "BingoGame/BingoGameResult.h"
+#include "BingoGame/StatsColumn.h"
 #include "UI/Autorelease.h"
+
+namespace {
+GameResultScene* gSharedScene = nullptr;
+}  // namespace
+
+GameResultScene* GameResultScene::sharedScene() { return gSharedScene; }
 
 GameResultScene* GameResultScene::create(int roomNum, BingoGameResult* result) {
     GameResultScene* scene = new GameResultScene();
     return autoreleasedOrNull(scene, scene->initWithResult(roomNum, result));
 }
 
-GameResultScene::GameResultScene() = default;
+GameResultScene::GameResultScene() { gSharedScene = this; }
 
-GameResultScene::~GameResultScene() = default;
+GameResultScene::~GameResultScene() {
+    if (gSharedScene == this) gSharedScene = nullptr;
+}
+
+StatsColumn* GameResultScene::getStatsColumn() const { return statsColumn_.get(); }
+
+void GameResultScene::setStatsColumn(StatsColumn* column) { statsColumn_ = column; }
 
 bool GameResultScene::initWithResult(int roomNum, BingoGameResult* result) {
     if (!engine::Layer::init()) return false;

@@ -4,6 +4,7 @@
 #include "engine/RefPtr.h"
 
 class BingoGameResult;
+class StatsColumn;
 
 // The screen after a round: so far it takes the round's record from the round scene and keeps it
 // with the room and the round's flags; its rewards, pop-ups and way back are still to come (its
@@ -14,6 +15,14 @@ public:
     // record is allowed and shows an empty round).
     static GameResultScene* create(int roomNum, BingoGameResult* result);
     ~GameResultScene() override;
+
+    // The result screen last constructed while it lives; null before the first and after its
+    // destruction. Pop-ups treat null as no result screen.
+    static GameResultScene* sharedScene();
+
+    // The column of stat bars the rewards fly into (held); null until one is set.
+    StatsColumn* getStatsColumn() const;
+    void setStatsColumn(StatsColumn* column);
 
     void setInEventGame(bool on) { inEventGame_ = on; }
     bool getInEventGame() const { return inEventGame_; }
@@ -31,4 +40,5 @@ private:
     bool inEventGame_ = false;
     int betMultiplier_ = 1;
     engine::RefPtr<BingoGameResult> result_;
+    engine::RefPtr<StatsColumn> statsColumn_;
 };
