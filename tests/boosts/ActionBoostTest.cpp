@@ -7,6 +7,7 @@
 #include "BoostCardSupport.h"
 #include "engine/AnimationCache.h"
 #include "engine/BitmapLabel.h"
+#include "engine/standin/Log.h"
 
 namespace {
 
@@ -215,6 +216,26 @@ TEST_F(BoostCardTest, DoublePayoutsShowTheirFactorAndCount) {
     advance(1.6);
     EXPECT_FALSE(factorShown("X2")) << "the labels remove themselves";
     EXPECT_FALSE(factorShown("X3"));
+}
+
+TEST_F(BoostCardTest, AnInstantWinClaimsThroughTheExtraBallsPathOrTheServer) {
+    ASSERT_NE(startRound(2), nullptr);
+    engine::RefPtr<MagicBoost> win = MagicBoostInstantWin::create();
+    // During the extra balls the win is recorded without a claim at the server.
+    round->setInExtraBallsState(true);
+    ASSERT_TRUE(card(0)->addMagicBoost(win, false));
+    card(0)->delayedMagicBoostActivation(cell(0, 0));
+    EXPECT_TRUE(card(0)->getIsBingo());
+    // Otherwise the claim goes to the server (here the room is not connected: it is not sent,
+    // and the card is not won).
+    round->setInExtraBallsState(false);
+    ASSERT_TRUE(card(1)->addMagicBoost(win, false));
+    engine::LogCapture log;
+    card(1)->delayedMagicBoostActivation(cell(0, 1));
+    EXPECT_TRUE(card(1)->getBingoByInstantWin());
+    const int id = card(1)->getCardID();
+    EXPECT_TRUE(log.contains("the claim of card " + std::to_string(id) + " could not be sent"));
+    EXPECT_FALSE(card(1)->getIsBingo());
 }
 
 }  // namespace
