@@ -268,6 +268,18 @@ TEST_F(CollectionScreensTest, OneRewardIsOnePageWithTheCloseButtonAtOnce) {
     std::vector<std::string> bitmapTexts;
     for (auto* label : childrenOf<engine::BitmapLabel>(popUp->getPage(0))) bitmapTexts.push_back(label->getString());
     EXPECT_EQ(bitmapTexts, (std::vector<std::string>{"Wow! You collected", "3 of a Kind!!", "x  3"}));
+    // Without a daily bonus the row starts with an 18-point gap, so its items sit 9 points right of
+    // the centre.
+    engine::Sprite* row = nullptr;
+    for (auto* sprite : childrenOf<engine::Sprite>(popUp->getPage(0)))
+        if (sprite->getPosition().y == -83 && sprite->getChildrenCount() == 4) row = sprite;
+    ASSERT_NE(row, nullptr);
+    auto* first = dynamic_cast<engine::Node*>(row->getChildren()->objectAtIndex(0));
+    auto* last = dynamic_cast<engine::Node*>(row->getChildren()->objectAtIndex(3));
+    const float end = last->getPosition().x + last->getContentSize().width * last->getScale();
+    EXPECT_FLOAT_EQ(first->getPosition().x, 18);
+    EXPECT_FLOAT_EQ(row->getPosition().x, -end / 2);
+    EXPECT_FLOAT_EQ(row->getPosition().x + (18 + end) / 2, 9);
 }
 
 TEST_F(CollectionScreensTest, ThreeRewardsFollowEachOtherAndTheCloseButtonComesWithTheLast) {
