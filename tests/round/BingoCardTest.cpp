@@ -15,13 +15,13 @@
 
 namespace {
 
+using engine::testing::advance;
 using engine::testing::drag;
+using engine::testing::runFrames;
 using engine::testing::tap;
 using engine::testing::touchDown;
 using engine::testing::touchMove;
 using engine::testing::touchUp;
-using engine::testing::advance;
-using engine::testing::runFrames;
 using roundtest::CardRecords;
 using roundtest::RoundOptions;
 
@@ -47,7 +47,8 @@ protected:
     }
     static std::vector<uint32_t> masks(engine::Array* list) {
         std::vector<uint32_t> out;
-        for (engine::Object* o : *list) out.push_back(static_cast<uint32_t>(dynamic_cast<engine::Integer*>(o)->getValue()));
+        for (engine::Object* o : *list)
+            out.push_back(static_cast<uint32_t>(dynamic_cast<engine::Integer*>(o)->getValue()));
         return out;
     }
 

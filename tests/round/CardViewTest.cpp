@@ -22,7 +22,9 @@ protected:
         round = startRound(records, o);
         return round ? round->getCardView() : nullptr;
     }
-    static float percentX(engine::Node* n) { return n->getPositionX() * 100 / engine::Director::getInstance()->getWinSize().width; }
+    static float percentX(engine::Node* n) {
+        return n->getPositionX() * 100 / engine::Director::getInstance()->getWinSize().width;
+    }
     CardRecords records;
     InGameScene* round = nullptr;
 };
@@ -30,10 +32,9 @@ protected:
 TEST_F(CardViewTest, PagesAndGridForOneToEightCardsOnBothScreens) {
     const struct {
         int cards, perPage, pages, rows, cols;
-    } rows[] = {{1, 2, 1, 1, 1}, {2, 2, 1, 1, 2}, {3, 2, 2, 1, 2}, {4, 2, 2, 1, 2}, {5, 2, 3, 1, 2},
-                {6, 2, 3, 1, 2}, {7, 2, 4, 1, 2}, {8, 2, 4, 1, 2}, {1, 4, 1, 1, 1}, {2, 4, 1, 1, 2},
-                {3, 4, 1, 2, 2}, {4, 4, 1, 2, 2}, {5, 4, 2, 2, 2}, {6, 4, 2, 2, 2}, {7, 4, 2, 2, 2},
-                {8, 4, 2, 2, 2}, {0, 2, 0, 1, 1}};
+    } rows[] = {{1, 2, 1, 1, 1}, {2, 2, 1, 1, 2}, {3, 2, 2, 1, 2}, {4, 2, 2, 1, 2}, {5, 2, 3, 1, 2}, {6, 2, 3, 1, 2},
+                {7, 2, 4, 1, 2}, {8, 2, 4, 1, 2}, {1, 4, 1, 1, 1}, {2, 4, 1, 1, 2}, {3, 4, 1, 2, 2}, {4, 4, 1, 2, 2},
+                {5, 4, 2, 2, 2}, {6, 4, 2, 2, 2}, {7, 4, 2, 2, 2}, {8, 4, 2, 2, 2}, {0, 2, 0, 1, 1}};
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.cards) + " cards, " + std::to_string(row.perPage) + " a page");
         EXPECT_EQ(BingoCardScrollView::numPagesFor(row.cards, row.perPage), row.pages);
@@ -52,15 +53,14 @@ TEST_F(CardViewTest, TheAutoDaubCardsAreTheLastRecords) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.cards);
         for (size_t p = 0; p < row.perPageAuto.size(); ++p)
-            EXPECT_EQ(BingoCardScrollView::autoDaubCardsOnPage(static_cast<int>(p), row.cards, row.perPage, row.autoCards),
-                      row.perPageAuto[p])
+            EXPECT_EQ(
+                BingoCardScrollView::autoDaubCardsOnPage(static_cast<int>(p), row.cards, row.perPage, row.autoCards),
+                row.perPageAuto[p])
                 << "page " << p;
     }
 }
 
-TEST_F(CardViewTest, NoCardsMakeNoView) {
-    EXPECT_EQ(BingoCardScrollView::create(0, nullptr, 5, 5, 12, 0, 1), nullptr);
-}
+TEST_F(CardViewTest, NoCardsMakeNoView) { EXPECT_EQ(BingoCardScrollView::create(0, nullptr, 5, 5, 12, 0, 1), nullptr); }
 
 TEST_F(CardViewTest, OnAPhoneThreeCardsTakeTwoPagesAndTheAutoCardIsTheLast) {
     BingoCardScrollView* v = view(3, 1);

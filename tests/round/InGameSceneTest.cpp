@@ -57,7 +57,8 @@ protected:
 };
 
 TEST_F(InGameSceneTest, TheDocumentGivesTheSceneItsNodesMembersAndDefaults) {
-    engine::RefPtr<InGameScene> loaded = dynamic_cast<InGameScene*>(SceneUtils::loadNodeFromCCB("BingoGame/InGameScene.ccbi"));
+    engine::RefPtr<InGameScene> loaded =
+        dynamic_cast<InGameScene*>(SceneUtils::loadNodeFromCCB("BingoGame/InGameScene.ccbi"));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(InGameScene::sharedScene(), loaded);
     for (int tag = 1; tag <= 5; ++tag) EXPECT_NE(loaded->getChildByTag(tag), nullptr) << tag;

@@ -125,7 +125,6 @@ TEST_P(RoundFromServerTest, TheSceneHoldsTheDealtCardsAsTheServerSentThem) {
     EXPECT_EQ(room->getState(), BingoGameRoom::kGameRoundPreparing);
 }
 
-
 TEST_P(RoundFromServerTest, SpoiledCardsBecomeCardsWithoutCellsAndARepeatedNumberStaysACard) {
     const struct {
         servers::rt::CardFault fault;

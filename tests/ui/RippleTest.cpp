@@ -26,7 +26,8 @@ protected:
         round = dynamic_cast<InGameScene*>(SceneUtils::loadNodeFromCCB("BingoGame/InGameScene.ccbi"));
         ASSERT_NE(round, nullptr);
         round->setRoomNum(1);
-        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(RoomAssetsManager::getRoomPlistPathByRoomNum(1));
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
+            RoomAssetsManager::getRoomPlistPathByRoomNum(1));
         card = BingoCard::create();
         ASSERT_NE(card, nullptr);
         engine::Array* cells = engine::Array::create();

@@ -60,10 +60,9 @@ struct CardExtras {
 
 constexpr int32_t kCross = 0x1151151;
 constexpr CardExtras kCardExtras[] = {
-    {{0, 0, 0, 0}, 0, false},        {{1, 0, 0, 0}, 0, false},
-    {{0, 1, 0, 0}, kCross, false},   {{0, 0, 1, 0}, 0, true},
-    {{0, 0, 0, 1}, 0x0427c84, false}, {{1, 1, 0, 0}, 0x1100011 | (1 << 12), false},
-    {{0, 0, 0, 0}, 0, true},         {{0, 1, 1, 0}, 0, false},
+    {{0, 0, 0, 0}, 0, false}, {{1, 0, 0, 0}, 0, false},         {{0, 1, 0, 0}, kCross, false},
+    {{0, 0, 1, 0}, 0, true},  {{0, 0, 0, 1}, 0x0427c84, false}, {{1, 1, 0, 0}, 0x1100011 | (1 << 12), false},
+    {{0, 0, 0, 0}, 0, true},  {{0, 1, 1, 0}, 0, false},
 };
 
 uint64_t splitmix(uint64_t x) {
@@ -87,11 +86,20 @@ DealtCard dealRoundCard(uint64_t roundSeed, int index, int32_t roomSpecialPatter
 
 std::vector<uint8_t> malformedNumbers(std::vector<uint8_t> numbers, CardFault fault) {
     switch (fault) {
-    case CardFault::None: break;
-    case CardFault::TwentyFour: numbers.resize(24); break;
-    case CardFault::TwentySix: numbers.push_back(numbers.empty() ? 1 : numbers.back()); break;
-    case CardFault::OutOfRange: if (numbers.size() > 3) numbers[3] = 76; break;
-    case CardFault::Repeated: if (numbers.size() > 5) numbers[5] = numbers[0]; break;
+        case CardFault::None:
+            break;
+        case CardFault::TwentyFour:
+            numbers.resize(24);
+            break;
+        case CardFault::TwentySix:
+            numbers.push_back(numbers.empty() ? 1 : numbers.back());
+            break;
+        case CardFault::OutOfRange:
+            if (numbers.size() > 3) numbers[3] = 76;
+            break;
+        case CardFault::Repeated:
+            if (numbers.size() > 5) numbers[5] = numbers[0];
+            break;
     }
     return numbers;
 }
@@ -131,7 +139,6 @@ constexpr int kClaimToleranceMs = 2000;  // the client's catch-up may call a bal
 constexpr int16_t kRcOk = 0;
 constexpr int16_t kRcRefused = 4;
 constexpr int16_t kRcBadBingo = 5;
-
 
 struct Card {
     int32_t id = 0;
