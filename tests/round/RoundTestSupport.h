@@ -98,8 +98,10 @@ protected:
         round->setWinningPatterns(BingoCard::createWinningPatterns(o.blackout));
         round->setBallInterval(3);
         round->setTotalBalls(75);
+        // From 75 down: the first balls are on none of the fixture's cards, so the ball clock calls
+        // nothing a test daubs.
         engine::Array* order = engine::Array::create();
-        for (int n = 1; n <= 75; ++n) order->addObject(engine::Integer::create(n));
+        for (int n = 75; n >= 1; --n) order->addObject(engine::Integer::create(n));
         round->setBingoBallNums(order);
         round->prepareScene(records.count(), records.data(), o.autoDaubCards, o.freeBoostRound, 5);
         round->prepareScene(o.bingosLeft, o.players, o.elapsedMs);
