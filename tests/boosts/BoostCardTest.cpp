@@ -48,7 +48,7 @@ TEST_F(BoostCardTest, SkipEarlyAvoidsTheFirstBallsWithinItsTries) {
     EXPECT_EQ(boostCells(), (std::vector<int>{1, 2, 6}));
 }
 
-TEST_F(BoostCardTest, AFullCardRefusesAndARoundOverSkipsWithoutPlacing) {
+TEST_F(BoostCardTest, AFullCardRefusesAndALockedCardOrARoundOverSkipsWithoutPlacing) {
     ASSERT_NE(startRound(2), nullptr);
     for (int i = 0; i < 25; ++i) card(0)->daubFromBoost(cell(i, 0), 0);
     engine::RefPtr<MagicBoost> coin = MagicBoostCoin::create();
@@ -57,9 +57,18 @@ TEST_F(BoostCardTest, AFullCardRefusesAndARoundOverSkipsWithoutPlacing) {
     EXPECT_EQ(drawCount, 0);
     EXPECT_TRUE(card(1)->addMagicBoost(coin, false)) << "the other card still gets its boost";
     EXPECT_EQ(boostCells(1), std::vector<int>{0});
+    // During the bad-bingo lock, and after the round, nothing is placed and the answer is true.
+    countDraws();
+    card(1)->handleBadBingo();
+    ASSERT_TRUE(card(1)->getBadBingoLocked());
+    EXPECT_TRUE(card(1)->addMagicBoost(coin, false));
+    EXPECT_EQ(boostCells(1), std::vector<int>{0});
+    advance(11);
+    ASSERT_FALSE(card(1)->getBadBingoLocked());
     round->setIsRoundOver(true);
     EXPECT_TRUE(card(1)->addMagicBoost(coin, false));
     EXPECT_EQ(boostCells(1), std::vector<int>{0});
+    EXPECT_EQ(drawCount, 0);
 }
 
 TEST_F(BoostCardTest, TheTutorialUsesFixedCellsAndAReplacedBoostLeaves) {
