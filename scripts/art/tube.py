@@ -7,6 +7,7 @@ SHEETS = {
         ("magicBoostTube.png", (48, 60)), ("boostTubeGlass.png", (60, 220)), ("boostTubeBulb.png", (56, 56)),
         ("boostTubeWater.png", (36, 150)), ("boostTubeFrozen.png", (40, 150)), ("buyBoostPrompt.png", (80, 70)),
         ("buyBoostButton.png", (64, 28)),
+        ("sugarRush/bingoBall1.png", (52, 52)),
     ],
     "Animations/PowerLiquidTop": [("PowerLiquidTop_%d.png" % k, (36, 8)) for k in range(12)],
 }

@@ -550,10 +550,11 @@ void InGameScene::buttonPressed(PopUpLayer* popUp) {
 }
 
 void InGameScene::closeButtonPressed(PopUpLayer* popUp) {
-    if (popUp && popUp->getTag() == kLeaveDialogTag) {
-        if (inTutorial_) nextTutorialStep();
+    if (inTutorial_) {  // the tutorial's pop-ups move its script on
+        nextTutorialStep();
         return;
     }
+    if (popUp && popUp->getTag() == kLeaveDialogTag) return;
     roundPopUpClosed(popUp);
 }
 

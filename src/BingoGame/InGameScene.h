@@ -196,11 +196,29 @@ public:
     // The action tag of the winner updates still to show.
     static constexpr int kWinnerUpdateTag = 510;
 
-    // --- The tutorial round
+    // --- The tutorial round (InGameSceneTutorial.cpp)
     // Whether the first-game tutorial runs this round.
     static bool isTutorialRound();
+    // The waiting room's last set-up step of the tutorial round: the overlay over cell 1 and the
+    // ball, and the first five balls counted as called (not shown) so that their daubs count.
+    void prepareTutorial();
+    // Moves the script on by the tutorial manager's state (daubs, the bulb's tap, the overlay's
+    // taps, a closed pop-up and the tutorial's bingo call it).
     void nextTutorialStep();
+    void doNextTutorialStep();
+    void doTutorialTapFourthCell();
     void animateRoomInDone();
+    // Calls that ball of the order by hand (nothing beyond the order).
+    void showTutorialBall(int index);
+    // The tutorial's bingo, whatever the card and win: the fixed win and the result scene 4 s later.
+    void handleTutorialBingo(int cardID);
+    TutorialLayer* getTutorialLayer() const { return tutorialLayer_; }
+    // The cut-outs of the script, sprites placed in window points (see the .cpp).
+    engine::Sprite* tutorialCellCutOut(int cell) const;
+    engine::Sprite* tutorialBallCutOut() const;
+    engine::Sprite* tutorialTubeCutOut() const;
+    engine::Sprite* tutorialBulbCutOut() const;
+    engine::Sprite* tutorialBingoButtonCutOut() const;
 
     // --- Engine, layout and pop-up hooks
     void onEnter() override;

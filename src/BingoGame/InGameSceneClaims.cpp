@@ -51,6 +51,10 @@ engine::FiniteTimeAction* popBack() { return engine::ScaleTo::create(0.1f, 1.0f)
 bool InGameScene::isClaimInFlight(int cardID) const { return claimsInFlight_.count(cardID) != 0; }
 
 void InGameScene::handleBingo(int cardID, BingoGameNetwork::BingoWinType::WinType type) {
+    if (inTutorial_) {
+        handleTutorialBingo(cardID);
+        return;
+    }
     BingoCard* card = getBingoCardByID(cardID);
     if (!card || card->getIsBingo() || isClaimInFlight(cardID)) return;
     if (BingoGameRoom::getInstance()->winGame(cardID, type)) {
