@@ -32,8 +32,10 @@ TickPlan planTick(const TickState& state) {
     }
     // A tick that comes early (the engine counts a frame's whole time for a timer made during
     // it) waits for the ball's due time instead of calling it before.
-    const double dueNow = state.extraBalls ? state.interval * state.extraBallsCalled : dueTime(state.nextIndex, state.interval);
-    if (!(state.extraBalls && state.extraBallsCalled >= kExtraBalls) && state.secondsSinceStart + kEarlyTolerance < dueNow) {
+    const double dueNow =
+        state.extraBalls ? state.interval * state.extraBallsCalled : dueTime(state.nextIndex, state.interval);
+    if (!(state.extraBalls && state.extraBallsCalled >= kExtraBalls) &&
+        state.secondsSinceStart + kEarlyTolerance < dueNow) {
         plan.nextInterval = std::max(0.0, dueNow - state.secondsSinceStart - kAimAhead);
         return plan;
     }

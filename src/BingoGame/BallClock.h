@@ -27,8 +27,8 @@ int ballsCaughtUp(int elapsedMs, double interval);
 
 // What one tick does.
 struct TickState {
-    int nextIndex = 0;       // the order's next ball
-    int ballsInOrder = 0;    // the order's length
+    int nextIndex = 0;        // the order's next ball
+    int ballsInOrder = 0;     // the order's length
     bool extraBalls = false;  // in the extra-balls phase
     int extraBallsCalled = 0;
     double interval = 3;
@@ -36,12 +36,12 @@ struct TickState {
 };
 
 struct TickPlan {
-    bool stop = false;         // unschedule the tick
-    bool roundOver = false;    // then run the round's end (after the fifth extra ball)
-    int callIndex = -1;        // the ball of the order to call, -1 none (also for an early tick)
-    int extraBall = 0;         // j of the extra ball called (1 to 5), 0 outside the phase
-    double nextInterval = 0;   // the rescheduled interval (aimed kAimAhead early), never negative
-    int nextIndex = 0;         // the next ball index afterwards
+    bool stop = false;        // unschedule the tick
+    bool roundOver = false;   // then run the round's end (after the fifth extra ball)
+    int callIndex = -1;       // the ball of the order to call, -1 none (also for an early tick)
+    int extraBall = 0;        // j of the extra ball called (1 to 5), 0 outside the phase
+    double nextInterval = 0;  // the rescheduled interval (aimed kAimAhead early), never negative
+    int nextIndex = 0;        // the next ball index afterwards
 };
 
 TickPlan planTick(const TickState& state);

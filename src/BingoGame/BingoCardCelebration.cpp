@@ -10,10 +10,10 @@
 #include "engine/Values.h"
 
 #include "App/PositionUtils.h"
-#include "UI/AnimationHelper.h"
 #include "BingoGame/BingoCard.h"
 #include "BingoGame/BingoCardCell.h"
 #include "BingoGame/BingoDaub.h"
+#include "UI/AnimationHelper.h"
 
 namespace {
 
@@ -138,10 +138,9 @@ void BingoCard::cellEffectCalled(engine::Node*, void* cell) {
 void BingoCard::bingoEffectOnCell(BingoCardCell* cell) {
     if (!cell) return;
     if (BingoDaub* daub = getDaubOnCell(cell)) {
-        daub->runAction(engine::Sequence::create(engine::DelayTime::create(0.1f), engine::ScaleTo::create(0.2f, 1.2f),
-                                                 engine::ScaleTo::create(0.15f, 0.95f),
-                                                 engine::ScaleTo::create(0.15f, 1.05f),
-                                                 engine::ScaleTo::create(0.1f, 1.0f), wobble(), nullptr));
+        daub->runAction(engine::Sequence::create(
+            engine::DelayTime::create(0.1f), engine::ScaleTo::create(0.2f, 1.2f), engine::ScaleTo::create(0.15f, 0.95f),
+            engine::ScaleTo::create(0.15f, 1.05f), engine::ScaleTo::create(0.1f, 1.0f), wobble(), nullptr));
     } else {
         cell->runAction(engine::Sequence::create(engine::DelayTime::create(0.7f), wobble(), nullptr));
     }

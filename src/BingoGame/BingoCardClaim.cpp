@@ -12,16 +12,15 @@
 #include "App/GameManager.h"
 #include "App/PositionUtils.h"
 #include "App/SceneUtils.h"
-#include "UI/DialogBox.h"
-#include "Shop/AppRatingManager.h"
 #include "BingoGame/BingoCard.h"
 #include "BingoGame/InGameScene.h"
+#include "Shop/AppRatingManager.h"
+#include "UI/DialogBox.h"
 
 namespace {
 
 constexpr int kBadBingoSeconds = 10;
-constexpr const char* kBlackoutMessage =
-    "You need to cover\nWHOLE CARD to bingo\nin this room during\nBlackout event.";
+constexpr const char* kBlackoutMessage = "You need to cover\nWHOLE CARD to bingo\nin this room during\nBlackout event.";
 
 std::string secondsText(int seconds) { return std::to_string(seconds) + " sec"; }
 
@@ -73,7 +72,8 @@ void BingoCard::handleBadBingo() {
         sign->setScale(1.42f);
         PositionUtils::setNodeRelativeToScreenResolution(sign, 0, 12500, getContentSize());
         addChild(sign, 20);
-        if (engine::BitmapLabel* label = engine::BitmapLabel::create(secondsText(kBadBingoSeconds), "fonts/Grobold32-blue.fnt")) {
+        if (engine::BitmapLabel* label =
+                engine::BitmapLabel::create(secondsText(kBadBingoSeconds), "fonts/Grobold32-blue.fnt")) {
             label->setAnchorPoint(engine::Point(0.5f, 0.5f));
             label->setPosition(engine::Point(76.056f * s, 69.014f * s));
             label->setScale(0.7042f);
@@ -100,7 +100,8 @@ void BingoCard::handleBadBingo() {
 }
 
 void BingoCard::badBingoCountDown(float) {
-    if (auto* label = dynamic_cast<engine::BitmapLabel*>(badBingoLabel)) label->setString(secondsText(badBingoCountdown));
+    if (auto* label = dynamic_cast<engine::BitmapLabel*>(badBingoLabel))
+        label->setString(secondsText(badBingoCountdown));
     if (badBingoCountdown == 0) {
         if (badBingoSprite)
             badBingoSprite->runAction(engine::Sequence::create(

@@ -37,7 +37,8 @@ void InGameScene::startBallClock() {
     const double interval = ballIntervalSeconds();
     nextBallIndex_ = BallClock::ballsCaughtUp(serverElapsedMs_, interval);
     schedule(engine::handler(&InGameScene::updateBalls), static_cast<float>(interval),
-             engine::Scheduler::kRepeatForever, static_cast<float>(BallClock::firstTickDelay(serverElapsedMs_, interval)));
+             engine::Scheduler::kRepeatForever,
+             static_cast<float>(BallClock::firstTickDelay(serverElapsedMs_, interval)));
     addCalledBingoBalls(nextBallIndex_);
 }
 

@@ -15,13 +15,6 @@
 #include "App/GameManager.h"
 #include "App/PositionUtils.h"
 #include "App/TimeUtils.h"
-#include "Data/RoomsData.h"
-#include "Data/User.h"
-#include "Network/BingoGameRoom.h"
-#include "Platform/android/EventLogging.h"
-#include "UI/DialogBox.h"
-#include "UI/HudLabel.h"
-#include "UI/LabelWithStroke.h"
 #include "BingoGame/BallClock.h"
 #include "BingoGame/BingoCard.h"
 #include "BingoGame/BingoCardScrollView.h"
@@ -30,6 +23,13 @@
 #include "BingoGame/GameResultScene.h"
 #include "BingoGame/InGameScene.h"
 #include "BingoGame/MagicBoost.h"
+#include "Data/RoomsData.h"
+#include "Data/User.h"
+#include "Network/BingoGameRoom.h"
+#include "Platform/android/EventLogging.h"
+#include "UI/DialogBox.h"
+#include "UI/HudLabel.h"
+#include "UI/LabelWithStroke.h"
 
 namespace {
 
@@ -82,10 +82,9 @@ void InGameScene::winGameReturn(int error, int cardID, BingoGameNetwork::BingoWi
     }
     card->bingoApproval(true);
     User* user = User::getCurrentUser();
-    BingoWinner* winner =
-        BingoWinner::create(payout->numCoins, payout->numDiamonds, payout->numEggs, payout->numCollectibleEggs,
-                            payout->numRuby, payout->numTrophy, rank, user ? user->getID() : 0,
-                            user ? user->getNickName().c_str() : "", 0);
+    BingoWinner* winner = BingoWinner::create(payout->numCoins, payout->numDiamonds, payout->numEggs,
+                                              payout->numCollectibleEggs, payout->numRuby, payout->numTrophy, rank,
+                                              user ? user->getID() : 0, user ? user->getNickName().c_str() : "", 0);
     if (gameResult_ && winner) {
         gameResult_->addBingo(winner);
         if (type == BingoGameNetwork::BingoWinType::kWinSpecialPattern) gameResult_->addPatternBingo(1);
@@ -195,7 +194,8 @@ void InGameScene::roundOver() {
     banner->setScale(0);
     addChild(banner, 1);
     banner->runAction(engine::Sequence::create(
-        engine::DelayTime::create(delay), engine::CallFunc::create(this, engine::handler(&InGameScene::playRoundOverVoice)),
+        engine::DelayTime::create(delay),
+        engine::CallFunc::create(this, engine::handler(&InGameScene::playRoundOverVoice)),
         engine::ScaleTo::create(0.15f, 1.4f), engine::ScaleTo::create(0.15f, 0.9f), engine::ScaleTo::create(0.2f, 1.1f),
         engine::ScaleTo::create(0.2f, 1.0f), engine::DelayTime::create(2.0f), engine::ScaleTo::create(0.2f, 0.0f),
         engine::Hide::create(), engine::CallFunc::create(this, engine::handler(&InGameScene::roundOverBannerDone)),

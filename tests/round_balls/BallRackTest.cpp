@@ -54,7 +54,8 @@ TEST_F(BallRackTest, EachColumnHasItsColourAndAWrongTypeMakesNoBall) {
     const int types[] = {1, 1, 2, 2, 3, 3, 4, 4, 5, 5};
     for (size_t i = 0; i < std::size(numbers); ++i) {
         EXPECT_EQ(BingoBall::typeForNumber(numbers[i]), types[i]) << numbers[i];
-        BingoBall* ball = BingoBall::bingoBallWithInfo(static_cast<BingoBall::BallType>(types[i]), numbers[i], 6, kBeach);
+        BingoBall* ball =
+            BingoBall::bingoBallWithInfo(static_cast<BingoBall::BallType>(types[i]), numbers[i], 6, kBeach);
         ASSERT_NE(ball, nullptr) << numbers[i];
         EXPECT_EQ(ball->getType(), types[i]);
         ASSERT_NE(ball->getNumberLabel(), nullptr);

@@ -66,7 +66,8 @@ TEST_F(RoundSceneTest, InABlackoutRoundAFalseClaimExplainsTheWholeCardUnlessAllI
         c->callBingo(nullptr, 0);
         EXPECT_TRUE(c->getBadBingoLocked());
         engine::Node* layer = SceneUtils::getCurrentRunningSceneLayer();
-        auto* message = layer ? dynamic_cast<PopUpLayer*>(layer->getChildByTag(BingoCard::kBlackoutMessageTag)) : nullptr;
+        auto* message =
+            layer ? dynamic_cast<PopUpLayer*>(layer->getChildByTag(BingoCard::kBlackoutMessageTag)) : nullptr;
         if (cardIndex == 0) {
             ASSERT_NE(message, nullptr) << "24 daubed";
             c->buttonPressed(message);

@@ -12,9 +12,9 @@
 namespace roundtest {
 namespace {
 
-using BingoGameNetwork::BingoGameRoom;
 using BingoGameNetwork::_BingoPayout;
 using BingoGameNetwork::_GameWinner;
+using BingoGameNetwork::BingoGameRoom;
 namespace WinType = BingoGameNetwork::BingoWinType;
 
 _BingoPayout payout(int coins, int diamonds) {

@@ -15,12 +15,12 @@
 #include "engine/Values.h"
 
 #include "App/TimeUtils.h"
-#include "Network/BingoGameRoom.h"
 #include "BingoGame/BingoBallsLayer.h"
 #include "BingoGame/BingoCard.h"
 #include "BingoGame/BingoGameResult.h"
 #include "BingoGame/GameResultScene.h"
 #include "BingoGame/InGameScene.h"
+#include "Network/BingoGameRoom.h"
 
 namespace roundtest {
 
@@ -91,14 +91,18 @@ protected:
     }
 
     // Seconds since the round's start (the scene's clock).
-    double sinceStart() const { return static_cast<double>(TimeUtils::timeDiffTilNowMS(round->getRoundStart())) / 1000.0; }
+    double sinceStart() const {
+        return static_cast<double>(TimeUtils::timeDiffTilNowMS(round->getRoundStart())) / 1000.0;
+    }
     // Frames until the round's clock reads t.
     void advanceTo(double t) {
         while (sinceStart() + 1e-6 < t) runFrames(1);
     }
 
     BingoCard* card(int index) const { return round->getBingoCardByID(41 + index); }
-    int calledCount() const { return round->getCalledBallNums() ? static_cast<int>(round->getCalledBallNums()->count()) : 0; }
+    int calledCount() const {
+        return round->getCalledBallNums() ? static_cast<int>(round->getCalledBallNums()->count()) : 0;
+    }
     int rackCount() const {
         auto* rack = dynamic_cast<BingoBallsLayer*>(round->getBallsLayerNode());
         return rack ? static_cast<int>(rack->getBalls()->count()) : -1;

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "BingoGameRoomSupport.h"
-#include "RoundTestSupport.h"
 #include "ExitGames/Photon.h"
+#include "RoundTestSupport.h"
 #include "engine/ControlButton.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
@@ -23,15 +23,15 @@
 #include "servers/realtime/RealtimeServer.h"
 
 #include "App/TimeUtils.h"
+#include "BingoGame/BingoCard.h"
+#include "BingoGame/GameResultScene.h"
+#include "BingoGame/InGameScene.h"
+#include "BingoGame/MagicBoost.h"
 #include "Data/RoomsData.h"
 #include "Network/BingoGameRoom.h"
 #include "Network/ConnectivityCheck.h"
 #include "Network/LoadBalancing/RealtimeSettings.h"
 #include "Network/NetworkLogic.h"
-#include "BingoGame/BingoCard.h"
-#include "BingoGame/GameResultScene.h"
-#include "BingoGame/InGameScene.h"
-#include "BingoGame/MagicBoost.h"
 
 namespace roundtest {
 namespace {
@@ -134,7 +134,9 @@ protected:
         }
         return done();
     }
-    int called() const { return round && round->getCalledBallNums() ? static_cast<int>(round->getCalledBallNums()->count()) : 0; }
+    int called() const {
+        return round && round->getCalledBallNums() ? static_cast<int>(round->getCalledBallNums()->count()) : 0;
+    }
     double secondsSince(const engine::WallTime& t) const { return TimeUtils::timeDiffTilNowMS(t) / 1000.0; }
     static GameResultScene* resultScreen() {
         engine::Scene* running = engine::Director::getInstance()->getRunningScene();
@@ -181,7 +183,8 @@ TEST_F(RoundAgainstServerTest, ARoundOnTheServersClockFromTheFirstBallToTheResul
     ASSERT_TRUE(frames([&] { return room->getState() == BingoGameRoom::kGameInLobby; }, 30))
         << "room " << room->getState() << " logic " << NetworkLogic::getInstance()->getState() << " master "
         << server->recorded(servers::rt::Role::Master).size() << " connections "
-        << server->connectionCount(servers::rt::Role::Master) << " error " << NetworkLogic::getInstance()->getLastError();
+        << server->connectionCount(servers::rt::Role::Master) << " error "
+        << NetworkLogic::getInstance()->getLastError();
     ASSERT_TRUE(room->connectGame(kLevel, 12));
     ASSERT_TRUE(frames([&] { return room->getState() == BingoGameRoom::kGameInRoom; }, 30));
     ASSERT_TRUE(room->buyCard(2, 1, 1));

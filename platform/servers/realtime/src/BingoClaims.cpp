@@ -10,10 +10,10 @@ namespace servers::rt {
 
 const std::array<uint32_t, 13>& winningPatterns() {
     static const std::array<uint32_t, 13> patterns = {
-        0x1fu,      0x3e0u,     0x7c00u,    0xf8000u,   0x1f00000u,  // rows
-        0x108421u,  0x210842u,  0x421084u,  0x842108u,  0x1084210u,  // columns
-        0x1101011u,                                                  // the corners and the centre
-        0x1041041u, 0x111110u,                                       // the diagonals
+        0x1fu,      0x3e0u,    0x7c00u,   0xf8000u,  0x1f00000u,  // rows
+        0x108421u,  0x210842u, 0x421084u, 0x842108u, 0x1084210u,  // columns
+        0x1101011u,                                               // the corners and the centre
+        0x1041041u, 0x111110u,                                    // the diagonals
     };
     return patterns;
 }
