@@ -3,7 +3,9 @@
 //     building the table, against libxml2 reading the file and walking every element's text;
 //   - the first start: an empty writable folder, the shipped copy installed and the table built;
 //   - releasing a loaded table that nothing changed (it must not write the file).
-// Each "Ours" benchmark reports `ratio`: its time over the latest time of its "Bare" partner.
+// Each "Ours" benchmark reports `ratio`: its time over the latest time of its "Bare" partner, and
+// `cpuRatio`, the same for the thread's CPU time (less moved by other work on a loaded machine;
+// the first start's file syncs wait off the CPU, so only `ratio` shows them).
 // bench/pairs.py runs the program repeatedly, interleaved, and prints min/median/max per pair.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -29,6 +32,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The calling thread's CPU time, in seconds.
+double cpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 struct Folder {
     std::string path;
     Folder() {
@@ -38,7 +48,7 @@ struct Folder {
         engine::EngineFileUtils::getInstance()->setWriteablePathOverride(path + "/");
     }
     ~Folder() {
-        for (const char* name : {"LevelData.xml", "RoomData.xml"}) std::remove(file(name).c_str());
+        for (const char* name : {"LevelData.xml", "RoomData.xml", "UserDefault.xml"}) std::remove(file(name).c_str());
         ::rmdir(path.c_str());
     }
     std::string file(const std::string& name) const { return path + "/" + name; }
@@ -67,6 +77,10 @@ ino_t inodeOf(const std::string& path) {
 
 // The latest per-iteration time (seconds) of each bare benchmark, for the ratio of its partner.
 double& bareTime(const std::string& name) {
+    static std::map<std::string, double> times;
+    return times[name];
+}
+double& bareCpuTime(const std::string& name) {
     static std::map<std::string, double> times;
     return times[name];
 }
@@ -104,7 +118,9 @@ void runBare(benchmark::State& state, const std::string& name, const std::string
     xmlInitParser();
     size_t bytes = 0;
     auto start = Clock::now();
+    const double cpuStart = cpuSeconds();
     for (auto _ : state) benchmark::DoNotOptimize(bytes = bareReadAndWalk(path));
+    bareCpuTime(key) = (cpuSeconds() - cpuStart) / static_cast<double>(state.iterations());
     bareTime(key) =
         std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(state.iterations());
     state.counters["textBytes"] = static_cast<double>(bytes);
@@ -114,10 +130,13 @@ void runBare(benchmark::State& state, const std::string& name, const std::string
 void runOurs(benchmark::State& state, const std::string& bareKey, const std::function<void()>& prepare,
              const std::function<void()>& measured, const std::function<void()>& after) {
     double total = 0;
+    double cpu = 0;
     for (auto _ : state) {
         prepare();
         auto start = Clock::now();
+        const double cpuStart = cpuSeconds();
         measured();
+        cpu += cpuSeconds() - cpuStart;
         double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         total += seconds;
         state.SetIterationTime(seconds);
@@ -125,6 +144,8 @@ void runOurs(benchmark::State& state, const std::string& bareKey, const std::fun
     }
     const double bare = bareTime(bareKey);
     if (bare > 0) state.counters["ratio"] = total / static_cast<double>(state.iterations()) / bare;
+    const double bareCpu = bareCpuTime(bareKey);
+    if (bareCpu > 0) state.counters["cpuRatio"] = cpu / static_cast<double>(state.iterations()) / bareCpu;
 }
 
 void BM_LevelDataLoad_Bare(benchmark::State& state) { runBare(state, "LevelData.xml", "level"); }
