@@ -87,5 +87,4 @@ private:
     std::vector<engine::Rect> holes_;
     engine::RefPtr<ArrowTips> tip_;
     int tipCutOut_ = -1;
-    bool tipPending_ = false;
 };
