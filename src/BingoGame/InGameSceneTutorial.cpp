@@ -129,10 +129,10 @@ engine::Array* spritesOf(std::initializer_list<engine::Sprite*> sprites) {
 void InGameScene::prepareTutorial() {
     tutorialCutOuts_ = spritesOf({tutorialCellCutOut(1), tutorialBallCutOut()});
     const engine::Size size = getContentSize();
-    TutorialLayer* layer = TutorialLayer::create(
-        true, "Tap on the number\nwhen it is called", false, false,
-        engine::Point(size.width * 0.875f, size.height * 0.266f), engine::Size(scaled(180), scaled(80)), true,
-        kTutorialLayerPriority, tutorialCutOuts_, nullptr, false, false);
+    TutorialLayer* layer = TutorialLayer::create(true, "Tap on the number\nwhen it is called", false, false,
+                                                 engine::Point(size.width * 0.875f, size.height * 0.266f),
+                                                 engine::Size(scaled(180), scaled(80)), true, kTutorialLayerPriority,
+                                                 tutorialCutOuts_, nullptr, false, false);
     if (layer) {
         if (tutorialLayer_) tutorialLayer_->removeFromParentAndCleanup(true);
         layer->addTips(0, kTipsDirectionRight);
@@ -208,9 +208,10 @@ void InGameScene::nextTutorialStep() {
             break;
         case TutorialManager::kTutorialStateSecondBall:  // 7
             moveTo(8);
-            speech("Magic Boost tube is fully charged!\nAdd Magic Boost to your card to\nincrease your chance of "
-                   "winning!",
-                   300, 93);
+            speech(
+                "Magic Boost tube is fully charged!\nAdd Magic Boost to your card to\nincrease your chance of "
+                "winning!",
+                300, 93);
             hostess(true);
             cutOuts({tutorialTubeCutOut(), tutorialBulbCutOut()}, true);
             tip(1, kTipsDirectionLeft, 1.5f);
@@ -239,8 +240,8 @@ void InGameScene::nextTutorialStep() {
             break;
         case TutorialManager::kTutorialStateWinningPatterns:  // 11
             moveTo(12);
-            cutOuts({tutorialBingoButtonCutOut(), tutorialCellCutOut(1), tutorialCellCutOut(6),
-                     tutorialCellCutOut(11), tutorialCellCutOut(16), tutorialCellCutOut(21)},
+            cutOuts({tutorialBingoButtonCutOut(), tutorialCellCutOut(1), tutorialCellCutOut(6), tutorialCellCutOut(11),
+                     tutorialCellCutOut(16), tutorialCellCutOut(21)},
                     true);
             tip(0, kTipsDirectionRight, 0.5f);
             speech("You've got a winning\npattern! Tap to Bingo!", 200, 75);

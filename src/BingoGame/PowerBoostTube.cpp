@@ -43,7 +43,9 @@ constexpr const char* kQuantityKey = "Purchase_Boost_InGame_Quantity";
 constexpr const char* kCostKey = "Purchase_Boost_InGame_Cost";
 constexpr const char* kSkuKey = "Purchase_Boost_InGame_SKU";
 
-std::string surfaceFrameName(int i) { return std::string(PowerBoostTube::kSurfaceAnimation) + "_" + std::to_string(i) + ".png"; }
+std::string surfaceFrameName(int i) {
+    return std::string(PowerBoostTube::kSurfaceAnimation) + "_" + std::to_string(i) + ".png";
+}
 
 User* player() { return User::getCurrentUser(); }
 
@@ -193,8 +195,8 @@ void PowerBoostTube::initialize(float drainTime, bool freeBoostRound) {
                 if (bulb->getChildByTag(l.tag)) continue;
                 LabelWithStroke* label = LabelWithStroke::create(
                     engine::Color3B::WHITE, engine::Point(size.width / 2, size.height / 2 + l.dy * s), 1.5f * s,
-                    engine::Color3B::BLACK, l.text, "fonts/grobold.ttf", l.fontSize * s,
-                    engine::Size(l.width * s, 0), engine::TextAlignment::Center, engine::VerticalTextAlignment::Center);
+                    engine::Color3B::BLACK, l.text, "fonts/grobold.ttf", l.fontSize * s, engine::Size(l.width * s, 0),
+                    engine::TextAlignment::Center, engine::VerticalTextAlignment::Center);
                 if (!label) continue;
                 label->setVisible(false);
                 bulb->addChild(label, 2, l.tag);
@@ -315,7 +317,8 @@ void PowerBoostTube::startBubbling() {
     if (!initialised_) initialize(kDefaultDrainDuration, false);
     if (liquidTopBatch_)
         if (engine::Node* sprite = liquidTopBatch_->getChildByTag(kSurfaceSpriteTag))
-            if (engine::Animation* animation = engine::AnimationCache::getInstance()->animationByName(kSurfaceAnimation))
+            if (engine::Animation* animation =
+                    engine::AnimationCache::getInstance()->animationByName(kSurfaceAnimation))
                 sprite->runAction(engine::RepeatForever::create(engine::Animate::create(animation)));
     if (PowerBoostWaterLayer* water = getWaterLayerChild()) water->startBubbles();
 }
@@ -365,8 +368,9 @@ void PowerBoostTube::displayMagicBoost() {
         boost = createMagicBoost(kMagicBoostBomb);
     } else {
         const TubeRevealLists lists = tubeRevealLists(counts_, isBlackoutGame());
-        boost = freeBoostRound_ ? MagicBoost::getRandFreeBoost(boxed(lists.excluded))
-                                : MagicBoost::getRandBoostFromUserProfile(boxed(lists.excluded), boxed(lists.skipEarly));
+        boost = freeBoostRound_
+                    ? MagicBoost::getRandFreeBoost(boxed(lists.excluded))
+                    : MagicBoost::getRandBoostFromUserProfile(boxed(lists.excluded), boxed(lists.skipEarly));
         if (boost) countTubeReveal(counts_, boost->magicBoostID());
     }
     if (!boost) {
@@ -596,8 +600,7 @@ void PowerBoostTube::doPurchaseBoost(engine::Object*, unsigned) {
         purchaseInProgress_ = false;
         return;
     }
-    PurchaseManager::getInstance()->makeVirtualPurchase(sku.c_str(), this, &PowerBoostTube::purchaseCallback,
-                                                        nullptr);
+    PurchaseManager::getInstance()->makeVirtualPurchase(sku.c_str(), this, &PowerBoostTube::purchaseCallback, nullptr);
 }
 
 void PowerBoostTube::purchaseCallback(int code, int, int, int, int, int, const int*, void*) {

@@ -213,6 +213,8 @@ void TutorialLayer::hideTint() {
     if (tint_) tint_->setVisible(false);
 }
 
-bool TutorialLayer::isHostessShown() const { return hostess_ ? hostess_->isVisible() : bubble_ && bubble_->isVisible(); }
+bool TutorialLayer::isHostessShown() const {
+    return hostess_ ? hostess_->isVisible() : bubble_ && bubble_->isVisible();
+}
 
 bool TutorialLayer::isTintShown() const { return tint_ && tint_->isVisible(); }

@@ -108,10 +108,17 @@ std::string kinds(const std::vector<int>& ids) {
     for (int id : ids) {
         if (!out.empty()) out += ",";
         switch (id) {
-            case kMagicBoostInstantWin: out += "InstantWin"; break;
-            case kMagicBoostBomb: out += "Bomb"; break;
-            case kMagicBoostDoublePayout: out += "DoublePayout"; break;
-            default: out += std::to_string(id);
+            case kMagicBoostInstantWin:
+                out += "InstantWin";
+                break;
+            case kMagicBoostBomb:
+                out += "Bomb";
+                break;
+            case kMagicBoostDoublePayout:
+                out += "DoublePayout";
+                break;
+            default:
+                out += std::to_string(id);
         }
     }
     return out;
@@ -133,7 +140,10 @@ TEST(TubeRevealTest, ListsByRoundAndWhatWasRevealed) {
         {"after one Bomb", false, {kMagicBoostBomb}, "", "InstantWin"},
         {"after two Bombs", false, {kMagicBoostBomb, kMagicBoostBomb}, "Bomb", "InstantWin"},
         {"after a DoublePayout", false, {kMagicBoostDoublePayout}, "DoublePayout", "InstantWin"},
-        {"a Bomb and a DoublePayout", false, {kMagicBoostDoublePayout, kMagicBoostBomb}, "Bomb,DoublePayout",
+        {"a Bomb and a DoublePayout",
+         false,
+         {kMagicBoostDoublePayout, kMagicBoostBomb},
+         "Bomb,DoublePayout",
          "InstantWin"},
         {"blackout, two Bombs", true, {kMagicBoostBomb, kMagicBoostBomb}, "InstantWin,Bomb", ""},
     };

@@ -48,8 +48,7 @@ TEST_F(TubeScreenTest, ThreeQuickStepsFillInThreeMovesAndTheBoostShowsAfterFull)
     EXPECT_TRUE(t->getCurrentBoost()->getSkipEarlyNumbers()) << "the round's first Bomb avoids the first balls";
     EXPECT_EQ(effectsPlayed("Audio/Effects/magicBoostReveal"), 1);
     EXPECT_EQ(player()->getLastUnusedBoost(), kMagicBoostBomb);
-    EXPECT_NE(dynamic_cast<engine::ParticleSystem*>(bulb()->getChildByTag(PowerBoostTube::kRevealEffectTag)),
-              nullptr);
+    EXPECT_NE(dynamic_cast<engine::ParticleSystem*>(bulb()->getChildByTag(PowerBoostTube::kRevealEffectTag)), nullptr);
     t->fill(0.2f);
     advance(1);
     EXPECT_EQ(t->getCurrentBoost()->magicBoostID(), kMagicBoostBomb) << "a full tube changes nothing";
