@@ -51,15 +51,14 @@ LevelUpPopUp::LevelUpPopUp() { engine::SpriteFrameCache::getInstance()->addSprit
 
 LevelUpPopUp::~LevelUpPopUp() { removeAllChildrenWithCleanup(true); }
 
-LevelUpPopUp* LevelUpPopUp::create(PopUpDelegate* delegate, int level, bool animateToStats, bool centred,
-                                   bool dimmed) {
+LevelUpPopUp* LevelUpPopUp::create(PopUpDelegate* delegate, int level, bool animateToStats, bool centred, bool dimmed) {
     auto* popUp = new LevelUpPopUp();
     return autoreleasedOrNull(popUp, popUp->initWithInfo(delegate, level, animateToStats, centred, dimmed));
 }
 
 bool LevelUpPopUp::initWithInfo(PopUpDelegate* delegate, int level, bool animateToStats, bool centred, bool dimmed) {
-    if (!PopUpLayer::initWithInfo(delegate, engine::Rect(centred ? 50 : 38, 25, 340, 100), nullptr, nullptr, 1,
-                                  nullptr, Size(0, 0), dimmed, 25, true))
+    if (!PopUpLayer::initWithInfo(delegate, engine::Rect(centred ? 50 : 38, 25, 340, 100), nullptr, nullptr, 1, nullptr,
+                                  Size(0, 0), dimmed, 25, true))
         return false;
     level_ = level;
     animateToStats_ = animateToStats;
@@ -80,9 +79,9 @@ void LevelUpPopUp::showLevel() {
     }
     char number[24];
     std::snprintf(number, sizeof number, "%d", level_);
-    if (LabelWithStroke* label = LabelWithStroke::create(engine::Color3B::WHITE, Point(-45 * s, 83 * s), 3 * s,
-                                                         engine::Color3B(57, 16, 23), number, "fonts/grobold.ttf",
-                                                         50 * s))
+    if (LabelWithStroke* label =
+            LabelWithStroke::create(engine::Color3B::WHITE, Point(-45 * s, 83 * s), 3 * s, engine::Color3B(57, 16, 23),
+                                    number, "fonts/grobold.ttf", 50 * s))
         layer->addChild(label, 3);
     if (engine::Node* wheel = AnimationHelper::createSpinLightWheel(9, engine::Color3B(255, 251, 228), 1.3f, 0, 1,
                                                                     Point(-45 * s, 95 * s), nullptr, nullptr, 0))

@@ -47,8 +47,8 @@ RankingsPopUp* RankingsPopUp::create(PopUpDelegate* delegate, BingoGameResult* r
 
 bool RankingsPopUp::initWithInfo(PopUpDelegate* delegate, BingoGameResult* result) {
     const float s = PositionUtils::getResolutionScale();
-    if (!PopUpLayer::initWithInfo(delegate, engine::Rect(38, 45.9f, 350 * s, 270 * s), nullptr, "RANKINGS", 1,
-                                  nullptr, Size(0, 0), false, 25, true))
+    if (!PopUpLayer::initWithInfo(delegate, engine::Rect(38, 45.9f, 350 * s, 270 * s), nullptr, "RANKINGS", 1, nullptr,
+                                  Size(0, 0), false, 25, true))
         return false;
     setGameResult(result);
     constructFullRankingList();
@@ -87,10 +87,17 @@ std::string RankingsPopUp::ordinal(int rank) {
     const int lastTwo = rank % 100;
     if (lastTwo < 10 || lastTwo > 19) {
         switch (rank % 10) {
-            case 1: suffix = "st"; break;
-            case 2: suffix = "nd"; break;
-            case 3: suffix = "rd"; break;
-            default: break;
+            case 1:
+                suffix = "st";
+                break;
+            case 2:
+                suffix = "nd";
+                break;
+            case 3:
+                suffix = "rd";
+                break;
+            default:
+                break;
         }
     }
     return std::to_string(rank) + suffix;

@@ -25,8 +25,8 @@ RoomUnlockPopUp* RoomUnlockPopUp::create(PopUpDelegate* delegate, int roomNum, b
 
 bool RoomUnlockPopUp::initWithInfo(PopUpDelegate* delegate, int roomNum, bool centred, bool dimmed) {
     const float s = PositionUtils::getResolutionScale();
-    if (!PopUpLayer::initWithInfo(delegate, engine::Rect(centred ? 50 : 38, 45, 350 * s, 270 * s), nullptr, nullptr,
-                                  1, "Play Now!", Size(176 * s, 51 * s), dimmed, 25, true))
+    if (!PopUpLayer::initWithInfo(delegate, engine::Rect(centred ? 50 : 38, 45, 350 * s, 270 * s), nullptr, nullptr, 1,
+                                  "Play Now!", Size(176 * s, 51 * s), dimmed, 25, true))
         return false;
     roomNum_ = roomNum;
     showRoomUnlockMsg();
@@ -63,10 +63,9 @@ void RoomUnlockPopUp::showRoomUnlockMsg() {
 void RoomUnlockPopUp::buttonPressed() {
     if (Scale9Button* button = getButton()) button->setEnabled(false);
     stopAllActions();
-    runAction(engine::Sequence::create(engine::ScaleTo::create(0.15f, 1.1f), engine::ScaleTo::create(0.2f, 0),
-                                       engine::Hide::create(),
-                                       engine::CallFunc::create(this, engine::handler(&RoomUnlockPopUp::popupClosed)),
-                                       nullptr));
+    runAction(engine::Sequence::create(
+        engine::ScaleTo::create(0.15f, 1.1f), engine::ScaleTo::create(0.2f, 0), engine::Hide::create(),
+        engine::CallFunc::create(this, engine::handler(&RoomUnlockPopUp::popupClosed)), nullptr));
 }
 
 void RoomUnlockPopUp::popupClosed() {

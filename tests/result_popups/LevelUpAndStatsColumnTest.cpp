@@ -17,8 +17,8 @@
 #include "UI/XPBar.h"
 #include "engine/Array.h"
 #include "engine/BitmapLabel.h"
-#include "engine/Director.h"
 #include "engine/Dictionary.h"
+#include "engine/Director.h"
 #include "engine/Values.h"
 
 namespace {
@@ -212,7 +212,7 @@ TEST_F(LevelUpTest, TheStatsColumnKeepsItsRelativeLayoutOnAnyWindow) {
             float x, y, scale;
         };
         const std::vector<Placed> placed = {
-            {column->getCoinBar(), 89, 60.2f, 0.95f},      {column->getRubyBar(), 89.2f, 82.2f, 0.95f},
+            {column->getCoinBar(), 89, 60.2f, 0.95f},       {column->getRubyBar(), 89.2f, 82.2f, 0.95f},
             {column->getDiamondBar(), 89.2f, 49.2f, 0.95f}, {column->getMagicBoostBar(), 89.2f, 71.2f, 0.95f},
             {column->getXPBar(), 90, 93.8f, 0.95f},         {column->getGoalsBoard(), 89, 39, 0.9f},
         };

@@ -92,12 +92,9 @@ TEST_F(RankingsTest, TheListHoldsTheAnnouncedBingosThenThePlayersLaterOnes) {
         std::vector<int> listed;
     };
     const std::vector<Case> cases = {
-        {6, {9}, {1, 2, 3, 4, 5, 6, 9}},
-        {6, {2, 5}, {1, 2, 3, 4, 5, 6}},
-        {3, {2, 4, 5}, {1, 2, 3, 4, 5}},
-        {0, {1}, {1}},
-        {4, {}, {1, 2, 3, 4}},
-        {0, {}, {}},
+        {6, {9}, {1, 2, 3, 4, 5, 6, 9}}, {6, {2, 5}, {1, 2, 3, 4, 5, 6}},
+        {3, {2, 4, 5}, {1, 2, 3, 4, 5}}, {0, {1}, {1}},
+        {4, {}, {1, 2, 3, 4}},           {0, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.announced * 100 + static_cast<int>(c.own.size()));
@@ -136,7 +133,7 @@ TEST_F(RankingsTest, TheTableOpensAtThePlayersFirstBingoUnlessTheEndComesFirst) 
     // counts as beyond the end.
     const std::vector<Case> cases = {
         {12, {4, 9}, 90, true}, {12, {11}, 203, true}, {12, {1}, 0, true}, {12, {0}, 203, true},
-        {12, {30}, 233, true},  {5, {3}, 0, false},     {4, {5}, 0, false},
+        {12, {30}, 233, true},  {5, {3}, 0, false},    {4, {5}, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.announced * 100 + c.own[0]);
