@@ -125,23 +125,7 @@ public:
     void onDisconnect(int lastError) override;
     void connectLobbyReturn(int) override { exiting_ = false; }
     void connectGameReturn(int) override { exiting_ = false; }
-    void switchUserReturn(int) override {}
-    void onEvent_GamePrepare(int) override {}
-    void onEvent_GameStart(int, int, int) override {}
-    void onEvent_GameFinish() override {}
-    void onEvent_GameBingoWin(const BingoGameNetwork::_GameWinner*, int) override {}
-    void onEvent_GameInfoUpdate(int, int, int) override {}
     void onEvent_UserGameDataReload() override;
-    void buyCardReturn(int, int, BingoGameNetwork::_GameCard*, BingoGameNetwork::_GameDetails, bool, int) override {}
-    void winGameReturn(int, int, BingoGameNetwork::BingoWinType::WinType, int16_t,
-                       const BingoGameNetwork::_BingoPayout*) override {}
-    void extendGameReturn(int) override {}
-    void claimRewardsReturn(int, const BingoGameNetwork::_PlayerProperties*) override {}
-    void claimEggsReturn(int, const BingoGameNetwork::_PlayerProperties*) override {}
-    void consumeBoostsReturn(int) override {}
-    void reloadUserGameDataReturn(int) override {}
-    void flushUserGameDataReturn(int) override {}
-    void onReconnectLobbyAndLeaveGame() override {}
 
     // --- PopUpDelegate: the connection-loss dialog's "Reconnect"
     void buttonPressed(PopUpLayer* popUp) override;

@@ -69,25 +69,6 @@ public:
     // --- BingoGameNetwork::BingoGameProtocol: only the lobby connection's two returns do anything
     void connectLobbyReturn(int error) override;
     void switchUserReturn(int error) override;
-    void onEvent_GamePrepare(int) override {}
-    void onEvent_GameStart(int, int, int) override {}
-    void onEvent_GameFinish() override {}
-    void onEvent_GameBingoWin(const BingoGameNetwork::_GameWinner*, int) override {}
-    void onEvent_GameInfoUpdate(int, int, int) override {}
-    void onEvent_UserGameDataReload() override {}
-    void connectGameReturn(int) override {}
-    void buyCardReturn(int, int, BingoGameNetwork::_GameCard*, BingoGameNetwork::_GameDetails, bool, int) override {}
-    void winGameReturn(int, int, BingoGameNetwork::BingoWinType::WinType, int16_t,
-                       const BingoGameNetwork::_BingoPayout*) override {}
-    void extendGameReturn(int) override {}
-    void claimRewardsReturn(int, const BingoGameNetwork::_PlayerProperties*) override {}
-    void claimEggsReturn(int, const BingoGameNetwork::_PlayerProperties*) override {}
-    void consumeBoostsReturn(int) override {}
-    void reloadUserGameDataReturn(int) override {}
-    void flushUserGameDataReturn(int) override {}
-    void onNetworkPingSpeedAdjust(int) override {}
-    void onReconnectLobbyAndLeaveGame() override {}
-    void onDisconnect(int) override {}
 
     // --- PopUpDelegate: the reconnect dialog's button connects again.
     void buttonPressed(PopUpLayer* popUp) override;

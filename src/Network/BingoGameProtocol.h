@@ -91,43 +91,46 @@ struct _GameResult {
 class BingoGameProtocol : public ExitGames::Common::ToString {
 public:
     ~BingoGameProtocol() override = default;
-    ExitGames::Common::JString& toString(ExitGames::Common::JString& retStr, bool /*withTypes*/ = false) const override {
+    ExitGames::Common::JString& toString(ExitGames::Common::JString& retStr,
+                                         bool /*withTypes*/ = false) const override {
         return retStr;
     }
 
+    // Every call does nothing here: a listener overrides what it listens to.
+
     // A round's countdown began: milliseconds until it starts.
-    virtual void onEvent_GamePrepare(int msToStart) = 0;
+    virtual void onEvent_GamePrepare(int /*msToStart*/) {}
     // The round runs: bingos left, players, milliseconds since it started.
-    virtual void onEvent_GameStart(int bingosLeft, int players, int msSinceStart) = 0;
-    virtual void onEvent_GameFinish() = 0;
-    virtual void onEvent_GameBingoWin(const _GameWinner* winners, int count) = 0;
+    virtual void onEvent_GameStart(int /*bingosLeft*/, int /*players*/, int /*msSinceStart*/) {}
+    virtual void onEvent_GameFinish() {}
+    virtual void onEvent_GameBingoWin(const _GameWinner* /*winners*/, int /*count*/) {}
     // Room totals; -1 means unchanged.
-    virtual void onEvent_GameInfoUpdate(int players, int cards, int bingosLeft) = 0;
-    virtual void onEvent_UserGameDataReload() = 0;
+    virtual void onEvent_GameInfoUpdate(int /*players*/, int /*cards*/, int /*bingosLeft*/) {}
+    virtual void onEvent_UserGameDataReload() {}
     // 0 connected to the master server, -1 failed.
-    virtual void connectLobbyReturn(int error) = 0;
+    virtual void connectLobbyReturn(int /*error*/) {}
     // The server's return code of the switch-user operation, -1 when it was not sent.
-    virtual void switchUserReturn(int error) = 0;
+    virtual void switchUserReturn(int /*error*/) {}
     // 0 in a game room, otherwise the server's join error or -1.
-    virtual void connectGameReturn(int error) = 0;
-    virtual void buyCardReturn(int error, int cardCount, _GameCard* cards, _GameDetails details, bool stopCountdown,
-                               int extendCost) = 0;
+    virtual void connectGameReturn(int /*error*/) {}
+    virtual void buyCardReturn(int /*error*/, int /*cardCount*/, _GameCard* /*cards*/, _GameDetails /*details*/,
+                               bool /*stopCountdown*/, int /*extendCost*/) {}
     // payout is null on an error and when the reply lacked part of it.
-    virtual void winGameReturn(int error, int cardID, BingoWinType::WinType winType, int16_t rank,
-                               const _BingoPayout* payout) = 0;
-    virtual void extendGameReturn(int error) = 0;
+    virtual void winGameReturn(int /*error*/, int /*cardID*/, BingoWinType::WinType /*winType*/, int16_t /*rank*/,
+                               const _BingoPayout* /*payout*/) {}
+    virtual void extendGameReturn(int /*error*/) {}
     // properties is null when the reply lacked a field; apply it only when error is 0.
-    virtual void claimRewardsReturn(int error, const _PlayerProperties* properties) = 0;
-    virtual void claimEggsReturn(int error, const _PlayerProperties* properties) = 0;
-    virtual void consumeBoostsReturn(int error) = 0;
-    virtual void reloadUserGameDataReturn(int error) = 0;
-    virtual void flushUserGameDataReturn(int error) = 0;
+    virtual void claimRewardsReturn(int /*error*/, const _PlayerProperties* /*properties*/) {}
+    virtual void claimEggsReturn(int /*error*/, const _PlayerProperties* /*properties*/) {}
+    virtual void consumeBoostsReturn(int /*error*/) {}
+    virtual void reloadUserGameDataReturn(int /*error*/) {}
+    virtual void flushUserGameDataReturn(int /*error*/) {}
     // The service interval the room asks for: 10 ms while it waits for a quick answer, else 100.
-    virtual void onNetworkPingSpeedAdjust(int ms) = 0;
+    virtual void onNetworkPingSpeedAdjust(int /*ms*/) {}
     // The game room was lost or the join failed; the room is back in the lobby state.
-    virtual void onReconnectLobbyAndLeaveGame() = 0;
+    virtual void onReconnectLobbyAndLeaveGame() {}
     // The connection was lost in the lobby or a room; the connection logic's last error.
-    virtual void onDisconnect(int lastError) = 0;
+    virtual void onDisconnect(int /*lastError*/) {}
 };
 
 // The registered listeners of the room, in registration order (a listener may be there twice).
