@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "ExitGames/Photon.h"
+#include "NetTestSupport.h"
 #include "Network/BingoGameRoom.h"
 #include "Network/NetworkLogic.h"
-#include "engine/Singleton.h"
-#include "NetTestSupport.h"
 #include "NetworkLogicSupport.h"
+#include "engine/Singleton.h"
 
 namespace nettest {
 namespace {
@@ -40,6 +40,7 @@ TEST_F(NetworkLogicTest, PhotonSettingsApplyOnlyPositiveValuesThatDiffer) {
         int wantPing, wantSent, wantTimeout;
     };
     const int sent0 = logic->getClient().getSentCountAllowance();
+    // clang-format off
     const Case cases[] = {
         {0, 0, 0, 5000, sent0, 15000},
         {-1, -7, -15000, 5000, sent0, 15000},
@@ -47,6 +48,7 @@ TEST_F(NetworkLogicTest, PhotonSettingsApplyOnlyPositiveValuesThatDiffer) {
         {3000, 9, 20000, 3000, 9, 20000},
         {0, 12, -1, 3000, 12, 20000},
     };
+    // clang-format on
     for (const Case& c : cases) {
         logic->setPhotonSettings(c.ping, c.sent, c.timeout);
         EXPECT_EQ(logic->getClient().getTimePingInterval(), c.wantPing) << c.ping;
@@ -89,23 +91,24 @@ TEST_P(NetworkLogicRunTest, OneStep) {
     EXPECT_EQ(logic->getLastInput(), kInputNone) << "every step consumes its input";
 }
 
-INSTANTIATE_TEST_SUITE_P(States, NetworkLogicRunTest, ::testing::Values(
-    RunCase{kNetDisconnected, kInputConnect, kNetCheckingConnectivity, "state 1", 0, 0},
-    RunCase{kNetDisconnected, kInputDisconnect, kNetDisconnected, "", 0, 1},
-    RunCase{kNetDisconnected, kInputJoinCreateRandomGame, kNetDisconnected, "", 0, 0},
-    RunCase{kNetConnected, kInputConnect, kNetConnected, "state 3", 0, 0},
-    RunCase{kNetConnected, kInputCreateGame, kNetJoining, "state 4", 0, 0},
-    RunCase{kNetConnected, kInputJoinRandomGame, kNetJoining, "state 4", 0, 0},
-    RunCase{kNetConnected, kInputJoinCreateRandomGame, kNetJoining, "state 4", 0, 0},
-    RunCase{kNetConnected, kInputLeaveGame, kNetConnected, "", 0, 0},
-    RunCase{kNetConnected, kInputDisconnect, kNetDisconnecting, "state 8", 0, 1},
-    RunCase{kNetJoined, kInputLeaveGame, kNetLeaving, "state 6", 0, 0},
-    RunCase{kNetJoined, kInputDisconnect, kNetDisconnecting, "state 8", 0, 1},
-    RunCase{kNetJoined, kInputJoinCreateRandomGame, kNetJoined, "", 0, 0},
-    RunCase{kNetLeft, kInputNone, kNetConnected, "state 3", 0, 0},
-    RunCase{kNetConnecting, kInputConnect, kNetConnecting, "", 0, 0},
-    RunCase{kNetCheckingConnectivity, kInputDisconnect, kNetDisconnecting, "state 8", 0, 1},
-    RunCase{kNetDisconnecting, kInputDisconnect, kNetDisconnecting, "", 0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    States, NetworkLogicRunTest,
+    ::testing::Values(RunCase{kNetDisconnected, kInputConnect, kNetCheckingConnectivity, "state 1", 0, 0},
+                      RunCase{kNetDisconnected, kInputDisconnect, kNetDisconnected, "", 0, 1},
+                      RunCase{kNetDisconnected, kInputJoinCreateRandomGame, kNetDisconnected, "", 0, 0},
+                      RunCase{kNetConnected, kInputConnect, kNetConnected, "state 3", 0, 0},
+                      RunCase{kNetConnected, kInputCreateGame, kNetJoining, "state 4", 0, 0},
+                      RunCase{kNetConnected, kInputJoinRandomGame, kNetJoining, "state 4", 0, 0},
+                      RunCase{kNetConnected, kInputJoinCreateRandomGame, kNetJoining, "state 4", 0, 0},
+                      RunCase{kNetConnected, kInputLeaveGame, kNetConnected, "", 0, 0},
+                      RunCase{kNetConnected, kInputDisconnect, kNetDisconnecting, "state 8", 0, 1},
+                      RunCase{kNetJoined, kInputLeaveGame, kNetLeaving, "state 6", 0, 0},
+                      RunCase{kNetJoined, kInputDisconnect, kNetDisconnecting, "state 8", 0, 1},
+                      RunCase{kNetJoined, kInputJoinCreateRandomGame, kNetJoined, "", 0, 0},
+                      RunCase{kNetLeft, kInputNone, kNetConnected, "state 3", 0, 0},
+                      RunCase{kNetConnecting, kInputConnect, kNetConnecting, "", 0, 0},
+                      RunCase{kNetCheckingConnectivity, kInputDisconnect, kNetDisconnecting, "state 8", 0, 1},
+                      RunCase{kNetDisconnecting, kInputDisconnect, kNetDisconnecting, "", 0, 0}));
 
 TEST_F(NetworkLogicTest, ConnectResolvesTheWebHostThenConnectsToTheMaster) {
     logic->connect();
@@ -175,9 +178,12 @@ TEST_F(NetworkLogicTest, TheAnswerOfAnAbandonedLookupIsIgnored) {
 
 TEST(ConnectivityCheckHost, HostPartOfTheWebSetting) {
     const std::pair<const char*, const char*> cases[] = {
-        {"bingo.quenbrix.com", "bingo.quenbrix.com"}, {"127.0.0.1:8443", "127.0.0.1"},
-        {"https://example.org/api", "example.org"},   {"[::1]:8443", "::1"},
-        {"::1", "::1"},                               {"", ""},
+        {"bingo.quenbrix.com", "bingo.quenbrix.com"},
+        {"127.0.0.1:8443", "127.0.0.1"},
+        {"https://example.org/api", "example.org"},
+        {"[::1]:8443", "::1"},
+        {"::1", "::1"},
+        {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(ConnectivityCheck::hostPart(c.first), c.second) << c.first;
     EXPECT_TRUE(ConnectivityCheck::systemResolve("127.0.0.1"));
@@ -196,12 +202,13 @@ TEST_F(NetworkLogicTest, ClientCallbacksSetTheLastErrorAndTheState) {
     };
     const Hashtable none;
     const Case cases[] = {
-        {"connection error", [](NetworkLogic& n) { n.connectionErrorReturn(1043); }, kNetJoined, kNetDisconnected, 1043},
+        {"connection error", [](NetworkLogic& n) { n.connectionErrorReturn(1043); }, kNetJoined, kNetDisconnected,
+         1043},
         {"client error", [](NetworkLogic& n) { n.clientErrorReturn(1030); }, kNetJoined, kNetJoined, 1030},
         {"server error", [](NetworkLogic& n) { n.serverErrorReturn(-2); }, kNetConnected, kNetConnected, -2},
         {"connect ok", [](NetworkLogic& n) { n.connectReturn(0, L""); }, kNetConnecting, kNetConnected, 0},
-        {"connect failed", [](NetworkLogic& n) { n.connectReturn(32767, L"bad"); }, kNetConnecting,
-         kNetDisconnecting, 32767},
+        {"connect failed", [](NetworkLogic& n) { n.connectReturn(32767, L"bad"); }, kNetConnecting, kNetDisconnecting,
+         32767},
         {"disconnected", [](NetworkLogic& n) { n.disconnectReturn(); }, kNetDisconnecting, kNetDisconnected, 0},
         {"joined", [&](NetworkLogic& n) { n.joinRoomReturn(1, none, none, 0, L""); }, kNetJoining, kNetJoined, 0},
         {"create failed", [&](NetworkLogic& n) { n.createRoomReturn(0, none, none, 32766, L"x"); }, kNetJoining,
