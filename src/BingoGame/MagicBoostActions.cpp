@@ -208,6 +208,24 @@ engine::Sprite* explosionSprite(const char* name, BingoCardCell* cell, engine::S
     return sprite;
 }
 
+// The boost's own cell daubed from the boost: the splash in the card's animation batch and the
+// cell's experience. The boost's actions stop first when asked, once there is a batch to draw in;
+// the sound, when given, plays once the cell took the daub. Null when the cell has no card or
+// batch, or takes no daub.
+BingoCard* daubOwnCell(MagicBoost* boost, BingoCardCell* cell, bool stopActions, const char* sound = nullptr) {
+    BingoCard* card = cell ? cell->getBingoCard() : nullptr;
+    engine::SpriteBatchNode* batch =
+        card ? card->createMagicBoostAnimationBatchNode(BingoDaub::kAnimationTexture) : nullptr;
+    if (!batch) return nullptr;
+    if (stopActions) boost->stopAllActions();
+    BingoDaub* daub = card->daubFromBoost(cell, 0);
+    if (!daub) return nullptr;
+    if (sound) GameManager::getInstance()->playEffect(sound, false);
+    daub->animateDaub(cell, batch, true);
+    card->addXP(cell, 9, 0.2f);
+    return card;
+}
+
 }  // namespace
 
 void MagicBoostBomb::bombSound() { GameManager::getInstance()->playEffect("Audio/Effects/bomb", false); }
@@ -321,16 +339,8 @@ void MagicBoostElectric::showInCell(BingoCardCell* cell, engine::SpriteBatchNode
 }
 
 void MagicBoostElectric::activate(BingoCardCell* cell) {
-    BingoCard* card = cell ? cell->getBingoCard() : nullptr;
-    engine::SpriteBatchNode* batch =
-        card ? card->createMagicBoostAnimationBatchNode(BingoDaub::kAnimationTexture) : nullptr;
-    if (!batch) return;
-    stopAllActions();
-    BingoDaub* daub = card->daubFromBoost(cell, 0);
-    if (!daub) return;
-    GameManager::getInstance()->playEffect("Audio/Effects/electric", false);
-    daub->animateDaub(cell, batch, true);
-    card->addXP(cell, 9, 0.2f);
+    BingoCard* card = daubOwnCell(this, cell, true, "Audio/Effects/electric");
+    if (!card) return;
     float delay = 0.2f;
     int count = 0;
     const engine::RefPtr<MagicBoost>* slots = card->getMagicBoostList(count);
@@ -350,15 +360,8 @@ void MagicBoostElectric::hideFromCellCallback() {
 }
 
 void MagicBoostInstantWin::activate(BingoCardCell* cell) {
-    BingoCard* card = cell ? cell->getBingoCard() : nullptr;
-    engine::SpriteBatchNode* batch =
-        card ? card->createMagicBoostAnimationBatchNode(BingoDaub::kAnimationTexture) : nullptr;
-    if (!batch) return;
-    stopAllActions();
-    BingoDaub* daub = card->daubFromBoost(cell, 0);
-    if (!daub) return;
-    daub->animateDaub(cell, batch, true);
-    card->addXP(cell, 9, 0.2f);
+    BingoCard* card = daubOwnCell(this, cell, true);
+    if (!card) return;
     runAction(engine::Sequence::create(
         engine::DelayTime::create(0.2f),
         engine::CallFunc::create(this, engine::handler(&MagicBoostInstantWin::hideFromCellCallback)), nullptr));
@@ -385,14 +388,7 @@ void MagicBoostFreeDaub::showInCell(BingoCardCell* cell, engine::SpriteBatchNode
 }
 
 void MagicBoostFreeDaub::activate(BingoCardCell* cell) {
-    BingoCard* card = cell ? cell->getBingoCard() : nullptr;
-    engine::SpriteBatchNode* batch =
-        card ? card->createMagicBoostAnimationBatchNode(BingoDaub::kAnimationTexture) : nullptr;
-    if (!batch) return;
-    BingoDaub* daub = card->daubFromBoost(cell, 0);
-    if (!daub) return;
-    daub->animateDaub(cell, batch, true);
-    card->addXP(cell, 9, 0.2f);
+    if (!daubOwnCell(this, cell, false)) return;
     engine::KeepAlive guard(this);
     removeFromParentAndCleanup(true);
 }
