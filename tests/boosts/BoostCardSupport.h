@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../round/RoundScene.h"
 #include "App/GameManager.h"
 #include "App/SceneUtils.h"
 #include "BingoGame/BingoCard.h"
@@ -49,28 +50,12 @@ protected:
     // Loads and sets up the round scene with `cards` cards (ids 1 up) and shows it unless told not
     // to (a scene not shown places no gifts by itself).
     InGameScene* startRound(int cards = 1, std::array<uint8_t, 4> gifts = {}, bool enter = true) {
-        round = dynamic_cast<InGameScene*>(SceneUtils::loadNodeFromCCB("BingoGame/InGameScene.ccbi"));
+        round = roundtest::loadRoundScene();
         if (!round) return nullptr;
-        round->setCardNumRows(5);
-        round->setCardNumCols(5);
-        round->setIsMultiBingo(true);
-        round->setRoomNum(1);
-        round->setFreeDaubIndex(12);
-        round->setWinningPatterns(BingoCard::createWinningPatterns(false));
-        round->setTotalBalls(75);
-        engine::Array* order = engine::Array::create();
-        for (int n = 1; n <= 75; ++n) order->addObject(engine::Integer::create(n));
-        round->setBingoBallNums(order);
-        numbers.assign(static_cast<size_t>(cards), std::vector<uint8_t>(25));
-        records.assign(static_cast<size_t>(cards), BingoGameNetwork::_GameCard());
-        for (int c = 0; c < cards; ++c) {
-            for (int i = 0; i < 25; ++i) numbers[c][i] = static_cast<uint8_t>(numberOf(i));
-            records[c].cardID = c + 1;
-            records[c].numNumbers = 25;
-            records[c].numbers = numbers[c].data();
-            std::copy(gifts.begin(), gifts.end(), records[c].giftCounts);
-        }
-        round->prepareScene(cards, records.data(), 0, false, 5);
+        round->setBingoBallNums(roundtest::ballOrder(roundtest::allBalls()));
+        records = roundtest::CardRecords();
+        for (int c = 0; c < cards; ++c) records.add(c + 1, roundtest::CardRecords::numbers(0), 0, gifts);
+        round->prepareScene(records.count(), records.data(), 0, false, 5);
         round->prepareScene(30, 12, 0);
         holder = engine::Scene::create();
         holder->addChild(round);
@@ -127,8 +112,7 @@ protected:
 
     engine::RefPtr<InGameScene> round;
     engine::RefPtr<engine::Scene> holder;
-    std::vector<std::vector<uint8_t>> numbers;
-    std::vector<BingoGameNetwork::_GameCard> records;
+    roundtest::CardRecords records;
 };
 
 }  // namespace boosttest

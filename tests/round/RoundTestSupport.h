@@ -16,6 +16,7 @@
 #include "BingoGame/InGameScene.h"
 #include "Data/RoomsData.h"
 #include "Network/BingoGameProtocol.h"
+#include "RoundScene.h"
 #include "UI/LabelWithStroke.h"
 #include "UiTestSupport.h"
 #include "engine/BitmapLabel.h"
@@ -29,42 +30,6 @@ namespace roundtest {
 
 using engine::testing::advance;
 using engine::testing::runFrames;
-
-// Card records as the bingo game room hands them over, with their numbers kept here.
-class CardRecords {
-public:
-    // Column c of row r holds 15c + 1 + (r + shift) mod 15: numbers of the right columns, no
-    // repeats on the card.
-    static std::vector<uint8_t> numbers(int shift) {
-        std::vector<uint8_t> out(25);
-        for (int cell = 0; cell < 25; ++cell)
-            out[cell] = static_cast<uint8_t>(15 * (cell % 5) + 1 + (cell / 5 + shift) % 15);
-        return out;
-    }
-    void add(int id, std::vector<uint8_t> nums, int32_t special = 0, std::array<uint8_t, 4> gifts = {},
-             int announced = -1) {
-        store_.push_back(std::move(nums));
-        BingoGameNetwork::_GameCard card;
-        card.cardID = id;
-        card.numNumbers = announced >= 0 ? announced : static_cast<int32_t>(store_.back().size());
-        std::copy(gifts.begin(), gifts.end(), card.giftCounts);
-        card.specialPatternMask = special;
-        cards_.push_back(card);
-    }
-    void addStandard(int count, int firstID = 1) {
-        for (int i = 0; i < count; ++i) add(firstID + i, numbers(i));
-    }
-    // The records, their number pointers fixed to the storage.
-    BingoGameNetwork::_GameCard* data() {
-        for (size_t i = 0; i < cards_.size(); ++i) cards_[i].numbers = store_[i].empty() ? nullptr : store_[i].data();
-        return cards_.data();
-    }
-    int count() const { return static_cast<int>(cards_.size()); }
-
-private:
-    std::vector<std::vector<uint8_t>> store_;
-    std::vector<BingoGameNetwork::_GameCard> cards_;
-};
 
 struct RoundOptions {
     int roomNum = 1;
@@ -85,24 +50,13 @@ class RoundTest : public uitest::UiTest {
 protected:
     // Loads, sets up and (unless told otherwise) shows the round scene with the records.
     InGameScene* startRound(CardRecords& records, const RoundOptions& o = RoundOptions()) {
-        engine::Node* node = SceneUtils::loadNodeFromCCB("BingoGame/InGameScene.ccbi");
-        InGameScene* round = dynamic_cast<InGameScene*>(node);
+        InGameScene* round = loadRoundScene(o.roomNum, o.blackout);
         if (!round) return nullptr;
-        round->setCardNumRows(5);
-        round->setCardNumCols(5);
-        round->setIsMultiBingo(true);
-        round->setRoomNum(o.roomNum);
-        round->setFreeDaubIndex(12);
         round->setBetMultiplier(o.bet);
-        round->setIsBlackout(o.blackout);
-        round->setWinningPatterns(BingoCard::createWinningPatterns(o.blackout));
         round->setBallInterval(3);
-        round->setTotalBalls(75);
         // From 75 down: the first balls are on none of the fixture's cards, so the ball clock calls
         // nothing a test daubs.
-        engine::Array* order = engine::Array::create();
-        for (int n = 75; n >= 1; --n) order->addObject(engine::Integer::create(n));
-        round->setBingoBallNums(order);
+        round->setBingoBallNums(ballOrder(allBalls(true)));
         round->prepareScene(records.count(), records.data(), o.autoDaubCards, o.freeBoostRound, 5);
         round->prepareScene(o.bingosLeft, o.players, o.elapsedMs);
         holder = engine::Scene::create();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "../boosts/BoostTestSupport.h"
+#include "../round/RoundScene.h"
 #include "App/GameManager.h"
 #include "App/SceneUtils.h"
 #include "BingoGame/BingoCard.h"
@@ -63,29 +64,13 @@ protected:
 
     PowerBoostTube* startRound() { return startRound(paidRound()); }
     PowerBoostTube* startRound(Round r) {
-        round = dynamic_cast<InGameScene*>(SceneUtils::loadNodeFromCCB("BingoGame/InGameScene.ccbi"));
+        round = roundtest::loadRoundScene(1, r.blackout);
         if (!round) return nullptr;
-        round->setCardNumRows(5);
-        round->setCardNumCols(5);
-        round->setIsMultiBingo(true);
-        round->setRoomNum(1);
-        round->setFreeDaubIndex(12);
-        round->setIsBlackout(r.blackout);
-        round->setWinningPatterns(BingoCard::createWinningPatterns(r.blackout));
-        round->setTotalBalls(75);
-        engine::Array* order = engine::Array::create();
-        for (int n = 1; n <= 75; ++n) order->addObject(engine::Integer::create(n));
-        round->setBingoBallNums(order);
-        numbers.assign(static_cast<size_t>(r.cards), std::vector<uint8_t>(25));
-        records.assign(static_cast<size_t>(r.cards), BingoGameNetwork::_GameCard());
-        for (int c = 0; c < r.cards; ++c) {
-            for (int i = 0; i < 25; ++i) numbers[c][i] = static_cast<uint8_t>(15 * (i % 5) + 1 + i / 5);
-            records[c].cardID = c + 1;
-            records[c].numNumbers = 25;
-            records[c].numbers = numbers[c].data();
-        }
+        round->setBingoBallNums(roundtest::ballOrder(roundtest::allBalls()));
+        records = roundtest::CardRecords();
+        for (int c = 0; c < r.cards; ++c) records.add(c + 1, roundtest::CardRecords::numbers(0));
         if (r.tutorial) TutorialManager::getInstance()->setInTutorial(true);
-        round->prepareScene(r.cards, records.data(), 0, r.freeBoosts, 5);
+        round->prepareScene(records.count(), records.data(), 0, r.freeBoosts, 5);
         round->prepareScene(30, 12, 0);
         holder = engine::Scene::create();
         holder->addChild(round);
@@ -137,8 +122,7 @@ protected:
     engine::Dictionary* purchases = nullptr;
     engine::RefPtr<InGameScene> round;
     engine::RefPtr<engine::Scene> holder;
-    std::vector<std::vector<uint8_t>> numbers;
-    std::vector<BingoGameNetwork::_GameCard> records;
+    roundtest::CardRecords records;
 };
 
 }  // namespace tubetest

@@ -21,28 +21,16 @@ protected:
     void startTutorial() {
         TutorialManager::getInstance()->setInTutorial(true);
         TutorialManager::getInstance()->setCurrTutorialState(3);
-        round = dynamic_cast<InGameScene*>(SceneUtils::loadNodeFromCCB("BingoGame/InGameScene.ccbi"));
+        round = roundtest::loadRoundScene(1, false, false);
         ASSERT_NE(round, nullptr);
-        round->setCardNumRows(5);
-        round->setCardNumCols(5);
-        round->setIsMultiBingo(false);
-        round->setRoomNum(1);
-        round->setFreeDaubIndex(12);
-        round->setWinningPatterns(BingoCard::createWinningPatterns(false));
-        round->setTotalBalls(75);
-        numbers.assign(1, std::vector<uint8_t>(25));
-        for (int i = 0; i < 25; ++i) numbers[0][i] = static_cast<uint8_t>(15 * (i % 5) + 1 + i / 5);
         // Column 1 holds 16 to 20: the order starts with them.
-        engine::Array* order = engine::Array::create();
-        for (int n : {16, 17, 18, 19, 20}) order->addObject(engine::Integer::create(n));
+        std::vector<int> order = {16, 17, 18, 19, 20};
         for (int n = 1; n <= 75; ++n)
-            if (n < 16 || n > 20) order->addObject(engine::Integer::create(n));
-        round->setBingoBallNums(order);
-        records.assign(1, BingoGameNetwork::_GameCard());
-        records[0].cardID = 1;
-        records[0].numNumbers = 25;
-        records[0].numbers = numbers[0].data();
-        round->prepareScene(1, records.data(), 0, false, 0);
+            if (n < 16 || n > 20) order.push_back(n);
+        round->setBingoBallNums(roundtest::ballOrder(order));
+        records = roundtest::CardRecords();
+        records.add(1, roundtest::CardRecords::numbers(0));
+        round->prepareScene(records.count(), records.data(), 0, false, 0);
         round->prepareScene(28, 80, 0);
         round->prepareTutorial();
         holder = engine::Scene::create();
