@@ -64,6 +64,16 @@ void BingoGameResult::addCollectionRewards(engine::Array* rewards) {
         if (auto* reward = dynamic_cast<CollectionReward*>(o)) collectionRewards->addObject(reward);
 }
 
+engine::Array* BingoGameResult::takeUnclaimedCollectionRewards() {
+    engine::Array* unclaimed = engine::Array::create();
+    if (!collectionRewards) return unclaimed;
+    const unsigned count = collectionRewards->count();
+    for (unsigned i = claimedCollectionRewards; i < count; ++i)
+        unclaimed->addObject(collectionRewards->objectAtIndex(i));
+    claimedCollectionRewards = count;
+    return unclaimed;
+}
+
 void BingoGameResult::consumeMagicBoost(int boostID) {
     if (boostID >= 0 && boostID < MagicBoost::kNumKinds) ++consumedBoosts[boostID];
 }

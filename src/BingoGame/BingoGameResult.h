@@ -98,7 +98,11 @@ public:
     virtual engine::Array* getWinnerList() const { return winnerList; }
     virtual void setWinnerList(engine::Array* list) { winnerList = list; }
     virtual engine::Array* getCollectionRewards() const { return collectionRewards; }
-    virtual void setCollectionRewards(engine::Array* rewards) { collectionRewards = rewards; }
+    // A new array counts as not claimed yet.
+    virtual void setCollectionRewards(engine::Array* rewards) {
+        collectionRewards = rewards;
+        claimedCollectionRewards = 0;
+    }
 
     void addCoins(int n) { numCoins += n; }
     void addDiamonds(int n) { numDiamonds += n; }
@@ -119,6 +123,10 @@ public:
     void addCollectionReward(CollectionReward* reward);
     // Every reward of the array; a null array is ignored.
     void addCollectionRewards(engine::Array* rewards);
+    // The collection rewards appended since the previous call (a new array, empty when none), now
+    // counted as claimed: each egg claim carries only these, so rewards already claimed by an
+    // earlier opening are not claimed again. getCollectionRewards keeps listing them all.
+    engine::Array* takeUnclaimedCollectionRewards();
     // One more use of a tube boost of kinds 0 to 7; other ids (the scissors) are not counted.
     void consumeMagicBoost(int boostID);
 
@@ -152,4 +160,5 @@ private:
     engine::RefPtr<engine::Array> bingoList;
     engine::RefPtr<engine::Array> winnerList;
     engine::RefPtr<engine::Array> collectionRewards;
+    unsigned claimedCollectionRewards = 0;
 };
