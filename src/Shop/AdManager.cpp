@@ -1,5 +1,7 @@
 #include "Shop/AdManager.h"
 
+#include <algorithm>
+
 #include <jansson.h>
 
 #include "App/AppLog.h"
@@ -16,6 +18,15 @@ AdManager* AdManager::getInstance() {
 
 void AdManager::showRewardVideo(const char* placement, const char*) {
     AppLog::info("AdManager: no rewarded video to show for %s", placement ? placement : "(none)");
+}
+
+void AdManager::registerDelegate(RewardVideoAdDelegate* delegate) {
+    if (!delegate || std::find(delegates_.begin(), delegates_.end(), delegate) != delegates_.end()) return;
+    delegates_.push_back(delegate);
+}
+
+void AdManager::removeDelegate(RewardVideoAdDelegate* delegate) {
+    delegates_.erase(std::remove(delegates_.begin(), delegates_.end(), delegate), delegates_.end());
 }
 
 void AdManager::clearRewardVideoSessionShownCount() { User::getCurrentUser()->setAdSessionShownCount(0); }

@@ -5,6 +5,8 @@
 
 #include "engine/Object.h"
 
+#include "Shop/RewardVideoAdDelegate.h"
+
 struct json_t;
 
 // The rewarded-video ad manager. No ad provider is wired yet, so no ad is ever on screen; the
@@ -19,6 +21,12 @@ public:
     // Shows a rewarded video for the placement (such as "PostBingoGame") with the caller's data
     // (may be null). No provider is wired, so nothing shows; the request is logged.
     virtual void showRewardVideo(const char* placement, const char* data);
+
+    // The owners told about rewarded videos, in registration order; a delegate is there once.
+    // Null is ignored. Not retained: a delegate removes itself before it goes.
+    void registerDelegate(RewardVideoAdDelegate* delegate);
+    void removeDelegate(RewardVideoAdDelegate* delegate);
+    const std::vector<RewardVideoAdDelegate*>& getDelegates() const { return delegates_; }
 
     // Resets the player's count of rewarded videos shown in this session.
     void clearRewardVideoSessionShownCount();
@@ -47,6 +55,7 @@ private:
     // Hands the segments to the rewarded-video provider; there is none yet.
     void passSegmentsToProvider() {}
 
+    std::vector<RewardVideoAdDelegate*> delegates_;
     int dailyFrequency_ = 0;
     int sessionFrequency_ = 0;
     double oldPurchases_ = 0;
