@@ -4,6 +4,7 @@
 
 #include "Data/GameConfigRecords.h"
 #include "Data/GameConfigs.h"
+#include "Data/LevelsData.h"
 #include "Data/RoomsData.h"
 #include "ExitGames/Photon.h"
 #include "Network/LoadBalancing/RealtimeSettings.h"
@@ -37,6 +38,10 @@ servers::rt::RoundSettings roundSettingsFromRoomTable() {
         rooms.push_back(room);
     }
     if (!rooms.empty()) settings.rooms = rooms;
+    // The rounds sell each level as many cards as the level table lets the game offer.
+    for (int level = 1; level <= LevelsData::getNumLevels(); ++level)
+        if (const LevelData* data = LevelsData::getLevelData(level))
+            settings.cardLimits.push_back(std::max(1, data->getCardLimit()));
     if (const MagicEggData* egg = GameConfigs::getInstance()->getMagicEggData())
         settings.eggRules =
             servers::rt::EggRules{egg->getCoinsPerBoost(), egg->getDiamondsPerBoost(), egg->getXPPerBoost(), 3};

@@ -36,6 +36,18 @@ const RoundRoom* RoundSettings::room(uint8_t level) const {
     return nullptr;
 }
 
+int RoundRoom::autoDaubCostFor(int bet) const {
+    if (bet == 1) return autoDaubCost;
+    const int64_t x = static_cast<int64_t>(bet) * cardCost;
+    return static_cast<int>(std::clamp<int64_t>(x <= 4 ? x : 4 + (x - 4) / 2, 0, INT32_MAX));
+}
+
+int RoundSettings::cardLimit(int64_t playerLevel) const {
+    if (cardLimits.empty()) return kMaxCards;
+    const int64_t index = std::clamp<int64_t>(playerLevel, 1, static_cast<int64_t>(cardLimits.size())) - 1;
+    return std::min(kMaxCards, cardLimits[static_cast<size_t>(index)]);
+}
+
 std::vector<uint8_t> dealCard(uint64_t seed) {
     std::mt19937_64 rng(seed);
     std::vector<uint8_t> card(25);
@@ -447,19 +459,26 @@ private:
     Ledger& ledgerOf(const Member& member) { return ledgers_[member.userId]; }
 
     void buy(RoomContext& room, const Member& member, const ParameterTable& p, int64_t now, bool encrypted) {
+        // A purchase is for the round in countdown, or for a running one while 60 % of its balls
+        // are still to come; once per player and round, within the card limit of the player's
+        // level, at a bet of 1 to 3, with fewer auto-daubed cards than cards. The store is
+        // charged here; a refusal takes nothing.
         const int64_t count = integerOf(p, 1);
-        const int64_t autoDaub = std::clamp<int64_t>(integerOf(p, 18), 0, std::max<int64_t>(0, count));
-        const int64_t bet = std::max<int64_t>(1, has(p, 23) ? integerOf(p, 23) : 1);
+        const int64_t autoDaub = has(p, 18) ? integerOf(p, 18) : 0;
+        const int64_t bet = has(p, 23) ? integerOf(p, 23) : 1;
         const bool open = !running_ || ballsDue(now) < kBalls * 60 / 100;
+        const Holder* already = findHolder(member.userId);
+        const bool once = !already || already->cards.empty();
+        const bool shape = count >= 1 && bet >= 1 && bet <= 3 && autoDaub >= 0 && autoDaub < count;
         const int64_t diamonds = table_.cardCost * bet * count;
-        const int64_t rubies = table_.autoDaubCost * autoDaub;
-        const bool charged = open && count >= 1 && count <= 8 && bet <= 100 &&
-                             modifyPlayer(member, [&](Player& stored) {
-                                 if (stored.game.diamond < diamonds || stored.game.ruby < rubies) return false;
-                                 stored.game.diamond -= diamonds;
-                                 stored.game.ruby -= rubies;
-                                 return true;
-                             });
+        const int64_t rubies = static_cast<int64_t>(table_.autoDaubCostFor(static_cast<int>(bet))) * autoDaub;
+        const bool charged = open && once && shape && modifyPlayer(member, [&](Player& stored) {
+            if (count > settings_.cardLimit(stored.game.level)) return false;
+            if (stored.game.diamond < diamonds || stored.game.ruby < rubies) return false;
+            stored.game.diamond -= diamonds;
+            stored.game.ruby -= rubies;
+            return true;
+        });
         if (!charged) {
             room.respond(member, OperationResponse(1, kRcRefused), encrypted);
             return;

@@ -12,6 +12,7 @@
 #include "servers/Program.h"
 #include "servers/realtime/BingoRounds.h"
 #include "servers/realtime/RealtimeServer.h"
+#include "servers/realtime/RoomTable.h"
 
 namespace {
 
@@ -49,6 +50,9 @@ const char kHelp[] =
     "  --lenient-claims    accept the first claim of each card while the round runs (default:\n"
     "                      strict, a bingo only when the balls due by then, the free centre and\n"
     "                      the boosts the player used this round complete it)\n"
+    "  --room-table DIR    play by the \"RoomData.xml\" and \"LevelData.xml\" in DIR (the web\n"
+    "                      backend's --fixtures folder): card and auto-daub costs, ball\n"
+    "                      intervals, blackout, payouts and the card limit of each level\n"
     "  --no-rounds         game rooms without rounds\n"
     "  --help              this text\n"
     "\n"
@@ -81,7 +85,7 @@ bool readPort(const std::string& text, int& port) {
 int main(int argc, char** argv) {
     std::string configPath, host, masterPort, gamePort, appId, state, portFile, pinFile, speed;
     bool verbose = false;
-    std::string countdownMs, bots, botCards, bingos, seed;
+    std::string countdownMs, bots, botCards, bingos, seed, roomTable;
     bool lenientClaims = false, noRounds = false;
     servers::CommandLine options("bingo-realtime", kHelp);
     options.value("--config", configPath)
@@ -99,6 +103,7 @@ int main(int argc, char** argv) {
         .value("--bot-cards", botCards)
         .value("--bingos", bingos)
         .value("--seed", seed)
+        .value("--room-table", roomTable)
         .flag("--lenient-claims", lenientClaims)
         .flag("--no-rounds", noRounds);
     if (int exitCode = options.parse(argc, argv); exitCode >= 0) return exitCode;
@@ -155,6 +160,20 @@ int main(int argc, char** argv) {
             return 2;
         }
         rounds.seed = static_cast<uint64_t>(value);
+    }
+    if (!roomTable.empty()) {
+        servers::rt::RoomTable table;
+        if (!servers::rt::loadRoomTable(roomTable, table, &error)) {
+            std::fprintf(stderr, "bingo-realtime: %s\n", error.c_str());
+            return 1;
+        }
+        servers::rt::applyRoomTable(table, rounds);
+        config.rooms.clear();
+        for (const auto& room : rounds.rooms) {
+            servers::rt::RoomType type;
+            type.level = room.level;
+            config.rooms.push_back(type);
+        }
     }
     if (!state.empty()) stateFile = state;
     if (!options.installClock(speed)) return 2;

@@ -31,6 +31,10 @@ struct RoundRoom {
     int maxItemsPerEgg = 3;
     int coinsPerBoost = 1;     // coins a collected Coin boost pays
     int diamondsPerBoost = 1;  // diamonds a collected Diamond boost pays
+
+    // Rubies per auto-daubed card at a bet: the room's auto-daub cost at bet 1; otherwise x = bet
+    // times the card cost, x up to 4, then 4 plus half of what lies above (rounded down).
+    int autoDaubCostFor(int bet) const;
 };
 
 // Misbehaviour of the rounds, armed by tests. Thread-safe.
@@ -70,11 +74,16 @@ struct RoundSettings {
     // round runs.
     bool strictClaims = true;
     std::vector<RoundRoom> rooms = defaultRooms();
+    // The cards a player may buy at level 1, 2, ... (the last entry for the levels above); empty:
+    // kMaxCards at every level.
+    std::vector<int> cardLimits;
+    static constexpr int kMaxCards = 8;
     std::shared_ptr<RoundFaults> faults = std::make_shared<RoundFaults>();
 
     // Levels 1 to 20 with the shipped table's usual values.
     static std::vector<RoundRoom> defaultRooms();
     const RoundRoom* room(uint8_t level) const;
+    int cardLimit(int64_t playerLevel) const;
 };
 
 // The rounds of every game room: deals cards and the ball order from the seed, runs countdown,
