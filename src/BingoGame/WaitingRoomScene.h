@@ -225,10 +225,11 @@ public:
     void closeButtonPressed(PopUpLayer* popUp) override;
 
     void rewardVideoDidLoad(bool available) override;
-    void rewardVideoDidFailToLoad(const char* error) override;
+    void rewardVideoDidFailToLoad() override;
     void rewardVideoDidShowSucceeded(const char* placement, bool rewarded, float amount, const char* rewardType,
                                      const char* data) override;
-    void rewardVideoDidShowFailed(const char* placement, const char* error) override;
+    void rewardVideoDidShowFailed(const char* placement, long errorCode, const char* errorMessage,
+                                  const char* data) override;
 
     // --- Engine and layout hooks (WaitingRoomScene.cpp)
     void onEnter() override;

@@ -21,6 +21,6 @@ void WaitingRoomScene::button2Pressed(PopUpLayer*) {}
 void WaitingRoomScene::closeButtonPressed(PopUpLayer*) {}
 
 void WaitingRoomScene::rewardVideoDidLoad(bool) {}
-void WaitingRoomScene::rewardVideoDidFailToLoad(const char*) {}
+void WaitingRoomScene::rewardVideoDidFailToLoad() {}
 void WaitingRoomScene::rewardVideoDidShowSucceeded(const char*, bool, float, const char*, const char*) {}
-void WaitingRoomScene::rewardVideoDidShowFailed(const char*, const char*) {}
+void WaitingRoomScene::rewardVideoDidShowFailed(const char*, long, const char*, const char*) {}

@@ -3,33 +3,70 @@
 #include <string>
 #include <vector>
 
-#include "engine/Object.h"
-
 #include "Shop/RewardVideoAdDelegate.h"
+#include "engine/Object.h"
 
 struct json_t;
 
-// The rewarded-video ad manager. No ad provider is wired yet, so no ad is ever on screen; the
-// manager keeps the backend's ad settings and the player's segments for when one is.
+// A placement's reward as the video provider states it; no provider: the empty name and 0.
+struct AdReward {
+    std::string name;
+    int amount = 0;
+};
+
+// The outside component that plays the videos. The game attaches none (so no video is ever
+// offered); tests attach a scripted one through AdManager::setProviderForTests.
+class RewardVideoAdProvider {
+public:
+    virtual ~RewardVideoAdProvider() = default;
+    virtual bool isInitialized() = 0;
+    virtual bool isRewardVideoLoaded() = 0;
+    virtual bool showRewardVideo(const char* placement) = 0;
+    virtual bool canShowRewardVideo(const char* placement) = 0;
+    virtual AdReward getAdRewardForAdPlacement(const char* placement) = 0;
+};
+
+// The rewarded-video ad manager: the backend's ad settings, the player's segments, the checks a
+// screen makes before it offers a video, showing one, and the outcome to every registered
+// delegate. Without an initialised provider every check answers false (the frequency cap needs
+// none) and nothing shows.
 class AdManager : public engine::Object {
 public:
     static AdManager* getInstance();
 
     // True while an ad is on screen.
-    virtual bool isAdShowing() { return false; }
+    virtual bool isAdShowing() { return adShowing_; }
 
-    // Shows a rewarded video for the placement (such as "PostBingoGame") with the caller's data
-    // (may be null). No provider is wired, so nothing shows; the request is logged.
-    virtual void showRewardVideo(const char* placement, const char* data);
+    // The checks: the player may see ads (provider ready and the player's ads-enabled flag); a
+    // daily or session cap (1 or more) is reached; a video is loaded; the placement may show one
+    // now; the placement's reward.
+    bool isEligibleForAd();
+    bool isRewardVideoFrequencyLimitExceeded();
+    bool isRewardVideoLoaded();
+    bool canShowRewardVideo(const char* placement);
+    AdReward getAdRewardForAdPlacement(const char* placement);
 
-    // The owners told about rewarded videos, in registration order; a delegate is there once.
-    // Null is ignored. Not retained: a delegate removes itself before it goes.
+    // Shows a rewarded video for the placement (such as "OutOfDiamond" or "PostBingoGame") with
+    // the caller's data (may be null). False, and nothing shown, without a ready provider or with
+    // the player's ads off; otherwise the provider's answer. The outcome reaches the delegates.
+    virtual bool showRewardVideo(const char* placement, const char* data);
+
+    // Appends a delegate unless null or already there; removes one when present. Not owned.
     void registerDelegate(RewardVideoAdDelegate* delegate);
     void removeDelegate(RewardVideoAdDelegate* delegate);
     const std::vector<RewardVideoAdDelegate*>& getDelegates() const { return delegates_; }
 
-    // Resets the player's count of rewarded videos shown in this session.
+    // The provider's reports, in the order a video's life brings them.
+    void rewardedVideoDidLoadAdIsPrecache(bool isPrecache);
+    void rewardedVideoDidFailToLoadAd();
+    void rewardedVideoDidFailToPresentWithError(long code, const char* message);
+    void rewardedVideoDidPresent();
+    void rewardedVideoDidFinish(float amount, const char* rewardName);
+    void rewardedVideoWillDismissAndWasFullyWatched(bool fullyWatched);
+
+    // Resets the player's count of rewarded videos shown in this session, or today.
     void clearRewardVideoSessionShownCount();
+    void clearRewardVideoDailyShownCount();
 
     // The backend's ad settings: the player's ads-enabled flag is set exactly when "enable" is
     // JSON true; "daily_frequency" and "session_frequency" (integers), "old_purchases" (a real)
@@ -48,14 +85,28 @@ public:
     const std::string& getSegmentABTestGroup() const { return segmentABTestGroup_; }
     int getSegmentUserLevel() const { return segmentUserLevel_; }
 
+    // Attaches a scripted provider (null: none again); not owned. Tests only.
+    void setProviderForTests(RewardVideoAdProvider* provider) { provider_ = provider; }
+
 protected:
     AdManager() = default;
 
 private:
-    // Hands the segments to the rewarded-video provider; there is none yet.
+    bool providerReady() const;
+    // Hands the segments to the rewarded-video provider; none is attached in the game.
     void passSegmentsToProvider() {}
+    // Tells every delegate of a finished video: at once for one closed early, otherwise once it
+    // has been dismissed and the reward's reply is in.
+    void reportSuccess(bool watched);
+    void videoAdRewardReplied(bool ok, int quantity, const char* reward);
+    static const char* orNull(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
 
+    RewardVideoAdProvider* provider_ = nullptr;
     std::vector<RewardVideoAdDelegate*> delegates_;
+    bool adShowing_ = false;
+    bool dismissed_ = false, rewardReplied_ = false;
+    std::string placement_, callerData_, rewardName_;
+    float rewardAmount_ = 0;
     int dailyFrequency_ = 0;
     int sessionFrequency_ = 0;
     double oldPurchases_ = 0;
