@@ -137,9 +137,18 @@ TEST_P(RoundFromServerTest, SpoiledCardsBecomeCardsWithoutCellsAndARepeatedNumbe
     for (const auto& row : rows) {
         SCOPED_TRACE(static_cast<int>(row.fault));
         rounds.faults->malformedCards = static_cast<int>(row.fault);
-        builder.calls.clear();
         builder.round = nullptr;
-        room->setState(BingoGameRoom::kGameInRoom);  // one buy per round; the server takes each
+        if (builder.hasPrefix("buyCardReturn")) {
+            // The server sells once a round: the next row buys for the next round.
+            builder.calls.clear();
+            for (int step = 0; step < 1000 && !builder.hasPrefix("prepare"); ++step) {
+                clock->advanceMicros(1000000);
+                frame();
+            }
+            ASSERT_TRUE(builder.hasPrefix("prepare"));
+            room->setState(BingoGameRoom::kGameInRoom);
+        }
+        builder.calls.clear();
         ASSERT_TRUE(room->buyCard(1, 0, 1));
         ASSERT_TRUE(pump([&] { return builder.hasPrefix("buyCardReturn"); }));
         ASSERT_NE(builder.round, nullptr);
