@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "engine/Array.h"
 #include "engine/RefPtr.h"
 
@@ -9,12 +11,13 @@
 #include "BingoGame/RewardType.h"
 
 namespace engine {
-class CallFunc;
 class Node;
 }  // namespace engine
 class BingoGameResult;
 class HudLabel;
+class MagicEgg;
 class Reward;
+class Scale9Button;
 class StatsBar;
 class TutorialLayer;
 class XPBar;
@@ -106,6 +109,8 @@ public:
     bool isEggScreenShown() const { return eggScreenShown_; }
     HudLabel* getLoadingLabel() const { return loadingLabel_.get(); }
     TutorialLayer* getTutorialLayer() const { return tutorialLayer_.get(); }
+    // The egg screen's open button ("open with", "open for" or "not enough coins"), or null.
+    Scale9Button* getOpenButton() const { return openButton_; }
 
     // How many eggs the coins shown can open (bounded by the unopened eggs); 0 for a cost of 0
     // or less.
@@ -128,17 +133,29 @@ protected:
 
     void saveCurrentStatsColValue();
     void showRewardRows();
+    // One row of the first screen: icon, name and "+ amount" at height y; the icon's copy flies
+    // to `flyTo` after `delay` and `addToBar` adds the amount as it arrives (at once for 0).
+    void addRewardRow(const char* icon, const char* name, int amount, float y, float delay, const engine::Point& flyTo,
+                      void (RewardsPopUp::*addToBar)(engine::Node*, void*));
     void showMagicEggScreen();
     void addOpenWithScissorsBtn(int eggs, int scissors);
     void addOpenWithCoinsBtn();
-    void openEggs(const engine::Point& position, int count, engine::CallFunc* endAction);
-    // Shows the icons one after the other in `layer`; the last carries `endAction`. Returns the
-    // time they take.
-    float showRewards(engine::Node* layer, engine::Array* icons, engine::CallFunc* endAction);
-    void showReward(engine::Node* layer, Reward* icon, float delay, engine::CallFunc* endAction);
+    // Opens `count` eggs (bounded by the unopened ones) in a show at `position`; with
+    // closeAtEnd the pop-up closes when the show is over.
+    void openEggs(const engine::Point& position, int count, bool closeAtEnd);
+    // Shows the icons one after the other in `layer`; with closeAtEnd the last one closes the
+    // pop-up. Returns the time they take.
+    float showRewards(engine::Node* layer, engine::Array* icons, bool closeAtEnd);
+    void showReward(engine::Node* layer, Reward* icon, float delay, bool closeAtEnd);
     void prepareTutorial();
 
 private:
+    void addEggIcons(MagicEgg* egg, engine::Array* icons, engine::Node* show);
+    void addOpenButton(const std::string& title, float width, engine::ControlHandler action);
+    void addButtonIcon(const char* frame, float x, float scaleBy, float rotation);
+    void closeTapped(engine::Object* sender, unsigned event);
+    void finishOpening(engine::Node* node);
+
     engine::RefPtr<BingoGameResult> gameResult_;
     int betMultiplier_ = 1;
     engine::RefPtr<engine::Array> openedEggs_;
@@ -156,6 +173,10 @@ private:
     int roomID_ = 1;
     engine::RefPtr<HudLabel> loadingLabel_;
     engine::RefPtr<TutorialLayer> tutorialLayer_;
+    Scale9Button* openButton_ = nullptr;  // a child of the button layer
     bool eggScreenShown_ = false;
     bool observing_ = false;
+    bool opening_ = false;
+    bool closing_ = false;
+    bool roomSheetLoaded_ = false;
 };
