@@ -49,12 +49,13 @@ servers::rt::RoundSettings roundSettingsFromRoomTable() {
 }
 
 std::unique_ptr<servers::rt::RealtimeServer> startRealtimeServer(std::shared_ptr<servers::PlayerStore> store,
-                                                                 std::string& error) {
+                                                                 std::string& error, const RealtimeRunOptions& run) {
     namespace LB = ExitGames::LoadBalancing;
     servers::rt::RealtimeConfig config;
     config.applicationId = LB::RealtimeSettings::getApplicationID().toUtf8();
     config.rooms.clear();
-    const servers::rt::RoundSettings rounds = roundSettingsFromRoomTable();
+    servers::rt::RoundSettings rounds = roundSettingsFromRoomTable();
+    rounds.seed = run.seed;
     // Reading the room table made the game's data singletons (and with the player the realtime
     // client, on the default address): they go again, so the app starts as on a phone, with
     // nothing of the game made before its first surface.
@@ -67,7 +68,7 @@ std::unique_ptr<servers::rt::RealtimeServer> startRealtimeServer(std::shared_ptr
     }
     auto server = std::make_unique<servers::rt::RealtimeServer>(config, servers::rt::playerStoreVerifier(store));
     server->setRoomModuleFactory(servers::rt::bingoRoundModules(store, rounds));
-    if (!server->open() || !server->start()) {
+    if (!server->open() || (run.ownThread && !server->start())) {
         error = server->lastError();
         return nullptr;
     }

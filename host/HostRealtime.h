@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -14,11 +15,19 @@ namespace host {
 // size. The shipped defaults stand in when the table has no rooms.
 servers::rt::RoundSettings roundSettingsFromRoomTable();
 
+// How the host runs the realtime server: the seed of its deals and ball orders, and whether it
+// runs on a thread of its own or is stepped by the caller between frames (a replayable run).
+struct RealtimeRunOptions {
+    uint64_t seed = 1;
+    bool ownThread = true;
+};
+
 // The in-process realtime master and game server behind the lobby's connection: rounds in every
-// room (lenient claims), on its own thread, with the client's settings pointed at it (application
-// id, master address, pinned identity key). Null, with the reason, when it cannot start. Call it
-// before the app's folders are set: what reading the room table made is torn down again.
+// room, with the client's settings pointed at it (application id, master address, pinned identity
+// key). Null, with the reason, when it cannot start. Call it before the app's folders are set:
+// what reading the room table made is torn down again.
 std::unique_ptr<servers::rt::RealtimeServer> startRealtimeServer(std::shared_ptr<servers::PlayerStore> store,
-                                                                 std::string& error);
+                                                                 std::string& error,
+                                                                 const RealtimeRunOptions& run = RealtimeRunOptions());
 
 }  // namespace host

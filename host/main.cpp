@@ -1,10 +1,11 @@
 // bingo-host: the main job. Starts the web backend and the realtime server in-process on loopback,
 // the app's Java side in an embedded VM when a JDK is present, creates the application as the
 // Java side's surface-created call does, then runs frames (the Java side's main-thread queue,
-// then the engine's main loop) on the system clock, optionally sped up, printing what a player
-// or developer follows. It ends with one summary line and exits 0 once the lobby shows with the
-// player logged in, the data ready and the realtime client in the lobby; otherwise non-zero
-// with the reason.
+// then the engine's main loop) on a fixed-step game clock, and a scripted player plays a round
+// from the lobby. Before game time moves on, every outstanding web reply is in and the realtime
+// server has answered what reached it, so one seed plays one road and prints one transcript
+// (stdout; the set-up's ports and folders go to stderr). It ends with one summary line and exits
+// 0 once the road is done; otherwise non-zero with where it stopped.
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -21,11 +22,16 @@
 #include "HostBackend.h"
 #include "HostJava.h"
 #include "HostOptions.h"
+#include "HostPlayer.h"
 #include "HostRealtime.h"
 #include "HostWatch.h"
 #include "Lobby/LobbyScene.h"
+#include "App/RandomUtils.h"
 #include "Network/BingoGameRoom.h"
+#include "Network/ConnectivityCheck.h"
+#include "Network/NetworkLogic.h"
 #include "engine/Engine.h"
+#include "engine/HttpClient.h"
 #include "engine/Singleton.h"
 
 namespace {
@@ -33,6 +39,31 @@ namespace {
 volatile std::sig_atomic_t stopRequested = 0;
 
 void onSignal(int) { stopRequested = 1; }
+
+// The game clock and the server the frames wait for.
+std::shared_ptr<engine::ManualClock> gameClock;
+servers::rt::RealtimeServer* realtimeServer = nullptr;
+
+// What was sent before game time moves on is answered: the web replies are in (handed out at the
+// next frame) and the realtime server has read what reached it and sent its answers.
+void settle() {
+    if (engine::HttpClient::getInstance()->isWorkerRunning() &&
+        !engine::HttpClient::getInstance()->waitUntilIdle(30))
+        std::fprintf(stderr, "bingo-host: a web request is still out after 30 s\n");
+    // The realtime connection's reachability test looks the backend's host up on a thread of its
+    // own: its answer is in before the next frame.
+    const ConnectivityCheck& check = NetworkLogic::getInstance()->getConnectivityCheck();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (check.threadsFinished() < check.threadsStarted() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    for (int i = 0; i < 3; ++i) realtimeServer->step(0);
+}
+
+// The game manager's waits between its service rounds (leaving a room, the lobby) on game time.
+void sleepRound(int ms) {
+    settle();
+    gameClock->advance(ms / 1000.0);
+}
 
 // What the run is waiting for; "" once the game is where a first launch must get to.
 std::string missingForLobby() {
@@ -68,8 +99,8 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 
-    auto clock = std::make_shared<engine::SystemClock>(options.speed);
-    engine::Clock::set(clock);
+    gameClock = engine::ManualClock::install();
+    setStartupSeed(&options.seed);
 
     // The app's folders: kept in --data DIR, else fresh for this run.
     std::string root = options.dataDir;
@@ -92,19 +123,25 @@ int main(int argc, char** argv) {
     }
     // The servers: one player store behind the backend's accounts and the realtime logins.
     auto players = std::make_shared<servers::PlayerStore>();
-    std::unique_ptr<servers::rt::RealtimeServer> realtime = host::startRealtimeServer(players, error);
+    host::RealtimeRunOptions run;
+    run.seed = options.seed;
+    run.ownThread = false;
+    std::unique_ptr<servers::rt::RealtimeServer> realtime = host::startRealtimeServer(players, error, run);
     if (!realtime) {
         std::printf("bingo-host: summary: FAILED: no realtime server (%s)\n", error.c_str());
         return 1;
     }
-    std::printf("bingo-host: realtime server at %s, rounds in every room of the room table\n",
-                realtime->masterAddress().c_str());
+    realtimeServer = realtime.get();
+    GameManager::setRoundSleeperForTesting(sleepRound);
+    std::fprintf(stderr, "bingo-host: realtime server at %s\n", realtime->masterAddress().c_str());
+    std::printf("bingo-host: realtime server in-process, rounds in every room of the room table, seed %u\n",
+                options.seed);
 
     engine::EngineFileUtils* files = engine::EngineFileUtils::getInstance();
     files->setWriteablePathOverride(filesDir + "/");
     files->setCachePathOverride(cacheDir + "/");
-    std::printf("bingo-host: writable folder %s/, cache %s/%s\n", filesDir.c_str(), cacheDir.c_str(),
-                freshFolders ? " (fresh)" : "");
+    std::fprintf(stderr, "bingo-host: writable folder %s/, cache %s/%s\n", filesDir.c_str(), cacheDir.c_str(),
+                 freshFolders ? " (fresh)" : "");
     if (!host::prepareBackendFixtures(files->getAssetsRoot(), BINGO_BACKEND_FIXTURES_DIR, servedDir, error)) {
         std::printf("bingo-host: summary: FAILED: %s\n", error.c_str());
         realtime->stop();
@@ -117,8 +154,8 @@ int main(int argc, char** argv) {
         realtime->stop();
         return 1;
     }
-    std::printf("bingo-host: web backend at %s, configuration files one version above the shipped ones\n",
-                backend->baseUrl().c_str());
+    std::fprintf(stderr, "bingo-host: web backend at %s\n", backend->baseUrl().c_str());
+    std::printf("bingo-host: web backend in-process, configuration files one version above the shipped ones\n");
 
     host::HostJava java;
     if (options.noJvm)
@@ -129,9 +166,14 @@ int main(int argc, char** argv) {
         std::printf("bingo-host: no Java side (%s): the bridges keep their unreachable defaults\n", error.c_str());
 
     host::HostWatch watch;
+    host::PlayerChoices choices;
+    choices.cards = options.cards;
+    choices.bet = options.bet;
+    choices.takeExtraBalls = options.takeExtraBalls;
+    host::HostPlayer player(choices);
     const auto realStart = std::chrono::steady_clock::now();
-    const int64_t start = clock->monotonicMicros();
-    std::printf("bingo-host: surface %d x %d, speed %g\n", options.width, options.height, options.speed);
+    const int64_t start = gameClock->monotonicMicros();
+    std::printf("bingo-host: surface %d x %d, frames of 1/60 s on the game clock\n", options.width, options.height);
     java.surfaceCreated(options.width, options.height);
     watch.attach();
 
@@ -142,21 +184,21 @@ int main(int argc, char** argv) {
     bool restarted = options.restartAfter <= 0;
     std::string missing = "not started";
     int exitCode = 1;
+    settle();
     while (!stopRequested) {
         java.drain();
         director->mainLoop();
         ++frames;
         for (const std::string& call : java.takeCalls()) std::printf("java: %s\n", call.c_str());
         watch.look();
-        const double gameSeconds = static_cast<double>(clock->monotonicMicros() - start) / 1e6;
+        const double gameSeconds = static_cast<double>(gameClock->monotonicMicros() - start) / 1e6;
 
-        const std::string now = missingForLobby();
+        const std::string now = player.started() ? "" : missingForLobby();
         if (now.empty() && !missing.empty()) {
-            std::printf(
-                "bingo-host: in the lobby, logged in as player %llu, data ready, realtime in the lobby "
-                "(frame %llu, %.2f s)\n",
-                static_cast<unsigned long long>(User::getCurrentUser()->getID()),
-                static_cast<unsigned long long>(frames), gameSeconds);
+            std::fprintf(stderr, "bingo-host: logged in as player %llu\n",
+                         static_cast<unsigned long long>(User::getCurrentUser()->getID()));
+            std::printf("bingo-host: in the lobby, logged in, data ready, realtime in the lobby (frame %llu, %.2f s)\n",
+                        static_cast<unsigned long long>(frames), gameSeconds);
             if (framesToLobby == 0) {
                 framesToLobby = frames;
                 secondsToLobby = gameSeconds;
@@ -164,8 +206,22 @@ int main(int argc, char** argv) {
         }
         missing = now;
         if (missing.empty() && restarted) {
-            exitCode = 0;
-            break;
+            if (options.lobbyOnly) {
+                exitCode = 0;
+                break;
+            }
+            if (!player.started()) player.start(gameSeconds);
+        }
+        if (player.started()) {
+            player.frame(gameSeconds);
+            if (player.done()) {
+                exitCode = 0;
+                break;
+            }
+            if (player.failed()) {
+                missing = player.stalledAt();
+                break;
+            }
         }
         if (!restarted && gameSeconds >= options.restartAfter) {
             std::printf("bingo-host: the app goes to the background and comes back\n");
@@ -174,29 +230,42 @@ int main(int argc, char** argv) {
             watch.look();
             java.start();
             java.resume();
+            settle();
             restarted = true;
             missing = "restarted";
         }
-        if (options.seconds > 0 && gameSeconds >= options.seconds) break;
-        const auto next =
-            realStart + std::chrono::duration<double>(static_cast<double>(frames) * interval / options.speed);
-        std::this_thread::sleep_until(next);
+        if (options.seconds > 0 && gameSeconds >= options.seconds) {
+            if (player.started()) missing = "out of game time (--seconds) in " + player.stageText();
+            break;
+        }
+        settle();
+        gameClock->advance(interval);
+        if (options.speed > 0) {
+            const auto next =
+                realStart + std::chrono::duration<double>(static_cast<double>(frames) * interval / options.speed);
+            std::this_thread::sleep_until(next);
+        }
     }
-    if (exitCode == 0) {
+    if (exitCode == 0 && options.lobbyOnly) {
         std::printf(
             "bingo-host: summary: OK: first launch to the lobby in %llu frames (%.2f s of game time)%s; "
-            "player %llu logged in, data ready, realtime client in the lobby\n",
+            "logged in, data ready, realtime client in the lobby\n",
             static_cast<unsigned long long>(framesToLobby), secondsToLobby,
-            options.restartAfter > 0 ? ", back in the lobby after a stop and start" : "",
-            static_cast<unsigned long long>(User::getCurrentUser()->getID()));
+            options.restartAfter > 0 ? ", back in the lobby after a stop and start" : "");
+    } else if (exitCode == 0) {
+        std::printf("bingo-host: summary: OK: %s\n", player.summary().c_str());
     } else {
-        std::printf("bingo-host: summary: FAILED after %llu frames: %s%s\n", static_cast<unsigned long long>(frames),
-                    stopRequested ? "stopped by a signal; " : "", missing.c_str());
+        std::printf("bingo-host: summary: FAILED after %llu frames: %s%s%s%s\n",
+                    static_cast<unsigned long long>(frames), stopRequested ? "stopped by a signal; " : "",
+                    missing.c_str(), player.started() ? "; " : "",
+                    player.started() ? player.summary().c_str() : "");
     }
 
     // The stop path: every singleton torn down in reverse order of creation (the HTTP worker
     // joined), before the in-process servers go.
     watch.detach();
+    player.detach();
+    GameManager::setRoundSleeperForTesting(nullptr);
     engine::AutoreleasePool::current()->drain();
     engine::Lifecycle::shutdown();
     realtime->stop();

@@ -12,6 +12,7 @@
 #include "App/FileUtils.h"
 #include "App/GameManager.h"
 #include "App/LoginManager.h"
+#include "App/RandomUtils.h"
 #include "App/TimeUtils.h"
 #include "App/UpdateManager.h"
 #include "Data/DataStorage.h"
@@ -137,7 +138,7 @@ bool GameApplication::applicationDidFinishLaunching() {
 
     engine::Scene* scene = LobbyScene::loadScene(false, -1);
     director->runWithScene(scene);
-    std::srand(static_cast<unsigned>(TimeUtils::getCurrTimeInSec()));
+    randseed(startupSeed());
     GameManager::getInstance()->setIsGameActive(true);
     engine::AudioEngine::getInstance()->setBackgroundMusicVolume(User::getCurrentUser()->getMusicVolume());
     LoginManager::getInstance()->login(scene, 0, nullptr, false);

@@ -134,4 +134,29 @@ int randreseed() {
 
 void randseed(unsigned int seed) { std::srand(seed); }
 
+namespace {
+
+struct StartupSeed {
+    bool fixed = false;
+    unsigned int value = 0;
+};
+
+StartupSeed& startupSeedSetting() {
+    static StartupSeed setting;
+    return setting;
+}
+
+}  // namespace
+
+unsigned int startupSeed() {
+    const StartupSeed& s = startupSeedSetting();
+    return s.fixed ? s.value : static_cast<unsigned int>(TimeUtils::getCurrTimeInSec());
+}
+
+void setStartupSeed(const unsigned int* seed) {
+    StartupSeed& s = startupSeedSetting();
+    s.fixed = seed != nullptr;
+    s.value = seed ? *seed : 0;
+}
+
 void setRandSourceForTests(std::function<int()> source) { testSource() = std::move(source); }

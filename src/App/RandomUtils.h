@@ -24,6 +24,11 @@ int randreseed();
 // Seeds the generator (the start-up seed with the time; tests with a fixed value).
 void randseed(unsigned int seed);
 
+// The seed of the start-up: the current time in seconds, unless a fixed one is set (a host or
+// test that replays a run from a seed). setStartupSeed(nullptr) goes back to the time.
+unsigned int startupSeed();
+void setStartupSeed(const unsigned int* seed);
+
 // Test hook: draws come from source instead of rand() (each call must answer 0 to 2^31 - 1).
 // Pass nullptr to go back to rand().
 void setRandSourceForTests(std::function<int()> source);

@@ -1,0 +1,621 @@
+#include "HostPlayer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "App/SceneUtils.h"
+#include "BingoGame/BingoCard.h"
+#include "BingoGame/BingoCardCell.h"
+#include "BingoGame/BingoCardScrollView.h"
+#include "BingoGame/ExtraBallsPopUp.h"
+#include "BingoGame/GameResultScene.h"
+#include "BingoGame/InGameScene.h"
+#include "BingoGame/MagicBoost.h"
+#include "BingoGame/PowerBoostTube.h"
+#include "Data/RoomsData.h"
+#include "Data/User.h"
+#include "Network/BingoGameRoom.h"
+#include "UI/Button.h"
+#include "UI/Scale9Button.h"
+#include "engine/ControlButton.h"
+#include "engine/Director.h"
+#include "engine/GLView.h"
+#include "engine/RefPtr.h"
+#include "engine/Scene.h"
+#include "engine/Values.h"
+
+namespace host {
+
+using BingoGameNetwork::BingoGameRoom;
+
+namespace {
+
+// A player reacts to a ball a moment after it shows.
+constexpr double kReactionSeconds = 0.4;
+// A boost shown in the tube is spent after this long.
+constexpr double kBoostDelaySeconds = 1.0;
+// A pop-up is read this long before the player answers it.
+constexpr double kReadSeconds = 1.5;
+
+void inject(engine::TouchPhase phase, const engine::Point& at) {
+    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    if (!view) return;
+    const engine::Point frame = view->windowToFrame(at);
+    view->injectTouches(phase, {engine::TouchPoint{1, frame.x, frame.y}});
+}
+
+// The window point at the middle of a node.
+engine::Point middleOf(engine::Node* node) {
+    const engine::Size size = node->getContentSize();
+    return node->convertToWorldSpace(engine::Point(size.width / 2, size.height / 2));
+}
+
+bool shownAndEnabled(engine::ControlButton* button) {
+    if (!button || !button->isEnabled()) return false;
+    for (engine::Node* n = button; n; n = n->getParent())
+        if (!n->isVisible()) return false;
+    return true;
+}
+
+const char* boostName(int kind) {
+    switch (kind) {
+        case kMagicBoostDiamond:
+            return "Diamond";
+        case kMagicBoostCoin:
+            return "Coin";
+        case kMagicBoostMagicEgg:
+            return "Magic Egg";
+        case kMagicBoostInstantWin:
+            return "Instant Win";
+        case kMagicBoostElectric:
+            return "Electric";
+        case kMagicBoostBomb:
+            return "Bomb";
+        case kMagicBoostDoublePayout:
+            return "Double Payout";
+        case kMagicBoostFreeDaub:
+            return "Free Daub";
+        case kMagicBoostToolScissors:
+            return "Scissors";
+    }
+    return "boost";
+}
+
+InGameScene* runningRound() {
+    InGameScene* round = InGameScene::sharedScene();
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    if (!round || !running) return nullptr;
+    for (engine::Node* n = round; n; n = n->getParent())
+        if (n == running) return round;
+    return nullptr;
+}
+
+GameResultScene* runningResults() {
+    return dynamic_cast<GameResultScene*>(SceneUtils::getCurrentRunningSceneLayer());
+}
+
+}  // namespace
+
+void tapAt(const engine::Point& at) {
+    inject(engine::TouchPhase::Began, at);
+    inject(engine::TouchPhase::Ended, at);
+}
+
+void dragFromTo(const engine::Point& from, const engine::Point& to) {
+    inject(engine::TouchPhase::Began, from);
+    for (int i = 1; i <= 5; ++i) inject(engine::TouchPhase::Moved, from + (to - from) * (static_cast<float>(i) / 5));
+    inject(engine::TouchPhase::Ended, to);
+}
+
+HostPlayer::HostPlayer(const PlayerChoices& choices) : choices_(choices) {}
+
+HostPlayer::~HostPlayer() = default;
+
+void HostPlayer::detach() {
+    if (!listening_) return;
+    listening_ = false;
+    BingoGameRoom::getInstance()->unregisterForCallback(this);
+}
+
+// ------------------------------------------------------------------ stages
+
+HostPlayer::Balances HostPlayer::balances() {
+    User* u = User::getCurrentUser();
+    return Balances{u->getCoins(), u->getDiamonds(), u->getRuby(), u->getLevel(), u->getXP()};
+}
+
+std::string HostPlayer::balanceText(const Balances& b) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%d coins, %d diamonds, %d rubies, level %d, %d XP", b.coins, b.diamonds,
+                  b.rubies, b.level, b.xp);
+    return text;
+}
+
+std::string HostPlayer::ballName(int number) {
+    static const char letters[] = "BINGO";
+    if (number < 1 || number > 75) return "?" + std::to_string(number);
+    return std::string(1, letters[(number - 1) / 15]) + std::to_string(number);
+}
+
+std::string HostPlayer::stageName() const {
+    switch (stage_) {
+        case Stage::Idle:
+            return "the lobby";
+        case Stage::Entering:
+            return "entering the room";
+        case Stage::Buying:
+            return "buying cards";
+        case Stage::WaitingForRound:
+            return "waiting for the round";
+        case Stage::Round:
+            return "the round";
+        case Stage::Results:
+            return "the results";
+        case Stage::Done:
+            return "done";
+        case Stage::Failed:
+            return "stopped";
+    }
+    return "?";
+}
+
+double HostPlayer::stageLimit() const {
+    const double interval = std::max(3000, details_.ballIntervalMs) / 1000.0;
+    switch (stage_) {
+        case Stage::Entering:
+        case Stage::Buying:
+            return 60;
+        case Stage::WaitingForRound:
+            // A round that runs when the player comes in ends before the next one starts.
+            return 80 * 10.0 + 60;
+        case Stage::Round:
+            return (balls_.empty() ? 75 : static_cast<double>(balls_.size()) + 6) * interval + 60;
+        case Stage::Results:
+            return 120;
+        default:
+            return 1e9;
+    }
+}
+
+void HostPlayer::moveTo(Stage stage, double now) {
+    stage_ = stage;
+    stageStart_ = now;
+}
+
+void HostPlayer::fail(const std::string& where) {
+    if (stage_ == Stage::Failed || stage_ == Stage::Done) return;
+    failure_ = where;
+    stage_ = Stage::Failed;
+    std::printf("player: the road stops: %s\n", where.c_str());
+}
+
+void HostPlayer::start(double now) {
+    if (stage_ != Stage::Idle) return;
+    BingoGameRoom::getInstance()->registerForCallback(this);
+    listening_ = true;
+    before_ = balances();
+    haveBefore_ = true;
+    std::printf("player: balances before: %s\n", balanceText(before_).c_str());
+    moveTo(Stage::Entering, now);
+    enterRoom();
+}
+
+void HostPlayer::frame(double now) {
+    if (stage_ == Stage::Idle || stage_ == Stage::Done || stage_ == Stage::Failed) return;
+    if (now - stageStart_ > stageLimit()) {
+        fail("stalled in " + stageName() + " after " + std::to_string(static_cast<int>(now - stageStart_)) +
+             " s of game time" + (waitingFor_.empty() ? "" : ", waiting for " + waitingFor_));
+        return;
+    }
+    switch (stage_) {
+        case Stage::WaitingForRound:
+            if (roundRunning_ && !bought_.empty()) {
+                handOver();
+                moveTo(Stage::Round, now);
+            }
+            break;
+        case Stage::Round:
+            if (runningResults()) {
+                std::printf("player: the round is over: %zu bingo(s), %d boost(s) spent\n", bingos_.size(),
+                            boostsSpent_);
+                moveTo(Stage::Results, now);
+                waitingFor_ = "a way back from the result screen";
+                fail("the result screen has no way on yet: the road ends at the results");
+                break;
+            }
+            if (InGameScene* round = runningRound()) playRound(round, now);
+            break;
+        default:
+            break;
+    }
+}
+
+// ------------------------------------------------------------------ the room and the purchase
+
+void HostPlayer::enterRoom() {
+    const RoomData* room = RoomsData::getRoomDataByRoomNum(choices_.roomNum);
+    if (!room) {
+        fail("there is no room " + std::to_string(choices_.roomNum) + " in the room table");
+        return;
+    }
+    level_ = room->getID();
+    std::printf("player: goes into room %d (card cost %d diamonds, ball every %.1f s)\n", choices_.roomNum,
+                room->getOneCardCost(), std::max(3000, room->getBallInterval()) / 1000.0);
+    // The waiting room's join, as its scene does on entry.
+    waitingFor_ = "the join reply";
+    if (!BingoGameRoom::getInstance()->connectGame(level_, static_cast<short>(User::getCurrentUser()->getLevel())))
+        fail("the realtime client did not take the join");
+}
+
+void HostPlayer::connectGameReturn(int error) {
+    std::printf("realtime: join reply %d%s\n", error, error == 0 ? " (in the room)" : "");
+    if (stage_ != Stage::Entering) return;
+    if (error != 0) {
+        fail("the room refused the join (" + std::to_string(error) + ")");
+        return;
+    }
+    stage_ = Stage::Buying;
+    buy();
+}
+
+void HostPlayer::buy() {
+    const RoomData* room = RoomsData::getRoomDataByRoomNum(choices_.roomNum);
+    const int cost = room ? room->getOneCardCost() * choices_.cards * choices_.bet : 0;
+    std::printf("player: buys %d card(s) at bet %d for %d diamonds\n", choices_.cards, choices_.bet, cost);
+    waitingFor_ = "the purchase reply";
+    if (!BingoGameRoom::getInstance()->buyCard(choices_.cards, 0, choices_.bet))
+        fail("the realtime client did not take the purchase");
+}
+
+void HostPlayer::buyCardReturn(int error, int cardCount, BingoGameNetwork::_GameCard* cards,
+                               BingoGameNetwork::_GameDetails details, bool, int extendCost) {
+    if (error != 0) {
+        std::printf("realtime: purchase refused (%d)\n", error);
+        if (stage_ == Stage::Buying) fail("the server refused the purchase (" + std::to_string(error) + ")");
+        return;
+    }
+    std::printf("realtime: purchase reply: %d card(s), %d balls every %.1f s%s, extra balls %d rubies\n", cardCount,
+                details.totalBalls, details.ballIntervalMs / 1000.0, details.isBlackout ? ", blackout" : "", extendCost);
+    bought_.clear();
+    for (int i = 0; cards && i < cardCount; ++i) {
+        BoughtCard card;
+        card.id = cards[i].cardID;
+        if (cards[i].numbers && cards[i].numNumbers > 0)
+            card.numbers.assign(cards[i].numbers, cards[i].numbers + cards[i].numNumbers);
+        std::copy(cards[i].giftCounts, cards[i].giftCounts + 4, card.gifts.begin());
+        card.special = cards[i].specialPatternMask;
+        std::string line;
+        for (size_t n = 0; n < card.numbers.size(); ++n) line += (n ? " " : "") + std::to_string(card.numbers[n]);
+        std::printf("player: card %d: %s%s\n", i + 1, line.c_str(), card.special ? " (own pattern)" : "");
+        bought_.push_back(std::move(card));
+    }
+    details_ = details;
+    balls_.assign(details.balls, details.balls ? details.balls + std::max(0, details.totalBalls) : details.balls);
+    details_.balls = nullptr;
+    extendCost_ = extendCost;
+    if (stage_ == Stage::Buying) {
+        stage_ = Stage::WaitingForRound;
+        waitingFor_ = "the round's start";
+    }
+}
+
+void HostPlayer::onEvent_GamePrepare(int msToStart) {
+    std::printf("realtime: countdown: the round starts in %d s\n", (msToStart + 999) / 1000);
+}
+
+void HostPlayer::onEvent_GameStart(int bingosLeft, int players, int msSinceStart) {
+    std::printf("realtime: the round runs: %d bingos to win, %d players%s\n", bingosLeft, players,
+                msSinceStart > 0 ? (", " + std::to_string(msSinceStart) + " ms in").c_str() : "");
+    roundRunning_ = true;
+    bingosLeft_ = bingosLeft;
+    players_ = players;
+    elapsedMs_ = msSinceStart;
+}
+
+void HostPlayer::onEvent_GameFinish() {
+    std::printf("realtime: the round is finished\n");
+    finished_ = true;
+}
+
+// The waiting room's hand-over in the running round: the round scene with the bought cards.
+void HostPlayer::handOver() {
+    const bool blackout = details_.isBlackout;
+    InGameScene* round = dynamic_cast<InGameScene*>(SceneUtils::loadNodeFromCCB("BingoGame/InGameScene.ccbi"));
+    if (!round) {
+        fail("the round scene does not load");
+        return;
+    }
+    round->setCardNumRows(5);
+    round->setCardNumCols(5);
+    round->setIsMultiBingo(false);
+    round->setRoomNum(choices_.roomNum);
+    round->setFreeDaubIndex(12);
+    round->setIsBlackout(blackout);
+    round->setWinningPatterns(BingoCard::createWinningPatterns(blackout));
+    round->setTotalBalls(static_cast<int>(balls_.size()));
+    round->setBetMultiplier(choices_.bet);
+    round->setBallInterval(static_cast<float>(details_.ballIntervalMs) / 1000.0f);
+    engine::Array* order = engine::Array::create();
+    for (uint8_t b : balls_) order->addObject(engine::Integer::create(b));
+    round->setBingoBallNums(order);
+    std::vector<BingoGameNetwork::_GameCard> records(bought_.size());
+    for (size_t i = 0; i < bought_.size(); ++i) {
+        records[i].cardID = bought_[i].id;
+        records[i].numNumbers = static_cast<int32_t>(bought_[i].numbers.size());
+        records[i].numbers = bought_[i].numbers.data();
+        std::copy(bought_[i].gifts.begin(), bought_[i].gifts.end(), records[i].giftCounts);
+        records[i].specialPatternMask = bought_[i].special;
+    }
+    round->prepareScene(static_cast<int>(records.size()), records.data(), 0, false, extendCost_);
+    round->prepareScene(bingosLeft_, players_, elapsedMs_);
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(round);
+    engine::Director::getInstance()->replaceScene(scene);
+    handedOver_ = true;
+    waitingFor_ = "the round's end";
+}
+
+// ------------------------------------------------------------------ the round
+
+int HostPlayer::cardNumber(int cardID) const {
+    for (size_t i = 0; i < bought_.size(); ++i)
+        if (bought_[i].id == cardID) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+// Whether the daubs on the card hold a winning pattern (the round's or the card's own), read
+// without touching the card's own claim state.
+bool HostPlayer::patternComplete(InGameScene* round, BingoCard* card) {
+    const uint32_t covered = card->getCoveredMask();
+    const uint32_t own = card->getSpecialPattern();
+    if (own && (covered & own) == own) return true;
+    if (engine::Array* patterns = round ? round->getWinningPatterns() : nullptr)
+        for (engine::Object* o : *patterns)
+            if (auto* p = dynamic_cast<engine::Integer*>(o)) {
+                const uint32_t mask = static_cast<uint32_t>(p->getValue());
+                if (mask && (covered & mask) == mask) return true;
+            }
+    return false;
+}
+
+bool HostPlayer::cardHasWork(BingoCard* card, double now) const {
+    if (card->getAutoDaub() || card->getIsBingo()) return false;
+    if (!claimed_.count(cardNumber(card->getCardID())) && patternComplete(round_, card)) return true;
+    if (engine::Array* cells = card->getBingoCardCells())
+        for (engine::Object* o : *cells) {
+            auto* cell = dynamic_cast<BingoCardCell*>(o);
+            if (!cell || cell->hasDaub) continue;
+            auto at = calledAt_.find(cell->getCellNumber());
+            if (at != calledAt_.end() && at->second + kReactionSeconds <= now) return true;
+        }
+    return false;
+}
+
+void HostPlayer::daubAndClaim(InGameScene* round, BingoCard* card, double now) {
+    if (card->getAutoDaub() || card->getIsBingo()) return;
+    const int number = cardNumber(card->getCardID());
+    if (engine::Array* cells = card->getBingoCardCells()) {
+        for (unsigned i = 0; i < cells->count(); ++i) {
+            auto* cell = dynamic_cast<BingoCardCell*>(cells->objectAtIndex(i));
+            if (!cell || cell->hasDaub) continue;
+            auto at = calledAt_.find(cell->getCellNumber());
+            if (at == calledAt_.end() || at->second + kReactionSeconds > now) continue;
+            tapAt(card->convertToWorldSpace(card->getCellPosition(static_cast<int>(i))));
+            std::printf("player: daubs %s on card %d%s\n", ballName(cell->getCellNumber()).c_str(), number,
+                        cell->hasDaub ? "" : " (the tap missed)");
+        }
+    }
+    if (claimed_.count(number) || round->isClaimInFlight(card->getCardID()) || !patternComplete(round_, card)) return;
+    engine::ControlButton* bingo = card->getBingoButton();
+    if (!shownAndEnabled(bingo)) return;
+    claimed_.insert(number);
+    tapAt(middleOf(bingo));
+    const char* outcome = round->isClaimInFlight(card->getCardID()) ? ": the claim goes to the server"
+                          : card->getIsBingo() && round->getInExtraBallsState() ? ": a bingo on the extra balls"
+                          : card->getIsBingo()      ? ": a bingo"
+                          : card->getBadBingoLocked() ? ": a bad bingo, the card is locked for a while"
+                                                      : ": nothing happens";
+    if (card->getIsBingo() && round->getInExtraBallsState()) ++extraBallBingos_;
+    std::printf("player: presses BINGO on card %d%s\n", number, outcome);
+    // The card celebrates; the player looks before tapping on.
+    pageSettles_ = now + 0.3;
+}
+
+void HostPlayer::turnToPageWithWork(InGameScene* round, double now) {
+    BingoCardScrollView* view = round->getCardView();
+    if (!view || view->getNumPages() < 2 || now < nextSwipe_) return;
+    const int current = view->getCurrentPageIndex();
+    int target = -1;
+    for (int p = 0; p < view->getNumPages() && target < 0; ++p) {
+        if (p == current) continue;
+        if (engine::Layer* page = view->getPage(p))
+            for (engine::Object* o : *page->getChildren())
+                if (auto* card = dynamic_cast<BingoCard*>(o))
+                    if (cardHasWork(card, now)) target = p;
+    }
+    if (target < 0) return;
+    const engine::Point middle = middleOf(view);
+    const float reach = view->getViewSize().height * 0.4f;
+    // Up moves on to the next page, down back to the one before.
+    const engine::Point to = middle + engine::Point(0, target > current ? reach : -reach);
+    dragFromTo(middle, to);
+    std::printf("player: swipes to card page %d\n", std::clamp(target > current ? current + 2 : current, 1,
+                                                              view->getNumPages()));
+    nextSwipe_ = now + 1.0;
+    pageSettles_ = now + 0.6;
+}
+
+void HostPlayer::spendBoost(InGameScene* round, double now) {
+    PowerBoostTube* tube = round->getPowerBoostTube();
+    if (!tube || !tube->hasMagicBoost() || round->getIsRoundOver()) {
+        lastBoostSeen_ = -1;
+        return;
+    }
+    if (lastBoostSeen_ < 0) {
+        lastBoostSeen_ = now;
+        std::printf("player: the tube shows a %s boost\n", boostName(tube->getCurrentBoost()->magicBoostID()));
+        return;
+    }
+    if (now - lastBoostSeen_ < kBoostDelaySeconds) return;
+    engine::Node* bulb = tube->getBulbChild();
+    if (!bulb) return;
+    const int kind = tube->getCurrentBoost()->magicBoostID();
+    tapAt(bulb->convertToWorldSpaceAR(engine::Point()));
+    if (!tube->hasMagicBoost()) {
+        ++boostsSpent_;
+        std::printf("player: spends the %s boost\n", boostName(kind));
+    }
+    lastBoostSeen_ = -1;
+}
+
+void HostPlayer::answerExtraBalls(InGameScene* round, double now) {
+    auto* offer = dynamic_cast<ExtraBallsPopUp*>(round->getChildByTag(InGameScene::kExtraBallsOfferTag));
+    if (!offer || extraAnswered_ || offer->getPurchasePending()) return;
+    // The player reads the offer first.
+    if (extraSeenAt_ < 0) extraSeenAt_ = now;
+    if (now - extraSeenAt_ < kReadSeconds) return;
+    extraAnswered_ = true;
+    const int rubies = User::getCurrentUser()->getRuby();
+    const bool take = choices_.takeExtraBalls && rubies >= offer->getRubyCost();
+    std::printf("player: extra balls offered for %d rubies (holds %d): %s\n", offer->getRubyCost(), rubies,
+                take ? "takes them" : "refuses");
+    engine::RefPtr<ExtraBallsPopUp> keep(offer);
+    if (take && offer->getButton())
+        tapAt(middleOf(offer->getButton()));
+    else if (offer->getCloseButton())
+        tapAt(middleOf(offer->getCloseButton()));
+    if (!offer->getPurchasePending() && round->getChildByTag(InGameScene::kExtraBallsOfferTag) == offer)
+        std::printf("player: the tap on the offer missed\n");
+}
+
+void HostPlayer::playRound(InGameScene* round, double now) {
+    round_ = round;
+    if (engine::Array* called = round->getCalledBallNums()) {
+        for (int i = ballsSeen_; i < static_cast<int>(called->count()); ++i) {
+            auto* ball = dynamic_cast<engine::Integer*>(called->objectAtIndex(static_cast<unsigned>(i)));
+            const int n = ball ? ball->getValue() : 0;
+            std::printf("ball %d: %s\n", i + 1, ballName(n).c_str());
+            calledAt_.emplace(n, now);
+        }
+        ballsSeen_ = static_cast<int>(called->count());
+    }
+    // A boost that completes a pattern claims it by itself.
+    for (size_t i = 0; i < bought_.size(); ++i)
+        if (round->isClaimInFlight(bought_[i].id) && claimed_.insert(static_cast<int>(i) + 1).second)
+            std::printf("player: card %zu claims a bingo by itself (a boost completed it)\n", i + 1);
+    if (round->getIsLeaving()) return;
+    answerExtraBalls(round, now);
+    spendBoost(round, now);
+    BingoCardScrollView* view = round->getCardView();
+    // While the card view snaps to a page the player waits.
+    if (!view || now < pageSettles_) return;
+    if (engine::Array* inView = view->getCardsInView()) {
+        bool work = false;
+        for (unsigned i = 0; i < inView->count() && now >= pageSettles_; ++i)
+            if (auto* card = dynamic_cast<BingoCard*>(inView->objectAtIndex(i))) {
+                daubAndClaim(round, card, now);
+                work = work || cardHasWork(card, now);
+            }
+        if (!work) turnToPageWithWork(round, now);
+    }
+}
+
+// ------------------------------------------------------------------ replies
+
+void HostPlayer::winGameReturn(int error, int cardID, BingoGameNetwork::BingoWinType::WinType winType, int16_t rank,
+                               const BingoGameNetwork::_BingoPayout* payout) {
+    const int number = cardNumber(cardID);
+    if (error != 0) {
+        ++refusedClaims_;
+        claimed_.erase(number);
+        std::printf("realtime: claim on card %d refused (%d)\n", number, error);
+        return;
+    }
+    OwnBingo bingo;
+    bingo.card = number;
+    bingo.rank = rank;
+    if (payout) {
+        bingo.coins = payout->numCoins;
+        bingo.diamonds = payout->numDiamonds;
+    }
+    bingos_.push_back(bingo);
+    std::printf("realtime: claim on card %d approved%s: rank %d", number,
+                winType == BingoGameNetwork::BingoWinType::kWinSpecialPattern ? " (own pattern)" : "", rank);
+    if (payout)
+        std::printf(", %d coins, %d diamonds, %d rubies, %d eggs, %d trophies", payout->numCoins, payout->numDiamonds,
+                    payout->numRuby, payout->numEggs, payout->numTrophy);
+    std::printf("\n");
+}
+
+void HostPlayer::onEvent_GameBingoWin(const BingoGameNetwork::_GameWinner* winners, int count) {
+    const int64_t own = static_cast<int64_t>(User::getCurrentUser()->getID());
+    for (int i = 0; winners && i < count; ++i) {
+        const bool mine = winners[i].winnerID == own;
+        if (!mine) ++otherWinners_;
+        std::printf("realtime: bingo by %s, rank %d, %d bingos left\n", mine ? "you" : winners[i].winnerName.c_str(),
+                    winners[i].rank, winners[i].bingoLeft);
+    }
+}
+
+void HostPlayer::extendGameReturn(int error) {
+    std::printf("realtime: extra balls %s\n", error == 0 ? "bought" : ("refused (" + std::to_string(error) + ")").c_str());
+}
+
+void HostPlayer::claimRewardsReturn(int error, const BingoGameNetwork::_PlayerProperties* p) {
+    if (error != 0 || !p) {
+        std::printf("realtime: reward claim refused (%d)\n", error);
+        return;
+    }
+    std::printf("realtime: rewards claimed: level %d, %d XP, %d coins, %d diamonds, %d rubies, %d scissors\n", p->level,
+                p->xp, p->coins, p->diamonds, p->ruby, p->scissors);
+}
+
+void HostPlayer::claimEggsReturn(int error, const BingoGameNetwork::_PlayerProperties* p) {
+    if (error != 0 || !p) {
+        std::printf("realtime: egg claim refused (%d)\n", error);
+        return;
+    }
+    std::printf("realtime: eggs claimed: %d coins, %d diamonds, %d rubies, %d scissors\n", p->coins, p->diamonds,
+                p->ruby, p->scissors);
+}
+
+void HostPlayer::consumeBoostsReturn(int error) {
+    std::printf("realtime: boosts used %s\n", error == 0 ? "recorded" : ("refused (" + std::to_string(error) + ")").c_str());
+}
+
+void HostPlayer::onReconnectLobbyAndLeaveGame() { std::printf("realtime: the game room was lost; back in the lobby\n"); }
+
+void HostPlayer::onDisconnect(int lastError) { std::printf("realtime: connection lost (%d)\n", lastError); }
+
+// ------------------------------------------------------------------ summary
+
+std::string HostPlayer::summary() const {
+    std::string line = "room " + std::to_string(choices_.roomNum) + ", " + std::to_string(bought_.size()) +
+                       " card(s) at bet " + std::to_string(choices_.bet) + ", ";
+    if (bingos_.empty()) {
+        line += "no bingo";
+    } else {
+        line += std::to_string(bingos_.size()) + " bingo(s) (ranks";
+        int coins = 0, diamonds = 0;
+        for (const OwnBingo& b : bingos_) {
+            line += " " + std::to_string(b.rank);
+            coins += b.coins;
+            diamonds += b.diamonds;
+        }
+        line += "), payouts " + std::to_string(coins) + " coins " + std::to_string(diamonds) + " diamonds";
+    }
+    if (extraBallBingos_) line += ", " + std::to_string(extraBallBingos_) + " on the extra balls";
+    line += ", " + std::to_string(otherWinners_) + " other winner(s), " + std::to_string(boostsSpent_) +
+            " boost(s) spent";
+    if (haveBefore_) {
+        const Balances now = balances();
+        line += ", experience " + std::to_string(before_.xp) + " -> " + std::to_string(now.xp) + " (level " +
+                std::to_string(before_.level) + " -> " + std::to_string(now.level) + ")";
+        line += ", balances " + std::to_string(before_.coins) + " -> " + std::to_string(now.coins) + " coins, " +
+                std::to_string(before_.diamonds) + " -> " + std::to_string(now.diamonds) + " diamonds, " +
+                std::to_string(before_.rubies) + " -> " + std::to_string(now.rubies) + " rubies";
+    }
+    return line;
+}
+
+}  // namespace host
