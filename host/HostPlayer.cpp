@@ -57,28 +57,13 @@ bool shownAndEnabled(engine::ControlButton* button) {
     return true;
 }
 
-const char* boostName(int kind) {
-    switch (kind) {
-        case kMagicBoostDiamond:
-            return "Diamond";
-        case kMagicBoostCoin:
-            return "Coin";
-        case kMagicBoostMagicEgg:
-            return "Magic Egg";
-        case kMagicBoostInstantWin:
-            return "Instant Win";
-        case kMagicBoostElectric:
-            return "Electric";
-        case kMagicBoostBomb:
-            return "Bomb";
-        case kMagicBoostDoublePayout:
-            return "Double Payout";
-        case kMagicBoostFreeDaub:
-            return "Free Daub";
-        case kMagicBoostToolScissors:
-            return "Scissors";
-    }
-    return "boost";
+// The boost table's name of the kind ("Bomb", "DoublePayout").
+std::string boostName(int kind) {
+    int count = 0;
+    const MagicBoostConfigEntry* table = MagicBoost::getConfig(count);
+    for (int i = 0; table && i < count; ++i)
+        if (table[i].boostID == kind && table[i].name) return table[i].name;
+    return "boost " + std::to_string(kind);
 }
 
 InGameScene* runningRound() {
@@ -453,7 +438,7 @@ void HostPlayer::spendBoost(InGameScene* round, double now) {
     }
     if (lastBoostSeen_ < 0) {
         lastBoostSeen_ = now;
-        std::printf("player: the tube shows a %s boost\n", boostName(tube->getCurrentBoost()->magicBoostID()));
+        std::printf("player: the tube shows a %s boost\n", boostName(tube->getCurrentBoost()->magicBoostID()).c_str());
         return;
     }
     if (now - lastBoostSeen_ < kBoostDelaySeconds) return;
@@ -463,7 +448,7 @@ void HostPlayer::spendBoost(InGameScene* round, double now) {
     tapAt(bulb->convertToWorldSpaceAR(engine::Point()));
     if (!tube->hasMagicBoost()) {
         ++boostsSpent_;
-        std::printf("player: spends the %s boost\n", boostName(kind));
+        std::printf("player: spends the %s boost\n", boostName(kind).c_str());
     }
     lastBoostSeen_ = -1;
 }
