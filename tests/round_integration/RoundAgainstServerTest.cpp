@@ -5,176 +5,39 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "BingoGameRoomSupport.h"
-#include "ExitGames/Photon.h"
-#include "RoundTestSupport.h"
+#include "RoundServerFixture.h"
 #include "engine/ControlButton.h"
-#include "engine/Director.h"
-#include "engine/Scene.h"
-#include "engine/Values.h"
-#include "servers/PlayerStore.h"
-#include "servers/realtime/BingoRounds.h"
-#include "servers/realtime/RealtimeServer.h"
 
-#include "App/TimeUtils.h"
 #include "BingoGame/BingoCard.h"
-#include "BingoGame/GameResultScene.h"
-#include "BingoGame/InGameScene.h"
 #include "BingoGame/MagicBoost.h"
-#include "Data/RoomsData.h"
-#include "Network/BingoGameRoom.h"
-#include "Network/ConnectivityCheck.h"
-#include "Network/LoadBalancing/RealtimeSettings.h"
-#include "Network/NetworkLogic.h"
 
 namespace roundtest {
 namespace {
 
 using BingoGameNetwork::BingoGameRoom;
-namespace LB = ExitGames::LoadBalancing;
 
 constexpr int kLevel = 3;  // farm: 6 s between balls
-constexpr double kFrame = 1.0 / 60;
 
-// The room's calls as the net tests record them, read back as the round needs them.
-struct Recorder : nettest::RecordingGameListener {
-    bool bought() const { return hasPrefix("buyCardReturn 0"); }
-    bool started() const { return hasPrefix("start "); }
-    bool finished() const { return has("finish"); }
-    // "start <bingos> <players> <elapsed ms>", "buyCardReturn 0 <n> cards <extend cost>".
-    int startValue(int index) const { return field(last("start "), index + 1); }
-    int extendCost() const {
-        const std::string buy = last("buyCardReturn 0");
-        return std::stoi(buy.substr(buy.rfind(' ') + 1));
-    }
-    int count(const std::string& prefix) const {
-        int n = 0;
-        for (const std::string& c : calls) n += c.rfind(prefix, 0) == 0 ? 1 : 0;
-        return n;
-    }
-    // The error codes of the claim answers, in order.
-    std::vector<int> claimAnswers() const {
-        std::vector<int> out;
-        for (const std::string& c : calls)
-            if (c.rfind("winGameReturn ", 0) == 0) out.push_back(field(c, 1));
-        return out;
-    }
-    static int field(const std::string& line, int index) {
-        size_t at = 0;
-        for (int i = 0; i < index && at != std::string::npos; ++i) at = line.find(' ', at + 1);
-        return at == std::string::npos ? 0 : std::atoi(line.c_str() + at + 1);
-    }
-};
-
-class RoundAgainstServerTest : public RoundTest {
+class RoundAgainstServerTest : public RoundServerTest {
 protected:
-    // The server and the realtime settings come first: the game manager of the UI fixture makes
-    // the connection logic with the master's address.
-    void SetUp() override {
-        ConnectivityCheck::setResolver([](const std::string&) { return true; });
-        store = std::make_shared<servers::PlayerStore>();
-        player = store->create([](servers::Player& p) {
-            p.account.displayName = "Ann";
-            p.game.diamond = 100;
-            p.game.ruby = 20;
-            p.game.boost[5] = 1;  // one Bomb
-        });
-        servers::rt::RealtimeConfig config;
-        config.applicationId = "bingo-75-round";
-        server = std::make_unique<servers::rt::RealtimeServer>(config, servers::rt::playerStoreVerifier(store));
-        rounds.countdownMs = 5000;
-        rounds.bots = 3;
+    void configureRounds(servers::rt::RoundSettings& settings) override {
+        settings.countdownMs = 5000;
+        settings.bots = 3;
         // One fewer than the cards in play: the round finishes once every card but the one never
         // claimed has won, so the auto-daub card wins and balls are left for the extra ones.
-        rounds.bingosPerRound = 7;
-        rounds.seed = 11;
-        server->setRoomModuleFactory(servers::rt::bingoRoundModules(store, rounds));
-        ASSERT_TRUE(server->open()) << server->lastError();
-        LB::RealtimeSettings::setApplicationID(L"bingo-75-round");
-        LB::RealtimeSettings::setMasterServerAddress(ExitGames::Common::JString(server->masterAddress().c_str()));
-        ExitGames::Photon::PeerSettings::setPinnedServerKey(
-            ExitGames::Common::JString(server->identityPublicKeyHex().c_str()));
-        ExitGames::Photon::PhotonPeer::setTransportFactory({});
-        RoundTest::SetUp();
-        NetworkLogic* logic = NetworkLogic::getInstance();
-        logic->setUserLoginInfo(player.account.id, ExitGames::Common::JString(player.account.passCode.c_str()));
-        logic->setDeviceID(77);
-        logic->setApplicationInfo(L"BingoBlitz", L"2.1", L"Android");
-        BingoGameRoom::getInstance()->registerForCallback(&recorder);
+        settings.bingosPerRound = 7;
+        settings.seed = 11;
     }
-    void TearDown() override {
-        BingoGameRoom::getInstance()->unregisterForCallback(&recorder);
-        round = nullptr;
-        engine::testing::endLife();
-        server.reset();
-        ExitGames::Photon::PeerSettings::setPinnedServerKey(L"");
-        LB::RealtimeSettings::reset();
-        ConnectivityCheck::setResolver({});
-        RoundTest::TearDown();
+    void makePlayer(servers::Player& p) override {
+        p.account.displayName = "Ann";
+        p.game.diamond = 100;
+        p.game.ruby = 20;
+        p.game.boost[5] = 1;  // one Bomb
     }
-
-    // One frame: the server's step, the connection logic's run, then the engine's frame.
-    void frame(int waitMs = 0) {
-        server->step(waitMs);
-        NetworkLogic::getInstance()->run();
-        runFrames(1);
-    }
-    // Frames until done, for up to that much time on the manual clock; each waits up to 1 ms of
-    // real time for the server's traffic.
-    bool frames(const std::function<bool()>& done, double seconds) {
-        for (double t = 0; t < seconds; t += kFrame) {
-            if (done()) return true;
-            frame(1);
-        }
-        return done();
-    }
-    int called() const {
-        return round && round->getCalledBallNums() ? static_cast<int>(round->getCalledBallNums()->count()) : 0;
-    }
-    double secondsSince(const engine::WallTime& t) const { return TimeUtils::timeDiffTilNowMS(t) / 1000.0; }
-    static GameResultScene* resultScreen() {
-        engine::Scene* running = engine::Director::getInstance()->getRunningScene();
-        if (!running || !running->getChildren()) return nullptr;
-        for (engine::Object* o : *running->getChildren())
-            if (auto* r = dynamic_cast<GameResultScene*>(o)) return r;
-        return nullptr;
-    }
-
-    // The round scene for the bought cards, as the waiting room hands it over at the start.
-    void buildScene() {
-        CardRecords records;
-        for (size_t i = 0; i < recorder.cards.size(); ++i)
-            records.add(recorder.cards[i].cardID, recorder.numbers[i], recorder.cards[i].specialPatternMask);
-        RoundOptions o;
-        o.roomNum = RoomsData::getRoomOrderByID(kLevel);
-        o.autoDaubCards = 1;
-        o.enter = false;
-        o.bingosLeft = recorder.startValue(0);
-        o.players = recorder.startValue(1);
-        o.elapsedMs = recorder.startValue(2);
-        round = startRound(records, o);
-        ASSERT_NE(round, nullptr);
-        round->setIsMultiBingo(false);
-        round->setBallInterval(recorder.details.ballIntervalMs / 1000.0f);
-        round->setTotalBalls(static_cast<int>(recorder.balls.size()));
-        engine::Array* order = engine::Array::create();
-        for (uint8_t b : recorder.balls) order->addObject(engine::Integer::create(b));
-        round->setBingoBallNums(order);
-        engine::Director::getInstance()->replaceScene(holder);
-    }
-
-    std::shared_ptr<servers::PlayerStore> store;
-    servers::Player player;
-    servers::rt::RoundSettings rounds;
-    std::unique_ptr<servers::rt::RealtimeServer> server;
-    Recorder recorder;
-    engine::RefPtr<InGameScene> round;
+    void buildScene() { RoundServerTest::buildScene(kLevel, 1); }
 };
 
 TEST_F(RoundAgainstServerTest, ARoundOnTheServersClockFromTheFirstBallToTheResultScreen) {
