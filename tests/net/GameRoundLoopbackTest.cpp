@@ -140,24 +140,28 @@ TEST_P(GameRoundTest, ARoundFromTheBuyToTheRewardsThatTheServerRecorded) {
     EXPECT_EQ(game.properties.coins, 1000 + payout.numCoins + giftCoins);
     EXPECT_EQ(game.properties.diamonds, 98 + payout.numDiamonds + giftDiamonds);
     EXPECT_EQ(game.properties.ruby, 9 + payout.numRuby);
-    EXPECT_EQ(game.properties.xp, 75) << "75 balls called, 1 experience per daub, bet 1";
+    EXPECT_EQ(game.properties.xp, 48) << "every cell of two cards but the free centre, 1 experience a daub, bet 1";
     EXPECT_EQ(stored().game.coin, game.properties.coins);
     game.calls.clear();
     EXPECT_TRUE(room->claimRewards(greedy, 0, 0));
     ASSERT_TRUE(heard("claimRewardsReturn"));
     EXPECT_EQ(game.properties.coins, 1000 + payout.numCoins + giftCoins) << "nothing is granted twice";
 
-    // The bingo paid an egg: one egg claim is granted, up to what an egg can hold (the configured
-    // 50 coins, no rubies), and spending checks the store.
+    // The bingo paid an egg: coins open it only in multiples of one scissors' cost (200); it gives
+    // up to what an egg can hold (the configured 50 coins, no rubies).
     _GameResult egg;
     egg.numCoins = 100;
     egg.numRuby = 3;
     game.calls.clear();
     EXPECT_TRUE(room->claimEggs(egg, 0, 20));
     ASSERT_TRUE(heard("claimEggsReturn"));
+    EXPECT_EQ(game.last("claimEggsReturn"), "claimEggsReturn 4 props");
+    game.calls.clear();
+    EXPECT_TRUE(room->claimEggs(egg, 0, 200));
+    ASSERT_TRUE(heard("claimEggsReturn"));
     EXPECT_EQ(game.last("claimEggsReturn"), "claimEggsReturn 0 props");
     const int afterEgg = game.properties.coins;
-    EXPECT_EQ(afterEgg, 1000 + payout.numCoins + giftCoins + 50 - 20);
+    EXPECT_EQ(afterEgg, 1000 + payout.numCoins + giftCoins + 50 - 200);
     EXPECT_EQ(game.properties.ruby, 9 + payout.numRuby);
 }
 
@@ -486,20 +490,22 @@ TEST_P(BoostPrizeTest, CollectedPrizesAreBoundByGiftsAndConsumedBoostsOnEveryCar
     EXPECT_EQ(game.properties.diamonds, 98 + gifts[0] * 3);
     EXPECT_EQ(game.properties.scissors, gifts[3]) << "scissors come only as gifts";
 
-    // Eggs: the egg gifts and the two egg boosts on each of the two cards, one egg a claim.
+    // Eggs: the egg gifts and the two egg boosts on each of the two cards, opened one a claim with
+    // a scissors each.
     const int eggs = gifts[2] + 2 * 2;
+    store->modify(ann.account.id, [&](servers::Player& p) { p.game.scissors = eggs + 1; });
     _GameResult egg;
     egg.numDiamonds = 1;
     for (int n = 0; n < eggs; ++n) {
         game.calls.clear();
-        ASSERT_TRUE(room->claimEggs(egg, 0, 0));
+        ASSERT_TRUE(room->claimEggs(egg, 1, 0));
         ASSERT_TRUE(heard("claimEggsReturn"));
         EXPECT_EQ(game.last("claimEggsReturn"), "claimEggsReturn 0 props") << "egg " << n;
     }
     game.calls.clear();
-    ASSERT_TRUE(room->claimEggs(egg, 0, 0));
+    ASSERT_TRUE(room->claimEggs(egg, 1, 0));
     ASSERT_TRUE(heard("claimEggsReturn"));
-    EXPECT_EQ(game.last("claimEggsReturn"), "claimEggsReturn 4 props") << "no egg left";
+    EXPECT_EQ(game.properties.scissors, 1) << "no egg left: nothing opened, no scissors taken";
     EXPECT_EQ(stored().game.diamond, 98 + gifts[0] * 3 + eggs);
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -172,14 +173,20 @@ struct Holder {
 struct Ledger {
     int round = -1;
     int bet = 1;
-    int64_t coins = 0, diamonds = 0, ruby = 0, trophy = 0, scissors = 0, xpClaimed = 0;
-    int eggs = 0;
+    std::vector<BingoPay> approved;     // the player's approved bingos
+    std::optional<BingoPay> lastOtherWin;  // the last win announced to the player
+    // What the cards can have collected so far (gifts and consumed boosts).
+    int64_t coins = 0, diamonds = 0, scissors = 0, cardEggs = 0;
     int ballsCalled = -1;  // set when the round finished
     bool unwonCard = false;
     bool extended = false;
+    bool settled = false;   // the round was paid: claimed, or kept when the player left
+    int64_t eggsLeft = 0;   // unopened eggs of the settled round
     RoundBoosts boosts;               // consumed during the round (op 8)
     RoundGifts gifts;                 // the gifts dealt with the cards and the boosts consumed
     std::vector<uint8_t> extraBalls;  // the extension's balls, once bought
+    std::vector<Card> cards;          // the player's cards and the ball order, kept at the finish
+    std::vector<uint8_t> balls;
 };
 
 // Winner events held back by the repeat fault.
@@ -208,7 +215,13 @@ public:
         info(room);
     }
 
-    void onLeave(RoomContext& room, const Member& /*member*/) override { info(room); }
+    void onLeave(RoomContext& room, const Member& member) override {
+        // A player who leaves before claiming keeps his approved payouts.
+        auto it = ledgers_.find(member.userId);
+        if (it != ledgers_.end() && it->second.round >= 0 && !it->second.settled && !it->second.approved.empty())
+            settle(member, it->second, approvedPayouts(recordOf(member.userId, it->second, foundation::monotonicMs())));
+        info(room);
+    }
 
     bool onRequest(RoomContext& room, const Member& member, const OperationRequest& request, bool encrypted) override {
         const int64_t now = foundation::monotonicMs();
@@ -272,6 +285,12 @@ private:
         bingosLeft_ = settings_.bingosPerRound;
         bingosWon_ = 0;
         balls_ = ballOrder(rng_());
+        fixedCards_.clear();
+        fixedDealt_ = 0;
+        if (std::optional<FixedRound> fixed = settings_.faults->fixedRound()) {
+            if (isBallOrder(fixed->balls)) balls_ = fixed->balls;
+            fixedCards_ = fixed->cards;
+        }
         holders_.clear();
         for (int b = 0; b < settings_.bots; ++b) {
             Holder bot;
@@ -299,6 +318,8 @@ private:
             ledger.ballsCalled = called;
             const Holder* h = findHolder(userId);
             ledger.unwonCard = h && std::any_of(h->cards.begin(), h->cards.end(), [](const Card& c) { return !c.won; });
+            if (h) ledger.cards = h->cards;
+            ledger.balls = balls_;
         }
         finishedBalls_ = balls_;
         finishedRound_ = round_;
@@ -361,13 +382,15 @@ private:
             if (!h.userId.empty() && h.userId == userId) return &h;
         return nullptr;
     }
+    const Holder* findHolder(const std::string& userId) const {
+        return const_cast<BingoRoundModule*>(this)->findHolder(userId);
+    }
 
     // A bingo's payout by rank from the room's ranges and the bet: the first winner gets the most,
     // each later rank a share smaller by the room's payout rank; the round's seed picks how far
     // into the range the round pays (the same for every rank).
-    struct Payout {
-        int ruby = 0, coins = 0, diamonds = 0, eggs = 0, collectibleEggs = 0, trophies = 0;
-    };
+    // While the trophy event is live a bingo also earns trophies by its rank.
+    using Payout = BingoPay;
     Payout payoutFor(int rank, bool special, int bet) const {
         Payout p;
         const double share = 1.0 / (1.0 + std::max(0, rank - 1) * std::max(0.0, table_.payoutRank));
@@ -380,7 +403,10 @@ private:
         p.diamonds = std::min(within(table_.minDiamonds, table_.maxDiamonds), int(INT16_MAX));
         p.ruby = rank == 1 ? 1 : 0;
         p.eggs = 1;
-        p.trophies = special ? table_.patternTrophies : 0;
+        p.trophies = special ? std::max(0, table_.patternTrophies) : 0;
+        const auto& byRank = settings_.rankTrophies;
+        if (eventLive() && rank >= 1 && rank <= static_cast<int>(byRank.size()))
+            p.trophies += std::max(0, byRank[static_cast<size_t>(rank - 1)]);
         return p;
     }
 
@@ -400,6 +426,9 @@ private:
     }
 
     void announceWin(RoomContext& room, const Holder& h, int rank, const Payout& pay, int64_t exceptActor) {
+        // The other players' extra-ball bingos are paid from the last win they heard of.
+        for (auto& [userId, ledger] : ledgers_)
+            if (ledger.round == round_ && (h.userId.empty() || userId != h.userId)) ledger.lastOtherWin = pay;
         std::vector<Hashtable> winners{winnerTable(h, rank, pay)};
         int16_t count = 1;
         if (settings_.faults->shortArrays.load()) count = 2;  // one table for two announced
@@ -452,8 +481,8 @@ private:
         std::optional<Player> p = player(member);
         if (!p) return false;
         bool ok = false;
-        store_->modify(p->account.id, [&](Player& stored) { ok = change(stored); });
-        return ok;
+        const bool stored = store_->modify(p->account.id, [&](Player& player) { ok = change(player); });
+        return stored && ok;
     }
 
     Ledger& ledgerOf(const Member& member) { return ledgers_[member.userId]; }
@@ -495,12 +524,24 @@ private:
         }
         h->bet = static_cast<int>(bet);
         Ledger& ledger = ledgerOf(member);
-        if (ledger.round != round_) ledger = Ledger();
+        if (ledger.round != round_) {
+            if (ledger.round >= 0 && !ledger.settled && !ledger.approved.empty())
+                settle(member, ledger, approvedPayouts(recordOf(member.userId, ledger, now)));
+            ledger = Ledger();
+        }
         ledger.round = round_;
         ledger.bet = static_cast<int>(bet);
         std::vector<Card> bought;
         for (int64_t n = 0; n < count; ++n) {
             Card c = newCard();
+            if (fixedDealt_ < fixedCards_.size()) {
+                const FixedRound::Card& given = fixedCards_[fixedDealt_++];
+                if (given.numbers.size() == 25) {
+                    c.numbers = given.numbers;
+                    c.special = given.special;
+                    c.gifts = {};
+                }
+            }
             const Bounds before = bounds(ledger);
             ledger.gifts.dealt(c.gifts);
             grantCollected(ledger, before);
@@ -579,11 +620,7 @@ private:
         --bingosLeft_;
         const int rank = ++bingosWon_;
         const Payout pay = payoutFor(rank, winType == 1, h->bet);
-        ledger.coins += pay.coins;
-        ledger.diamonds += pay.diamonds;
-        ledger.ruby += pay.ruby;
-        ledger.eggs += pay.eggs;
-        ledger.trophy += pay.trophies;
+        ledger.approved.push_back(pay);
 
         const int omit = settings_.faults->payoutOmits.load();
         Hashtable payout;
@@ -637,61 +674,142 @@ private:
         return std::max<int64_t>(0, tableInteger(amounts, key));
     }
 
+    bool eventLive() const { return settings_.event.liveAt(foundation::Clock::get()->wallSeconds()); }
+
+    static bool isBallOrder(const std::vector<uint8_t>& balls) {
+        if (balls.size() != static_cast<size_t>(kBalls)) return false;
+        std::array<bool, kBalls + 1> seen{};
+        for (uint8_t b : balls) {
+            if (b < 1 || b > kBalls || seen[b]) return false;
+            seen[b] = true;
+        }
+        return true;
+    }
+
+    // What the server knows of the player's round, for the reward claim: finished rounds from
+    // what the finish kept, a round still running (every card won) from the balls due so far.
+    RoundRecord recordOf(const std::string& userId, const Ledger& ledger, int64_t now) const {
+        RoundRecord r;
+        r.bet = ledger.bet;
+        r.cards = ledger.gifts.cards();
+        r.approved = ledger.approved;
+        r.lastOtherWin = ledger.lastOtherWin;
+        r.patternTrophies = std::max(0, table_.patternTrophies);
+        r.doublePayoutsSpent = ledger.boosts.consumed[boostkind::kDoublePayout];
+        r.coinsBound = ledger.coins;
+        r.diamondsBound = ledger.diamonds;
+        r.scissorsBound = ledger.scissors;
+        r.cardEggs = ledger.cardEggs;
+        r.legendJackpotRubies = int64_t(std::max(0, settings_.legendJackpot)) * std::max(0, table_.cardCost);
+        r.eventLive = eventLive();
+
+        const bool finished = ledger.ballsCalled >= 0;
+        const Holder* holder = finished ? nullptr : findHolder(userId);
+        const std::vector<Card>& cards = finished || !holder ? ledger.cards : holder->cards;
+        const std::vector<uint8_t>& balls = finished ? ledger.balls : balls_;
+        const int called = finished ? ledger.ballsCalled
+                                    : (ledger.round == round_ ? ballsDue(now + kClaimToleranceMs) : 0);
+        const int extra = ledger.extended ? static_cast<int>(ledger.extraBalls.size()) : 0;
+        int64_t cells = 0;
+        for (const Card& card : cards) {
+            const uint32_t marked = markedCells(card.numbers, balls, called + extra) & ~kFreeCellMask;
+            cells += static_cast<int64_t>(std::bitset<32>(marked).count()) + ledger.boosts.extraDaubs();
+            if (!ledger.extended || card.won) continue;
+            // A card the extra balls complete (with the boosts' daubs) may have won during them.
+            ClaimFacts facts;
+            facts.card = &card.numbers;
+            facts.specialMask = static_cast<uint32_t>(card.special);
+            facts.blackout = table_.blackout;
+            facts.balls = &balls;
+            facts.ballsDue = called + extra;
+            facts.boosts = ledger.boosts;
+            facts.winType = 1;
+            const bool pattern = card.special != 0 && checkClaim(facts) != ClaimVerdict::Refused;
+            facts.winType = 0;
+            if (pattern || checkClaim(facts) != ClaimVerdict::Refused) ++r.extraBingosDue;
+            if (pattern) ++r.extraPatternBingosDue;
+        }
+        r.xpBound = cells * std::max(0, table_.xpPerDaub) * std::max(1, ledger.bet);
+        return r;
+    }
+
+    // Experience with the level-ups it brings and their rewards from the level table.
+    void addExperience(Player& stored, int64_t xp) const {
+        const LevelUps ups = servers::rt::addExperience(stored.game.level, stored.game.xp, xp, settings_.levels);
+        stored.game.coin += ups.coins;
+        stored.game.diamond += ups.diamonds;
+        for (size_t k = 0; k < stored.game.boost.size(); ++k) stored.game.boost[k] += ups.boosts[k];
+    }
+
+    // Pays a round to the store once, and records the eggs it earned (and a Super Rare after the
+    // legend jackpot) as the finds the backend's collection/add accepts for the room.
+    bool settle(const Member& member, Ledger& ledger, const RoundGrant& grant) {
+        const bool ok = modifyPlayer(member, [&](Player& stored) {
+            addExperience(stored, grant.xp);
+            stored.game.coin += grant.coins;
+            stored.game.diamond += grant.diamonds;
+            stored.game.scissors += grant.scissors;
+            stored.game.ruby += grant.ruby;
+            stored.game.trophy += grant.trophy;
+            stored.game.eventTrophy += grant.eventTrophy;
+            if (grant.collectibleFinds > 0 || grant.jackpot) {
+                CollectibleAllowance& allowance = stored.collectibleAllowance[static_cast<int64_t>(table_.level)];
+                allowance.finds += grant.collectibleFinds;
+                if (grant.jackpot) ++allowance.superRare;
+            }
+            return true;
+        });
+        if (ok) {
+            ledger.settled = true;
+            ledger.eggsLeft = grant.eggs;
+        }
+        return ok;
+    }
+
     void claimRewards(RoomContext& room, const Member& member, const ParameterTable& p, int64_t now, bool encrypted) {
         Ledger& ledger = ledgerOf(member);
-        if (ledger.round < 0) {
+        if (ledger.round < 0 || ledger.settled) {
             answerWithPlayer(room, member, 3, kRcRefused, encrypted);
             return;
         }
-        const int called = ledger.ballsCalled >= 0 ? ledger.ballsCalled : (ledger.round == round_ ? ballsDue(now) : 0);
-        const int64_t xpAllowed = std::max<int64_t>(0, int64_t(called) * table_.xpPerDaub * ledger.bet - ledger.xpClaimed);
-        auto take = [](int64_t want, int64_t& left) {
-            const int64_t granted = std::min(want, left);
-            left -= granted;
-            return granted;
-        };
-        int64_t xpLeft = xpAllowed;
-        const int64_t xp = take(claimed(p, 0), xpLeft);
-        const int64_t coins = take(claimed(p, 1), ledger.coins);
-        const int64_t diamonds = take(claimed(p, 2), ledger.diamonds);
-        const int64_t scissors = take(claimed(p, 3), ledger.scissors);
-        const int64_t ruby = take(claimed(p, 5), ledger.ruby);
-        const int64_t trophy = ledger.trophy;
-        ledger.trophy = 0;
-        ledger.xpClaimed += xp;
-        modifyPlayer(member, [&](Player& stored) {
-            stored.game.xp += xp;
-            stored.game.coin += coins;
-            stored.game.diamond += diamonds;
-            stored.game.scissors += scissors;
-            stored.game.ruby += ruby;
-            stored.game.trophy += trophy;
-            return true;
-        });
-        answerWithPlayer(room, member, 3, kRcOk, encrypted);
+        RewardClaim claim;
+        claim.xp = claimed(p, 0);
+        claim.coins = claimed(p, 1);
+        claim.diamonds = claimed(p, 2);
+        claim.scissors = claimed(p, 3);
+        claim.doublePayouts = claimed(p, 4);
+        claim.ruby = claimed(p, 5);
+        claim.extraBingos = std::max<int64_t>(0, integerOf(p, 5));
+        claim.extraPatternBingos = std::max<int64_t>(0, integerOf(p, 6));
+        const bool ok = settle(member, ledger, totalRound(recordOf(member.userId, ledger, now), claim));
+        answerWithPlayer(room, member, 3, ok ? kRcOk : kRcRefused, encrypted);
     }
 
     void claimEggs(RoomContext& room, const Member& member, const ParameterTable& p, bool encrypted) {
         Ledger& ledger = ledgerOf(member);
-        const int64_t scissorsUsed = std::max<int64_t>(0, integerOf(p, 3));
-        const int64_t coinsSpent = std::max<int64_t>(0, integerOf(p, 4));
-        // One recorded egg opens per claim. Its contents are the client's draw, so what it gives
-        // is bounded by what any egg can hold: each currency at most once, no scissors or rubies.
+        EggClaim claim;
+        claim.scissorsUsed = std::max<int64_t>(0, integerOf(p, 3));
+        claim.coinsSpent = std::max<int64_t>(0, integerOf(p, 4));
+        claim.xp = claimed(p, 0);
+        claim.coins = claimed(p, 1);
+        claim.diamonds = claimed(p, 2);
+        const Hashtable boosts = TypedValue<Hashtable>(p.getValue(2)).value();
+        for (uint8_t k = 0; k < boostkind::kKinds; ++k) claim.boosts[k] = std::max<int64_t>(0, tableInteger(boosts, k));
+        // The eggs' draws are the client's: what they give is bounded by what the opened eggs can
+        // hold; the collection rewards they trigger are the backend's to pay.
         EggRules rules = settings_.eggRules;
         rules.maxItems = table_.maxItemsPerEgg;
-        const EggBound egg = eggBound(rules, 1);
-        const int64_t coins = std::min<int64_t>(claimed(p, 1), egg.coins);
-        const int64_t diamonds = std::min<int64_t>(claimed(p, 2), egg.diamonds);
-        const int64_t xp = std::min<int64_t>(claimed(p, 0), egg.xp);
-        bool ok = ledger.eggs > 0 && modifyPlayer(member, [&](Player& stored) {
-            if (stored.game.scissors < scissorsUsed || stored.game.coin < coinsSpent) return false;
-            stored.game.scissors -= scissorsUsed;
-            stored.game.coin += coins - coinsSpent;
-            stored.game.diamond += diamonds;
-            stored.game.xp += xp;
+        const EggGrant grant = openEggs(claim, ledger.settled ? ledger.eggsLeft : 0, settings_.costOneScissors, rules);
+        const bool ok = grant.ok && modifyPlayer(member, [&](Player& stored) {
+            if (stored.game.scissors < grant.scissors || stored.game.coin < grant.coinsPaid) return false;
+            stored.game.scissors -= grant.scissors;
+            stored.game.coin += grant.coins - grant.coinsPaid;
+            stored.game.diamond += grant.diamonds;
+            addExperience(stored, grant.xp);
+            for (size_t k = 0; k < stored.game.boost.size(); ++k) stored.game.boost[k] += grant.boosts[k];
             return true;
         });
-        if (ok) --ledger.eggs;
+        if (ok) ledger.eggsLeft -= grant.opened;
         answerWithPlayer(room, member, 4, ok ? kRcOk : kRcRefused, encrypted);
     }
 
@@ -727,7 +845,7 @@ private:
         ledger.coins += after.coins - before.coins;
         ledger.diamonds += after.diamonds - before.diamonds;
         ledger.scissors += after.scissors - before.scissors;
-        ledger.eggs += static_cast<int>(after.eggs - before.eggs);
+        ledger.cardEggs += after.eggs - before.eggs;
     }
 
     void consumeBoosts(RoomContext& room, const Member& member, const ParameterTable& p, bool encrypted) {
@@ -769,6 +887,8 @@ private:
     int32_t cardIds_ = 0;
     int cardsDealt_ = 0;  // cards dealt in this round so far
     std::vector<uint8_t> balls_;
+    std::vector<FixedRound::Card> fixedCards_;  // the players' cards of a fixed round
+    size_t fixedDealt_ = 0;
     std::vector<Holder> holders_;
     std::map<std::string, Ledger> ledgers_;
 };
@@ -789,6 +909,25 @@ RoomModuleFactory bingoRoundModules(std::shared_ptr<PlayerStore> store, RoundSet
         };
         return std::make_unique<Owned>(store, shared, *table);
     };
+}
+
+}  // namespace servers::rt
+
+namespace servers::rt {
+
+void RoundFaults::fixRound(FixedRound round) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    fixed_ = std::move(round);
+}
+
+void RoundFaults::clearFixedRound() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    fixed_.reset();
+}
+
+std::optional<FixedRound> RoundFaults::fixedRound() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fixed_;
 }
 
 }  // namespace servers::rt

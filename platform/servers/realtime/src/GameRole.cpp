@@ -24,7 +24,7 @@ public:
     const RoomInfo& info() const override { return room_.info; }
     std::vector<Member> members() const override { return room_.members; }
     void respond(const Member& member, const OperationResponse& response, bool encrypt) override {
-        core_.game_->sendResponse(member.connection, response, encrypt);
+        core_.respondFromRoom(member.connection, response, encrypt);
     }
     void sendEvent(const Member& member, const OperationEvent& event) override {
         core_.game_->sendEvent(member.connection, event);

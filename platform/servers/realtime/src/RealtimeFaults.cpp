@@ -23,6 +23,14 @@ void RealtimeFaults::kickOn(Role role, uint8_t operationCode, uint16_t reason, i
     registry_.arm(target(role, operationCode), Fault{"kick", reason, "", false}, times);
 }
 
+void RealtimeFaults::withoutProperties(Role role, uint8_t operationCode, int times) {
+    registry_.arm(target(role, operationCode), Fault{"withoutProperties", 0, "", false}, times);
+}
+
+void RealtimeFaults::answerLate(Role role, uint8_t operationCode, int delayMs, int times) {
+    registry_.arm(target(role, operationCode), Fault{"late", delayMs, "", false}, times);
+}
+
 void RealtimeFaults::clear() { registry_.clearAll(); }
 
 std::optional<RealtimeFaults::Armed> RealtimeFaults::fire(Role role, uint8_t operationCode) {
@@ -33,6 +41,11 @@ std::optional<RealtimeFaults::Armed> RealtimeFaults::fire(Role role, uint8_t ope
     Armed armed;
     if (fault.kind == "silence") {
         armed.kind = Armed::Kind::Silence;
+    } else if (fault.kind == "withoutProperties") {
+        armed.kind = Armed::Kind::WithoutProperties;
+    } else if (fault.kind == "late") {
+        armed.kind = Armed::Kind::Late;
+        armed.delayMs = static_cast<int>(fault.number);
     } else if (fault.kind == "kick") {
         armed.kind = Armed::Kind::Kick;
         armed.reason = static_cast<uint16_t>(fault.number);

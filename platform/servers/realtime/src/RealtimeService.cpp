@@ -203,7 +203,12 @@ void RealtimeService::onRequest(Role role, realtime::ConnectionId connection, co
     if (session.authenticated || request.opCode() == op::kAuthenticate) record(role, connection, request, encrypted);
     if (silent_) return;
 
-    if (auto fault = faults_.fire(role, request.opCode())) {
+    std::optional<RealtimeFaults::Armed> fault = faults_.fire(role, request.opCode());
+    const bool bendsReply = fault && (fault->kind == RealtimeFaults::Armed::Kind::WithoutProperties ||
+                                      fault->kind == RealtimeFaults::Armed::Kind::Late);
+    // A reply fault lets the operation be carried out; only its answer is bent.
+    if (bendsReply) replyFault_ = fault;
+    if (fault && !bendsReply) {
         switch (fault->kind) {
         case RealtimeFaults::Armed::Kind::Answer:
             respond(session, OperationResponse(request.opCode(), fault->returnCode, JString::fromUtf8(fault->message)),
@@ -213,6 +218,8 @@ void RealtimeService::onRequest(Role role, realtime::ConnectionId connection, co
             break;
         case RealtimeFaults::Armed::Kind::Kick:
             wire(role).kick(connection, fault->reason);
+            break;
+        default:
             break;
         }
         return;
@@ -224,6 +231,37 @@ void RealtimeService::onRequest(Role role, realtime::ConnectionId connection, co
         masterRequest(session, request, encrypted);
     } else {
         gameRequest(session, request, encrypted);
+    }
+    replyFault_.reset();
+}
+
+void RealtimeService::respondFromRoom(realtime::ConnectionId connection, const OperationResponse& response,
+                                      bool encrypt) {
+    if (!replyFault_) {
+        game_->sendResponse(connection, response, encrypt);
+        return;
+    }
+    if (replyFault_->kind == RealtimeFaults::Armed::Kind::WithoutProperties) {
+        ParameterTable kept;
+        for (const auto& entry : response.parameters())
+            if (entry.first != 12 && entry.first != 14) kept.put(entry.first, entry.second);
+        game_->sendResponse(connection,
+                            OperationResponse(response.opCode(), response.returnCode(), response.debugMessage(), kept),
+                            encrypt);
+        return;
+    }
+    heldReplies_.push_back({connection, response, encrypt, foundation::monotonicMs() + replyFault_->delayMs});
+}
+
+void RealtimeService::sendHeldReplies(int64_t now) {
+    for (auto it = heldReplies_.begin(); it != heldReplies_.end();) {
+        if (it->dueMs > now) {
+            ++it;
+            continue;
+        }
+        // A connection gone meanwhile takes nothing.
+        game_->sendResponse(it->connection, it->response, it->encrypt);
+        it = heldReplies_.erase(it);
     }
 }
 
@@ -248,6 +286,7 @@ void RealtimeService::tick() {
     std::lock_guard<std::mutex> lock(mutex_);
     const int64_t now = foundation::monotonicMs();
     expireSecrets(now);
+    sendHeldReplies(now);
     tickRooms(now);
 }
 

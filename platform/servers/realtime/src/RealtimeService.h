@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -120,6 +121,10 @@ private:
                 bool encrypted);
     void respond(const Session& session, const ExitGames::Photon::OperationResponse& response, bool encrypt);
     void refuse(const Session& session, uint8_t operationCode, int16_t returnCode, const char* message, bool encrypt);
+    // A room module's answer to the request being handled, as an armed reply fault bends it.
+    void respondFromRoom(realtime::ConnectionId connection, const ExitGames::Photon::OperationResponse& response,
+                         bool encrypt);
+    void sendHeldReplies(int64_t nowMs);
 
     // Both roles.
     void authenticate(Session& session, const ExitGames::Photon::OperationRequest& request, bool encrypted);
@@ -172,6 +177,16 @@ private:
     std::map<uint8_t, int> roomCounters_;
     RoomModuleFactory moduleFactory_;
     bool silent_ = false;
+    // The reply fault of the request being handled (answers without properties, late answers),
+    // and the answers held back until their time.
+    std::optional<RealtimeFaults::Armed> replyFault_;
+    struct HeldReply {
+        realtime::ConnectionId connection = 0;
+        ExitGames::Photon::OperationResponse response;
+        bool encrypt = false;
+        int64_t dueMs = 0;
+    };
+    std::vector<HeldReply> heldReplies_;
     int guests_ = 0;
 
     RequestLog masterLog_;

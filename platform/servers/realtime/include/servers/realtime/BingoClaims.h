@@ -13,6 +13,7 @@ constexpr int kKinds = 8;
 constexpr int kInstantWin = 3;
 constexpr int kElectric = 4;
 constexpr int kBomb = 5;
+constexpr int kDoublePayout = 6;
 constexpr int kFreeDaub = 7;
 }  // namespace boostkind
 

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "servers/realtime/BingoClaims.h"
 #include "servers/realtime/RoomModule.h"
 #include "servers/realtime/RoundGifts.h"
+#include "servers/realtime/RoundRewards.h"
 
 namespace servers::rt {
 
@@ -37,6 +40,18 @@ struct RoundRoom {
     int autoDaubCostFor(int bet) const;
 };
 
+// A round whose deal is given: the players' cards in the order they are bought (25 numbers row by
+// row and a special pattern each, no gifts; further cards are dealt as usual) and the ball order
+// (75 distinct balls).
+struct FixedRound {
+    struct Card {
+        std::vector<uint8_t> numbers;
+        int32_t special = 0;
+    };
+    std::vector<Card> cards;
+    std::vector<uint8_t> balls;
+};
+
 // Misbehaviour of the rounds, armed by tests. Thread-safe.
 struct RoundFaults {
     std::atomic<bool> shortArrays{false};     // buy replies and winner lists shorter than their counts
@@ -55,6 +70,16 @@ struct RoundFaults {
     std::atomic<bool> refuseExtend{false};         // extensions are refused (rc 4), nothing charged
     std::atomic<bool> refuseConsume{false};        // boost uses are refused (rc 4), nothing subtracted
     std::atomic<int> malformedCards{0};            // a CardFault for the cards of every buy reply
+
+    // Every round from the next countdown on deals this round (a ball order that is not 75
+    // distinct balls from 1 to 75 is not taken); clearFixedRound goes back to the seed's deal.
+    void fixRound(FixedRound round);
+    void clearFixedRound();
+    std::optional<FixedRound> fixedRound() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<FixedRound> fixed_;
 };
 
 // How the cards of a buy reply are spoiled (the server keeps the true card): 24 or 26 numbers, a
@@ -78,6 +103,15 @@ struct RoundSettings {
     // kMaxCards at every level.
     std::vector<int> cardLimits;
     static constexpr int kMaxCards = 8;
+    // Coins that open one magic egg in place of a scissors; 0 or less: eggs open only with scissors.
+    int costOneScissors = 200;
+    // The legend jackpot: rubies = this x the room's card cost, for 8 bingos on 8 cards at bet 3.
+    int legendJackpot = 5000;
+    // The trophy event and the trophies a bingo earns by rank while it is live (rank 1 first).
+    TrophyEvent event;
+    std::vector<int> rankTrophies{3, 2, 1};
+    // The level table; empty: experience is added without level-ups.
+    std::vector<LevelStep> levels;
     std::shared_ptr<RoundFaults> faults = std::make_shared<RoundFaults>();
 
     // Levels 1 to 20 with the shipped table's usual values.

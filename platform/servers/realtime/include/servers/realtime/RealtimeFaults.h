@@ -15,11 +15,12 @@ enum class Role { Master, Game };
 class RealtimeFaults {
 public:
     struct Armed {
-        enum class Kind { Answer, Silence, Kick };
+        enum class Kind { Answer, Silence, Kick, WithoutProperties, Late };
         Kind kind = Kind::Answer;
         int16_t returnCode = 0;
         std::string message;
         uint16_t reason = 0;
+        int delayMs = 0;
     };
 
     // The operation is answered with this return code and message and not carried out.
@@ -29,6 +30,11 @@ public:
     void silence(Role role, uint8_t operationCode, int times = 1);
     // The peer is disconnected with this reason (1 to 4) instead of being answered.
     void kickOn(Role role, uint8_t operationCode, uint16_t reason, int times = 1);
+    // The operation is carried out, but its answer leaves out the player's properties (the claim
+    // replies' keys 12 and 14).
+    void withoutProperties(Role role, uint8_t operationCode, int times = 1);
+    // The operation is carried out at once and answered this many milliseconds (engine clock) later.
+    void answerLate(Role role, uint8_t operationCode, int delayMs, int times = 1);
     void clear();
 
     // The fault to apply to this request, if any (one firing used up).
