@@ -243,8 +243,8 @@ void GameResultScene::onEnter() {
     loadingLabel_ = nullptr;
     EventLogging::setRoomID(roomID);
     const int bingos = countOf(r->getBingoList());
-    EventLogging::logGameCompletion(roomID, r->getNumCard(), bingos - r->getNumExtendBingo(), topBingos(r),
-                                    usedBoosts_, betMultiplier_);
+    EventLogging::logGameCompletion(roomID, r->getNumCard(), bingos - r->getNumExtendBingo(), topBingos(r), usedBoosts_,
+                                    betMultiplier_);
     if (usedBoosts_ >= 1) DailyChallengeTask::addTaskToBatch(DailyChallengeTask::UseMagicBoosts, usedBoosts_);
     if (bingos > 0) DailyChallengeTask::addTaskToBatch(DailyChallengeTask::WinBingo, bingos);
 }
@@ -284,43 +284,43 @@ void GameResultScene::closeButtonPressed(PopUpLayer* popUp) {
 void GameResultScene::nextAfter(int tag) {
     BingoGameResult* r = gameResult_.get();
     switch (tag) {
-    case kResultRankingsTag:
-        if (r->getNumTrophy() >= 1)
-            showTrophyRewardsPopUp();
-        else
-            nextAfter(kResultTrophyRewardsTag);
-        return;
-    case kResultTrophyRewardsTag:
-        if (didWinJackpot())
-            showBetMoreJackpotPopUp();
-        else
-            nextAfter(kResultJackpotTag);
-        return;
-    case kResultJackpotTag:
-        showRewardsPopUp();
-        return;
-    case kResultRewardsTag:
-        if (!inTutorial_ && countOf(r->getCollectionRewards()) > 0)
-            showCollectionRewardsPopUp();
-        else
-            nextAfter(kResultCollectionRewardsTag);
-        return;
-    case kResultCollectionRewardsTag: {
-        XPBar* bar = getStatsCol() ? getStatsCol()->getXPBar() : nullptr;
-        const int level = bar ? bar->getCurrLevel() : User::getCurrentUser()->getLevel();
-        if (!inTutorial_ && level != startLevel_)
-            showLevelUpPopUp(level);
-        else if (inTutorial_ || !showVideoBonusPopUp())
+        case kResultRankingsTag:
+            if (r->getNumTrophy() >= 1)
+                showTrophyRewardsPopUp();
+            else
+                nextAfter(kResultTrophyRewardsTag);
+            return;
+        case kResultTrophyRewardsTag:
+            if (didWinJackpot())
+                showBetMoreJackpotPopUp();
+            else
+                nextAfter(kResultJackpotTag);
+            return;
+        case kResultJackpotTag:
+            showRewardsPopUp();
+            return;
+        case kResultRewardsTag:
+            if (!inTutorial_ && countOf(r->getCollectionRewards()) > 0)
+                showCollectionRewardsPopUp();
+            else
+                nextAfter(kResultCollectionRewardsTag);
+            return;
+        case kResultCollectionRewardsTag: {
+            XPBar* bar = getStatsCol() ? getStatsCol()->getXPBar() : nullptr;
+            const int level = bar ? bar->getCurrLevel() : User::getCurrentUser()->getLevel();
+            if (!inTutorial_ && level != startLevel_)
+                showLevelUpPopUp(level);
+            else if (inTutorial_ || !showVideoBonusPopUp())
+                gotoWaitingRoom();
+            return;
+        }
+        case kResultLevelUpTag:
+            DailyChallengeTask::addTaskToBatch(DailyChallengeTask::LevelUp, 1);
+            if (!showRoomUnlockPopUp(levelShown_)) gotoWaitingRoom();
+            return;
+        default:
             gotoWaitingRoom();
-        return;
-    }
-    case kResultLevelUpTag:
-        DailyChallengeTask::addTaskToBatch(DailyChallengeTask::LevelUp, 1);
-        if (!showRoomUnlockPopUp(levelShown_)) gotoWaitingRoom();
-        return;
-    default:
-        gotoWaitingRoom();
-        return;
+            return;
     }
 }
 
@@ -406,17 +406,17 @@ bool GameResultScene::showVideoBonusPopUp() {
 void GameResultScene::buttonPressed(PopUpLayer* popUp) {
     if (!popUp) return;
     switch (popUp->getTag()) {
-    case kResultVideoBonusTag:
-        // Closing reports back here, and the chain leaves.
-        popUp->close();
-        return;
-    case kResultRoomUnlockTag:
-        // The pop-up has taken itself away.
-        if (popUp == currentPopUp_.get()) currentPopUp_ = nullptr;
-        gotoUnlockedRoom();
-        return;
-    default:
-        return;
+        case kResultVideoBonusTag:
+            // Closing reports back here, and the chain leaves.
+            popUp->close();
+            return;
+        case kResultRoomUnlockTag:
+            // The pop-up has taken itself away.
+            if (popUp == currentPopUp_.get()) currentPopUp_ = nullptr;
+            gotoUnlockedRoom();
+            return;
+        default:
+            return;
     }
 }
 
@@ -442,10 +442,10 @@ void GameResultScene::gotoWaitingRoom() {
         return;
     }
     leaving_ = true;
-    // The waiting room's scene function is on its way; until then the lobby takes the player back.
-    engine::Scene* next = nullptr;
+    engine::Scene* next =
+        WaitingRoomScene::loadScene(false, roomNum_, betMultiplier_, inEventGame_, false, false, true);
     if (!next) {
-        AppLog::warning("GameResultScene: no waiting room to go back to; back to the lobby");
+        AppLog::error("GameResultScene: the waiting room could not be loaded; back to the lobby");
         next = LobbyScene::loadScene(true, roomNum_);
     }
     director->replaceScene(next);
@@ -640,26 +640,26 @@ void GameResultScene::eventRewardsClaimed(_RewardType type, int amount) {
     if (amount < 1 || !column) return;
     StatsBar* bar = nullptr;
     switch (type) {
-    case kRewardTypeCoin:
-        bar = column->getCoinBar();
-        break;
-    case kRewardTypeDiamond:
-        bar = column->getDiamondBar();
-        break;
-    case kRewardTypeRuby:
-        bar = column->getRubyBar();
-        break;
-    case kRewardTypeBoost:
-    case kRewardTypeBetterBoost:
-    case kRewardTypeInstantWin:
-    case kRewardTypeElectric:
-    case kRewardTypeBomb:
-    case kRewardTypeDoublePayout:
-    case kRewardTypeFreeDaub:
-        bar = column->getMagicBoostBar();
-        break;
-    default:
-        return;
+        case kRewardTypeCoin:
+            bar = column->getCoinBar();
+            break;
+        case kRewardTypeDiamond:
+            bar = column->getDiamondBar();
+            break;
+        case kRewardTypeRuby:
+            bar = column->getRubyBar();
+            break;
+        case kRewardTypeBoost:
+        case kRewardTypeBetterBoost:
+        case kRewardTypeInstantWin:
+        case kRewardTypeElectric:
+        case kRewardTypeBomb:
+        case kRewardTypeDoublePayout:
+        case kRewardTypeFreeDaub:
+            bar = column->getMagicBoostBar();
+            break;
+        default:
+            return;
     }
     if (bar) bar->addValue(amount, true);
 }

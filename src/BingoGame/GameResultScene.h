@@ -38,9 +38,7 @@ enum _GameResultPopUpTag : int {
 // player values overwrite the player. Egg claims are counted until answered, and leaving waits
 // behind "Loading∙∙∙" while any is pending. A pop-up of the chain that cannot be made counts as
 // closed at once, so the chain goes on. Main thread only.
-class GameResultScene : public engine::Layer,
-                        public RewardsPopUpDelegate,
-                        public BingoGameNetwork::BingoGameProtocol {
+class GameResultScene : public engine::Layer, public RewardsPopUpDelegate, public BingoGameNetwork::BingoGameProtocol {
 public:
     static constexpr int kLoadingZOrder = 50;
 
