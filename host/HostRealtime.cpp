@@ -1,6 +1,7 @@
 #include "HostRealtime.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "Data/GameConfigRecords.h"
 #include "Data/GameConfigs.h"
@@ -8,6 +9,7 @@
 #include "Data/RoomsData.h"
 #include "ExitGames/Photon.h"
 #include "Network/LoadBalancing/RealtimeSettings.h"
+#include "engine/Dictionary.h"
 #include "engine/Object.h"
 #include "engine/Singleton.h"
 
@@ -42,6 +44,29 @@ servers::rt::RoundSettings roundSettingsFromRoomTable() {
     for (int level = 1; level <= LevelsData::getNumLevels(); ++level)
         if (const LevelData* data = LevelsData::getLevelData(level))
             settings.cardLimits.push_back(std::max(1, data->getCardLimit()));
+    // The level table's experience and rewards, and the configuration's reward settings: the
+    // server pays the round as the game shows it.
+    for (int level = 1; level <= LevelsData::getNumLevels(); ++level) {
+        const LevelData* data = LevelsData::getLevelData(level);
+        if (!data) break;
+        servers::rt::LevelStep step;
+        step.maxXP = std::max(0, data->getMaxXP());
+        step.coinReward = std::max(0, data->getCoinReward());
+        step.diamondReward = std::max(0, data->getDiamondReward());
+        if (engine::Dictionary* boosts = data->getBoostReward())
+            for (const engine::DictElement& entry : *boosts) {
+                const auto* count = dynamic_cast<engine::Integer*>(entry.getObject());
+                const int kind = std::atoi(entry.getStrKey().c_str());
+                if (count && kind >= 0 && kind < static_cast<int>(step.boostReward.size()))
+                    step.boostReward[static_cast<size_t>(kind)] += std::max(0, count->getValue());
+            }
+        settings.levels.push_back(step);
+    }
+    GameConfigs* configs = GameConfigs::getInstance();
+    settings.costOneScissors = configs->getCostOneScissor();
+    settings.legendJackpot = configs->getLegendJackpot();
+    settings.event = servers::rt::TrophyEvent{configs->eventInfo.startTime, configs->eventInfo.endTime,
+                                              configs->eventInfo.tag == EventInfo::kDownloadableTag ? configs->eventInfo.type : 0};
     if (const MagicEggData* egg = GameConfigs::getInstance()->getMagicEggData())
         settings.eggRules =
             servers::rt::EggRules{egg->getCoinsPerBoost(), egg->getDiamondsPerBoost(), egg->getXPPerBoost(), 3};

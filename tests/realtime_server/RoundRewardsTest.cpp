@@ -293,3 +293,48 @@ TEST(RoundRewards, TheOpenedEggsHoldAtMostTheConfiguredAmountsAndThreeBoostsOfKi
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RoundRewards, TheRewardSettingsReadFromTheServedConfiguration) {
+    const std::string full =
+        "<dataRoot><Cost_1_Scissor>150</Cost_1_Scissor><LegendJackpot>40</LegendJackpot>"
+        "<Event_StartTime>1000</Event_StartTime><Event_EndTime>2000</Event_EndTime><Event_Type>2</Event_Type>"
+        "<Event_Tag>Downloadable</Event_Tag><MagicEgg_CoinsPerBoost>70</MagicEgg_CoinsPerBoost>"
+        "<MagicEgg_DiamondsPerBoost>4</MagicEgg_DiamondsPerBoost><MagicEgg_XPPerBoost>30</MagicEgg_XPPerBoost>"
+        "</dataRoot>";
+    RewardConfig config;
+    ASSERT_TRUE(parseRewardConfig(full, config));
+    EXPECT_EQ(config.costOneScissors, 150);
+    EXPECT_EQ(config.legendJackpot, 40);
+    EXPECT_TRUE(config.event.liveAt(1500));
+    EXPECT_EQ(config.event.type, 2);
+    EXPECT_EQ(config.egg.coinsPerItem, 70);
+    EXPECT_EQ(config.egg.diamondsPerItem, 4);
+    EXPECT_EQ(config.egg.xpPerItem, 30);
+
+    struct Row {
+        const char* what;
+        std::string xml;
+        bool read;
+        int cost;
+        bool live;
+    } rows[] = {
+        {"an event of another tag is not played",
+         "<dataRoot><Event_StartTime>1000</Event_StartTime><Event_EndTime>2000</Event_EndTime>"
+         "<Event_Type>1</Event_Type><Event_Tag>Other</Event_Tag></dataRoot>",
+         true, 200, false},
+        {"missing values keep the defaults", "<dataRoot></dataRoot>", true, 200, false},
+        {"a value that is no number keeps the default", "<dataRoot><Cost_1_Scissor>lots</Cost_1_Scissor></dataRoot>",
+         true, 200, false},
+        {"no configuration document", "<html></html>", false, 200, false},
+    };
+    for (const Row& row : rows) {
+        RewardConfig c;
+        EXPECT_EQ(parseRewardConfig(row.xml, c), row.read) << row.what;
+        EXPECT_EQ(c.costOneScissors, row.cost) << row.what;
+        EXPECT_EQ(c.event.liveAt(1500), row.live) << row.what;
+    }
+}
+
+}  // namespace

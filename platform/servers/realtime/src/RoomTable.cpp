@@ -149,6 +149,7 @@ bool parseRoomTable(const std::string& roomData, const std::string& levelData, R
         const int previous = out.cardLimits.empty() ? 1 : out.cardLimits.back();
         out.cardLimits.push_back(std::max(1, static_cast<int>(integerOf(root, key.c_str()).value_or(previous))));
     }
+    parseLevelTable(levelData, out.levels);
     table = std::move(out);
     return true;
 }
@@ -165,6 +166,7 @@ bool loadRoomTable(const std::string& folder, RoomTable& table, std::string* err
 void applyRoomTable(const RoomTable& table, RoundSettings& settings) {
     settings.rooms = table.rooms;
     settings.cardLimits = table.cardLimits;
+    settings.levels = table.levels;
 }
 
 }  // namespace servers::rt

@@ -2,6 +2,7 @@
 #include "servers/realtime/RoundRewards.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace servers::rt {
@@ -25,7 +26,37 @@ std::optional<int64_t> elementInteger(const std::string& xml, const std::string&
     return value;
 }
 
+// The text of the first element <name>...</name>; empty when missing.
+std::string elementText(const std::string& xml, const std::string& name) {
+    const std::string open = "<" + name + ">";
+    const size_t at = xml.find(open);
+    if (at == std::string::npos) return std::string();
+    const size_t from = at + open.size();
+    const size_t to = xml.find('<', from);
+    return to == std::string::npos ? std::string() : xml.substr(from, to - from);
+}
+
+int clampedInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
 }  // namespace
+
+bool parseRewardConfig(const std::string& xml, RewardConfig& config) {
+    if (xml.find("<dataRoot>") == std::string::npos) return false;
+    RewardConfig out = config;
+    out.costOneScissors = clampedInt(elementInteger(xml, "Cost_1_Scissor").value_or(out.costOneScissors));
+    out.legendJackpot = clampedInt(elementInteger(xml, "LegendJackpot").value_or(out.legendJackpot));
+    out.event.startTime = elementInteger(xml, "Event_StartTime").value_or(out.event.startTime);
+    out.event.endTime = elementInteger(xml, "Event_EndTime").value_or(out.event.endTime);
+    out.event.type = clampedInt(elementInteger(xml, "Event_Type").value_or(out.event.type));
+    // Only a downloadable event is played.
+    if (elementText(xml, "Event_Tag") != "Downloadable") out.event.type = 0;
+    out.egg.coinsPerItem = clampedInt(elementInteger(xml, "MagicEgg_CoinsPerBoost").value_or(out.egg.coinsPerItem));
+    out.egg.diamondsPerItem =
+        clampedInt(elementInteger(xml, "MagicEgg_DiamondsPerBoost").value_or(out.egg.diamondsPerItem));
+    out.egg.xpPerItem = clampedInt(elementInteger(xml, "MagicEgg_XPPerBoost").value_or(out.egg.xpPerItem));
+    config = out;
+    return true;
+}
 
 bool parseLevelTable(const std::string& xml, std::vector<LevelStep>& levels) {
     const std::optional<int64_t> size = elementInteger(xml, "ListSize");

@@ -52,7 +52,9 @@ const char kHelp[] =
     "                      the boosts the player used this round complete it)\n"
     "  --room-table DIR    play by the \"RoomData.xml\" and \"LevelData.xml\" in DIR (the web\n"
     "                      backend's --fixtures folder): card and auto-daub costs, ball\n"
-    "                      intervals, blackout, payouts and the card limit of each level\n"
+    "                      intervals, blackout, payouts, the card limit, experience and rewards\n"
+    "                      of each level; with the \"GameConfigs.xml\" there also the egg cost,\n"
+    "                      the legend jackpot, the egg amounts and the trophy event\n"
     "  --no-rounds         game rooms without rounds\n"
     "  --help              this text\n"
     "\n"
@@ -168,6 +170,18 @@ int main(int argc, char** argv) {
             return 1;
         }
         servers::rt::applyRoomTable(table, rounds);
+        std::ifstream configs(roomTable + "/GameConfigs.xml", std::ios::binary);
+        if (configs) {
+            std::stringstream text;
+            text << configs.rdbuf();
+            servers::rt::RewardConfig reward;
+            if (servers::rt::parseRewardConfig(text.str(), reward)) {
+                rounds.costOneScissors = reward.costOneScissors;
+                rounds.legendJackpot = reward.legendJackpot;
+                rounds.event = reward.event;
+                rounds.eggRules = reward.egg;
+            }
+        }
         config.rooms.clear();
         for (const auto& room : rounds.rooms) {
             servers::rt::RoomType type;

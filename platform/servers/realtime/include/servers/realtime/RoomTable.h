@@ -13,6 +13,7 @@ namespace servers::rt {
 struct RoomTable {
     std::vector<RoundRoom> rooms;  // by the document's order; the room id is the level
     std::vector<int> cardLimits;   // cards a player may buy at level 1, 2, ...
+    std::vector<LevelStep> levels;  // the experience and rewards of level 1, 2, ...
 };
 
 // Reads the two documents' texts. A room without a usable id (1 to 255) is skipped; a missing

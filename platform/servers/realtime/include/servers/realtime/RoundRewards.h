@@ -48,6 +48,17 @@ struct TrophyEvent {
     }
 };
 
+// What the served game configuration says of a round's rewards.
+struct RewardConfig {
+    int costOneScissors = 200;  // "Cost_1_Scissor"
+    int legendJackpot = 5000;   // "LegendJackpot"
+    TrophyEvent event;          // "Event_StartTime", "Event_EndTime", "Event_Type" with "Event_Tag" "Downloadable"
+    EggRules egg{50, 2, 20, 3};  // "MagicEgg_CoinsPerBoost", "MagicEgg_DiamondsPerBoost", "MagicEgg_XPPerBoost"
+};
+// Reads the configuration document ("GameConfigs.xml"); a missing value keeps the default. False
+// when the text is no configuration document (no "<dataRoot>").
+bool parseRewardConfig(const std::string& xml, RewardConfig& config);
+
 // One bingo's prize as the approval and the winner event carry it.
 struct BingoPay {
     int ruby = 0, coins = 0, diamonds = 0, eggs = 0, collectibleEggs = 0, trophies = 0;
