@@ -26,6 +26,10 @@ int ballNumber(engine::Object* ball) {
     return n ? n->getValue() : 0;
 }
 
+// The order's bytes come from the server as 0 to 255: a number outside 1 to 75 keeps its place
+// (the clock counts it) but is never shown, voiced or daubed.
+bool playable(int number) { return number >= 1 && number <= 75; }
+
 }  // namespace
 
 double InGameScene::ballIntervalSeconds() const {
@@ -47,6 +51,7 @@ void InGameScene::addCalledBingoBalls(int n) {
     if (!calledBallNums_) calledBallNums_ = engine::Array::create();
     for (int i = 0; i < n && i < static_cast<int>(bingoBallNums_->count()); ++i) {
         engine::Object* ball = bingoBallNums_->objectAtIndex(static_cast<unsigned>(i));
+        if (!playable(ballNumber(ball))) continue;
         calledBallNums_->addObject(ball);
         if (ballsLayer_) ballsLayer_->bingoBallCalled(ballNumber(ball), false);
         autoDaub(ball, false);
@@ -83,6 +88,10 @@ void InGameScene::updateBalls(float) {
     }
     engine::Object* ball = bingoBallNums_->objectAtIndex(static_cast<unsigned>(plan.callIndex));
     const int number = ballNumber(ball);
+    if (!playable(number)) {
+        schedule(engine::handler(&InGameScene::updateBalls), static_cast<float>(plan.nextInterval));
+        return;
+    }
     if (calledBallNums_) calledBallNums_->addObject(ball);
     if (ballsLayer_) ballsLayer_->bingoBallCalled(number, true);
     GameManager::getInstance()->playEffect("Audio/Voice/ball_" + std::to_string(number), false);

@@ -230,6 +230,8 @@ public:
                                      const char* data) override;
     void rewardVideoDidShowFailed(const char* placement, long errorCode, const char* errorMessage,
                                   const char* data) override;
+    // The last diamond icon of a video's reward has arrived: the diamond bar counts up.
+    void videoRewardArrived(engine::Node* icon);
 
     // --- Engine and layout hooks (WaitingRoomScene.cpp)
     void onEnter() override;
@@ -312,4 +314,8 @@ protected:
     // What the purchase in flight took, given back when the server refuses it.
     int takenDiamonds = 0;
     int takenRubies = 0;
+    // The card choice of the purchase in flight and where it stood, put back after a refusal.
+    int boughtChoice = 0;
+    engine::Point boughtChoicePosition;
+    int videoRewardAmount = 0;  // counted into the diamond bar when its icons arrive
 };

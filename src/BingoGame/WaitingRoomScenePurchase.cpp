@@ -1,26 +1,401 @@
+// The waiting room's card purchase: the tap on a card choice, the limit, price and not-enough
+// dialogs (with the rewarded-video offer), the auto-daub offer, the purchase sent and paid for,
+// the purchase display, the shops, the pop-ups' answers and the rewarded video's reward.
+#include <cstdio>
+
 #include "BingoGame/WaitingRoomScene.h"
+#include "engine/Actions.h"
+#include "engine/BitmapLabel.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/LayoutReader.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
 
-void WaitingRoomScene::buyCards(engine::Object*) {}
-void WaitingRoomScene::playWithoutAutoDaub(engine::Node*) {}
-void WaitingRoomScene::playWithAutoDaub(engine::Node*) {}
-void WaitingRoomScene::decrementCardCost(int, int, int) {}
-void WaitingRoomScene::doBuyCardWithAutoDaub(int, int) {}
-void WaitingRoomScene::restorePurchase() {}
-void WaitingRoomScene::showNotEnoughDiamonds() {}
-void WaitingRoomScene::showNotEnoughRuby() {}
-void WaitingRoomScene::showUnlockMoreCard() {}
-void WaitingRoomScene::showBuyBoosts(engine::Object*) {}
-void WaitingRoomScene::showBuyDiamonds(engine::Object*) {}
-void WaitingRoomScene::showBuyRuby(engine::Object*) {}
-void WaitingRoomScene::showPurchaseScreen(int) {}
-bool WaitingRoomScene::canBuyCard() { return false; }
-bool WaitingRoomScene::boughtCard() { return false; }
+#include "App/AppLog.h"
+#include "App/GameManager.h"
+#include "App/PositionUtils.h"
+#include "Data/LevelsData.h"
+#include "Data/RoomsData.h"
+#include "Data/User.h"
+#include "Network/BingoGameRoom.h"
+#include "Platform/android/EventLogging.h"
+#include "UI/AnimationHelper.h"
+#include "UI/DialogBox.h"
+#include "UI/LabelWithStroke.h"
+#include "UI/Scale9Button.h"
+#include "UI/StatsBar.h"
 
-void WaitingRoomScene::buttonPressed(PopUpLayer*) {}
-void WaitingRoomScene::button2Pressed(PopUpLayer*) {}
-void WaitingRoomScene::closeButtonPressed(PopUpLayer*) {}
+#include "BingoGame/AutoDaubPopUp.h"
+#include "BingoGame/Reward.h"
+
+#include "Lobby/LobbyScene.h"
+#include "Lobby/TutorialManager.h"
+
+#include "Shop/AdManager.h"
+#include "Shop/PurchasePopUp.h"
+
+namespace {
+
+using BingoGameNetwork::BingoGameRoom;
+
+constexpr const char* kPlacement = "OutOfDiamond";
+constexpr int kCheckMarkTag = 11;  // on the bought card choice
+constexpr int kRewardLabelZ = 3;
+const engine::Color3B kWhite(255, 255, 255);
+
+float scaled(float v) { return v * engine::LayoutReader::getResolutionScale(); }
+
+RoomData* roomOf(int roomNum) { return RoomsData::getRoomDataByRoomNum(roomNum); }
+
+}  // namespace
+
+bool WaitingRoomScene::canBuyCard() { return BingoGameRoom::getInstance()->getState() == BingoGameRoom::kGameInRoom; }
+
+bool WaitingRoomScene::boughtCard() { return BingoGameRoom::getInstance()->getState() > BingoGameRoom::kGameInRoom; }
+
+// --- The tap on a card choice
+
+void WaitingRoomScene::buyCards(engine::Object* sender) {
+    auto* item = dynamic_cast<engine::Node*>(sender);
+    if (!item) return;
+    if (TutorialManager::getInstance()->getInTutorial()) {
+        GameManager::getInstance()->playEffect("Audio/Effects/purchase", false);
+        engine::Node* choice = item->getParent() ? item->getParent()->getParent() : nullptr;
+        engine::Node* board = getChildByTag(kBoardTag);
+        if (board && choice) {
+            if (engine::Sprite* check = engine::Sprite::createWithSpriteFrameName("check.png")) {
+                check->setPosition(choice->getPosition());
+                board->addChild(check, 1);
+            }
+        }
+        doInGameTutorial();
+        return;
+    }
+    if (!canBuyCard()) return;
+    const int cards = item->getTag();
+    if (cards > User::getCurrentUser()->getCardLimit()) {
+        showUnlockMoreCard();
+        return;
+    }
+    RoomData* room = roomOf(roomNum);
+    if (!room) {
+        AppLog::error("WaitingRoomScene: room %d has no record; no purchase", roomNum);
+        return;
+    }
+    const int64_t price = static_cast<int64_t>(room->getOneCardCost()) * betMultiplier * cards;
+    if (User::getCurrentUser()->getDiamonds() < price) {
+        showNotEnoughDiamonds();
+        return;
+    }
+    AutoDaubPopUp* offer = AutoDaubPopUp::create(this, engine::handler(&WaitingRoomScene::playWithoutAutoDaub),
+                                                 engine::handler(&WaitingRoomScene::playWithAutoDaub), cards,
+                                                 room->getAutoDaubCost(betMultiplier));
+    if (!offer) return;
+    if (cards >= 3) offer->show(this, PopUpLayer::kPopUpPriorityNormal);
+
+    // The purchase display, at once (with the auto-daub offer still open for 3 cards or more).
+    GameManager::getInstance()->playEffect("Audio/Effects/purchase", false);
+    stopShakingCards();
+    boughtChoice = 0;
+    if (m_buyCardContainer && m_buyCardContainer->getChildren()) {
+        engine::Node* match = nullptr;
+        for (engine::Object* o : *m_buyCardContainer->getChildren()) {
+            auto* choice = dynamic_cast<engine::Node*>(o);
+            if (!choice) continue;
+            if (choice->getTag() == cards)
+                match = choice;
+            else
+                choice->setVisible(false);
+        }
+        if (match) {
+            boughtChoice = cards;
+            boughtChoicePosition = match->getPosition();
+            if (engine::Sprite* check = engine::Sprite::createWithSpriteFrameName("check.png")) {
+                check->setScale(0.6f);
+                match->addChild(check, 1, kCheckMarkTag);
+            }
+            match->runAction(engine::MoveTo::create(0.2f, engine::Point(scaled(-80), scaled(-90))));
+        }
+    }
+    if (m_numCardBoughtLabel) {
+        char text[50];
+        std::snprintf(text, sizeof text, "You bought %d card%s", cards, cards > 1 ? "s" : "");
+        m_numCardBoughtLabel->setString(text);
+        LabelWithStroke::addStroke(m_numCardBoughtLabel, scaled(1), kWhite);
+        m_numCardBoughtLabel->setVisible(true);
+        m_numCardBoughtLabel->setOpacity(0);
+        m_numCardBoughtLabel->runAction(engine::FadeIn::create(0.2f));
+    }
+    char label[32];
+    std::snprintf(label, sizeof label, "betMultiplier_%d", betMultiplier);
+    EventLogging::logEvent(EventLogging::Gameplay_StartGame, label, cards);
+
+    if (cards < 3) playWithoutAutoDaub(offer);
+}
+
+void WaitingRoomScene::playWithoutAutoDaub(engine::Node* popUp) {
+    auto* offer = dynamic_cast<AutoDaubPopUp*>(popUp);
+    if (!offer) return;
+    doBuyCardWithAutoDaub(offer->getNumCards(), 0);
+    if (offer->getParent()) offer->close();
+}
+
+void WaitingRoomScene::playWithAutoDaub(engine::Node* popUp) {
+    auto* offer = dynamic_cast<AutoDaubPopUp*>(popUp);
+    if (!offer) return;
+    const int cards = offer->getNumCards(), autoDaub = offer->getNumAutoDaubCards();
+    RoomData* room = roomOf(roomNum);
+    const int64_t rubies = static_cast<int64_t>(room ? room->getAutoDaubCost(betMultiplier) : 0) * autoDaub;
+    if (User::getCurrentUser()->getRuby() < rubies) {
+        showNotEnoughRuby();
+        return;  // the offer stays open
+    }
+    doBuyCardWithAutoDaub(cards, autoDaub);
+    if (offer->getParent()) offer->close();
+}
+
+void WaitingRoomScene::doBuyCardWithAutoDaub(int cards, int autoDaubCards) {
+    // The currency is taken only for a request that went out; otherwise no reply will come, so
+    // the choices come back at once.
+    if (!BingoGameRoom::getInstance()->buyCard(cards, autoDaubCards, betMultiplier)) {
+        AppLog::warning("WaitingRoomScene: the purchase of %d card(s) was not sent; nothing taken", cards);
+        restorePurchase();
+        return;
+    }
+    numAutoDaubCards = autoDaubCards;
+    decrementCardCost(cards, autoDaubCards, betMultiplier);
+}
+
+void WaitingRoomScene::decrementCardCost(int cards, int autoDaubCards, int bet) {
+    RoomData* room = roomOf(roomNum);
+    if (!room) return;
+    User* user = User::getCurrentUser();
+    const int price = room->getOneCardCost() * bet * cards;
+    user->incrementDiamonds(-price);
+    takenDiamonds += price;
+    EventLogging::logCurrencyEvent(EventLogging::Currency_DiamondConsumedTotal, price, "buycard");
+    if (autoDaubCards > 0) {
+        const int rubies = autoDaubCards * room->getAutoDaubCost(bet);
+        user->incrementRuby(-rubies);
+        takenRubies += rubies;
+        EventLogging::logCurrencyEvent(EventLogging::Currency_RubyConsumedTotal, rubies, "autodaub");
+    }
+    user->saveFile();
+    if (diamondBar) diamondBar->updateFromDB();
+    if (rubyBar) rubyBar->updateFromDB();
+}
+
+void WaitingRoomScene::restorePurchase() {
+    if (takenDiamonds != 0 || takenRubies != 0) {
+        AppLog::info("WaitingRoomScene: purchase refused; %d diamond(s) and %d ruby(s) given back", takenDiamonds,
+                     takenRubies);
+        User* user = User::getCurrentUser();
+        user->incrementDiamonds(takenDiamonds);
+        user->incrementRuby(takenRubies);
+        user->saveFile();
+        takenDiamonds = 0;
+        takenRubies = 0;
+        if (diamondBar) diamondBar->updateFromDB();
+        if (rubyBar) rubyBar->updateFromDB();
+    }
+    // The card choices again, for the next round.
+    if (m_buyCardContainer && m_buyCardContainer->getChildren()) {
+        for (engine::Object* o : *m_buyCardContainer->getChildren()) {
+            auto* choice = dynamic_cast<engine::Node*>(o);
+            if (!choice) continue;
+            choice->setVisible(true);
+            if (choice->getTag() == boughtChoice && boughtChoice != 0) {
+                choice->stopAllActions();
+                choice->setPosition(boughtChoicePosition);
+                if (engine::Node* check = choice->getChildByTag(kCheckMarkTag)) check->removeFromParentAndCleanup(true);
+            }
+        }
+    }
+    boughtChoice = 0;
+    if (m_numCardBoughtLabel) {
+        m_numCardBoughtLabel->stopAllActions();
+        m_numCardBoughtLabel->setVisible(false);
+    }
+    shakeCards();
+}
+
+// --- The dialogs
+
+void WaitingRoomScene::showUnlockMoreCard() {
+    const int limit = User::getCurrentUser()->getCardLimit();
+    int level = 0;
+    for (int l = 1; l <= LevelsData::getNumLevels() && level == 0; ++l)
+        if (LevelData* data = LevelsData::getLevelData(l); data && data->getCardLimit() > limit) level = l;
+    char text[64];
+    if (level > 0)
+        std::snprintf(text, sizeof text, "Unlock more cards\nin level %d", level);
+    else
+        std::snprintf(text, sizeof text, "Unlock more cards\nas you progress");
+    if (DialogBox* dialog = DialogBox::create(text, "ok", this, 0)) {
+        dialog->setTag(kUnlockCardsTag);
+        dialog->show(this, PopUpLayer::kPopUpPriorityNormal);
+    }
+}
+
+void WaitingRoomScene::showNotEnoughDiamonds() {
+    AdManager* ads = AdManager::getInstance();
+    DialogBox* dialog = nullptr;
+    if (ads->isEligibleForAd() && !ads->isRewardVideoFrequencyLimitExceeded()) {
+        if (ads->isRewardVideoLoaded() && ads->canShowRewardVideo(kPlacement)) {
+            const int amount = ads->getAdRewardForAdPlacement(kPlacement).amount;
+            if (amount >= 1) {
+                char earn[32];
+                std::snprintf(earn, sizeof earn, "Earn %d    ", amount);
+                dialog =
+                    DialogBox::createWith2Button("Not enough diamonds!\n ", "Get Diamonds", earn, this, 0.9f, true);
+                if (dialog && dialog->getButton2()) {
+                    if (engine::Sprite* sign = engine::Sprite::createWithSpriteFrameName("videoBonus.png")) {
+                        sign->setPosition(engine::Point(80, 62));
+                        sign->setScale(0.9f);
+                        dialog->getButton2()->addChild(sign);
+                    }
+                    if (Reward* diamond = Reward::createReward(kRewardTypeDiamond, 0, 1, false)) {
+                        diamond->setPosition(engine::Point(95, 24));
+                        diamond->setScale(0.5f);
+                        dialog->getButton2()->addChild(diamond);
+                    }
+                }
+                EventLogging::logEvent(EventLogging::VideoAd_Prompt, kPlacement, 0);
+            } else {
+                EventLogging::logEvent(EventLogging::VideoAd_NoDiamondVideoNotLoad, kPlacement, 0);
+            }
+        } else {
+            EventLogging::logEvent(EventLogging::VideoAd_NoDiamondVideoNotLoad, kPlacement, 0);
+        }
+    }
+    if (!dialog) dialog = DialogBox::create("Not enough\ndiamonds!", "Get Diamonds", this, 0.9f);
+    if (!dialog) return;
+    dialog->setTag(kNotEnoughDiamondsTag);
+    dialog->show(this, PopUpLayer::kPopUpPriorityNormal);
+}
+
+void WaitingRoomScene::showNotEnoughRuby() {
+    if (DialogBox* dialog = DialogBox::create("Not enough\nrubys!", "Get Ruby", this, 0.9f)) {
+        dialog->setTag(kNotEnoughRubiesTag);
+        dialog->show(this, PopUpLayer::kPopUpPriorityNormal);
+    }
+}
+
+// --- The shops
+
+void WaitingRoomScene::showBuyBoosts(engine::Object*) {
+    hideBuyBoostTips();
+    showPurchaseScreen(PurchasePopUp::kPurchaseTypeBoost);
+}
+
+void WaitingRoomScene::showBuyDiamonds(engine::Object*) { showPurchaseScreen(PurchasePopUp::kPurchaseTypeDiamond); }
+
+void WaitingRoomScene::showBuyRuby(engine::Object*) { showPurchaseScreen(PurchasePopUp::kPurchaseTypeRuby); }
+
+void WaitingRoomScene::showPurchaseScreen(int tab) {
+    PurchasePopUp* shop = PurchasePopUp::create(this, tab);
+    if (!shop) return;
+    shop->setOrigin("waitingroom");
+    shop->setTag(kShopTag);
+    shop->show(this, PopUpLayer::kPopUpPriorityNormal);
+}
+
+// --- The pop-ups' answers
+
+void WaitingRoomScene::buttonPressed(PopUpLayer* popUp) {
+    if (!popUp) return;
+    popUp->close();
+    switch (popUp->getTag()) {
+        case kNotEnoughDiamondsTag:
+            showPurchaseScreen(PurchasePopUp::kPurchaseTypeDiamond);
+            break;
+        case kLeaveDialogTag:
+            isLeaving = true;
+            animateRoomOut(LobbyScene::loadScene(true, roomNum));
+            break;
+        case kNotEnoughRubiesTag:
+            showPurchaseScreen(PurchasePopUp::kPurchaseTypeRuby);
+            break;
+        case kConnectionFailedTag:
+            engine::Director::getInstance()->replaceScene(LobbyScene::loadScene(true, roomNum));
+            break;
+        default:
+            break;
+    }
+}
+
+void WaitingRoomScene::button2Pressed(PopUpLayer* popUp) {
+    if (!popUp) return;
+    popUp->close();
+    if (popUp->getTag() != kNotEnoughDiamondsTag) return;
+    AdManager::getInstance()->showRewardVideo(kPlacement, nullptr);
+    EventLogging::logEvent(EventLogging::VideoAd_ButtonClick, kPlacement, 0);
+}
+
+void WaitingRoomScene::closeButtonPressed(PopUpLayer* popUp) {
+    if (!popUp) return;
+    switch (popUp->getTag()) {
+        case kShopTag:
+            if (diamondBar) diamondBar->updateFromDB();
+            if (boostBar) boostBar->updateFromDB();
+            if (rubyBar) rubyBar->updateFromDB();
+            break;
+        case kLeaveDialogTag:
+            // The dialog's close runs once more.
+            popUp->closeWithoutDelegate();
+            break;
+        case kBlackoutPatternTag:
+            blackoutPatternShown = false;
+            break;
+        default:
+            break;
+    }
+}
+
+// --- The rewarded video
 
 void WaitingRoomScene::rewardVideoDidLoad(bool) {}
+
 void WaitingRoomScene::rewardVideoDidFailToLoad() {}
-void WaitingRoomScene::rewardVideoDidShowSucceeded(const char*, bool, float, const char*, const char*) {}
-void WaitingRoomScene::rewardVideoDidShowFailed(const char*, long, const char*, const char*) {}
+
+void WaitingRoomScene::rewardVideoDidShowSucceeded(const char*, bool, float amount, const char*, const char*) {
+    const int diamonds = static_cast<int>(amount);
+    if (diamonds <= 0) return;
+    const engine::Size size = getContentSize();
+    char text[32];
+    std::snprintf(text, sizeof text, "+%d Diamond", diamonds);
+    engine::BitmapLabel* label = engine::BitmapLabel::create(text, "fonts/Grobold21-pink.fnt");
+    if (!label) return;
+    PositionUtils::setNodeRelativeToScreenResolution(label, 50, 50, size);
+    label->setOpacity(0);
+    addChild(label, kRewardLabelZ);
+    label->runAction(engine::Sequence::create(
+        engine::FadeIn::create(0.005f),
+        engine::Spawn::createWithTwoActions(engine::FadeOut::create(1.5f),
+                                            engine::MoveBy::create(1.5f, engine::Point(0, scaled(60)))),
+        engine::CallFuncN::create(AnimationHelper::getInstance(),
+                                  engine::handler(&AnimationHelper::removeSpriteCallback)),
+        nullptr));
+    if (!diamondBar) return;
+    // The last icon to arrive counts the bar up; the ad manager has had the player paid.
+    videoRewardAmount += diamonds;
+    const engine::Point target =
+        diamondBar->getParent()
+            ? convertToNodeSpace(diamondBar->getParent()->convertToWorldSpace(diamondBar->getPosition()))
+            : diamondBar->getPosition();
+    Reward::animateFlyToPos(this, kRewardTypeDiamond, label->getPosition(), target, false, kRewardLabelZ, 0.005f,
+                            engine::CallFuncN::create(this, engine::handler(&WaitingRoomScene::videoRewardArrived)));
+}
+
+void WaitingRoomScene::videoRewardArrived(engine::Node*) {
+    if (diamondBar && videoRewardAmount > 0) diamondBar->addValue(videoRewardAmount, true);
+    videoRewardAmount = 0;
+}
+
+void WaitingRoomScene::rewardVideoDidShowFailed(const char*, long, const char*, const char*) {
+    if (DialogBox* dialog = DialogBox::create("Error showing video\nPlease try again", "ok", nullptr, 0))
+        dialog->show(this, PopUpLayer::kPopUpPriorityNormal);
+}
