@@ -9,17 +9,24 @@
 #include "BingoGame/BingoCardScrollView.h"
 #include "BingoGame/ExtraBallsPopUp.h"
 #include "BingoGame/GameResultScene.h"
+#include "BingoGame/LevelUpPopUp.h"
+#include "BingoGame/RewardsPopUp.h"
+#include "BingoGame/WaitingRoomScene.h"
 #include "BingoGame/InGameScene.h"
 #include "BingoGame/MagicBoost.h"
 #include "BingoGame/PowerBoostTube.h"
 #include "Data/RoomsData.h"
 #include "Data/User.h"
+#include "HostWatch.h"
+#include "Lobby/LobbyScene.h"
 #include "Network/BingoGameRoom.h"
 #include "UI/Button.h"
 #include "UI/Scale9Button.h"
 #include "engine/ControlButton.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
+#include "engine/Label.h"
+#include "engine/Menu.h"
 #include "engine/RefPtr.h"
 #include "engine/Scene.h"
 #include "engine/Values.h"
@@ -44,8 +51,12 @@ void inject(engine::TouchPhase phase, const engine::Point& at) {
     view->injectTouches(phase, {engine::TouchPoint{1, frame.x, frame.y}});
 }
 
-// The window point at the middle of a node.
+// The window point at the middle of a node; for a menu (a window-sized layer), the middle of its
+// first item.
 engine::Point middleOf(engine::Node* node) {
+    if (auto* menu = dynamic_cast<engine::Menu*>(node))
+        if (menu->getChildrenCount() > 0)
+            if (auto* item = dynamic_cast<engine::Node*>(menu->getChildren()->objectAtIndex(0))) node = item;
     const engine::Size size = node->getContentSize();
     return node->convertToWorldSpace(engine::Point(size.width / 2, size.height / 2));
 }
@@ -65,6 +76,8 @@ std::string boostName(int kind) {
         if (table[i].boostID == kind && table[i].name) return table[i].name;
     return "boost " + std::to_string(kind);
 }
+
+std::string className(PopUpLayer* popUp) { return host::className(popUp, typeid(*popUp)); }
 
 InGameScene* runningRound() {
     InGameScene* round = InGameScene::sharedScene();
@@ -136,6 +149,8 @@ std::string HostPlayer::stageName() const {
             return "the round";
         case Stage::Results:
             return "the results";
+        case Stage::Again:
+            return "the waiting room after the round";
         case Stage::Done:
             return "done";
         case Stage::Failed:
@@ -157,6 +172,8 @@ double HostPlayer::stageLimit() const {
             return (balls_.empty() ? 75 : static_cast<double>(balls_.size()) + 6) * interval + 60;
         case Stage::Results:
             return 120;
+        case Stage::Again:
+            return 60;
         default:
             return 1e9;
     }
@@ -204,11 +221,20 @@ void HostPlayer::frame(double now) {
                 std::printf("player: the round is over: %zu bingo(s), %d boost(s) spent\n", bingos_.size(),
                             boostsSpent_);
                 moveTo(Stage::Results, now);
-                waitingFor_ = "a way back from the result screen";
-                fail("the result screen has no way on yet: the road ends at the results");
+                waitingFor_ = "the result screen's pop-ups";
                 break;
             }
             if (InGameScene* round = runningRound()) playRound(round, now);
+            break;
+        case Stage::Results:
+            if (GameResultScene* results = runningResults()) {
+                followResults(results, now);
+                break;
+            }
+            afterResults(now);
+            break;
+        case Stage::Again:
+            leaveWaitingRoom(now);
             break;
         default:
             break;
@@ -503,6 +529,108 @@ void HostPlayer::playRound(InGameScene* round, double now) {
             }
         if (!work) turnToPageWithWork(round, now);
     }
+}
+
+// ------------------------------------------------------------------ the results
+
+// The text of a button's title ("" for none).
+std::string HostPlayer::titleOf(engine::ControlButton* button) {
+    if (!button) return "";
+    auto* label = dynamic_cast<engine::LabelProtocol*>(button->getTitleLabelForState(engine::ControlState::Normal));
+    std::string title = label ? label->getString() : "";
+    // Room left for an icon is padded with spaces.
+    while (!title.empty() && title.back() == ' ') title.pop_back();
+    return title;
+}
+
+void HostPlayer::describePopUp(GameResultScene* results, PopUpLayer* popUp) {
+    const std::string name = className(popUp);
+    std::string line = "player: reads the " + name;
+    if (auto* rewards = dynamic_cast<RewardsPopUp*>(popUp)) {
+        line += ": " + std::to_string(results->getResultCoins()) + " coins, " +
+                std::to_string(results->getResultDiamonds()) + " diamonds, " +
+                std::to_string(results->getResultRuby()) + " rubies, " +
+                std::to_string(rewards->getUnopenedEggs() ? rewards->getUnopenedEggs()->count() : 0u) + " egg(s) found";
+    } else if (auto* levelUp = dynamic_cast<LevelUpPopUp*>(popUp)) {
+        line += ": level " + std::to_string(levelUp->getLevel());
+    }
+    std::printf("%s\n", line.c_str());
+}
+
+void HostPlayer::followResults(GameResultScene* results, double now) {
+    PopUpLayer* popUp = results->getCurrentPopUp();
+    if (popUp != resultPopUp_) {
+        resultPopUp_ = popUp;
+        popUpSeenAt_ = now;
+        popUpActions_ = 0;
+        eggsOpened_ = false;
+        if (popUp) describePopUp(results, popUp);
+    }
+    if (!popUp || results->isLeaving()) return;
+    // The player reads first, and gives each tap a moment to show its effect.
+    if (now - popUpSeenAt_ < kReadSeconds + 2.0 * popUpActions_) return;
+    if (popUpActions_ >= 4) {
+        fail("the " + className(popUp) + " does not close on its buttons");
+        return;
+    }
+    ++popUpActions_;
+    auto* rewards = dynamic_cast<RewardsPopUp*>(popUp);
+    if (rewards && !rewards->isEggScreenShown() && shownAndEnabled(rewards->getButton())) {
+        std::printf("player: taps \"%s\"\n", titleOf(rewards->getButton()).c_str());
+        tapAt(middleOf(rewards->getButton()));
+        return;
+    }
+    if (rewards && rewards->isEggScreenShown() && !eggsOpened_ && shownAndEnabled(rewards->getOpenButton())) {
+        eggsOpened_ = true;
+        const unsigned eggs = rewards->getUnopenedEggs() ? rewards->getUnopenedEggs()->count() : 0u;
+        std::printf("player: taps \"%s\" for %u egg(s)\n", titleOf(rewards->getOpenButton()).c_str(), eggs);
+        tapAt(middleOf(rewards->getOpenButton()));
+        return;
+    }
+    // Anything else is closed; a pop-up without a close button goes on with its button.
+    if (Button* close = popUp->getCloseButton(); close && close->isVisibleOnScreen()) {
+        std::printf("player: closes the %s\n", className(popUp).c_str());
+        tapAt(middleOf(close));
+    } else if (shownAndEnabled(popUp->getButton())) {
+        std::printf("player: taps \"%s\"\n", titleOf(popUp->getButton()).c_str());
+        tapAt(middleOf(popUp->getButton()));
+    }
+}
+
+void HostPlayer::afterResults(double now) {
+    engine::Layer* layer = SceneUtils::getCurrentRunningSceneLayer();
+    if (dynamic_cast<WaitingRoomScene*>(layer)) {
+        std::printf("player: plays again: back in the waiting room of room %d\n", choices_.roomNum);
+        moveTo(Stage::Again, now);
+        waitingFor_ = "the way out of the waiting room";
+        return;
+    }
+    if (dynamic_cast<LobbyScene*>(layer)) {
+        printAfter();
+        fail("play again has no waiting room to go to yet: the result screen went back to the lobby");
+    }
+}
+
+void HostPlayer::leaveWaitingRoom(double now) {
+    engine::Layer* layer = SceneUtils::getCurrentRunningSceneLayer();
+    if (dynamic_cast<LobbyScene*>(layer)) {
+        std::printf("player: back in the lobby\n");
+        printAfter();
+        stage_ = Stage::Done;
+        return;
+    }
+    auto* waiting = dynamic_cast<WaitingRoomScene*>(layer);
+    if (!waiting || waiting->getIsLeaving() || now - stageStart_ < kReadSeconds || leftWaitingRoom_) return;
+    leftWaitingRoom_ = true;
+    std::printf("player: leaves the waiting room\n");
+    // The layout's leave button.
+    waiting->leaveRoom(nullptr);
+}
+
+void HostPlayer::printAfter() {
+    after_ = balances();
+    haveAfter_ = true;
+    std::printf("player: balances after: %s\n", balanceText(after_).c_str());
 }
 
 // ------------------------------------------------------------------ replies

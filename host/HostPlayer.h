@@ -11,7 +11,13 @@
 #include "engine/Geometry.h"
 
 class BingoCard;
+class GameResultScene;
 class InGameScene;
+class PopUpLayer;
+
+namespace engine {
+class ControlButton;
+}  // namespace engine
 
 namespace host {
 
@@ -75,7 +81,7 @@ public:
     void onReconnectLobbyAndLeaveGame() override;
     void onDisconnect(int lastError) override;
 
-    enum class Stage { Idle, Entering, Buying, WaitingForRound, Round, Results, Done, Failed };
+    enum class Stage { Idle, Entering, Buying, WaitingForRound, Round, Results, Again, Done, Failed };
 
 private:
     struct Balances {
@@ -110,6 +116,12 @@ private:
     void spendBoost(InGameScene* round, double now);
     void answerExtraBalls(InGameScene* round, double now);
     int cardNumber(int cardID) const;
+    void followResults(GameResultScene* results, double now);
+    void describePopUp(GameResultScene* results, PopUpLayer* popUp);
+    void afterResults(double now);
+    void printAfter();
+    void leaveWaitingRoom(double now);
+    static std::string titleOf(engine::ControlButton* button);
 
     PlayerChoices choices_;
     Stage stage_ = Stage::Idle;
@@ -144,7 +156,16 @@ private:
     int extraBallBingos_ = 0;
     int otherWinners_ = 0;
 
+    // The result screen's chain as the player follows it.
+    PopUpLayer* resultPopUp_ = nullptr;  // compared only, never used
+    double popUpSeenAt_ = 0;
+    int popUpActions_ = 0;
+    bool eggsOpened_ = false;
+    bool leftWaitingRoom_ = false;
+
     bool listening_ = false;
+    Balances after_;
+    bool haveAfter_ = false;
     Balances before_;
     bool haveBefore_ = false;
 };
