@@ -1,6 +1,7 @@
 #include "HostPlayer.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 
 #include "App/SceneUtils.h"
@@ -105,7 +106,15 @@ void dragFromTo(const engine::Point& from, const engine::Point& to) {
     inject(engine::TouchPhase::Ended, to);
 }
 
-HostPlayer::HostPlayer(const PlayerChoices& choices) : choices_(choices) {}
+HostPlayer::HostPlayer(const PlayerChoices& choices, std::FILE* out) : choices_(choices), out_(out) {}
+
+void HostPlayer::say(const char* format, ...) const {
+    if (!out_) return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(out_, format, args);
+    va_end(args);
+}
 
 HostPlayer::~HostPlayer() = default;
 
@@ -188,7 +197,7 @@ void HostPlayer::fail(const std::string& where) {
     if (stage_ == Stage::Failed || stage_ == Stage::Done) return;
     failure_ = where;
     stage_ = Stage::Failed;
-    std::printf("player: the road stops: %s\n", where.c_str());
+    say("player: the road stops: %s\n", where.c_str());
 }
 
 void HostPlayer::start(double now) {
@@ -197,7 +206,7 @@ void HostPlayer::start(double now) {
     listening_ = true;
     before_ = balances();
     haveBefore_ = true;
-    std::printf("player: balances before: %s\n", balanceText(before_).c_str());
+    say("player: balances before: %s\n", balanceText(before_).c_str());
     moveTo(Stage::Entering, now);
     enterRoom();
 }
@@ -218,7 +227,7 @@ void HostPlayer::frame(double now) {
             break;
         case Stage::Round:
             if (runningResults()) {
-                std::printf("player: the round is over: %zu bingo(s), %d boost(s) spent\n", bingos_.size(),
+                say("player: the round is over: %zu bingo(s), %d boost(s) spent\n", bingos_.size(),
                             boostsSpent_);
                 moveTo(Stage::Results, now);
                 waitingFor_ = "the result screen's pop-ups";
@@ -250,7 +259,7 @@ void HostPlayer::enterRoom() {
         return;
     }
     level_ = room->getID();
-    std::printf("player: goes into room %d (card cost %d diamonds, ball every %.1f s)\n", choices_.roomNum,
+    say("player: goes into room %d (card cost %d diamonds, ball every %.1f s)\n", choices_.roomNum,
                 room->getOneCardCost(), std::max(3000, room->getBallInterval()) / 1000.0);
     // The waiting room's join, as its scene does on entry.
     waitingFor_ = "the join reply";
@@ -259,7 +268,7 @@ void HostPlayer::enterRoom() {
 }
 
 void HostPlayer::connectGameReturn(int error) {
-    std::printf("realtime: join reply %d%s\n", error, error == 0 ? " (in the room)" : "");
+    say("realtime: join reply %d%s\n", error, error == 0 ? " (in the room)" : "");
     if (stage_ != Stage::Entering) return;
     if (error != 0) {
         fail("the room refused the join (" + std::to_string(error) + ")");
@@ -272,7 +281,7 @@ void HostPlayer::connectGameReturn(int error) {
 void HostPlayer::buy() {
     const RoomData* room = RoomsData::getRoomDataByRoomNum(choices_.roomNum);
     const int cost = room ? room->getOneCardCost() * choices_.cards * choices_.bet : 0;
-    std::printf("player: buys %d card(s) at bet %d for %d diamonds\n", choices_.cards, choices_.bet, cost);
+    say("player: buys %d card(s) at bet %d for %d diamonds\n", choices_.cards, choices_.bet, cost);
     waitingFor_ = "the purchase reply";
     if (!BingoGameRoom::getInstance()->buyCard(choices_.cards, 0, choices_.bet))
         fail("the realtime client did not take the purchase");
@@ -281,11 +290,11 @@ void HostPlayer::buy() {
 void HostPlayer::buyCardReturn(int error, int cardCount, BingoGameNetwork::_GameCard* cards,
                                BingoGameNetwork::_GameDetails details, bool, int extendCost) {
     if (error != 0) {
-        std::printf("realtime: purchase refused (%d)\n", error);
+        say("realtime: purchase refused (%d)\n", error);
         if (stage_ == Stage::Buying) fail("the server refused the purchase (" + std::to_string(error) + ")");
         return;
     }
-    std::printf("realtime: purchase reply: %d card(s), %d balls every %.1f s%s, extra balls %d rubies\n", cardCount,
+    say("realtime: purchase reply: %d card(s), %d balls every %.1f s%s, extra balls %d rubies\n", cardCount,
                 details.totalBalls, details.ballIntervalMs / 1000.0, details.isBlackout ? ", blackout" : "", extendCost);
     bought_.clear();
     for (int i = 0; cards && i < cardCount; ++i) {
@@ -297,7 +306,7 @@ void HostPlayer::buyCardReturn(int error, int cardCount, BingoGameNetwork::_Game
         card.special = cards[i].specialPatternMask;
         std::string line;
         for (size_t n = 0; n < card.numbers.size(); ++n) line += (n ? " " : "") + std::to_string(card.numbers[n]);
-        std::printf("player: card %d: %s%s\n", i + 1, line.c_str(), card.special ? " (own pattern)" : "");
+        say("player: card %d: %s%s\n", i + 1, line.c_str(), card.special ? " (own pattern)" : "");
         bought_.push_back(std::move(card));
     }
     details_ = details;
@@ -311,11 +320,11 @@ void HostPlayer::buyCardReturn(int error, int cardCount, BingoGameNetwork::_Game
 }
 
 void HostPlayer::onEvent_GamePrepare(int msToStart) {
-    std::printf("realtime: countdown: the round starts in %d s\n", (msToStart + 999) / 1000);
+    say("realtime: countdown: the round starts in %d s\n", (msToStart + 999) / 1000);
 }
 
 void HostPlayer::onEvent_GameStart(int bingosLeft, int players, int msSinceStart) {
-    std::printf("realtime: the round runs: %d bingos to win, %d players%s\n", bingosLeft, players,
+    say("realtime: the round runs: %d bingos to win, %d players%s\n", bingosLeft, players,
                 msSinceStart > 0 ? (", " + std::to_string(msSinceStart) + " ms in").c_str() : "");
     roundRunning_ = true;
     bingosLeft_ = bingosLeft;
@@ -324,7 +333,7 @@ void HostPlayer::onEvent_GameStart(int bingosLeft, int players, int msSinceStart
 }
 
 void HostPlayer::onEvent_GameFinish() {
-    std::printf("realtime: the round is finished\n");
+    say("realtime: the round is finished\n");
     finished_ = true;
 }
 
@@ -412,7 +421,7 @@ void HostPlayer::daubAndClaim(InGameScene* round, BingoCard* card, double now) {
             auto at = calledAt_.find(cell->getCellNumber());
             if (at == calledAt_.end() || at->second + kReactionSeconds > now) continue;
             tapAt(card->convertToWorldSpace(card->getCellPosition(static_cast<int>(i))));
-            std::printf("player: daubs %s on card %d%s\n", ballName(cell->getCellNumber()).c_str(), number,
+            say("player: daubs %s on card %d%s\n", ballName(cell->getCellNumber()).c_str(), number,
                         cell->hasDaub ? "" : " (the tap missed)");
         }
     }
@@ -427,7 +436,7 @@ void HostPlayer::daubAndClaim(InGameScene* round, BingoCard* card, double now) {
                           : card->getBadBingoLocked() ? ": a bad bingo, the card is locked for a while"
                                                       : ": nothing happens";
     if (card->getIsBingo() && round->getInExtraBallsState()) ++extraBallBingos_;
-    std::printf("player: presses BINGO on card %d%s\n", number, outcome);
+    say("player: presses BINGO on card %d%s\n", number, outcome);
     // The card celebrates; the player looks before tapping on.
     pageSettles_ = now + 0.3;
 }
@@ -450,7 +459,7 @@ void HostPlayer::turnToPageWithWork(InGameScene* round, double now) {
     // Up moves on to the next page, down back to the one before.
     const engine::Point to = middle + engine::Point(0, target > current ? reach : -reach);
     dragFromTo(middle, to);
-    std::printf("player: swipes to card page %d\n", std::clamp(target > current ? current + 2 : current, 1,
+    say("player: swipes to card page %d\n", std::clamp(target > current ? current + 2 : current, 1,
                                                               view->getNumPages()));
     nextSwipe_ = now + 1.0;
     pageSettles_ = now + 0.6;
@@ -464,7 +473,7 @@ void HostPlayer::spendBoost(InGameScene* round, double now) {
     }
     if (lastBoostSeen_ < 0) {
         lastBoostSeen_ = now;
-        std::printf("player: the tube shows a %s boost\n", boostName(tube->getCurrentBoost()->magicBoostID()).c_str());
+        say("player: the tube shows a %s boost\n", boostName(tube->getCurrentBoost()->magicBoostID()).c_str());
         return;
     }
     if (now - lastBoostSeen_ < kBoostDelaySeconds) return;
@@ -474,7 +483,7 @@ void HostPlayer::spendBoost(InGameScene* round, double now) {
     tapAt(bulb->convertToWorldSpaceAR(engine::Point()));
     if (!tube->hasMagicBoost()) {
         ++boostsSpent_;
-        std::printf("player: spends the %s boost\n", boostName(kind).c_str());
+        say("player: spends the %s boost\n", boostName(kind).c_str());
     }
     lastBoostSeen_ = -1;
 }
@@ -488,7 +497,7 @@ void HostPlayer::answerExtraBalls(InGameScene* round, double now) {
     extraAnswered_ = true;
     const int rubies = User::getCurrentUser()->getRuby();
     const bool take = choices_.takeExtraBalls && rubies >= offer->getRubyCost();
-    std::printf("player: extra balls offered for %d rubies (holds %d): %s\n", offer->getRubyCost(), rubies,
+    say("player: extra balls offered for %d rubies (holds %d): %s\n", offer->getRubyCost(), rubies,
                 take ? "takes them" : "refuses");
     engine::RefPtr<ExtraBallsPopUp> keep(offer);
     if (take && offer->getButton())
@@ -496,7 +505,7 @@ void HostPlayer::answerExtraBalls(InGameScene* round, double now) {
     else if (offer->getCloseButton())
         tapAt(middleOf(offer->getCloseButton()));
     if (!offer->getPurchasePending() && round->getChildByTag(InGameScene::kExtraBallsOfferTag) == offer)
-        std::printf("player: the tap on the offer missed\n");
+        say("player: the tap on the offer missed\n");
 }
 
 void HostPlayer::playRound(InGameScene* round, double now) {
@@ -505,7 +514,7 @@ void HostPlayer::playRound(InGameScene* round, double now) {
         for (int i = ballsSeen_; i < static_cast<int>(called->count()); ++i) {
             auto* ball = dynamic_cast<engine::Integer*>(called->objectAtIndex(static_cast<unsigned>(i)));
             const int n = ball ? ball->getValue() : 0;
-            std::printf("ball %d: %s\n", i + 1, ballName(n).c_str());
+            say("ball %d: %s\n", i + 1, ballName(n).c_str());
             calledAt_.emplace(n, now);
         }
         ballsSeen_ = static_cast<int>(called->count());
@@ -513,7 +522,7 @@ void HostPlayer::playRound(InGameScene* round, double now) {
     // A boost that completes a pattern claims it by itself.
     for (size_t i = 0; i < bought_.size(); ++i)
         if (round->isClaimInFlight(bought_[i].id) && claimed_.insert(static_cast<int>(i) + 1).second)
-            std::printf("player: card %zu claims a bingo by itself (a boost completed it)\n", i + 1);
+            say("player: card %zu claims a bingo by itself (a boost completed it)\n", i + 1);
     if (round->getIsLeaving()) return;
     answerExtraBalls(round, now);
     spendBoost(round, now);
@@ -554,7 +563,7 @@ void HostPlayer::describePopUp(GameResultScene* results, PopUpLayer* popUp) {
     } else if (auto* levelUp = dynamic_cast<LevelUpPopUp*>(popUp)) {
         line += ": level " + std::to_string(levelUp->getLevel());
     }
-    std::printf("%s\n", line.c_str());
+    say("%s\n", line.c_str());
 }
 
 void HostPlayer::followResults(GameResultScene* results, double now) {
@@ -576,23 +585,23 @@ void HostPlayer::followResults(GameResultScene* results, double now) {
     ++popUpActions_;
     auto* rewards = dynamic_cast<RewardsPopUp*>(popUp);
     if (rewards && !rewards->isEggScreenShown() && shownAndEnabled(rewards->getButton())) {
-        std::printf("player: taps \"%s\"\n", titleOf(rewards->getButton()).c_str());
+        say("player: taps \"%s\"\n", titleOf(rewards->getButton()).c_str());
         tapAt(middleOf(rewards->getButton()));
         return;
     }
     if (rewards && rewards->isEggScreenShown() && !eggsOpened_ && shownAndEnabled(rewards->getOpenButton())) {
         eggsOpened_ = true;
         const unsigned eggs = rewards->getUnopenedEggs() ? rewards->getUnopenedEggs()->count() : 0u;
-        std::printf("player: taps \"%s\" for %u egg(s)\n", titleOf(rewards->getOpenButton()).c_str(), eggs);
+        say("player: taps \"%s\" for %u egg(s)\n", titleOf(rewards->getOpenButton()).c_str(), eggs);
         tapAt(middleOf(rewards->getOpenButton()));
         return;
     }
     // Anything else is closed; a pop-up without a close button goes on with its button.
     if (Button* close = popUp->getCloseButton(); close && close->isVisibleOnScreen()) {
-        std::printf("player: closes the %s\n", className(popUp).c_str());
+        say("player: closes the %s\n", className(popUp).c_str());
         tapAt(middleOf(close));
     } else if (shownAndEnabled(popUp->getButton())) {
-        std::printf("player: taps \"%s\"\n", titleOf(popUp->getButton()).c_str());
+        say("player: taps \"%s\"\n", titleOf(popUp->getButton()).c_str());
         tapAt(middleOf(popUp->getButton()));
     }
 }
@@ -600,12 +609,13 @@ void HostPlayer::followResults(GameResultScene* results, double now) {
 void HostPlayer::afterResults(double now) {
     engine::Layer* layer = SceneUtils::getCurrentRunningSceneLayer();
     if (dynamic_cast<WaitingRoomScene*>(layer)) {
-        std::printf("player: plays again: back in the waiting room of room %d\n", choices_.roomNum);
+        say("player: plays again: back in the waiting room of room %d\n", choices_.roomNum);
         moveTo(Stage::Again, now);
         waitingFor_ = "the way out of the waiting room";
         return;
     }
     if (dynamic_cast<LobbyScene*>(layer)) {
+        returnedToLobby_ = true;
         printAfter();
         fail("play again has no waiting room to go to yet: the result screen went back to the lobby");
     }
@@ -614,7 +624,8 @@ void HostPlayer::afterResults(double now) {
 void HostPlayer::leaveWaitingRoom(double now) {
     engine::Layer* layer = SceneUtils::getCurrentRunningSceneLayer();
     if (dynamic_cast<LobbyScene*>(layer)) {
-        std::printf("player: back in the lobby\n");
+        say("player: back in the lobby\n");
+        returnedToLobby_ = true;
         printAfter();
         stage_ = Stage::Done;
         return;
@@ -622,7 +633,7 @@ void HostPlayer::leaveWaitingRoom(double now) {
     auto* waiting = dynamic_cast<WaitingRoomScene*>(layer);
     if (!waiting || waiting->getIsLeaving() || now - stageStart_ < kReadSeconds || leftWaitingRoom_) return;
     leftWaitingRoom_ = true;
-    std::printf("player: leaves the waiting room\n");
+    say("player: leaves the waiting room\n");
     // The layout's leave button.
     waiting->leaveRoom(nullptr);
 }
@@ -630,7 +641,7 @@ void HostPlayer::leaveWaitingRoom(double now) {
 void HostPlayer::printAfter() {
     after_ = balances();
     haveAfter_ = true;
-    std::printf("player: balances after: %s\n", balanceText(after_).c_str());
+    say("player: balances after: %s\n", balanceText(after_).c_str());
 }
 
 // ------------------------------------------------------------------ replies
@@ -641,7 +652,7 @@ void HostPlayer::winGameReturn(int error, int cardID, BingoGameNetwork::BingoWin
     if (error != 0) {
         ++refusedClaims_;
         claimed_.erase(number);
-        std::printf("realtime: claim on card %d refused (%d)\n", number, error);
+        say("realtime: claim on card %d refused (%d)\n", number, error);
         return;
     }
     OwnBingo bingo;
@@ -652,12 +663,12 @@ void HostPlayer::winGameReturn(int error, int cardID, BingoGameNetwork::BingoWin
         bingo.diamonds = payout->numDiamonds;
     }
     bingos_.push_back(bingo);
-    std::printf("realtime: claim on card %d approved%s: rank %d", number,
+    say("realtime: claim on card %d approved%s: rank %d", number,
                 winType == BingoGameNetwork::BingoWinType::kWinSpecialPattern ? " (own pattern)" : "", rank);
     if (payout)
-        std::printf(", %d coins, %d diamonds, %d rubies, %d eggs, %d trophies", payout->numCoins, payout->numDiamonds,
+        say(", %d coins, %d diamonds, %d rubies, %d eggs, %d trophies", payout->numCoins, payout->numDiamonds,
                     payout->numRuby, payout->numEggs, payout->numTrophy);
-    std::printf("\n");
+    say("\n");
 }
 
 void HostPlayer::onEvent_GameBingoWin(const BingoGameNetwork::_GameWinner* winners, int count) {
@@ -665,40 +676,40 @@ void HostPlayer::onEvent_GameBingoWin(const BingoGameNetwork::_GameWinner* winne
     for (int i = 0; winners && i < count; ++i) {
         const bool mine = winners[i].winnerID == own;
         if (!mine) ++otherWinners_;
-        std::printf("realtime: bingo by %s, rank %d, %d bingos left\n", mine ? "you" : winners[i].winnerName.c_str(),
+        say("realtime: bingo by %s, rank %d, %d bingos left\n", mine ? "you" : winners[i].winnerName.c_str(),
                     winners[i].rank, winners[i].bingoLeft);
     }
 }
 
 void HostPlayer::extendGameReturn(int error) {
-    std::printf("realtime: extra balls %s\n", error == 0 ? "bought" : ("refused (" + std::to_string(error) + ")").c_str());
+    say("realtime: extra balls %s\n", error == 0 ? "bought" : ("refused (" + std::to_string(error) + ")").c_str());
 }
 
 void HostPlayer::claimRewardsReturn(int error, const BingoGameNetwork::_PlayerProperties* p) {
     if (error != 0 || !p) {
-        std::printf("realtime: reward claim refused (%d)\n", error);
+        say("realtime: reward claim refused (%d)\n", error);
         return;
     }
-    std::printf("realtime: rewards claimed: level %d, %d XP, %d coins, %d diamonds, %d rubies, %d scissors\n", p->level,
+    say("realtime: rewards claimed: level %d, %d XP, %d coins, %d diamonds, %d rubies, %d scissors\n", p->level,
                 p->xp, p->coins, p->diamonds, p->ruby, p->scissors);
 }
 
 void HostPlayer::claimEggsReturn(int error, const BingoGameNetwork::_PlayerProperties* p) {
     if (error != 0 || !p) {
-        std::printf("realtime: egg claim refused (%d)\n", error);
+        say("realtime: egg claim refused (%d)\n", error);
         return;
     }
-    std::printf("realtime: eggs claimed: %d coins, %d diamonds, %d rubies, %d scissors\n", p->coins, p->diamonds,
+    say("realtime: eggs claimed: %d coins, %d diamonds, %d rubies, %d scissors\n", p->coins, p->diamonds,
                 p->ruby, p->scissors);
 }
 
 void HostPlayer::consumeBoostsReturn(int error) {
-    std::printf("realtime: boosts used %s\n", error == 0 ? "recorded" : ("refused (" + std::to_string(error) + ")").c_str());
+    say("realtime: boosts used %s\n", error == 0 ? "recorded" : ("refused (" + std::to_string(error) + ")").c_str());
 }
 
-void HostPlayer::onReconnectLobbyAndLeaveGame() { std::printf("realtime: the game room was lost; back in the lobby\n"); }
+void HostPlayer::onReconnectLobbyAndLeaveGame() { say("realtime: the game room was lost; back in the lobby\n"); }
 
-void HostPlayer::onDisconnect(int lastError) { std::printf("realtime: connection lost (%d)\n", lastError); }
+void HostPlayer::onDisconnect(int lastError) { say("realtime: connection lost (%d)\n", lastError); }
 
 // ------------------------------------------------------------------ summary
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -43,7 +44,8 @@ void dragFromTo(const engine::Point& from, const engine::Point& to);
 // names where. Main thread.
 class HostPlayer : public BingoGameNetwork::BingoGameProtocol {
 public:
-    explicit HostPlayer(const PlayerChoices& choices);
+    // Prints the transcript to `out` (null: silent).
+    HostPlayer(const PlayerChoices& choices, std::FILE* out);
     ~HostPlayer() override;
 
     // Starts the road from the lobby (the player logged in, the realtime client in the lobby).
@@ -56,6 +58,8 @@ public:
     bool started() const { return stage_ != Stage::Idle; }
     bool done() const { return stage_ == Stage::Done; }
     bool failed() const { return stage_ == Stage::Failed; }
+    // Whether the player came back to the lobby after the results.
+    bool returnedToLobby() const { return returnedToLobby_; }
     // Where the road stopped and what it waited for ("" while it goes on or once it is done).
     const std::string& stalledAt() const { return failure_; }
     // The one-line summary of the road so far (room, cards, bingos with ranks, payouts, experience,
@@ -97,6 +101,7 @@ private:
         int32_t special = 0;
     };
 
+    void say(const char* format, ...) const __attribute__((format(printf, 2, 3)));
     static Balances balances();
     static std::string balanceText(const Balances& b);
     static std::string ballName(int number);
@@ -124,6 +129,7 @@ private:
     static std::string titleOf(engine::ControlButton* button);
 
     PlayerChoices choices_;
+    std::FILE* out_;
     Stage stage_ = Stage::Idle;
     double stageStart_ = 0;
     std::string failure_;
@@ -166,6 +172,7 @@ private:
     bool listening_ = false;
     Balances after_;
     bool haveAfter_ = false;
+    bool returnedToLobby_ = false;
     Balances before_;
     bool haveBefore_ = false;
 };

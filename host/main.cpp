@@ -20,6 +20,7 @@
 #include "App/SceneUtils.h"
 #include "Data/User.h"
 #include "HostBackend.h"
+#include "HostFrames.h"
 #include "HostJava.h"
 #include "HostOptions.h"
 #include "HostPlayer.h"
@@ -28,10 +29,7 @@
 #include "Lobby/LobbyScene.h"
 #include "App/RandomUtils.h"
 #include "Network/BingoGameRoom.h"
-#include "Network/ConnectivityCheck.h"
-#include "Network/NetworkLogic.h"
 #include "engine/Engine.h"
-#include "engine/HttpClient.h"
 #include "engine/Singleton.h"
 
 namespace {
@@ -44,20 +42,7 @@ void onSignal(int) { stopRequested = 1; }
 std::shared_ptr<engine::ManualClock> gameClock;
 servers::rt::RealtimeServer* realtimeServer = nullptr;
 
-// What was sent before game time moves on is answered: the web replies are in (handed out at the
-// next frame) and the realtime server has read what reached it and sent its answers.
-void settle() {
-    if (engine::HttpClient::getInstance()->isWorkerRunning() &&
-        !engine::HttpClient::getInstance()->waitUntilIdle(30))
-        std::fprintf(stderr, "bingo-host: a web request is still out after 30 s\n");
-    // The realtime connection's reachability test looks the backend's host up on a thread of its
-    // own: its answer is in before the next frame.
-    const ConnectivityCheck& check = NetworkLogic::getInstance()->getConnectivityCheck();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (check.threadsFinished() < check.threadsStarted() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    for (int i = 0; i < 3; ++i) realtimeServer->step(0);
-}
+void settle() { host::settleFrame(*realtimeServer); }
 
 // The game manager's waits between its service rounds (leaving a room, the lobby) on game time.
 void sleepRound(int ms) {
@@ -170,7 +155,7 @@ int main(int argc, char** argv) {
     choices.cards = options.cards;
     choices.bet = options.bet;
     choices.takeExtraBalls = options.takeExtraBalls;
-    host::HostPlayer player(choices);
+    host::HostPlayer player(choices, stdout);
     const auto realStart = std::chrono::steady_clock::now();
     const int64_t start = gameClock->monotonicMicros();
     std::printf("bingo-host: surface %d x %d, frames of 1/60 s on the game clock\n", options.width, options.height);
