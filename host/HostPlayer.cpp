@@ -23,6 +23,7 @@
 #include "Network/BingoGameRoom.h"
 #include "UI/Button.h"
 #include "UI/Scale9Button.h"
+#include "engine/BitmapLabel.h"
 #include "engine/ControlButton.h"
 #include "engine/Director.h"
 #include "engine/GLView.h"
@@ -79,6 +80,11 @@ std::string boostName(int kind) {
 }
 
 std::string className(PopUpLayer* popUp) { return host::className(popUp, typeid(*popUp)); }
+
+std::string oneLine(std::string text) {
+    for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos;) text.replace(at, 1, " / ");
+    return text;
+}
 
 InGameScene* runningRound() {
     InGameScene* round = InGameScene::sharedScene();
@@ -212,17 +218,39 @@ void HostPlayer::start(double now) {
 }
 
 void HostPlayer::frame(double now) {
+    lastNow_ = now;
     if (stage_ == Stage::Idle || stage_ == Stage::Done || stage_ == Stage::Failed) return;
+    if (stage_ == Stage::Entering || stage_ == Stage::Buying || stage_ == Stage::WaitingForRound)
+        if (WaitingRoomScene* room = runningWaitingRoom()) followWaitingRoom(room);
     if (now - stageStart_ > stageLimit()) {
         fail("stalled in " + stageName() + " after " + std::to_string(static_cast<int>(now - stageStart_)) +
              " s of game time" + (waitingFor_.empty() ? "" : ", waiting for " + waitingFor_));
         return;
     }
     switch (stage_) {
+        case Stage::Entering:
+            // The waiting room joins on entry; one that does not is stood in for.
+            if (!joinedDirectly_ && now - stageStart_ > 3 &&
+                BingoGameRoom::getInstance()->getState() == BingoGameRoom::kGameInLobby)
+                joinDirectly();
+            break;
+        case Stage::Buying:
+            buyInWaitingRoom(now);
+            break;
         case Stage::WaitingForRound:
-            if (roundRunning_ && !bought_.empty()) {
-                handOver();
+            if (runningRound()) {
+                say("player: the waiting room hands over to the round\n");
                 moveTo(Stage::Round, now);
+                waitingFor_ = "the round's end";
+            } else if (roundRunning_ && !bought_.empty()) {
+                // The waiting room hands over in the running round; one that does not is stood in for.
+                if (roundSeenAt_ < 0) roundSeenAt_ = now;
+                WaitingRoomScene* room = runningWaitingRoom();
+                if (now - roundSeenAt_ > 1.0 && (!room || !room->getInGameScene())) {
+                    say("player: the waiting room does not hand over; the client builds the round scene\n");
+                    handOver();
+                    moveTo(Stage::Round, now);
+                }
             }
             break;
         case Stage::Round:
@@ -261,10 +289,105 @@ void HostPlayer::enterRoom() {
     level_ = room->getID();
     say("player: goes into room %d (card cost %d diamonds, ball every %.1f s)\n", choices_.roomNum,
                 room->getOneCardCost(), std::max(3000, room->getBallInterval()) / 1000.0);
-    // The waiting room's join, as its scene does on entry.
     waitingFor_ = "the join reply";
+    // What the lobby's room card does (the bet comes from the options).
+    if (engine::Scene* scene = WaitingRoomScene::loadScene(false, choices_.roomNum, choices_.bet, false, false, false,
+                                                           false)) {
+        say("player: taps room %d's card in the lobby\n", choices_.roomNum);
+        engine::Director::getInstance()->replaceScene(scene);
+        return;
+    }
+    say("player: room %d's waiting room does not load\n", choices_.roomNum);
+    joinDirectly();
+}
+
+// Where the waiting room does not yet do its part, the player's client does it through the game
+// room as the waiting room would: the join, the purchase, the hand-over to the round scene.
+void HostPlayer::joinDirectly() {
+    if (joinedDirectly_) return;
+    joinedDirectly_ = true;
+    say("player: the waiting room does not join the room's game; the client joins it through the game room\n");
     if (!BingoGameRoom::getInstance()->connectGame(level_, static_cast<short>(User::getCurrentUser()->getLevel())))
         fail("the realtime client did not take the join");
+}
+
+WaitingRoomScene* HostPlayer::runningWaitingRoom() {
+    return dynamic_cast<WaitingRoomScene*>(SceneUtils::getCurrentRunningSceneLayer());
+}
+
+void HostPlayer::followWaitingRoom(WaitingRoomScene* room) {
+    auto text = [](engine::Node* node) -> std::string {
+        auto* label = dynamic_cast<engine::LabelProtocol*>(node);
+        return label && node->isVisible() ? label->getString() : "";
+    };
+    const std::string status = text(room->getStatusLabel());
+    const std::string countdown = text(room->getCountDownLabel());
+    if (status != shownStatus_) {
+        shownStatus_ = status;
+        if (!status.empty()) say("waiting room: status \"%s\"\n", oneLine(status).c_str());
+    }
+    if (countdown != shownCountdown_) {
+        shownCountdown_ = countdown;
+        if (!countdown.empty()) say("waiting room: countdown %s\n", countdown.c_str());
+    }
+}
+
+// The card choice for that many cards: the menu item tagged with the count, in the choice menu of
+// the choice node tagged with the count.
+engine::Node* HostPlayer::cardChoice(engine::Node* node, int cards) {
+    if (!node || !node->getChildren()) return nullptr;
+    for (engine::Object* o : *node->getChildren()) {
+        auto* child = dynamic_cast<engine::Node*>(o);
+        if (!child) continue;
+        engine::Node* menu = child->getParent();
+        if (child->getTag() == cards && dynamic_cast<engine::Menu*>(menu) &&
+            menu->getTag() == WaitingRoomScene::kChoiceMenuTag && menu->getParent() &&
+            menu->getParent()->getTag() == cards && child->isVisibleOnScreen())
+            return child;
+        if (engine::Node* found = cardChoice(child, cards)) return found;
+    }
+    return nullptr;
+}
+
+// A button by its title among the node's descendants.
+engine::ControlButton* HostPlayer::buttonTitled(engine::Node* node, const std::string& title) {
+    if (!node || !node->getChildren()) return nullptr;
+    for (engine::Object* o : *node->getChildren()) {
+        auto* child = dynamic_cast<engine::Node*>(o);
+        if (auto* button = dynamic_cast<engine::ControlButton*>(child))
+            if (titleOf(button) == title) return button;
+        if (engine::ControlButton* found = buttonTitled(child, title)) return found;
+    }
+    return nullptr;
+}
+
+void HostPlayer::buyInWaitingRoom(double now) {
+    if (purchaseAsked_) {
+        // Three cards or more: the auto-daub offer; the player just plays.
+        if (WaitingRoomScene* room = runningWaitingRoom())
+            if (engine::ControlButton* play = buttonTitled(room, "Just Play"); play && shownAndEnabled(play) &&
+                                                                                !autoDaubAnswered_) {
+                autoDaubAnswered_ = true;
+                say("player: the auto-daub offer: taps \"Just Play\"\n");
+                tapAt(middleOf(play));
+            }
+        return;
+    }
+    if (now - stageStart_ < kReadSeconds) return;
+    WaitingRoomScene* room = runningWaitingRoom();
+    engine::Node* choice = room ? cardChoice(room, choices_.cards) : nullptr;
+    if (!choice) {
+        if (now - stageStart_ < kReadSeconds + 2) return;
+        say("player: the waiting room shows no card choice\n");
+        purchaseAsked_ = true;
+        buy();
+        return;
+    }
+    purchaseAsked_ = true;
+    const RoomData* data = RoomsData::getRoomDataByRoomNum(choices_.roomNum);
+    say("player: taps the %d-card choice (%d diamonds)\n", choices_.cards,
+        data ? data->getOneCardCost() * choices_.cards * choices_.bet : 0);
+    tapAt(middleOf(choice));
 }
 
 void HostPlayer::connectGameReturn(int error) {
@@ -275,7 +398,11 @@ void HostPlayer::connectGameReturn(int error) {
         return;
     }
     stage_ = Stage::Buying;
-    buy();
+    stageStart_ = lastNow_;
+    if (joinedDirectly_) {
+        purchaseAsked_ = true;
+        buy();
+    }
 }
 
 void HostPlayer::buy() {
@@ -631,7 +758,12 @@ void HostPlayer::leaveWaitingRoom(double now) {
         return;
     }
     auto* waiting = dynamic_cast<WaitingRoomScene*>(layer);
-    if (!waiting || waiting->getIsLeaving() || now - stageStart_ < kReadSeconds || leftWaitingRoom_) return;
+    if (!waiting || waiting->getIsLeaving() || now - stageStart_ < kReadSeconds) return;
+    if (leftWaitingRoom_) {
+        if (now - stageStart_ > kReadSeconds + 10)
+            fail("the waiting room's leave does not take the player out yet: the road ends in the waiting room");
+        return;
+    }
     leftWaitingRoom_ = true;
     say("player: leaves the waiting room\n");
     // The layout's leave button.

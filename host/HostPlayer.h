@@ -15,9 +15,11 @@ class BingoCard;
 class GameResultScene;
 class InGameScene;
 class PopUpLayer;
+class WaitingRoomScene;
 
 namespace engine {
 class ControlButton;
+class Node;
 }  // namespace engine
 
 namespace host {
@@ -111,6 +113,12 @@ private:
     std::string stageName() const;
 
     void enterRoom();
+    void joinDirectly();
+    static WaitingRoomScene* runningWaitingRoom();
+    void followWaitingRoom(WaitingRoomScene* room);
+    static engine::Node* cardChoice(engine::Node* node, int cards);
+    static engine::ControlButton* buttonTitled(engine::Node* node, const std::string& title);
+    void buyInWaitingRoom(double now);
     void buy();
     void handOver();
     void playRound(InGameScene* round, double now);
@@ -135,6 +143,13 @@ private:
     std::string failure_;
     std::string waitingFor_;
     int level_ = 0;
+    double lastNow_ = 0;
+    // The waiting room's part, and where the client stands in for it.
+    bool joinedDirectly_ = false;
+    bool purchaseAsked_ = false;
+    bool autoDaubAnswered_ = false;
+    double roundSeenAt_ = -1;
+    std::string shownStatus_, shownCountdown_;
     InGameScene* round_ = nullptr;  // the round scene of the frame being played  // the room's id, its matchmaking level
 
     // The purchase and the round.
