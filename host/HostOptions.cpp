@@ -33,7 +33,8 @@ const char* hostUsage() {
            "  --extra-balls take|refuse   what the player does with the extra-balls offer (default take)\n"
            "  --lobby-only  end the road in the lobby: a first launch without a round\n"
            "  --restart S   stop and start the app (Android pause, stop, start, resume) S seconds into the run\n"
-           "  --data DIR    keep the writable and cache folders in DIR between runs (default: fresh ones)\n"
+           "  --data DIR    keep the writable and cache folders and the servers' players in DIR between runs\n"
+           "                (the next run logs in with the stored account; default: fresh ones)\n"
            "  --no-jvm      run without the Java side even when a JDK is present\n"
            "  --help        show this text\n";
 }

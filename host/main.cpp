@@ -108,6 +108,12 @@ int main(int argc, char** argv) {
     }
     // The servers: one player store behind the backend's accounts and the realtime logins.
     auto players = std::make_shared<servers::PlayerStore>();
+    // Kept folders keep the servers' players too, so the next run logs in with the stored account.
+    if (!freshFolders && !players->open(root + "/players.json", &error)) {
+        std::printf("bingo-host: summary: FAILED: the player store in %s does not open (%s)\n", root.c_str(),
+                    error.c_str());
+        return 1;
+    }
     host::RealtimeRunOptions run;
     run.seed = options.seed;
     run.ownThread = false;
@@ -231,9 +237,16 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_until(next);
         }
     }
+    // What the server holds for the player, beside what the client shows.
+    if (player.started())
+        if (const auto held = players->find(User::getCurrentUser()->getID()))
+            std::printf("bingo-host: the server holds: %lld coins, %lld diamonds, %lld rubies, level %lld, %lld XP\n",
+                        static_cast<long long>(held->game.coin), static_cast<long long>(held->game.diamond),
+                        static_cast<long long>(held->game.ruby), static_cast<long long>(held->game.level),
+                        static_cast<long long>(held->game.xp));
     if (exitCode == 0 && options.lobbyOnly) {
         std::printf(
-            "bingo-host: summary: OK: first launch to the lobby in %llu frames (%.2f s of game time)%s; "
+            "bingo-host: summary: OK: start-up to the lobby in %llu frames (%.2f s of game time)%s; "
             "logged in, data ready, realtime client in the lobby\n",
             static_cast<unsigned long long>(framesToLobby), secondsToLobby,
             options.restartAfter > 0 ? ", back in the lobby after a stop and start" : "");
