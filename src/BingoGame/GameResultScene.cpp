@@ -260,7 +260,20 @@ bool GameResultScene::didWinJackpot() const {
     return gameResult_ && countOf(gameResult_->getBingoList()) == 8 && betMultiplier_ == 3;
 }
 
-int GameResultScene::getCurrentPopUpTag() const { return currentPopUp_ ? currentPopUp_->getTag() : 0; }
+PopUpLayer* GameResultScene::getCurrentPopUp() const {
+    if (currentPopUp_ && currentPopUp_->getParent() == this) return currentPopUp_.get();
+    PopUpLayer* shown = nullptr;
+    if (engine::Array* children = getChildren())
+        for (engine::Object* o : *children)
+            if (auto* popUp = dynamic_cast<PopUpLayer*>(o))
+                if (popUp->getTag() >= kResultRankingsTag && popUp->getTag() <= kResultVideoBonusTag) shown = popUp;
+    return shown;
+}
+
+int GameResultScene::getCurrentPopUpTag() const {
+    PopUpLayer* popUp = getCurrentPopUp();
+    return popUp ? popUp->getTag() : 0;
+}
 
 void GameResultScene::showChainPopUp(PopUpLayer* popUp, int tag) {
     if (!popUp) {

@@ -127,7 +127,8 @@ public:
     engine::Scene* getNextScene() const { return nextScene_.get(); }
     // The pop-up of the chain now on the screen (null between pop-ups and after the chain), and
     // its tag (0 when none).
-    PopUpLayer* getCurrentPopUp() const { return currentPopUp_.get(); }
+    // A pop-up may hand over to one of its own with the same tag (the trophies' completed stage).
+    PopUpLayer* getCurrentPopUp() const;
     int getCurrentPopUpTag() const;
     // True once the screen has started to leave (for the waiting room or the lobby).
     bool isLeaving() const { return leaving_; }

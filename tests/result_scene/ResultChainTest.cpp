@@ -59,6 +59,9 @@ TEST_F(ResultSceneTest, TheChainFollowsWhatTheRoundBrought) {
             if (tag == kResultRewardsTag) scene->getStatsCol()->getXPBar()->updateValue(xp, level);
         });
         EXPECT_EQ(tags, c.tags);
+        // The jackpot's Super Rare may complete a collection whose rewards it claims: the screen
+        // leaves once the server has answered.
+        answerPendingClaims();
         EXPECT_TRUE(scene->isLeaving());
         EXPECT_EQ(wentTo(), Went::WaitingRoom);
         if (c.tags.back() == kResultRoomUnlockTag) {

@@ -169,7 +169,9 @@ protected:
         for (int i = 0; i < 12 && !scene->isLeaving(); ++i) {
             PopUpLayer* popUp = scene->getCurrentPopUp();
             if (!popUp) break;
-            tags.push_back(popUp->getTag());
+            // A pop-up that hands over to one of its own with the same tag (the trophies' completed
+            // event stage) counts once.
+            if (tags.empty() || tags.back() != popUp->getTag()) tags.push_back(popUp->getTag());
             if (popUp->getTag() == stopAt) break;
             beforeClose(popUp->getTag());
             closeCurrent();
@@ -178,6 +180,14 @@ protected:
     }
     std::vector<int> walkChain() {
         return walkChain([](int) {});
+    }
+
+    // Answers every egg claim still waiting, with the player as he is.
+    void answerPendingClaims() {
+        User* user = User::getCurrentUser();
+        const BingoGameNetwork::_PlayerProperties same =
+            properties(user->getLevel(), user->getXP(), user->getCoins(), user->getDiamonds(), user->getRuby());
+        for (int i = 0; i < 8 && scene->getPendingClaims() > 0; ++i) scene->claimEggsReturn(0, &same);
     }
 
     // The scene now running, after the leaving has had time to finish.
