@@ -1,37 +1,300 @@
 #include "BingoGame/WaitingRoomScene.h"
 
+#include <algorithm>
+#include <string>
+
+#include "engine/Actions.h"
 #include "engine/BitmapLabel.h"
+#include "engine/Director.h"
 #include "engine/Label.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
+#include "engine/Scheduler.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
 
 #include "App/AppLog.h"
+#include "App/GameManager.h"
+#include "App/PositionUtils.h"
+#include "App/RoomAssetsManager.h"
 #include "App/SceneUtils.h"
+#include "App/TimeUtils.h"
+#include "Data/GameConfigs.h"
+#include "Data/RoomsData.h"
+#include "Data/User.h"
+#include "Network/BingoGameRoom.h"
+#include "Platform/android/EventLogging.h"
+#include "UI/AnimationHelper.h"
+#include "UI/DialogBox.h"
+#include "UI/GoalsBoard.h"
+#include "UI/HudLabel.h"
+#include "UI/LabelUtils.h"
+#include "UI/LabelWithStroke.h"
+#include "UI/Scale9Button.h"
+#include "UI/StatsBar.h"
 
+#include "BingoGame/CollectionConfig.h"
+#include "BingoGame/CollectionManager.h"
 #include "BingoGame/FreeBoostPopUp.h"
 #include "BingoGame/InGameScene.h"
 
+#include "Lobby/LobbyScene.h"
+#include "Lobby/PromptNotificationPopUp.h"
+#include "Lobby/TutorialLayer.h"
+#include "Lobby/TutorialManager.h"
+
+#include "Shop/AdManager.h"
+
+using BingoGameNetwork::BingoGameRoom;
+
+namespace {
+
+constexpr const char* kStatusPlaceholder = "GAME IN PROGRESS\nNEXT ROUND IN";
+constexpr const char* kStatusFont = "fonts/Grobold20-white.fnt";
+constexpr float kShakeInterval = 3.0f;
+
+float scale() { return PositionUtils::getResolutionScale(); }
+
+const engine::Color3B kWhite(255, 255, 255);
+
+BingoGameRoom* room() { return BingoGameRoom::getInstance(); }
+
+bool tutorialShown() { return TutorialManager::getInstance()->getInTutorial() && TutorialManager::showTutorial(); }
+
+// Scale 0 -> 1.3 in 0.2 s, 0.8 in 0.2 s, 1 in 0.1 s, after `delay`.
+void popIn(engine::Node* node, float delay) {
+    node->setScale(0);
+    node->runAction(engine::Sequence::create(engine::DelayTime::create(delay), engine::ScaleTo::create(0.2f, 1.3f),
+                                             engine::ScaleTo::create(0.2f, 0.8f), engine::ScaleTo::create(0.1f, 1.0f),
+                                             nullptr));
+}
+
+// x-scale 0 -> 1.1, 0.9, 1 (y stays 1), after `delay`.
+void stretchIn(engine::Node* node, float delay) {
+    node->setScaleX(0);
+    node->runAction(engine::Sequence::create(
+        engine::DelayTime::create(delay), engine::ScaleTo::create(0.2f, 1.1f, 1.0f),
+        engine::ScaleTo::create(0.2f, 0.9f, 1.0f), engine::ScaleTo::create(0.1f, 1.0f, 1.0f), nullptr));
+}
+
+void popOut(engine::Node* node, float delay) {
+    node->runAction(engine::Sequence::create(engine::DelayTime::create(delay), engine::ScaleTo::create(0.2f, 1.3f),
+                                             engine::ScaleTo::create(0.2f, 0.0f), nullptr));
+}
+
+void stretchOut(engine::Node* node, float delay) {
+    node->runAction(engine::Sequence::create(engine::DelayTime::create(delay),
+                                             engine::ScaleTo::create(0.2f, 1.1f, 1.0f),
+                                             engine::ScaleTo::create(0.2f, 0.0f, 1.0f), nullptr));
+}
+
+void setLayerTouches(engine::Node* node, bool on) {
+    if (auto* layer = dynamic_cast<engine::Layer*>(node)) layer->setTouchEnabled(on);
+}
+
+// The label under a node when it is a text or bitmap-font label.
+engine::LabelProtocol* labelOf(engine::Node* node) { return dynamic_cast<engine::LabelProtocol*>(node); }
+
+}  // namespace
+
+// --- Creation ----------------------------------------------------------------------------------
+
 engine::Scene* WaitingRoomScene::loadScene(bool tutorial, int roomNum, int betMultiplier, bool inEventGame,
                                            bool freeBoostRound, bool promptNotification, bool keepMusic) {
-    auto* room = dynamic_cast<WaitingRoomScene*>(SceneUtils::loadNodeFromCCB(kLayoutPath));
-    if (!room) {
+    auto* layer = dynamic_cast<WaitingRoomScene*>(SceneUtils::loadNodeFromCCB(kLayoutPath));
+    if (!layer) {
         AppLog::error("WaitingRoomScene: %s did not load a waiting room", kLayoutPath);
         return nullptr;
     }
-    room->loadRoomAssets(roomNum, betMultiplier, inEventGame, freeBoostRound, promptNotification, keepMusic);
-    if (tutorial) room->prepareTutorial();
+    layer->loadRoomAssets(roomNum, betMultiplier, inEventGame, freeBoostRound, promptNotification, keepMusic);
+    if (tutorial) layer->prepareTutorial();
     engine::Scene* scene = engine::Scene::create();
-    scene->addChild(room);
+    scene->addChild(layer);
     return scene;
 }
 
 WaitingRoomScene* WaitingRoomScene::sharedScene() { return nullptr; }
 
-WaitingRoomScene::WaitingRoomScene() = default;
+WaitingRoomScene::WaitingRoomScene() {
+    if (!tutorialShown()) {
+        room()->registerForCallback(this);
+        listeningToRoom = true;
+    }
+    AdManager::getInstance()->registerDelegate(this);
+    auto* frames = engine::SpriteFrameCache::getInstance();
+    frames->addSpriteFramesWithFile(kHudPlist);
+    frames->addSpriteFramesWithFile(kAdPlist);
+}
 
-WaitingRoomScene::~WaitingRoomScene() = default;
+WaitingRoomScene::~WaitingRoomScene() {
+    if (listeningToRoom) room()->unregisterForCallback(this);
+    AdManager::getInstance()->removeDelegate(this);
+    if (isLeaving && inGameScene) inGameScene->cleanup();
+    inGameScene = nullptr;
+    m_countDownLabel = nullptr;
+    m_numPlayerLabel = nullptr;
+    m_numCardLabel = nullptr;
+    m_numBingoLabel = nullptr;
+    m_bingoMsgLabel = nullptr;
+    m_numCardBoughtLabel = nullptr;
+    m_buyCardContainer = nullptr;
+    if (nextScene) {
+        nextScene->cleanup();
+        nextScene = nullptr;
+    }
+    freeBoostPopUp = nullptr;
+    removeAllChildrenWithCleanup(true);
+    if (isLeaving) {
+        auto* frames = engine::SpriteFrameCache::getInstance();
+        frames->removeSpriteFramesFromFile(kHudPlist);
+        frames->removeSpriteFramesFromFile(kAdPlist);
+        frames->removeSpriteFramesFromFile(RoomAssetsManager::getRoomPlistPathByRoomNum(roomNum));
+        frames->removeSpriteFramesFromFile(RoomAssetsManager::getRoomBackgroundPlistPathByRoomNum(roomNum));
+    }
+    engine::Director::getInstance()->purgeCachedData();
+}
 
 bool WaitingRoomScene::init() { return engine::Layer::init(); }
+
+// --- Layout bindings ---------------------------------------------------------------------------
+
+engine::MenuHandler WaitingRoomScene::onResolveMenuItemSelector(engine::Object* target, const char* name) {
+    if (target != this || !name) return nullptr;
+    const std::string selector(name);
+    if (selector == "buyCards") return engine::handler(&WaitingRoomScene::buyCards);
+    if (selector == "leaveRoom") return engine::handler(&WaitingRoomScene::leaveRoom);
+    return nullptr;
+}
+
+engine::ControlHandler WaitingRoomScene::onResolveControlSelector(engine::Object* target, const char* name) {
+    if (target != this || !name) return nullptr;
+    const std::string selector(name);
+    if (selector == "showWinningPattern") return engine::handler(&WaitingRoomScene::showWinningPattern);
+    if (selector == "showCollectible") return engine::handler(&WaitingRoomScene::showCollectible);
+    return nullptr;
+}
+
+bool WaitingRoomScene::onAssignMember(engine::Object* target, const char* name, engine::Node* node) {
+    if (target != this || !name) return false;
+    const std::string member(name);
+    auto assign = [node](auto& field) {
+        using T = typename std::remove_reference_t<decltype(field)>::element_type;
+        auto* typed = dynamic_cast<T*>(node);
+        if (!typed) return false;
+        field = typed;
+        return true;
+    };
+    if (member == "m_countDownLabel") return assign(m_countDownLabel);
+    if (member == "m_numPlayerLabel") return assign(m_numPlayerLabel);
+    if (member == "m_numCardLabel") return assign(m_numCardLabel);
+    if (member == "m_numBingoLabel") return assign(m_numBingoLabel);
+    if (member == "m_bingoMsgLabel") return assign(m_bingoMsgLabel);
+    if (member == "m_numCardBoughtLabel") return assign(m_numCardBoughtLabel);
+    if (member == "m_buyCardContainer") return assign(m_buyCardContainer);
+    return false;
+}
+
+void WaitingRoomScene::onNodeLoaded(engine::Node* node, engine::NodeLoader*) {
+    if (node != this) return;
+    const float s = scale();
+    if (engine::Node* panel = getChildByTag(kCollectionPanelTag)) {
+        if (auto* count = dynamic_cast<engine::Label*>(panel->getChildByTag(kCollectionCountTag)))
+            LabelWithStroke::addStroke(count, 1 * s, kWhite);
+        if (engine::Node* alert = panel->getChildByTag(kCollectionAlertTag)) alert->setVisible(false);
+    }
+    if (engine::Node* board = getChildByTag(kBoardTag)) {
+        statusLabel = engine::BitmapLabel::create(kStatusPlaceholder, kStatusFont, 0, engine::TextAlignment::Center);
+        if (statusLabel) {
+            statusLabel->setPosition(engine::Point(0, 86 * s));
+            board->addChild(statusLabel);
+        }
+        unitsLabel = engine::BitmapLabel::create("SECONDS", kStatusFont, 0, engine::TextAlignment::Center);
+        if (unitsLabel) {
+            unitsLabel->setPosition(engine::Point(0, -10 * s));
+            board->addChild(unitsLabel);
+        }
+    }
+    if (m_countDownLabel) {
+        const engine::Point p = m_countDownLabel->getPosition();
+        m_countDownLabel->setPosition(engine::Point(p.x, p.y + 5));
+        LabelWithStroke::addStroke(m_countDownLabel, 2 * s, kWhite);
+    }
+    if (m_bingoMsgLabel) LabelWithStroke::addStroke(m_bingoMsgLabel, 1 * s, engine::Color3B(0, 0, 0));
+    for (engine::Node* hidden : std::initializer_list<engine::Node*>{
+             m_numBingoLabel, m_bingoMsgLabel, m_numCardBoughtLabel, m_countDownLabel, unitsLabel})
+        if (hidden) hidden->setVisible(false);
+
+    BingoGameRoom* game = room();
+    if (m_numPlayerLabel && game->getTotalPlayer() != 0)
+        m_numPlayerLabel->setString(std::to_string(game->getTotalPlayer()));
+    if (m_numCardLabel && game->getTotalCard() != 0) m_numCardLabel->setString(std::to_string(game->getTotalCard()));
+    updateGameStatusMsg(false, game->getTotalBingo());
+
+    addBars();
+    markLockedChoices();
+    addInfoButton();
+}
+
+void WaitingRoomScene::addBars() {
+    const engine::Size size = getContentSize();
+    boostBar = MagicBoostBar::create(this, engine::handler(&WaitingRoomScene::showBuyBoosts));
+    if (boostBar) {
+        PositionUtils::setNodeRelativeToScreenResolution(boostBar, 89, 93, size);
+        addChild(boostBar, 0, kBoostBarTag);
+    }
+    diamondBar = DiamondBar::create(this, engine::handler(&WaitingRoomScene::showBuyDiamonds));
+    if (diamondBar) {
+        PositionUtils::setNodeRelativeToScreenResolution(diamondBar, 88.7f, 81.5f, size);
+        addChild(diamondBar, 0, kDiamondBarTag);
+    }
+    rubyBar = RubyBar::create(this, engine::handler(&WaitingRoomScene::showBuyRuby));
+    if (rubyBar) {
+        PositionUtils::setNodeRelativeToScreenResolution(rubyBar, 89, 70, size);
+        addChild(rubyBar, 0, kRubyBarTag);
+    }
+}
+
+void WaitingRoomScene::markLockedChoices() {
+    if (!m_buyCardContainer) return;
+    const int limit = User::getCurrentUser()->getCardLimit();
+    const float s = scale();
+    for (engine::Object* object : *m_buyCardContainer->getChildren()) {
+        auto* choice = dynamic_cast<engine::Node*>(object);
+        if (!choice) continue;
+        auto* menu = dynamic_cast<engine::Menu*>(choice->getChildByTag(kChoiceMenuTag));
+        if (menu) menu->enableSound(false);
+        if (choice->getTag() <= limit) continue;
+        if (menu) {
+            for (engine::Object* item : *menu->getChildren())
+                if (auto* tinted = dynamic_cast<engine::ColorOpacityProtocol*>(item))
+                    tinted->setColor(engine::Color3B(200, 200, 200));
+        }
+        if (engine::Sprite* lock = engine::Sprite::createWithSpriteFrameName("lock.png")) {
+            lock->setPosition(engine::Point(-18 * s, 18 * s));
+            choice->addChild(lock, 3);
+        }
+    }
+}
+
+void WaitingRoomScene::addInfoButton() {
+    engine::Node* panel = getChildByTag(kInfoPanelTag);
+    if (!panel) return;
+    const float s = scale();
+    LabelWithStroke* title = LabelWithStroke::create(kWhite, engine::Point(), 2 * s, engine::Color3B(185, 95, 37),
+                                                     "INFO", "fonts/grobold.ttf", 14 * s, engine::Size(36 * s, 0),
+                                                     engine::TextAlignment::Center);
+    if (!title) return;
+    Scale9Button* button =
+        Scale9Button::create(title, "yellowButtonSmall.png", "yellowButtonPressedSmall.png",
+                             engine::Size(65 * s, 30 * s), this, engine::handler(&WaitingRoomScene::showWinningPattern),
+                             false, 10 * s);
+    if (!button) return;
+    button->setPosition(engine::Point(0, -14 * s));
+    panel->addChild(button, 2);
+}
+
+// --- Room assets -------------------------------------------------------------------------------
 
 void WaitingRoomScene::loadRoomAssets(int room, int bet, bool eventGame, bool freeBoostRound, bool prompt, bool keep) {
     roomNum = room;
@@ -40,35 +303,326 @@ void WaitingRoomScene::loadRoomAssets(int room, int bet, bool eventGame, bool fr
     isFreeBoostRound = freeBoostRound;
     promptNotification = prompt;
     keepMusic = keep;
+
+    const engine::Size size = getContentSize();
+    auto* frames = engine::SpriteFrameCache::getInstance();
+    frames->addSpriteFramesWithFile(RoomAssetsManager::getRoomPlistPathByRoomNum(roomNum));
+    if (engine::Sprite* decor = RoomsData::getSpriteByRoomNum(roomNum, "roomDecor.png")) {
+        PositionUtils::setNodeRelativeToScreenResolution(decor, 11.8f, 90.5f, size);
+        addChild(decor, 0, kDecorTag);
+        if (engine::Sprite* name = RoomsData::getSpriteByRoomNum(roomNum, "roomName.png")) {
+            name->setPosition(engine::Point(decor->getContentSize().width / 2, -5));
+            decor->addChild(name, 1);
+        }
+    } else {
+        AppLog::warning("WaitingRoomScene: room %d has no decor", roomNum);
+    }
+    frames->addSpriteFramesWithFile(RoomAssetsManager::getRoomBackgroundPlistPathByRoomNum(roomNum));
+    if (engine::Sprite* background = RoomsData::getSpriteByRoomNum(roomNum, "background.png")) {
+        const engine::Size picture = background->getContentSize();
+        if (picture.width > 0 && picture.height > 0)
+            background->setScale(std::max(size.width / picture.width, size.height / picture.height));
+        PositionUtils::setNodeRelativeToScreenResolution(background, 50, 50, size);
+        addChild(background, -1);
+    }
+
+    addGoals(roomNum);
+    setCardCost(roomNum);
+    setCollectibles(roomNum);
+
+    if (isFreeBoostRound) showFreeBoostBonus();
 }
 
-void WaitingRoomScene::addGoals(int) {}
-void WaitingRoomScene::setCardCost(int) {}
-void WaitingRoomScene::setCollectibles(int) {}
-void WaitingRoomScene::setPayoutNumbers(int) {}
-void WaitingRoomScene::showFreeBoostBonus() {}
-void WaitingRoomScene::showPopUpsAfterSeating() {}
-void WaitingRoomScene::doShakeCards() {}
-void WaitingRoomScene::shakeCards() {}
-void WaitingRoomScene::stopShakingCards() {}
-void WaitingRoomScene::shakeCardsTick(float) {}
-void WaitingRoomScene::leaveRoom(engine::Object*) {}
-void WaitingRoomScene::doLeaveRoom() {}
-void WaitingRoomScene::animateRoomIn() {}
-void WaitingRoomScene::animateRoomInDone() {}
-void WaitingRoomScene::animateRoomOut(engine::Scene*) {}
-void WaitingRoomScene::animateRoomOutDone(engine::Node*) {}
-void WaitingRoomScene::addBars() {}
-void WaitingRoomScene::addInfoButton() {}
-void WaitingRoomScene::markLockedChoices() {}
+void WaitingRoomScene::showFreeBoostBonus() {
+    if (!freeBoostPopUp) {
+        freeBoostPopUp = FreeBoostPopUp::create(this, RoomsData::getRoomIDByRoomNum(roomNum));
+        if (freeBoostPopUp) freeBoostPopUp->setTag(kFreeBoostPopUpTag);
+    }
+    engine::Node* board = getChildByTag(kBoardTag);
+    if (freeBoostLabel || !board) return;
+    const float s = scale();
+    freeBoostLabel = LabelWithStroke::create(kWhite, engine::Point(80 * s, 130 * s), 2.5f * s,
+                                             engine::Color3B(255, 0, 153), "Free Boost\nRound!", "fonts/grobold.ttf",
+                                             18 * s, engine::Size(100 * s, 50 * s), engine::TextAlignment::Center,
+                                             engine::VerticalTextAlignment::Center);
+    if (!freeBoostLabel) return;
+    board->addChild(freeBoostLabel);
+    LabelUtils::createShadowWithLabel(freeBoostLabel, 100, engine::Point(2, -3));
+    freeBoostLabel->runAction(engine::RepeatForever::create(engine::Sequence::create(
+        engine::ScaleBy::create(0.6f, 1.1f), engine::ScaleBy::create(0.6f, 1 / 1.1f), nullptr)));
+}
 
-void WaitingRoomScene::onEnter() { engine::Layer::onEnter(); }
+void WaitingRoomScene::addGoals(int room) {
+    GoalsBoard* goals = GoalsBoard::create(room, true);
+    if (!goals) return;
+    PositionUtils::setNodeRelativeToScreenResolution(goals, 89, 40, getContentSize());
+    const engine::Point p = goals->getPosition();
+    goals->setPosition(engine::Point(p.x, p.y + goals->boardSize().height / 2));
+    addChild(goals, 0, kGoalsBoardTag);
+}
+
+void WaitingRoomScene::setCardCost(int room) {
+    RoomData* data = RoomsData::getRoomDataByRoomNum(room);
+    if (!m_buyCardContainer || !data) return;
+    for (engine::Object* object : *m_buyCardContainer->getChildren()) {
+        auto* choice = dynamic_cast<engine::Node*>(object);
+        if (!choice) continue;
+        engine::LabelProtocol* cost = labelOf(choice->getChildByTag(kChoiceCostTag));
+        if (!cost) continue;
+        cost->setString("cost " + std::to_string(data->getOneCardCost() * choice->getTag() * betMultiplier));
+    }
+}
+
+void WaitingRoomScene::setCollectibles(int room) {
+    const int id = RoomsData::getRoomIDByRoomNum(room);
+    if (id < 1 || id > RoomsData::getNumRooms()) return;
+    int count = 0;
+    if (!CollectionConfig::getCollections(id, count) || count < 1) return;
+    engine::Node* panel = getChildByTag(kCollectionPanelTag);
+    auto* label = panel ? dynamic_cast<engine::Label*>(panel->getChildByTag(kCollectionCountTag)) : nullptr;
+    if (!label) return;
+    const std::string text =
+        std::to_string(CollectionManager::getInstance()->getCollectionCompletionCount(id)) + "/" + std::to_string(count);
+    LabelWithStroke::setLabelString(label, text.c_str(), static_cast<int>(1 * scale()), kWhite);
+}
+
+void WaitingRoomScene::setPayoutNumbers(int) {}
+
+// --- Card shaking ------------------------------------------------------------------------------
+
+void WaitingRoomScene::doShakeCards() {
+    if (!m_buyCardContainer) return;
+    for (engine::Object* object : *m_buyCardContainer->getChildren()) {
+        auto* choice = dynamic_cast<engine::Node*>(object);
+        if (!choice) continue;
+        for (int tag = 1; tag <= 3; ++tag) {
+            engine::Node* holder = choice->getChildByTag(tag);
+            if (!holder) continue;
+            for (engine::Object* shaken : *holder->getChildren())
+                if (auto* sprite = dynamic_cast<engine::Node*>(shaken)) AnimationHelper::shakeSpriteOnce(sprite, 2);
+        }
+    }
+}
+
+void WaitingRoomScene::shakeCards() {
+    doShakeCards();
+    schedule(engine::handler(&WaitingRoomScene::shakeCardsTick), kShakeInterval);
+}
+
+void WaitingRoomScene::stopShakingCards() { unschedule(engine::handler(&WaitingRoomScene::shakeCardsTick)); }
+
+void WaitingRoomScene::shakeCardsTick(float) { doShakeCards(); }
+
+// --- Entry and exit ----------------------------------------------------------------------------
+
+void WaitingRoomScene::onEnter() {
+    engine::Layer::onEnter();
+    const int id = RoomsData::getRoomIDByRoomNum(roomNum);
+    User* user = User::getCurrentUser();
+    user->setLastPlayRooomID(id);
+    user->saveFile();
+    EventLogging::setRoomID(id);
+
+    if (inEventGame && !GameConfigs::getInstance()->eventInfo.Valid()) showEventEndNotice();
+
+    if (tutorialShown()) {
+        animateRoomIn();
+        return;
+    }
+
+    BingoGameRoom* game = room();
+    if (game->getState() > BingoGameRoom::kGameJoiningRoom) {
+        shakeCards();
+        showBuyBoostTips();
+        showCollectibleAlert();
+        showDiamondLowPopUp();
+    } else if (game->connectGame(id, static_cast<short>(user->getLevel()))) {
+        animateRoomIn();
+    } else {
+        DialogBox* failed = DialogBox::create(kConnectionFailedText, "Reconnect", this, 0);
+        if (failed) {
+            failed->setTag(kConnectionFailedTag);
+            failed->show(this, PopUpLayer::kPopUpPriorityNormal);
+        }
+    }
+
+    if (collectionPushed) {
+        collectionPushed = false;
+        keepMusic = true;
+        if (m_countDownLabel) m_countDownLabel->setScale(1);
+        if (countdownEnd.tv_sec != 0 || countdownEnd.tv_usec != 0) {
+            const int64_t left = -TimeUtils::timeDiffTilNowMS(countdownEnd);
+            if (left >= 1) {
+                countdownSeconds = std::max(1, static_cast<int>(left / 1000));
+                if (m_countDownLabel)
+                    LabelWithStroke::setLabelString(m_countDownLabel, std::to_string(countdownSeconds).c_str(),
+                                                    static_cast<int>(2 * scale()), kWhite);
+                schedule(engine::handler(&WaitingRoomScene::updateGameCountDown), 1.0f,
+                         engine::Scheduler::kRepeatForever, static_cast<float>(left % 1000) / 1000.0f + 0.001f);
+            }
+        }
+    } else {
+        updateGameStatusMsg(false, game->getTotalBingo());
+    }
+
+    if (!keepMusic) {
+        RoomAssetsManager* assets = RoomAssetsManager::getInstance();
+        if (assets->roomMusicAvailable(id))
+            GameManager::getInstance()->playBackgroundMusic(RoomAssetsManager::getRoomBkgMusicPath(id));
+        else if (assets->roomMusicDownloadable(id))
+            assets->downloadRoomMusicAsync(id, nullptr);
+    }
+}
+
 void WaitingRoomScene::onExit() {
+    EventLogging::clearRoomID();
     engine::Layer::onExit();
     unscheduleAllSelectors();
 }
 
-engine::MenuHandler WaitingRoomScene::onResolveMenuItemSelector(engine::Object*, const char*) { return nullptr; }
-engine::ControlHandler WaitingRoomScene::onResolveControlSelector(engine::Object*, const char*) { return nullptr; }
-bool WaitingRoomScene::onAssignMember(engine::Object*, const char*, engine::Node*) { return false; }
-void WaitingRoomScene::onNodeLoaded(engine::Node*, engine::NodeLoader*) {}
+void WaitingRoomScene::animateRoomIn() {
+    setLayerTouches(getChildByTag(kTouchLayerTag), false);
+    float a = 0;
+    if (engine::Node* panel = getChildByTag(kCollectionPanelTag)) {
+        popIn(panel, 0);
+        a = 0.2f;
+    }
+    if (engine::Node* info = getChildByTag(kInfoPanelTag)) popIn(info, a);
+    float b = 0;
+    if (engine::Node* bar = getChildByTag(kBoostBarTag)) {
+        stretchIn(bar, b);
+        b = 0.2f;
+    }
+    for (int tag : {kDiamondBarTag, kRubyBarTag}) {
+        if (engine::Node* bar = getChildByTag(tag)) {
+            stretchIn(bar, b);
+            b += 0.2f;
+        }
+    }
+    if (engine::Node* goals = getChildByTag(kGoalsBoardTag)) popIn(goals, b);
+    if (engine::Node* board = getChildByTag(kBoardTag)) {
+        board->setScaleY(0);
+        board->runAction(engine::Sequence::create(
+            engine::DelayTime::create(b), engine::ScaleTo::create(0.15f, 1.0f, 1.1f),
+            engine::ScaleTo::create(0.15f, 1.0f, 0.9f), engine::ScaleTo::create(0.15f, 1.0f, 1.0f), nullptr));
+        b += 0.2f;
+    }
+    engine::Node* decor = getChildByTag(kDecorTag);
+    if (!decor) return;
+    const float s = scale();
+    const float lift = decor->getContentSize().height + 35 * s;
+    const engine::Point p = decor->getPosition();
+    decor->setPosition(engine::Point(p.x, p.y + lift));
+    decor->runAction(engine::Sequence::create(
+        engine::DelayTime::create(b), engine::MoveBy::create(0.2f, engine::Point(0, -15 * s - lift)),
+        engine::MoveBy::create(0.2f, engine::Point(0, 20 * s)), engine::MoveBy::create(0.1f, engine::Point(0, -5 * s)),
+        engine::CallFunc::create(this, engine::handler(&WaitingRoomScene::animateRoomInDone)), nullptr));
+}
+
+void WaitingRoomScene::animateRoomInDone() {
+    if (tutorialShown()) {
+        if (tutorialLayer) tutorialLayer->show(0, true);
+        shakeCards();
+        return;
+    }
+    setLayerTouches(getChildByTag(kTouchLayerTag), true);
+    shakeCards();
+    showBuyBoostTips();
+    showCollectibleAlert();
+    if (seatNotice) return;
+    if (room()->getState() == BingoGameRoom::kGameJoiningRoom) {
+        seatNotice = HudLabel::create(kSeatText);
+        if (seatNotice) seatNotice->show(this, 0, true, kSeatNoticeZ);
+    } else {
+        showPopUpsAfterSeating();
+    }
+    if (promptNotification && PromptNotificationPopUp::ShouldPrompt()) {
+        if (PromptNotificationPopUp* prompt = PromptNotificationPopUp::create())
+            prompt->show(this, PopUpLayer::kPopUpPriorityNormal);
+        promptNotification = false;
+    }
+}
+
+void WaitingRoomScene::showPopUpsAfterSeating() {
+    if (isFreeBoostRound && !freeBoostPopUpShown && freeBoostPopUp) {
+        freeBoostPopUpShown = true;
+        freeBoostPopUp->show(this, PopUpLayer::kPopUpPriority30);
+    }
+    showDiamondLowPopUp();
+    if (isRoomBlackoutEnabled())
+        showWinningPattern(nullptr, 0);
+    else
+        showWinningPatternFirstTime();
+    showSpeedBingoTutorial();
+}
+
+void WaitingRoomScene::animateRoomOut(engine::Scene* next) {
+    if (!next) return;
+    hideBuyBoostTips();
+    setLayerTouches(getChildByTag(kTouchLayerTag), false);
+    float a = 0;
+    if (engine::Node* panel = getChildByTag(kCollectionPanelTag)) {
+        popOut(panel, 0);
+        a = 0.2f;
+    }
+    if (engine::Node* info = getChildByTag(kInfoPanelTag)) popOut(info, a);
+    float b = 0;
+    if (engine::Node* bar = getChildByTag(kBoostBarTag)) {
+        stretchOut(bar, b);
+        b = 0.2f;
+    }
+    for (int tag : {kDiamondBarTag, kRubyBarTag}) {
+        if (engine::Node* bar = getChildByTag(tag)) {
+            stretchOut(bar, b);
+            b += 0.2f;
+        }
+    }
+    if (engine::Node* goals = getChildByTag(kGoalsBoardTag)) {
+        popOut(goals, b);
+        b += 0.3f;
+    }
+    if (engine::Node* board = getChildByTag(kBoardTag)) {
+        board->runAction(engine::Sequence::create(engine::DelayTime::create(b),
+                                                  engine::ScaleTo::create(0.2f, 1.0f, 1.1f),
+                                                  engine::ScaleTo::create(0.2f, 1.0f, 0.0f), nullptr));
+        b += 0.3f;
+    }
+    engine::Node* decor = getChildByTag(kDecorTag);
+    if (!decor) return;
+    nextScene = next;
+    const float h = decor->getContentSize().height;
+    decor->runAction(engine::Sequence::create(
+        engine::DelayTime::create(b), engine::MoveBy::create(0.1f, engine::Point(0, -5)),
+        engine::MoveBy::create(0.2f, engine::Point(0, h + 40)),
+        engine::CallFuncN::create(this, engine::handler(&WaitingRoomScene::animateRoomOutDone)), nullptr));
+}
+
+void WaitingRoomScene::animateRoomOutDone(engine::Node*) {
+    if (!nextScene) return;
+    engine::RefPtr<engine::Scene> next = nextScene;
+    nextScene = nullptr;
+    engine::Director::getInstance()->replaceScene(next);
+}
+
+// --- Leaving -----------------------------------------------------------------------------------
+
+void WaitingRoomScene::leaveRoom(engine::Object*) {
+    const char* ask = nullptr;
+    if (room()->getState() >= BingoGameRoom::kGameBuyingCards)
+        ask = kLeaveCardsText;
+    else if (isFreeBoostRound)
+        ask = kLeaveFreeBoostText;
+    if (!ask) {
+        doLeaveRoom();
+        return;
+    }
+    if (DialogBox* dialog = DialogBox::create(ask, "Leave", this, 1)) {
+        dialog->setTag(kLeaveDialogTag);
+        dialog->show(this, PopUpLayer::kPopUpPriorityNormal);
+    }
+}
+
+void WaitingRoomScene::doLeaveRoom() {
+    isLeaving = true;
+    animateRoomOut(LobbyScene::loadScene(true, roomNum));
+}

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "engine/Clock.h"
 #include "engine/Layer.h"
 #include "engine/LayoutReader.h"
 #include "engine/RefPtr.h"
-
-#include "foundation/Clock.h"
 
 #include "Network/BingoGameProtocol.h"
 #include "UI/PopUpLayer.h"
@@ -259,7 +258,7 @@ public:
     RubyBar* getRubyBar() const { return rubyBar; }
     MagicBoostBar* getBoostBar() const { return boostBar; }
     int getCountdownSeconds() const { return countdownSeconds; }
-    const foundation::WallTime& getCountdownEnd() const { return countdownEnd; }
+    const engine::WallTime& getCountdownEnd() const { return countdownEnd; }
     int getBetMultiplier() const { return betMultiplier; }
     int getNumAutoDaubCards() const { return numAutoDaubCards; }
     bool getIsLeaving() const { return isLeaving; }
@@ -273,6 +272,7 @@ protected:
     void addNoticePanel(float height);
     void fadeOutAfter(engine::Node* node, float delay, bool hideStroke);
     void hideStroke(engine::Node* node);
+    void removeNotice(engine::Node* node);
     // Parts of the structure (WaitingRoomScene.cpp).
     void addBars();
     void addInfoButton();
@@ -291,7 +291,7 @@ protected:
     engine::RefPtr<engine::Label> m_numCardBoughtLabel;
     engine::RefPtr<engine::Sprite> m_buyCardContainer;
     int countdownSeconds = 0;
-    foundation::WallTime countdownEnd;  // zero when no countdown runs
+    engine::WallTime countdownEnd;  // zero when no countdown runs
     bool isLeaving = false;
     bool collectionPushed = false;
     bool freeBoostPopUpShown = false;
@@ -318,4 +318,6 @@ protected:
     int boughtChoice = 0;
     engine::Point boughtChoicePosition;
     int videoRewardAmount = 0;  // counted into the diamond bar when its icons arrive
+    // The scene is a listener of the bingo game room (not in the first-game tutorial).
+    bool listeningToRoom = false;
 };
