@@ -9,8 +9,8 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
-#include "engine/Scheduler.h"
 #include "engine/Scene.h"
+#include "engine/Scheduler.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 
@@ -281,14 +281,13 @@ void WaitingRoomScene::addInfoButton() {
     engine::Node* panel = getChildByTag(kInfoPanelTag);
     if (!panel) return;
     const float s = scale();
-    LabelWithStroke* title = LabelWithStroke::create(kWhite, engine::Point(), 2 * s, engine::Color3B(185, 95, 37),
-                                                     "INFO", "fonts/grobold.ttf", 14 * s, engine::Size(36 * s, 0),
-                                                     engine::TextAlignment::Center);
+    LabelWithStroke* title =
+        LabelWithStroke::create(kWhite, engine::Point(), 2 * s, engine::Color3B(185, 95, 37), "INFO",
+                                "fonts/grobold.ttf", 14 * s, engine::Size(36 * s, 0), engine::TextAlignment::Center);
     if (!title) return;
-    Scale9Button* button =
-        Scale9Button::create(title, "yellowButtonSmall.png", "yellowButtonPressedSmall.png",
-                             engine::Size(65 * s, 30 * s), this, engine::handler(&WaitingRoomScene::showWinningPattern),
-                             false, 10 * s);
+    Scale9Button* button = Scale9Button::create(title, "yellowButtonSmall.png", "yellowButtonPressedSmall.png",
+                                                engine::Size(65 * s, 30 * s), this,
+                                                engine::handler(&WaitingRoomScene::showWinningPattern), false, 10 * s);
     if (!button) return;
     button->setPosition(engine::Point(0, -14 * s));
     panel->addChild(button, 2);
@@ -341,10 +340,10 @@ void WaitingRoomScene::showFreeBoostBonus() {
     engine::Node* board = getChildByTag(kBoardTag);
     if (freeBoostLabel || !board) return;
     const float s = scale();
-    freeBoostLabel = LabelWithStroke::create(kWhite, engine::Point(80 * s, 130 * s), 2.5f * s,
-                                             engine::Color3B(255, 0, 153), "Free Boost\nRound!", "fonts/grobold.ttf",
-                                             18 * s, engine::Size(100 * s, 50 * s), engine::TextAlignment::Center,
-                                             engine::VerticalTextAlignment::Center);
+    freeBoostLabel =
+        LabelWithStroke::create(kWhite, engine::Point(80 * s, 130 * s), 2.5f * s, engine::Color3B(255, 0, 153),
+                                "Free Boost\nRound!", "fonts/grobold.ttf", 18 * s, engine::Size(100 * s, 50 * s),
+                                engine::TextAlignment::Center, engine::VerticalTextAlignment::Center);
     if (!freeBoostLabel) return;
     board->addChild(freeBoostLabel);
     LabelUtils::createShadowWithLabel(freeBoostLabel, 100, engine::Point(2, -3));
@@ -381,8 +380,8 @@ void WaitingRoomScene::setCollectibles(int room) {
     engine::Node* panel = getChildByTag(kCollectionPanelTag);
     auto* label = panel ? dynamic_cast<engine::Label*>(panel->getChildByTag(kCollectionCountTag)) : nullptr;
     if (!label) return;
-    const std::string text =
-        std::to_string(CollectionManager::getInstance()->getCollectionCompletionCount(id)) + "/" + std::to_string(count);
+    const std::string text = std::to_string(CollectionManager::getInstance()->getCollectionCompletionCount(id)) + "/" +
+                             std::to_string(count);
     LabelWithStroke::setLabelString(label, text.c_str(), static_cast<int>(1 * scale()), kWhite);
 }
 

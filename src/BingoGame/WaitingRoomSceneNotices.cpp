@@ -74,8 +74,11 @@ void WaitingRoomScene::showBuyBoostTips() {
     engine::Node* bar = getChildByTag(kBoostBarTag);
     TipsLabel* tip = bar ? TipsLabel::create("GET MORE!", kTipsDirectionRight) : nullptr;
     if (!tip) return;
+    // At the bar's position less (120, 0) x s, set through the arrow's head so that the tip's
+    // bobbing and hiding come back to that place (the arrow points right, at place + shift).
     const engine::Point p = bar->getPosition();
-    tip->setPosition(engine::Point(p.x - 120 * scale(), p.y));
+    const float shift = tip->getTipsSize().width / 2 + 10 * scale();
+    tip->setArrowHeadPos(engine::Point(p.x - 120 * scale() + shift, p.y));
     addChild(tip, 2, kBoostTipTag);
     tip->show(0);
 }
@@ -169,11 +172,11 @@ void WaitingRoomScene::fadeOutAfter(engine::Node* node, float delay, bool withSt
     if (!node) return;
     if (withStroke)
         node->runAction(engine::Sequence::create(
-            engine::DelayTime::create(delay), engine::CallFuncN::create(this, engine::handler(&WaitingRoomScene::hideStroke)),
-            nullptr));
-    node->runAction(engine::Sequence::create(engine::DelayTime::create(delay), engine::FadeOut::create(kNoticeFade),
-                                             engine::CallFuncN::create(this, engine::handler(&WaitingRoomScene::removeNotice)),
-                                             nullptr));
+            engine::DelayTime::create(delay),
+            engine::CallFuncN::create(this, engine::handler(&WaitingRoomScene::hideStroke)), nullptr));
+    node->runAction(engine::Sequence::create(
+        engine::DelayTime::create(delay), engine::FadeOut::create(kNoticeFade),
+        engine::CallFuncN::create(this, engine::handler(&WaitingRoomScene::removeNotice)), nullptr));
 }
 
 void WaitingRoomScene::removeNotice(engine::Node* node) {

@@ -10,9 +10,7 @@
 #include "UI/AnimationHelper.h"
 #include "UI/LabelWithStroke.h"
 
-engine::MenuHandler DiamondLowPopUpContent::onResolveMenuItemSelector(engine::Object*, const char*) {
-    return nullptr;
-}
+engine::MenuHandler DiamondLowPopUpContent::onResolveMenuItemSelector(engine::Object*, const char*) { return nullptr; }
 
 engine::ControlHandler DiamondLowPopUpContent::onResolveControlSelector(engine::Object* target, const char* name) {
     if (target == this && name && std::string(name) == "showGiftRequest")
