@@ -25,6 +25,7 @@
 #include "App/GameManager.h"
 #include "BingoGame/InGameScene.h"
 #include "BingoGame/WaitingRoomScene.h"
+#include "Data/GameConfigs.h"
 #include "Data/RoomsData.h"
 #include "Data/User.h"
 #include "Network/BingoGameRoom.h"
@@ -157,6 +158,8 @@ protected:
         ASSERT_NE(roomData, nullptr);
         roomData->setOneCardCost(1);
         roomData->setAutoDaubCost(1);
+        // The entry's low-diamond pop-up (a player of 10 diamonds or fewer) would cover the choices.
+        GameConfigs::getInstance()->setDiamondLowEnable(false);
     }
     void TearDown() override {
         waiting = nullptr;
