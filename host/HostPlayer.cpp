@@ -10,7 +10,12 @@
 #include "BingoGame/BingoCardScrollView.h"
 #include "BingoGame/ExtraBallsPopUp.h"
 #include "BingoGame/GameResultScene.h"
+#include "BingoGame/BetMoreJackpotPopUp.h"
+#include "BingoGame/CollectionRewardsPopUp.h"
 #include "BingoGame/LevelUpPopUp.h"
+#include "BingoGame/RankingsPopUp.h"
+#include "BingoGame/RoomUnlockPopUp.h"
+#include "BingoGame/TrophyRewardsPopUp.h"
 #include "BingoGame/RewardsPopUp.h"
 #include "BingoGame/WaitingRoomScene.h"
 #include "BingoGame/InGameScene.h"
@@ -20,6 +25,7 @@
 #include "Data/User.h"
 #include "HostWatch.h"
 #include "Lobby/LobbyScene.h"
+#include "UI/LabelWithStroke.h"
 #include "Network/BingoGameRoom.h"
 #include "UI/Button.h"
 #include "UI/Scale9Button.h"
@@ -689,6 +695,22 @@ void HostPlayer::describePopUp(GameResultScene* results, PopUpLayer* popUp) {
                 std::to_string(rewards->getUnopenedEggs() ? rewards->getUnopenedEggs()->count() : 0u) + " egg(s) found";
     } else if (auto* levelUp = dynamic_cast<LevelUpPopUp*>(popUp)) {
         line += ": level " + std::to_string(levelUp->getLevel());
+    } else if (auto* jackpot = dynamic_cast<BetMoreJackpotPopUp*>(popUp)) {
+        line += ": " + std::to_string(jackpot->getJackpotAmount()) + " rubies";
+    } else if (auto* trophies = dynamic_cast<TrophyRewardsPopUp*>(popUp)) {
+        auto* count = dynamic_cast<engine::LabelProtocol*>(trophies->getCountLabel());
+        line += ": trophies " + (count ? count->getString() : std::string("?"));
+        if (trophies->getCompletedStage() > 0) line += ", stage " + std::to_string(trophies->getCompletedStage()) + " completed";
+    } else if (auto* unlock = dynamic_cast<RoomUnlockPopUp*>(popUp)) {
+        line += ": room " + std::to_string(unlock->getRoomNum());
+    } else if (auto* rankings = dynamic_cast<RankingsPopUp*>(popUp)) {
+        if (auto* ranks = dynamic_cast<engine::LabelProtocol*>(rankings->getRanksLabel()))
+            line += ": \"" + oneLine(ranks->getString()) + "\"";
+        if (rankings->getFullRankingList())
+            line += ", " + std::to_string(rankings->getFullRankingList()->count()) + " rows";
+    } else if (auto* collection = dynamic_cast<CollectionRewardsPopUp*>(popUp)) {
+        line += ": " + std::to_string(collection->getCollectionRewards() ? collection->getCollectionRewards()->count() : 0u) +
+                " reward(s)";
     }
     say("%s\n", line.c_str());
 }
