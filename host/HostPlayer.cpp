@@ -414,7 +414,8 @@ void HostPlayer::connectGameReturn(int error) {
 void HostPlayer::buy() {
     const RoomData* room = RoomsData::getRoomDataByRoomNum(choices_.roomNum);
     const int cost = room ? room->getOneCardCost() * choices_.cards * choices_.bet : 0;
-    say("player: buys %d card(s) at bet %d for %d diamonds\n", choices_.cards, choices_.bet, cost);
+    say("player: buys %d card(s) at bet %d for %d diamonds (card limit %d)\n", choices_.cards, choices_.bet, cost,
+        User::getCurrentUser()->getCardLimit());
     waitingFor_ = "the purchase reply";
     if (!BingoGameRoom::getInstance()->buyCard(choices_.cards, 0, choices_.bet))
         fail("the realtime client did not take the purchase");
@@ -726,30 +727,41 @@ void HostPlayer::followResults(GameResultScene* results, double now) {
     }
     if (!popUp || results->isLeaving()) return;
     // The player reads first, and gives each tap a moment to show its effect.
-    if (now - popUpSeenAt_ < kReadSeconds + 2.0 * popUpActions_) return;
+    if (now - popUpSeenAt_ < kReadSeconds || now - lastPopUpAction_ < 2.0) return;
+    const int actionsBefore = popUpActions_;
+    answerPopUp(popUp);
+    if (popUpActions_ != actionsBefore) lastPopUpAction_ = now;
+}
+
+void HostPlayer::answerPopUp(PopUpLayer* popUp) {
     if (popUpActions_ >= 4) {
         fail("the " + className(popUp) + " does not close on its buttons");
         return;
     }
-    ++popUpActions_;
+    waitingFor_ = "the " + className(popUp) + " to close";
     auto* rewards = dynamic_cast<RewardsPopUp*>(popUp);
     if (rewards && !rewards->isEggScreenShown() && shownAndEnabled(rewards->getButton())) {
+        ++popUpActions_;
         say("player: taps \"%s\"\n", titleOf(rewards->getButton()).c_str());
         tapAt(middleOf(rewards->getButton()));
         return;
     }
     if (rewards && rewards->isEggScreenShown() && !eggsOpened_ && shownAndEnabled(rewards->getOpenButton())) {
+        ++popUpActions_;
         eggsOpened_ = true;
         const unsigned eggs = rewards->getUnopenedEggs() ? rewards->getUnopenedEggs()->count() : 0u;
         say("player: taps \"%s\" for %u egg(s)\n", titleOf(rewards->getOpenButton()).c_str(), eggs);
         tapAt(middleOf(rewards->getOpenButton()));
         return;
     }
-    // Anything else is closed; a pop-up without a close button goes on with its button.
+    // Anything else is closed; a pop-up without a close button goes on with its button. While
+    // neither shows (eggs opening, a count running) the player watches.
     if (Button* close = popUp->getCloseButton(); close && close->isVisibleOnScreen()) {
+        ++popUpActions_;
         say("player: closes the %s\n", className(popUp).c_str());
         tapAt(middleOf(close));
     } else if (shownAndEnabled(popUp->getButton())) {
+        ++popUpActions_;
         say("player: taps \"%s\"\n", titleOf(popUp->getButton()).c_str());
         tapAt(middleOf(popUp->getButton()));
     }

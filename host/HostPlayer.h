@@ -131,6 +131,7 @@ private:
     int cardNumber(int cardID) const;
     void followResults(GameResultScene* results, double now);
     void describePopUp(GameResultScene* results, PopUpLayer* popUp);
+    void answerPopUp(PopUpLayer* popUp);
     void afterResults(double now);
     void printAfter();
     void leaveWaitingRoom(double now);
@@ -181,6 +182,7 @@ private:
     PopUpLayer* resultPopUp_ = nullptr;  // compared only, never used
     double popUpSeenAt_ = 0;
     int popUpActions_ = 0;
+    double lastPopUpAction_ = -1e9;
     bool eggsOpened_ = false;
     bool leftWaitingRoom_ = false;
 
