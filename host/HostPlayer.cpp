@@ -87,9 +87,20 @@ std::string boostName(int kind) {
 
 std::string className(PopUpLayer* popUp) { return host::className(popUp, typeid(*popUp)); }
 
-std::string oneLine(std::string text) {
-    for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos;) text.replace(at, 1, " / ");
-    return text;
+// The text's lines joined with " / ", empty lines left out.
+std::string oneLine(const std::string& text) {
+    std::string out;
+    size_t from = 0;
+    while (from <= text.size()) {
+        size_t to = text.find('\n', from);
+        if (to == std::string::npos) to = text.size();
+        std::string line = text.substr(from, to - from);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        while (!line.empty() && line.front() == ' ') line.erase(0, 1);
+        if (!line.empty()) out += (out.empty() ? "" : " / ") + line;
+        from = to + 1;
+    }
+    return out;
 }
 
 InGameScene* runningRound() {
@@ -815,6 +826,8 @@ void HostPlayer::printAfter() {
 void HostPlayer::winGameReturn(int error, int cardID, BingoGameNetwork::BingoWinType::WinType winType, int16_t rank,
                                const BingoGameNetwork::_BingoPayout* payout) {
     const int number = cardNumber(cardID);
+    // A claim sent and answered between two looks of the player: a boost completed the card.
+    if (claimed_.insert(number).second) say("player: card %d claims a bingo by itself (a boost completed it)\n", number);
     if (error != 0) {
         ++refusedClaims_;
         claimed_.erase(number);
