@@ -663,9 +663,12 @@ void RewardsPopUp::showReward(engine::Node* layer, Reward* icon, float delay, bo
     steps->addObject(engine::MoveBy::create(0.1f, Point(-10, -10)));
     steps->addObject(engine::Spawn::create(engine::MoveTo::create(0.3f, icon->getFlyToPos()),
                                            engine::ScaleTo::create(0.3f, 0.8f), nullptr));
-    if (engine::CallFuncND* update = icon->getUpdateStatCallBack())
+    if (engine::CallFuncND* update = icon->getUpdateStatCallBack()) {
         steps->addObject(engine::Spawn::create(engine::FadeOut::create(0.3f), update, nullptr));
-    else
+        // The call-back holds this pop-up, which holds the icon: the show keeps it from here, so
+        // a pop-up closed in mid-show is not kept alive by its own icons.
+        icon->setUpdateStatCallBack(nullptr);
+    } else
         steps->addObject(engine::FadeOut::create(0.3f));
     if (closeAtEnd) steps->addObject(engine::CallFuncN::create(this, engine::handler(&RewardsPopUp::finishOpening)));
     steps->addObject(engine::CallFuncN::create(AnimationHelper::getInstance(),

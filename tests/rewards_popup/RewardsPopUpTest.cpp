@@ -344,7 +344,7 @@ TEST_F(RewardsPopUpTest, WithEggsContinueWaitsForTheRewardClaimsReply) {
     EXPECT_EQ(popUp->getLoadingLabel()->getParent(), popUp);
     EXPECT_EQ(popUp->getLoadingLabel()->getZOrderShown(), RewardsPopUp::kLoadingZOrder);
     EXPECT_EQ(popUp->getLoadingLabel()->getString(), "Loading\u2219\u2219\u2219");
-    HudLabel* loading = popUp->getLoadingLabel();
+    engine::RefPtr<HudLabel> loading = popUp->getLoadingLabel();  // read after it has gone
     advance(10);
     EXPECT_FALSE(popUp->isEggScreenShown()) << "no reply, no egg screen";
 
@@ -570,7 +570,7 @@ TEST_F(RewardsPopUpTest, ClosingTheEggScreenSettlesTheBarsAndReportsOnce) {
     tapControl(popUp->getButton());
     tapControl(popUp->getOpenButton());  // one with the scissors, two wait
     roundpopups::tapButton(popUp->getCloseButton());
-    roundpopups::tapButton(popUp->getCloseButton());
+    popUp->close();  // the opening's end arrives during the close animation
     EXPECT_EQ(column->getCoinBar()->getCurrentDisplayValue(), kCoins + 40 + 100);
     advance(4);
     EXPECT_EQ(column->getCoinBar()->getCurrentDisplayValue(), kCoins + 40 + 100) << "no late flight adds again";
