@@ -360,6 +360,7 @@ void GameResultScene::showTrophyRewardsPopUp() {
     int event = User::getCurrentUser()->getEventTrophy();
     // The reply has already added this round's trophies.
     if (rewardsClaimed_) event -= r->getNumTrophy();
+    eventTrophiesBefore_ = event;
     TrophyRewardsPopUp* popUp = TrophyRewardsPopUp::create(this, bingo, pattern, event);
     if (popUp) popUp->setPositionPercentage(engine::Point(40, 45.9f));
     showChainPopUp(popUp, kResultTrophyRewardsTag);

@@ -130,6 +130,8 @@ public:
     // A pop-up may hand over to one of its own with the same tag (the trophies' completed stage).
     PopUpLayer* getCurrentPopUp() const;
     int getCurrentPopUpTag() const;
+    // The player's event trophies before this round, as last handed to the trophy pop-up.
+    int getEventTrophiesBefore() const { return eventTrophiesBefore_; }
     // True once the screen has started to leave (for the waiting room or the lobby).
     bool isLeaving() const { return leaving_; }
 
@@ -183,6 +185,7 @@ private:
     bool leftForUnlockedRoom_ = false;
     int usedBoosts_ = 0;
     int levelShown_ = 0;
+    int eventTrophiesBefore_ = 0;
     bool entered_ = false;
     ClaimExtras claimExtras_;
 };

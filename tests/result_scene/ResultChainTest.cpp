@@ -71,6 +71,25 @@ TEST_F(ResultSceneTest, TheChainFollowsWhatTheRoundBrought) {
     }
 }
 
+TEST_F(ResultSceneTest, TheTrophyPopUpGetsTheSameEventTrophiesWhenTheReplyComesFirstOrLater) {
+    for (bool replyFirst : {true, false}) {
+        SCOPED_TRACE(replyFirst ? "reply before the rankings close" : "reply after the trophies show");
+        setPlayer(5, 0);
+        User::getCurrentUser()->setEventTrophy(10);
+        ASSERT_NE(open(makeResult({1, 0, 3})), nullptr);
+        // The server adds the round's 3 trophies to the event's.
+        BingoGameNetwork::_PlayerProperties reply = properties(5, 0, 1000, 50, 10);
+        reply.eventTrophy = 13;
+        if (replyFirst) scene->claimRewardsReturn(0, &reply);
+        ASSERT_EQ(scene->getCurrentPopUpTag(), kResultRankingsTag);
+        closeCurrent();
+        ASSERT_EQ(scene->getCurrentPopUpTag(), kResultTrophyRewardsTag);
+        EXPECT_EQ(scene->getEventTrophiesBefore(), 10);
+        if (!replyFirst) scene->claimRewardsReturn(0, &reply);
+        EXPECT_EQ(User::getCurrentUser()->getEventTrophy(), 13);
+    }
+}
+
 TEST_F(ResultSceneTest, PlayNowInTheRoomUnlockLeadsToThatRoomInTheLobby) {
     setPlayer(2, 0);
     ASSERT_NE(open(makeResult({0, 0, 0, 0, 200})), nullptr);
