@@ -5,29 +5,29 @@
 #include <cstdio>
 
 #include "App/SceneUtils.h"
+#include "BingoGame/BetMoreJackpotPopUp.h"
 #include "BingoGame/BingoCard.h"
 #include "BingoGame/BingoCardCell.h"
 #include "BingoGame/BingoCardScrollView.h"
+#include "BingoGame/CollectionRewardsPopUp.h"
 #include "BingoGame/ExtraBallsPopUp.h"
 #include "BingoGame/GameResultScene.h"
-#include "BingoGame/BetMoreJackpotPopUp.h"
-#include "BingoGame/CollectionRewardsPopUp.h"
-#include "BingoGame/LevelUpPopUp.h"
-#include "BingoGame/RankingsPopUp.h"
-#include "BingoGame/RoomUnlockPopUp.h"
-#include "BingoGame/TrophyRewardsPopUp.h"
-#include "BingoGame/RewardsPopUp.h"
-#include "BingoGame/WaitingRoomScene.h"
 #include "BingoGame/InGameScene.h"
+#include "BingoGame/LevelUpPopUp.h"
 #include "BingoGame/MagicBoost.h"
 #include "BingoGame/PowerBoostTube.h"
+#include "BingoGame/RankingsPopUp.h"
+#include "BingoGame/RewardsPopUp.h"
+#include "BingoGame/RoomUnlockPopUp.h"
+#include "BingoGame/TrophyRewardsPopUp.h"
+#include "BingoGame/WaitingRoomScene.h"
 #include "Data/RoomsData.h"
 #include "Data/User.h"
 #include "HostWatch.h"
 #include "Lobby/LobbyScene.h"
-#include "UI/LabelWithStroke.h"
 #include "Network/BingoGameRoom.h"
 #include "UI/Button.h"
+#include "UI/LabelWithStroke.h"
 #include "UI/Scale9Button.h"
 #include "engine/BitmapLabel.h"
 #include "engine/ControlButton.h"
@@ -112,9 +112,7 @@ InGameScene* runningRound() {
     return nullptr;
 }
 
-GameResultScene* runningResults() {
-    return dynamic_cast<GameResultScene*>(SceneUtils::getCurrentRunningSceneLayer());
-}
+GameResultScene* runningResults() { return dynamic_cast<GameResultScene*>(SceneUtils::getCurrentRunningSceneLayer()); }
 
 }  // namespace
 
@@ -156,8 +154,8 @@ HostPlayer::Balances HostPlayer::balances() {
 
 std::string HostPlayer::balanceText(const Balances& b) {
     char text[160];
-    std::snprintf(text, sizeof text, "%d coins, %d diamonds, %d rubies, level %d, %d XP", b.coins, b.diamonds,
-                  b.rubies, b.level, b.xp);
+    std::snprintf(text, sizeof text, "%d coins, %d diamonds, %d rubies, level %d, %d XP", b.coins, b.diamonds, b.rubies,
+                  b.level, b.xp);
     return text;
 }
 
@@ -272,8 +270,7 @@ void HostPlayer::frame(double now) {
             break;
         case Stage::Round:
             if (runningResults()) {
-                say("player: the round is over: %zu bingo(s), %d boost(s) spent\n", bingos_.size(),
-                            boostsSpent_);
+                say("player: the round is over: %zu bingo(s), %d boost(s) spent\n", bingos_.size(), boostsSpent_);
                 moveTo(Stage::Results, now);
                 waitingFor_ = "the result screen's pop-ups";
                 break;
@@ -305,11 +302,11 @@ void HostPlayer::enterRoom() {
     }
     level_ = room->getID();
     say("player: goes into room %d (card cost %d diamonds, ball every %.1f s)\n", choices_.roomNum,
-                room->getOneCardCost(), std::max(3000, room->getBallInterval()) / 1000.0);
+        room->getOneCardCost(), std::max(3000, room->getBallInterval()) / 1000.0);
     waitingFor_ = "the join reply";
     // What the lobby's room card does (the bet comes from the options).
-    if (engine::Scene* scene = WaitingRoomScene::loadScene(false, choices_.roomNum, choices_.bet, false, false, false,
-                                                           false)) {
+    if (engine::Scene* scene =
+            WaitingRoomScene::loadScene(false, choices_.roomNum, choices_.bet, false, false, false, false)) {
         say("player: taps room %d's card in the lobby\n", choices_.roomNum);
         engine::Director::getInstance()->replaceScene(scene);
         return;
@@ -382,8 +379,8 @@ void HostPlayer::buyInWaitingRoom(double now) {
     if (purchaseAsked_) {
         // Three cards or more: the auto-daub offer; the player just plays.
         if (WaitingRoomScene* room = runningWaitingRoom())
-            if (engine::ControlButton* play = buttonTitled(room, "Just Play"); play && shownAndEnabled(play) &&
-                                                                                !autoDaubAnswered_) {
+            if (engine::ControlButton* play = buttonTitled(room, "Just Play");
+                play && shownAndEnabled(play) && !autoDaubAnswered_) {
                 autoDaubAnswered_ = true;
                 say("player: the auto-daub offer: taps \"Just Play\"\n");
                 tapAt(middleOf(play));
@@ -440,7 +437,7 @@ void HostPlayer::buyCardReturn(int error, int cardCount, BingoGameNetwork::_Game
         return;
     }
     say("realtime: purchase reply: %d card(s), %d balls every %.1f s%s, extra balls %d rubies\n", cardCount,
-                details.totalBalls, details.ballIntervalMs / 1000.0, details.isBlackout ? ", blackout" : "", extendCost);
+        details.totalBalls, details.ballIntervalMs / 1000.0, details.isBlackout ? ", blackout" : "", extendCost);
     bought_.clear();
     for (int i = 0; cards && i < cardCount; ++i) {
         BoughtCard card;
@@ -470,7 +467,7 @@ void HostPlayer::onEvent_GamePrepare(int msToStart) {
 
 void HostPlayer::onEvent_GameStart(int bingosLeft, int players, int msSinceStart) {
     say("realtime: the round runs: %d bingos to win, %d players%s\n", bingosLeft, players,
-                msSinceStart > 0 ? (", " + std::to_string(msSinceStart) + " ms in").c_str() : "");
+        msSinceStart > 0 ? (", " + std::to_string(msSinceStart) + " ms in").c_str() : "");
     roundRunning_ = true;
     bingosLeft_ = bingosLeft;
     players_ = players;
@@ -567,7 +564,7 @@ void HostPlayer::daubAndClaim(InGameScene* round, BingoCard* card, double now) {
             if (at == calledAt_.end() || at->second + kReactionSeconds > now) continue;
             tapAt(card->convertToWorldSpace(card->getCellPosition(static_cast<int>(i))));
             say("player: daubs %s on card %d%s\n", ballName(cell->getCellNumber()).c_str(), number,
-                        cell->hasDaub ? "" : " (the tap missed)");
+                cell->hasDaub ? "" : " (the tap missed)");
         }
     }
     if (claimed_.count(number) || round->isClaimInFlight(card->getCardID()) || !patternComplete(round_, card)) return;
@@ -575,9 +572,9 @@ void HostPlayer::daubAndClaim(InGameScene* round, BingoCard* card, double now) {
     if (!shownAndEnabled(bingo)) return;
     claimed_.insert(number);
     tapAt(middleOf(bingo));
-    const char* outcome = round->isClaimInFlight(card->getCardID()) ? ": the claim goes to the server"
+    const char* outcome = round->isClaimInFlight(card->getCardID())             ? ": the claim goes to the server"
                           : card->getIsBingo() && round->getInExtraBallsState() ? ": a bingo on the extra balls"
-                          : card->getIsBingo()      ? ": a bingo"
+                          : card->getIsBingo()                                  ? ": a bingo"
                           : card->getBadBingoLocked() ? ": a bad bingo, the card is locked for a while"
                                                       : ": nothing happens";
     if (card->getIsBingo() && round->getInExtraBallsState()) ++extraBallBingos_;
@@ -604,8 +601,8 @@ void HostPlayer::turnToPageWithWork(InGameScene* round, double now) {
     // Up moves on to the next page, down back to the one before.
     const engine::Point to = middle + engine::Point(0, target > current ? reach : -reach);
     dragFromTo(middle, to);
-    say("player: swipes to card page %d\n", std::clamp(target > current ? current + 2 : current, 1,
-                                                              view->getNumPages()));
+    say("player: swipes to card page %d\n",
+        std::clamp(target > current ? current + 2 : current, 1, view->getNumPages()));
     nextSwipe_ = now + 1.0;
     pageSettles_ = now + 0.6;
 }
@@ -643,7 +640,7 @@ void HostPlayer::answerExtraBalls(InGameScene* round, double now) {
     const int rubies = User::getCurrentUser()->getRuby();
     const bool take = choices_.takeExtraBalls && rubies >= offer->getRubyCost();
     say("player: extra balls offered for %d rubies (holds %d): %s\n", offer->getRubyCost(), rubies,
-                take ? "takes them" : "refuses");
+        take ? "takes them" : "refuses");
     engine::RefPtr<ExtraBallsPopUp> keep(offer);
     if (take && offer->getButton())
         tapAt(middleOf(offer->getButton()));
@@ -712,7 +709,8 @@ void HostPlayer::describePopUp(GameResultScene* results, PopUpLayer* popUp) {
     } else if (auto* trophies = dynamic_cast<TrophyRewardsPopUp*>(popUp)) {
         auto* count = dynamic_cast<engine::LabelProtocol*>(trophies->getCountLabel());
         line += ": trophies " + (count ? count->getString() : std::string("?"));
-        if (trophies->getCompletedStage() > 0) line += ", stage " + std::to_string(trophies->getCompletedStage()) + " completed";
+        if (trophies->getCompletedStage() > 0)
+            line += ", stage " + std::to_string(trophies->getCompletedStage()) + " completed";
     } else if (auto* unlock = dynamic_cast<RoomUnlockPopUp*>(popUp)) {
         line += ": room " + std::to_string(unlock->getRoomNum());
     } else if (auto* rankings = dynamic_cast<RankingsPopUp*>(popUp)) {
@@ -721,7 +719,8 @@ void HostPlayer::describePopUp(GameResultScene* results, PopUpLayer* popUp) {
         if (rankings->getFullRankingList())
             line += ", " + std::to_string(rankings->getFullRankingList()->count()) + " rows";
     } else if (auto* collection = dynamic_cast<CollectionRewardsPopUp*>(popUp)) {
-        line += ": " + std::to_string(collection->getCollectionRewards() ? collection->getCollectionRewards()->count() : 0u) +
+        line += ": " +
+                std::to_string(collection->getCollectionRewards() ? collection->getCollectionRewards()->count() : 0u) +
                 " reward(s)";
     }
     say("%s\n", line.c_str());
@@ -827,7 +826,8 @@ void HostPlayer::winGameReturn(int error, int cardID, BingoGameNetwork::BingoWin
                                const BingoGameNetwork::_BingoPayout* payout) {
     const int number = cardNumber(cardID);
     // A claim sent and answered between two looks of the player: a boost completed the card.
-    if (claimed_.insert(number).second) say("player: card %d claims a bingo by itself (a boost completed it)\n", number);
+    if (claimed_.insert(number).second)
+        say("player: card %d claims a bingo by itself (a boost completed it)\n", number);
     if (error != 0) {
         ++refusedClaims_;
         claimed_.erase(number);
@@ -843,10 +843,10 @@ void HostPlayer::winGameReturn(int error, int cardID, BingoGameNetwork::BingoWin
     }
     bingos_.push_back(bingo);
     say("realtime: claim on card %d approved%s: rank %d", number,
-                winType == BingoGameNetwork::BingoWinType::kWinSpecialPattern ? " (own pattern)" : "", rank);
+        winType == BingoGameNetwork::BingoWinType::kWinSpecialPattern ? " (own pattern)" : "", rank);
     if (payout)
         say(", %d coins, %d diamonds, %d rubies, %d eggs, %d trophies", payout->numCoins, payout->numDiamonds,
-                    payout->numRuby, payout->numEggs, payout->numTrophy);
+            payout->numRuby, payout->numEggs, payout->numTrophy);
     say("\n");
 }
 
@@ -856,7 +856,7 @@ void HostPlayer::onEvent_GameBingoWin(const BingoGameNetwork::_GameWinner* winne
         const bool mine = winners[i].winnerID == own;
         if (!mine) ++otherWinners_;
         say("realtime: bingo by %s, rank %d, %d bingos left\n", mine ? "you" : winners[i].winnerName.c_str(),
-                    winners[i].rank, winners[i].bingoLeft);
+            winners[i].rank, winners[i].bingoLeft);
     }
 }
 
@@ -869,8 +869,8 @@ void HostPlayer::claimRewardsReturn(int error, const BingoGameNetwork::_PlayerPr
         say("realtime: reward claim refused (%d)\n", error);
         return;
     }
-    say("realtime: rewards claimed: level %d, %d XP, %d coins, %d diamonds, %d rubies, %d scissors\n", p->level,
-                p->xp, p->coins, p->diamonds, p->ruby, p->scissors);
+    say("realtime: rewards claimed: level %d, %d XP, %d coins, %d diamonds, %d rubies, %d scissors\n", p->level, p->xp,
+        p->coins, p->diamonds, p->ruby, p->scissors);
 }
 
 void HostPlayer::claimEggsReturn(int error, const BingoGameNetwork::_PlayerProperties* p) {
@@ -878,8 +878,8 @@ void HostPlayer::claimEggsReturn(int error, const BingoGameNetwork::_PlayerPrope
         say("realtime: egg claim refused (%d)\n", error);
         return;
     }
-    say("realtime: eggs claimed: %d coins, %d diamonds, %d rubies, %d scissors\n", p->coins, p->diamonds,
-                p->ruby, p->scissors);
+    say("realtime: eggs claimed: %d coins, %d diamonds, %d rubies, %d scissors\n", p->coins, p->diamonds, p->ruby,
+        p->scissors);
 }
 
 void HostPlayer::consumeBoostsReturn(int error) {
@@ -908,8 +908,8 @@ std::string HostPlayer::summary() const {
         line += "), payouts " + std::to_string(coins) + " coins " + std::to_string(diamonds) + " diamonds";
     }
     if (extraBallBingos_) line += ", " + std::to_string(extraBallBingos_) + " on the extra balls";
-    line += ", " + std::to_string(otherWinners_) + " other winner(s), " + std::to_string(boostsSpent_) +
-            " boost(s) spent";
+    line +=
+        ", " + std::to_string(otherWinners_) + " other winner(s), " + std::to_string(boostsSpent_) + " boost(s) spent";
     if (haveBefore_) {
         const Balances now = balances();
         line += ", experience " + std::to_string(before_.xp) + " -> " + std::to_string(now.xp) + " (level " +

@@ -26,9 +26,9 @@ namespace host {
 
 // What the scripted player does where the road gives it a choice.
 struct PlayerChoices {
-    int roomNum = 1;     // the lobby position of the room it plays in
-    int cards = 2;       // cards it buys
-    int bet = 1;         // bet multiplier, 1 to 3
+    int roomNum = 1;             // the lobby position of the room it plays in
+    int cards = 2;               // cards it buys
+    int bet = 1;                 // bet multiplier, 1 to 3
     bool takeExtraBalls = true;  // at the round's end, when the rubies suffice
 };
 
@@ -151,7 +151,8 @@ private:
     bool autoDaubAnswered_ = false;
     double roundSeenAt_ = -1;
     std::string shownStatus_, shownCountdown_;
-    InGameScene* round_ = nullptr;  // the round scene of the frame being played  // the room's id, its matchmaking level
+    InGameScene* round_ =
+        nullptr;  // the round scene of the frame being played  // the room's id, its matchmaking level
 
     // The purchase and the round.
     std::vector<BoughtCard> bought_;

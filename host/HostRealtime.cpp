@@ -65,8 +65,9 @@ servers::rt::RoundSettings roundSettingsFromRoomTable() {
     GameConfigs* configs = GameConfigs::getInstance();
     settings.costOneScissors = configs->getCostOneScissor();
     settings.legendJackpot = configs->getLegendJackpot();
-    settings.event = servers::rt::TrophyEvent{configs->eventInfo.startTime, configs->eventInfo.endTime,
-                                              configs->eventInfo.tag == EventInfo::kDownloadableTag ? configs->eventInfo.type : 0};
+    settings.event =
+        servers::rt::TrophyEvent{configs->eventInfo.startTime, configs->eventInfo.endTime,
+                                 configs->eventInfo.tag == EventInfo::kDownloadableTag ? configs->eventInfo.type : 0};
     if (const MagicEggData* egg = GameConfigs::getInstance()->getMagicEggData())
         settings.eggRules =
             servers::rt::EggRules{egg->getCoinsPerBoost(), egg->getDiamondsPerBoost(), egg->getXPPerBoost(), 3};

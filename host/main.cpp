@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "App/GameManager.h"
+#include "App/RandomUtils.h"
 #include "App/SceneUtils.h"
 #include "Data/User.h"
 #include "HostBackend.h"
@@ -27,7 +28,6 @@
 #include "HostRealtime.h"
 #include "HostWatch.h"
 #include "Lobby/LobbyScene.h"
-#include "App/RandomUtils.h"
 #include "Network/BingoGameRoom.h"
 #include "engine/Engine.h"
 #include "engine/Singleton.h"
@@ -255,8 +255,7 @@ int main(int argc, char** argv) {
     } else {
         std::printf("bingo-host: summary: FAILED after %llu frames: %s%s%s%s\n",
                     static_cast<unsigned long long>(frames), stopRequested ? "stopped by a signal; " : "",
-                    missing.c_str(), player.started() ? "; " : "",
-                    player.started() ? player.summary().c_str() : "");
+                    missing.c_str(), player.started() ? "; " : "", player.started() ? player.summary().c_str() : "");
     }
 
     // The stop path: every singleton torn down in reverse order of creation (the HTTP worker
