@@ -394,16 +394,10 @@ bool GameResultScene::showRoomUnlockPopUp(int level) {
     return false;
 }
 
-std::function<bool()>& GameResultScene::videoBonusCheck() {
-    static std::function<bool()> check;
-    return check;
-}
-
 bool GameResultScene::videoBonusAllowed() {
-    if (videoBonusCheck()) return videoBonusCheck()();
-    // No rewarded-video provider is wired: no video is ever loaded, so the bonus is never offered.
-    (void)AdManager::getInstance();
-    return false;
+    AdManager* ads = AdManager::getInstance();
+    return ads->isEligibleForAd() && !ads->isRewardVideoFrequencyLimitExceeded() && ads->isRewardVideoLoaded() &&
+           ads->canShowRewardVideo(kVideoPlacement) && ads->getAdRewardForAdPlacement(kVideoPlacement).amount >= 1;
 }
 
 bool GameResultScene::showVideoBonusPopUp() {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include "engine/Layer.h"
 #include "engine/RefPtr.h"
 #include "engine/Scene.h"
@@ -108,8 +106,6 @@ public:
     bool showVideoBonusPopUp();
     // The ad manager allows the post-game video bonus (every condition in order).
     static bool videoBonusAllowed();
-    // Tests stand in for the ad manager's answer (empty: the ad manager's).
-    static std::function<bool()>& videoBonusCheck();
 
     // Exactly 8 bingos at bet multiplier 3.
     bool didWinJackpot() const;

@@ -47,8 +47,7 @@ TEST_F(ResultSceneTest, TheChainFollowsWhatTheRoundBrought) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         setPlayer(c.startLevel, 0);
-        const bool video = c.video;
-        GameResultScene::videoBonusCheck() = [video] { return video; };
+        video.loaded = c.video;
         ASSERT_NE(open(makeResult(c.round), c.bet), nullptr);
         // The experience bar ends on the player's values after the round's experience (what the
         // rewards pop-up leaves it on).
@@ -87,6 +86,34 @@ TEST_F(ResultSceneTest, TheTrophyPopUpGetsTheSameEventTrophiesWhenTheReplyComesF
         EXPECT_EQ(scene->getEventTrophiesBefore(), 10);
         if (!replyFirst) scene->claimRewardsReturn(0, &reply);
         EXPECT_EQ(User::getCurrentUser()->getEventTrophy(), 13);
+    }
+}
+
+TEST_F(ResultSceneTest, TheVideoBonusOnlyWhenTheAdManagerAllowsEveryCondition) {
+    struct Case {
+        const char* name;
+        bool adsOn, capped, loaded, showable;
+        int amount;
+        std::vector<int> tags;
+    };
+    const Case cases[] = {
+        {"every condition holds", true, false, true, true, 5, {2, 8}},
+        {"ads off for the player", false, false, true, true, 5, {2}},
+        {"today's cap reached", true, true, true, true, 5, {2}},
+        {"no video loaded", true, false, false, true, 5, {2}},
+        {"the placement cannot show one", true, false, true, false, 5, {2}},
+        {"the placement's reward is 0", true, false, true, true, 0, {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setAds(c.adsOn, c.capped);
+        video.loaded = c.loaded;
+        video.showable = c.showable;
+        video.amount = c.amount;
+        setPlayer(5, 0);
+        ASSERT_NE(open(makeResult({})), nullptr);
+        EXPECT_EQ(walkChain(), c.tags);
+        EXPECT_EQ(wentTo(), Went::WaitingRoom);
     }
 }
 
@@ -155,8 +182,7 @@ TEST_F(ResultSceneTest, PopUpsThatCannotBeMadeCountAsClosed) {
         files->setSearchPaths({shadow.path(), files->getAssetsRoot()});
         engine::TextureCache::getInstance()->removeTextureForKey(shipped);
         setPlayer(5, 0);
-        const bool video = c.video;
-        GameResultScene::videoBonusCheck() = [video] { return video; };
+        video.loaded = c.video;
         ASSERT_NE(open(makeResult(c.round), c.bet), nullptr);
         EXPECT_EQ(walkChain(), c.tags);
         EXPECT_TRUE(scene->isLeaving());

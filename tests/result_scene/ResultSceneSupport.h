@@ -5,6 +5,7 @@
 // recorded), and helpers that make round records and walk the chain of pop-ups.
 
 #include <gtest/gtest.h>
+#include <jansson.h>
 
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "Network/BingoGameRoom.h"
 #include "Network/ConnectivityCheck.h"
 #include "Network/NetworkLogic.h"
+#include "Shop/AdManager.h"
 #include "UI/PopUpLayer.h"
 #include "UI/XPBar.h"
 
@@ -105,6 +107,18 @@ inline BingoGameNetwork::_PlayerProperties properties(int level, int xp, int coi
     return p;
 }
 
+// A rewarded-video provider that answers as set.
+class VideoProvider : public RewardVideoAdProvider {
+public:
+    bool loaded = true, showable = true;
+    int amount = 5;
+    bool isInitialized() override { return true; }
+    bool isRewardVideoLoaded() override { return loaded; }
+    bool showRewardVideo(const char*) override { return true; }
+    bool canShowRewardVideo(const char*) override { return showable; }
+    AdReward getAdRewardForAdPlacement(const char*) override { return {"diamond", amount}; }
+};
+
 // Where the screen went when it left.
 enum class Went { Nowhere, WaitingRoom, Lobby, Other };
 
@@ -123,15 +137,26 @@ protected:
         logic->getStateAccessor().initState(kNetJoined);
         BingoGameNetwork::BingoGameRoom::getInstance()->setState(BingoGameNetwork::BingoGameRoom::kGameInRoom);
         script->clearCalls();
-        GameResultScene::videoBonusCheck() = {};
+        AdManager::getInstance()->setProviderForTests(&video);
+        setAds(true, false);
+        video.loaded = false;
     }
     void TearDown() override {
-        GameResultScene::videoBonusCheck() = {};
+        AdManager::getInstance()->setProviderForTests(nullptr);
         scene = nullptr;
         holder = nullptr;
         UiTest::TearDown();
         ExitGames::Photon::PhotonPeer::setTransportFactory({});
         ConnectivityCheck::setResolver({});
+    }
+
+    // The player's ads on or off, and today's cap of one video reached or not.
+    static void setAds(bool on, bool capped) {
+        User::getCurrentUser()->setAdEnabled(on);
+        json_t* settings = json_pack("{s:b, s:i}", "enable", on, "daily_frequency", capped ? 1 : 0);
+        AdManager::getInstance()->updateAdSettings(settings);
+        json_decref(settings);
+        User::getCurrentUser()->setAdDailyShownCount(capped ? 1 : 0);
     }
 
     static void setPlayer(int level, int xp, int coins = 1000, int diamonds = 50, int ruby = 10) {
@@ -245,6 +270,7 @@ protected:
     }
 
     ScriptedTransport* script = nullptr;
+    VideoProvider video;
     engine::RefPtr<GameResultScene> scene;
     engine::RefPtr<engine::Scene> holder;
 };
