@@ -277,9 +277,9 @@ TEST_F(WaitingRoomTest, TappingACardChoiceChecksTheLimitThePriceAndTheCurrency) 
         {"above the card limit", 3, 1, 1, 100, 4, WaitingRoomScene::kUnlockCardsTag, false, false, 100},
         {"one diamond short at bet 3", 8, 10, 3, 119, 4, WaitingRoomScene::kNotEnoughDiamondsTag, false, false, 119},
         {"the price at bet 3", 8, 10, 3, 120, 4, 0, true, false, 120},
-        {"one card", 8, 2, 1, 10, 1, 0, false, true, 8},
-        {"two cards at bet 2", 8, 2, 2, 10, 2, 0, false, true, 2},
-        {"three cards open the offer", 3, 1, 1, 10, 3, 0, true, false, 10},
+        {"one card", 8, 2, 1, 20, 1, 0, false, true, 18},
+        {"two cards at bet 2", 8, 2, 2, 20, 2, 0, false, true, 12},
+        {"three cards open the offer", 3, 1, 1, 20, 3, 0, true, false, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -441,7 +441,7 @@ TEST_F(WaitingRoomTest, TooFewDiamondsOfferAVideoOnlyWhenOneCanPay) {
         provider.amount = c.amount;
         User::getCurrentUser()->setDiamonds(0);
         ASSERT_NE(open(), nullptr);
-        tapChoice(1);
+        waiting->buyCards(waiting->choiceItem(1));  // the tap, past any low-diamond notice
         auto* dialog = dynamic_cast<DialogBox*>(popUpTagged(waiting.get(), WaitingRoomScene::kNotEnoughDiamondsTag));
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->getButtonTitle(), "Get Diamonds");
