@@ -167,6 +167,40 @@ TEST_F(WaitingRoomTest, InformationUpdatesAndOtherPlayersBingos) {
     EXPECT_EQ(status(), "GAME IN PROGRESS\nNEXT ROUND IN");
 }
 
+TEST_F(WaitingRoomTest, ReturningFromTheCollectionSceneResumesTheCountdownFromItsEnd) {
+    struct Case {
+        double before;    // seconds of a 5 s countdown gone when the collection scene opens
+        int shown;        // the number shown on return
+        double nextTick;  // seconds to the next tick
+    };
+    const Case cases[] = {{2.6, 2, 0.401}, {4.5, 1, 0.501}};
+    engine::Director* director = engine::Director::getInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        ASSERT_NE(open(), nullptr);
+        room->setState(BingoGameRoom::kGameRoundPreparing);
+        waiting->onEvent_GamePrepare(5000);
+        advance(c.before - 0.1);
+        engine::Scene* collection = engine::Scene::create();
+        collection->addChild(engine::Layer::create());
+        director->pushScene(collection);
+        waiting->markCollectionPushed();
+        advance(0.1);
+        director->popScene();
+        runFrames(1);  // the waiting room enters again
+        EXPECT_FALSE(waiting->getCollectionPushed());
+        EXPECT_TRUE(waiting->getKeepMusic());
+        EXPECT_EQ(waiting->getCountdownSeconds(), c.shown);
+        EXPECT_EQ(text(waiting->getCountDownLabel()), std::to_string(c.shown));
+        // The return itself took a frame: the tick comes 1/60 s before c.nextTick.
+        advance(c.nextTick - 0.06);
+        EXPECT_EQ(waiting->getCountdownSeconds(), c.shown) << "not yet";
+        advance(0.08);
+        EXPECT_EQ(waiting->getCountdownSeconds(), c.shown - 1) << "the tick on the countdown's own second";
+        waiting->removeFromParent();
+    }
+}
+
 // --- The purchase reply and the hand-over
 
 TEST_F(WaitingRoomTest, APurchaseReplyBuildsTheRoundSceneFromTheDetails) {
