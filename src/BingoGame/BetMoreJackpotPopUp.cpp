@@ -43,15 +43,22 @@ engine::BitmapLabel* addLabel(engine::Node* parent, const char* text, const char
     return label;
 }
 
+template <class T>
+T clampTo(int64_t value) {
+    if (value > std::numeric_limits<T>::max()) return std::numeric_limits<T>::max();
+    if (value < std::numeric_limits<T>::min()) return std::numeric_limits<T>::min();
+    return static_cast<T>(value);
+}
+
 // The sums of a list of collection rewards: the currencies, the boosts of the kinds a claim
 // carries, and every boost listed.
 struct RewardSums {
-    int coins = 0;
-    int diamonds = 0;
-    int rubies = 0;
-    int boostsByKind[kBoostKinds] = {};
-    int boostsCounted = 0;
-    int boostsListed = 0;
+    int64_t coins = 0;
+    int64_t diamonds = 0;
+    int64_t rubies = 0;
+    int64_t boostsByKind[kBoostKinds] = {};
+    int64_t boostsCounted = 0;
+    int64_t boostsListed = 0;
 };
 
 RewardSums sumRewards(engine::Array* rewards) {
@@ -76,13 +83,6 @@ RewardSums sumRewards(engine::Array* rewards) {
         }
     }
     return sums;
-}
-
-template <class T>
-T clampTo(int value) {
-    if (value > std::numeric_limits<T>::max()) return std::numeric_limits<T>::max();
-    if (value < std::numeric_limits<T>::min()) return std::numeric_limits<T>::min();
-    return static_cast<T>(value);
 }
 
 }  // namespace
@@ -138,7 +138,7 @@ void BetMoreJackpotPopUp::showRewardsBox() {
     addLabel(layer, "Rewards", kRewardsFont, engine::TextAlignment::Left, Point(-73 * s, 0), 1.3f);
 
     if (RoomData* room = RoomsData::getRoomData(roomId_))
-        jackpotAmount_ = GameConfigs::getInstance()->getLegendJackpot() * room->getOneCardCost();
+        jackpotAmount_ = clampTo<int>(int64_t(GameConfigs::getInstance()->getLegendJackpot()) * room->getOneCardCost());
     EventLogging::logCurrencyEvent(EventLogging::Currency_RubyRewarded, jackpotAmount_, "card_jackpot");
 
     if (Reward* ruby = Reward::createReward(kRewardTypeRuby, jackpotAmount_, kRewardDisplayRight, false)) {
@@ -188,10 +188,12 @@ void BetMoreJackpotPopUp::addSuperRare() {
         claim.numRuby = clampTo<int16_t>(sums.rubies);
         for (int kind = 0; kind < kBoostKinds; ++kind) claim.numBoosts[kind] = clampTo<int8_t>(sums.boostsByKind[kind]);
         rewardsDelegate_->claimGameReward(claim);
-        EventLogging::logCurrencyEvent(EventLogging::Currency_CoinRewarded, sums.coins, "collectible");
-        EventLogging::logCurrencyEvent(EventLogging::Currency_DiamondRewarded, sums.diamonds, "collectible");
-        EventLogging::logCurrencyEvent(EventLogging::Currency_RubyRewarded, sums.rubies, "collectible");
-        EventLogging::logCurrencyEvent(EventLogging::Currency_BoostRewarded, sums.boostsCounted, "collectible");
+        EventLogging::logCurrencyEvent(EventLogging::Currency_CoinRewarded, clampTo<int>(sums.coins), "collectible");
+        EventLogging::logCurrencyEvent(EventLogging::Currency_DiamondRewarded, clampTo<int>(sums.diamonds),
+                                       "collectible");
+        EventLogging::logCurrencyEvent(EventLogging::Currency_RubyRewarded, clampTo<int>(sums.rubies), "collectible");
+        EventLogging::logCurrencyEvent(EventLogging::Currency_BoostRewarded, clampTo<int>(sums.boostsCounted),
+                                       "collectible");
     }
     DailyChallengeTask::addTaskToBatch(DailyChallengeTask::GetCollectibles, 1);
 }
@@ -239,10 +241,10 @@ void BetMoreJackpotPopUp::showCollectionRewards() {
 void BetMoreJackpotPopUp::reportCollectionRewards() {
     if (!rewardsDelegate_) return;
     const RewardSums sums = sumRewards(triggeredRewards_.get());
-    rewardsDelegate_->eventRewardsClaimed(kRewardTypeCoin, sums.coins);
-    rewardsDelegate_->eventRewardsClaimed(kRewardTypeDiamond, sums.diamonds);
-    rewardsDelegate_->eventRewardsClaimed(kRewardTypeRuby, sums.rubies);
-    rewardsDelegate_->eventRewardsClaimed(kRewardTypeBoost, sums.boostsListed);
+    rewardsDelegate_->eventRewardsClaimed(kRewardTypeCoin, clampTo<int>(sums.coins));
+    rewardsDelegate_->eventRewardsClaimed(kRewardTypeDiamond, clampTo<int>(sums.diamonds));
+    rewardsDelegate_->eventRewardsClaimed(kRewardTypeRuby, clampTo<int>(sums.rubies));
+    rewardsDelegate_->eventRewardsClaimed(kRewardTypeBoost, clampTo<int>(sums.boostsListed));
 }
 
 void BetMoreJackpotPopUp::showCloseButton() {

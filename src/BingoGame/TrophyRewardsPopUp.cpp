@@ -1,5 +1,8 @@
 #include "BingoGame/TrophyRewardsPopUp.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
 
 #include "App/GameManager.h"
@@ -28,6 +31,12 @@ const engine::Color3B kBlack(0, 0, 0);
 const engine::Color3B kWhite(255, 255, 255);
 const engine::Color3B kPink(255, 160, 244);
 constexpr int kLastAttributedStage = 6;
+
+// a + b without overflow: the sum held to the int range.
+int clampedSum(int a, int b) {
+    const int64_t sum = int64_t(a) + int64_t(b);
+    return int(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, sum)));
+}
 
 engine::Sprite* addFrame(engine::Node* parent, const char* frame, const Point& position, int zOrder) {
     engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame);
@@ -69,13 +78,13 @@ bool TrophyRewardsPopUp::initWithInfo(RewardsPopUpDelegate* owner, int rankTroph
         return false;
     GameManager::getInstance()->playEffect("Audio/Effects/trophyReward", false);
 
-    const int total = rankTrophies + specialTrophies;
+    const int total = clampedSum(rankTrophies, specialTrophies);
     constructTrophy(total);
     constructTitle();
     constructEventOverview(total, trophiesBefore);
     if (specialTrophies > 0) constructTrophyBreakDown(rankTrophies, specialTrophies);
 
-    const int after = trophiesBefore + total;
+    const int after = clampedSum(trophiesBefore, total);
     const int stage = EventStage::getStageCompleted(trophiesBefore, after);
     if (stage >= 1) {
         completedStage_ = stage;

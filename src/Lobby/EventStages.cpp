@@ -1,6 +1,8 @@
 #include "Lobby/EventStages.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
 
 #include "App/SceneUtils.h"
@@ -135,22 +137,26 @@ void EventStages::showCount() {
 
 void EventStages::animateAddTrophy(int count, float delay) {
     if (count <= 0) return;
-    countTarget_ = trophies_ + count;
+    countTarget_ = int(std::min<int64_t>(INT_MAX, int64_t(trophies_) + count));
+    // At least one trophy a step, and a count-in of about a second at most.
+    countStepSize_ = int(std::max<int64_t>(1, (int64_t(countTarget_) - trophies_ + 29) / 30));
     unschedule(engine::handler(&EventStages::countStep));
     schedule(engine::handler(&EventStages::countStep), kCountStep, engine::Scheduler::kRepeatForever, delay);
 }
 
 void EventStages::countStep(float) {
     const int before = trophies_;
-    trophies_ = std::min(countTarget_, trophies_ + 1);
-    const int completed = EventStage::getStageCompleted(before, trophies_);
-    if (completed >= 1 && starsContainer_) {
-        if (engine::Node* star = starsContainer_->getChildByTag(completed)) {
-            star->runAction(engine::Sequence::create(engine::ScaleTo::create(0.1f, 1.0f),
-                                                     engine::ScaleTo::create(0.1f, 0.8f), nullptr));
+    trophies_ = int(std::min<int64_t>(countTarget_, int64_t(trophies_) + countStepSize_));
+    // Every stage whose threshold this step crossed shows as completed.
+    if (const engine::Array* stages = configuredStages())
+        for (engine::Object* object : *stages) {
+            auto* stage = dynamic_cast<EventStage*>(object);
+            if (!stage || stage->trophy <= before || stage->trophy > trophies_) continue;
+            ++stagesCompleted_;
+            if (engine::Node* star = starsContainer_ ? starsContainer_->getChildByTag(stage->stageNum) : nullptr)
+                star->runAction(engine::Sequence::create(engine::ScaleTo::create(0.1f, 1.0f),
+                                                         engine::ScaleTo::create(0.1f, 0.8f), nullptr));
         }
-        ++stagesCompleted_;
-    }
     showCount();
     if (trophies_ >= countTarget_) unschedule(engine::handler(&EventStages::countStep));
 }

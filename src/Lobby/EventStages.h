@@ -20,8 +20,9 @@ public:
     // cannot be loaded or the configuration has no event stages.
     static EventStages* createStages(int trophies);
 
-    // After `delay`, counts `count` trophies in: the counter steps up, the marker moves, and a
-    // stage whose threshold is crossed shows as completed.
+    // After `delay`, counts `count` trophies in, a step each 0.017 s (at least one trophy a step,
+    // about a second in all): the counter steps up, the marker moves, and a stage whose threshold
+    // is crossed shows as completed.
     void animateAddTrophy(int count, float delay);
 
     engine::Node* getRewardsContainer() const { return rewardsContainer_; }
@@ -50,5 +51,6 @@ private:
     LabelWithStroke* counter_ = nullptr;           // a child
     int trophies_ = 0;
     int countTarget_ = 0;
+    int countStepSize_ = 1;
     int stagesCompleted_ = 0;
 };

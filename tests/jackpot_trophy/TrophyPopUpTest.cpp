@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,14 @@ TEST_F(TrophyTest, TheStageBarCountsTheNewTrophiesInAfterAShortPause) {
     EXPECT_EQ(bar->getTrophies(), 25);
     EXPECT_EQ(bar->getCounter()->getString(), "25/40");
     EXPECT_EQ(bar->getStagesCompleted(), 1);
+
+    // Two thresholds crossed (20 and 40), and a count far beyond the last stage: about a second.
+    TrophyRewardsPopUp* many = showTrophies(nullptr, 2000000000, 2000000000, 15);
+    ASSERT_NE(many, nullptr);
+    EXPECT_EQ(many->getCountLabel()->getString(), "x " + std::to_string(INT_MAX)) << "held to the int range";
+    advance(0.6 + 1.2);
+    EXPECT_EQ(many->getStageBar()->getTrophies(), INT_MAX);
+    EXPECT_EQ(many->getStageBar()->getStagesCompleted(), 5) << "20, 40, 60, 80 and 100";
 
     GameConfigs::getInstance()->eventInfo.stages = nullptr;
     TrophyRewardsPopUp* withoutStages = showTrophies(nullptr, 1, 0, 0);
