@@ -83,7 +83,8 @@ protected:
         server->setRoomModuleFactory(servers::rt::bingoRoundModules(store, rounds));
         ASSERT_TRUE(server->open()) << server->lastError();
         ExitGames::LoadBalancing::RealtimeSettings::setApplicationID(L"bingo-75-round");
-        ExitGames::LoadBalancing::RealtimeSettings::setMasterServerAddress(ExitGames::Common::JString(server->masterAddress().c_str()));
+        ExitGames::LoadBalancing::RealtimeSettings::setMasterServerAddress(
+            ExitGames::Common::JString(server->masterAddress().c_str()));
         ExitGames::Photon::PeerSettings::setPinnedServerKey(
             ExitGames::Common::JString(server->identityPublicKeyHex().c_str()));
         ExitGames::Photon::PhotonPeer::setTransportFactory({});
