@@ -8,6 +8,7 @@
 #include "engine/Director.h"
 #include "engine/Layer.h"
 #include "engine/Scale9Sprite.h"
+#include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
 #include "engine/TouchDispatcher.h"
 #include "engine/Values.h"
@@ -32,6 +33,7 @@
 namespace {
 
 constexpr const char* kBaseImage = "Images/Common/empty.png";
+constexpr const char* kCommonSheet = "Images/Common/common.plist";
 constexpr const char* kNumberFont = "fonts/Impact23-whiteOutline.fnt";
 constexpr const char* kNumberTexture = "fonts/Impact23-whiteOutline.png";
 constexpr const char* kHudTexture = "Images/BingoGame/inGameHUD.png";
@@ -124,6 +126,9 @@ bool BingoCard::initWithCardNum(int number) {
     place(cellsLayer, 0, 12500, size);
     addChild(cellsLayer, 1);
 
+    // The button's frames are on the common sheet, which the screen before the round need not
+    // have left loaded.
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kCommonSheet);
     LabelWithStroke* title = LabelWithStroke::create(
         engine::Color3B::WHITE, engine::Point(0, 0), 2 * s, engine::Color3B(185, 95, 37), "BINGO", "fonts/grobold.ttf",
         16 * s, engine::Size(80 * s, 23 * s), engine::TextAlignment::Center, engine::VerticalTextAlignment::Center);

@@ -10,6 +10,7 @@
 #include "engine/AnimationCache.h"
 #include "engine/BitmapLabel.h"
 #include "engine/ControlButton.h"
+#include "engine/SpriteFrame.h"
 #include "engine/standin/Log.h"
 #include "engine/testing/EngineTesting.h"
 
@@ -120,6 +121,22 @@ TEST_F(BingoCardTest, TheCardIsBuiltFromItsRecord) {
     EXPECT_TRUE(c->getBingoButton()->isVisible());
     // The round's thirteen patterns, then the card's own.
     EXPECT_EQ(c->getCardPatterns()->count(), 14u);
+}
+
+TEST_F(BingoCardTest, TheBingoButtonIsThereAndTakesATapWhateverSheetsTheScreenBeforeLoaded) {
+    // The waiting room hands over without the common sheet loaded (the lobby that loaded it is
+    // gone): the card loads what its button needs.
+    engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("Images/Common/common.plist");
+    BingoCard* c = oneCard();
+    ASSERT_NE(c, nullptr);
+    engine::ControlButton* bingo = c->getBingoButton();
+    ASSERT_NE(bingo, nullptr);
+    daubCells(c, {0, 1, 2, 3, 4});
+    engine::LogCapture log;
+    const engine::Size size = bingo->getContentSize();
+    tap(bingo->convertToWorldSpace(engine::Point(size.width / 2, size.height / 2)));
+    EXPECT_TRUE(log.contains("the claim of card 7")) << "the press reaches the claim (no server here to take it)";
+    EXPECT_FALSE(c->getBadBingoLocked());
 }
 
 TEST_F(BingoCardTest, ARecordThatIsNotACardGivesACardWithoutCells) {
