@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "BingoGame/CollectionConfig.h"
+#include "BingoGame/InGameScene.h"
 #include "Data/RoomsData.h"
 #include "Lobby/LobbyScene.h"
 #include "Network/NetworkLogicListener.h"
@@ -365,6 +368,51 @@ TEST_F(WaitingRoomSceneTest, ASceneGoneDuringItsExitAnimationReplacesNothing) {
     runFrames(2);
     advance(3);
     EXPECT_EQ(running(), other.get()) << "the lobby the leave had prepared never shows";
+}
+
+TEST_F(WaitingRoomSceneTest, LeavingWithBoughtCardsDropsTheRoundSceneWhileAHandOverKeepsItsArt) {
+    // The purchase reply built the round scene; the scene goes before the round starts.
+    enum How { kLeave, kConnectionLost, kHandedOver };
+    for (How how : {kLeave, kConnectionLost, kHandedOver}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        ASSERT_NE(enter(BingoGameRoom::kGameInRoom), nullptr);
+        std::vector<uint8_t> numbers(25);
+        for (int i = 0; i < 25; ++i) numbers[size_t(i)] = static_cast<uint8_t>(15 * (i % 5) + 1 + i / 5);
+        std::vector<uint8_t> balls(75);
+        for (int i = 0; i < 75; ++i) balls[size_t(i)] = static_cast<uint8_t>(i + 1);
+        BingoGameNetwork::_GameCard card;
+        card.cardID = 1;
+        card.numNumbers = 25;
+        card.numbers = numbers.data();
+        BingoGameNetwork::_GameDetails details;
+        details.totalBalls = 75;
+        details.ballIntervalMs = 4000;
+        details.balls = balls.data();
+        BingoGameRoom::getInstance()->setState(BingoGameRoom::kGameCardsBought);
+        layer->buyCardReturn(0, 1, &card, details, false, 5);
+        engine::RefPtr<InGameScene> round = layer->getInGameScene();
+        ASSERT_NE(round, nullptr);
+        ASSERT_EQ(InGameScene::sharedScene(), round.get());
+        if (how == kLeave) {
+            layer->doLeaveRoom();
+            advance(3);
+            EXPECT_TRUE(lobbyRuns());
+        } else if (how == kConnectionLost) {
+            layer->onDisconnect(0);
+        }
+        EXPECT_EQ(layer->getIsLeaving(), how != kHandedOver);
+        if (how != kHandedOver) round = nullptr;  // only a hand-over's new scene keeps the round
+        leaveScene();
+        const std::string cell = RoomsData::getSpriteNameByRoomNum(1, "bingoCell.png");
+        if (how == kHandedOver) {
+            EXPECT_EQ(InGameScene::sharedScene(), round.get());
+            EXPECT_NE(engine::SpriteFrameCache::getInstance()->spriteFrameByName(cell), nullptr)
+                << "the room's sheet stays for the round";
+            round = nullptr;
+            runFrames(1);
+        }
+        EXPECT_EQ(InGameScene::sharedScene(), nullptr) << "the round scene is gone with its last holder";
+    }
 }
 
 TEST_F(WaitingRoomSceneTest, ARoomWhoseArtIsNotDownloadedStillEntersButCannotFlyOut) {
