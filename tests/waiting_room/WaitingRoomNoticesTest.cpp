@@ -349,7 +349,7 @@ TEST_F(WaitingRoomNoticesTest, ThePushReminderNeedsTheJavaSideAndSetsThePlayersF
                   "Your next Bonus is ready\nin 2hr 15min. Would you\nlike us to remind you\nwhen it's ready?");
         EXPECT_EQ(prompt->getButtonTitle(), "Yes");
         EXPECT_EQ(prompt->getButton2Title(), "No");
-        prompt->show(scene, PopUpLayer::kPopUpPriorityNormal);
+        prompt->show(engine::Director::getInstance()->getRunningScene(), PopUpLayer::kPopUpPriorityNormal);
         advance(1);
         if (c.yes)
             prompt->buttonPressed();
