@@ -314,8 +314,9 @@ engine::Dictionary* DataStorage::toDictionary(_xmlNode* element) {
         } else {
             std::string scratch;
             if (const char* text = textOf(child, scratch))
-                dictionary->setObject(engine::String::create(text == scratch.c_str() ? scratch : std::string(text)),
-                                      name);
+                dictionary->setObject(
+                    engine::String::create(text == scratch.c_str() ? std::move(scratch) : std::string(text)),
+                    name);
         }
     }
     return dictionary;

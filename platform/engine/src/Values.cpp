@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace engine {
 
@@ -15,6 +16,8 @@ Integer* Integer::create(int value) { return createAutoreleased(new Integer(valu
 Long* Long::create(int64_t value) { return createAutoreleased(new Long(value), true); }
 
 String* String::create(const std::string& text) { return createAutoreleased(new String(text), true); }
+
+String* String::create(std::string&& text) { return createAutoreleased(new String(std::move(text)), true); }
 
 String* String::createWithFormat(const char* format, ...) {
     if (!format) return create("");

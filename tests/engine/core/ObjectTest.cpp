@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -280,6 +281,89 @@ TEST(DictionaryTest, IntegerKeysHoldSixtyFourBitsAndKindsDoNotMix) {
     EXPECT_EQ(dict->count(), 2u);
     EXPECT_EQ(capture.count(), 1u);
     AutoreleasePool::current()->drain();
+}
+
+// Long runs of sets, replacements and removals against a plain ordered list: the walk, the lookups
+// and the count stay right while the dictionary grows, reuses freed places and squeezes out holes,
+// and every value it let go of is released.
+TEST_F(Lifetime, DictionaryMatchesAnOrderedListThroughGrowthRemovalsAndReplacements) {
+    struct Case {
+        const char* name;
+        int keyRange;  // few keys: mostly replacements; many: mostly growth
+        int removeEvery;
+    };
+    const Case cases[] = {{"few keys, replaced over and over", 5, 7},
+                          {"many keys, some removed", 3000, 5},
+                          {"removed as often as set", 200, 2}};
+    for (bool textKeys : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (textKeys ? " (text keys)" : " (integer keys)"));
+            Dictionary* dict = Dictionary::create();
+            dict->retain();
+            std::vector<std::pair<int, Probe*>> model;  // key, value in walk order
+            std::mt19937 random(42);
+            auto keyText = [](int k) { return "key_" + std::to_string(k) + "_with_a_long_enough_name"; };
+            auto lookup = [&](int k) {
+                return textKeys ? dict->objectForKey(keyText(k)) : dict->objectForKey(int64_t{k});
+            };
+            auto check = [&] {
+                ASSERT_EQ(dict->count(), model.size());
+                size_t n = 0;
+                for (const DictElement& e : *dict) {
+                    ASSERT_LT(n, model.size());
+                    if (textKeys)
+                        EXPECT_EQ(e.getStrKey(), keyText(model[n].first));
+                    else
+                        EXPECT_EQ(e.getIntKey(), model[n].first);
+                    EXPECT_EQ(e.getObject(), model[n].second);
+                    ++n;
+                }
+                EXPECT_EQ(n, model.size());
+                for (int k = 0; k < c.keyRange + 3; ++k) {
+                    auto it = std::find_if(model.begin(), model.end(), [k](const auto& m) { return m.first == k; });
+                    EXPECT_EQ(lookup(k), it == model.end() ? nullptr : it->second) << "key " << k;
+                }
+                EXPECT_EQ(Probe::alive, static_cast<int>(model.size()));
+            };
+            for (int step = 1; step <= 4000; ++step) {
+                const int k = static_cast<int>(random() % static_cast<unsigned>(c.keyRange));
+                auto it = std::find_if(model.begin(), model.end(), [k](const auto& m) { return m.first == k; });
+                if (step % c.removeEvery == 0) {
+                    if (textKeys)
+                        dict->removeObjectForKey(keyText(k));
+                    else
+                        dict->removeObjectForKey(int64_t{k});
+                    if (it != model.end()) model.erase(it);
+                } else {
+                    auto* value = new Probe();
+                    if (textKeys)
+                        dict->setObject(value, keyText(k));
+                    else
+                        dict->setObject(value, int64_t{k});
+                    value->release();
+                    if (it != model.end()) model.erase(it);
+                    model.emplace_back(k, value);
+                }
+                if (step % 500 == 0) check();
+            }
+            check();
+            Dictionary* copy = Dictionary::createWithDictionary(dict);
+            ASSERT_EQ(copy->count(), dict->count());
+            auto original = dict->begin();
+            for (const DictElement& e : *copy) {
+                EXPECT_EQ(e.getObject(), original->getObject());
+                EXPECT_EQ(e.getStrKey(), original->getStrKey());
+                EXPECT_EQ(e.getIntKey(), original->getIntKey());
+                ++original;
+            }
+            engine::testing::runFrames(1);  // the copy goes with the pool
+            dict->removeAllObjects();
+            EXPECT_EQ(dict->count(), 0u);
+            EXPECT_EQ(dict->begin(), dict->end());
+            EXPECT_EQ(Probe::alive, 0);
+            dict->release();
+        }
+    }
 }
 
 TEST(StringTest, FormatsAndConverts) {

@@ -34,6 +34,7 @@ private:
 class String : public Object {
 public:
     static String* create(const std::string& text);
+    static String* create(std::string&& text);
     // Formats like printf; the format must be a literal (outside text goes in as an argument).
     static String* createWithFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
