@@ -99,6 +99,12 @@ bool AtomicFile::write(const std::string& path, const void* data, size_t size, u
     return writer.append(data, size) && writer.commit();
 }
 
+bool AtomicFile::writeReproducible(const std::string& path, const void* data, size_t size) {
+    if (path.empty() || path.back() == '/') return false;
+    AtomicFileWriter writer(path);
+    return writer.append(data, size) && writer.commitWithoutSync();
+}
+
 AtomicFileWriter::AtomicFileWriter(const std::string& path) : AtomicFileWriter(path, ~0u) {}
 
 AtomicFileWriter::AtomicFileWriter(const std::string& path, unsigned forcedMode) : path_(path) {
@@ -167,12 +173,16 @@ bool AtomicFileWriter::append(const void* data, size_t size) {
     return true;
 }
 
-bool AtomicFileWriter::commit() {
+bool AtomicFileWriter::commit() { return finish(true); }
+
+bool AtomicFileWriter::commitWithoutSync() { return finish(false); }
+
+bool AtomicFileWriter::finish(bool sync) {
     if (fd_ < 0) return false;
     // The file stays open (and locked) until it has its final name.
     const int fd = fd_;
     fd_ = -1;
-    if (failed_ || ::fsync(fd) != 0) {
+    if (failed_ || (sync && ::fsync(fd) != 0)) {
         ::unlink(tempPath_.c_str());
         ::close(fd);
         return false;
@@ -194,7 +204,7 @@ bool AtomicFileWriter::commit() {
         return false;
     }
     ::close(fd);  // the bytes were synced above; the name is what is left to make durable
-    return syncFolder(folderOf(path_));
+    return !sync || syncFolder(folderOf(path_));
 }
 
 void AtomicFile::setCrashHookForTests(CrashHook h) {

@@ -226,6 +226,7 @@ bool DataStorage::initWithFile(const char* name, MissingFile missing) {
     }
     bool recovered = false;
     xmlDocPtr doc = parse(text, path_.c_str(), &recovered);
+    damaged_ = recovered || !doc;
     replaceDocument(doc, recovered);
     return true;
 }
@@ -398,7 +399,7 @@ bool DataStorage::flush() {
     return true;
 }
 
-bool DataStorage::replaceFileWith(const std::string& text, const char* what) {
+bool DataStorage::replaceFileWith(const std::string& text, const char* what, bool sync) {
     const std::string written = text + "\n";
     xmlDocPtr doc = parse(written, path_.c_str());
     if (!doc) {
@@ -411,7 +412,8 @@ bool DataStorage::replaceFileWith(const std::string& text, const char* what) {
         replaceDocument(doc, false);
         return true;
     }
-    if (!foundation::AtomicFile::write(path_, written)) {
+    if (!(sync ? foundation::AtomicFile::write(path_, written)
+               : foundation::AtomicFile::writeReproducible(path_, written))) {
         AppLog::error("DataStorage: cannot write %s; kept the old file",
                     path_.c_str());
         xmlFreeDoc(doc);
@@ -421,7 +423,11 @@ bool DataStorage::replaceFileWith(const std::string& text, const char* what) {
     return true;
 }
 
-bool DataStorage::loadDefaultDataFile(const char* name) {
+bool DataStorage::loadDefaultDataFile(const char* name) { return layShippedCopy(name, true); }
+
+bool DataStorage::installShippedCopy(const char* name) { return layShippedCopy(name, false); }
+
+bool DataStorage::layShippedCopy(const char* name, bool sync) {
     if (!name || !*name) return false;
     const std::string shipped = std::string("xml/") + name;
     std::string text;
@@ -430,7 +436,7 @@ bool DataStorage::loadDefaultDataFile(const char* name) {
                     shipped.c_str());
         return false;
     }
-    return replaceFileWith(text, shipped.c_str());
+    return replaceFileWith(text, shipped.c_str(), sync);
 }
 
 bool DataStorage::overwriteDataFile(const std::string& text) {

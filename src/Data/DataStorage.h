@@ -86,6 +86,14 @@ public:
     // are parsed as the new document (strict). When the default cannot be read or the file
     // cannot be written, the file and the document stay as they were and false is returned.
     bool loadDefaultDataFile(const char* name);
+    // The same, for a table that only ever holds the shipped copy or the server's file: the
+    // install is not flushed to disk (it can be made again), so a power cut right after it may
+    // leave the file missing, short or damaged, which its owner tells at the next start
+    // (isXMLFileExist, readDamagedFile, a version of 0) and installs the copy again.
+    bool installShippedCopy(const char* name);
+    // True when the file read at initialisation was not well-formed XML (what recovery kept, if
+    // anything, is the document).
+    bool readDamagedFile() const { return damaged_; }
     // Replaces the file with the text when it is well-formed XML: the text and one newline are
     // written and become the document. False, with file and document unchanged, otherwise.
     bool overwriteDataFile(const std::string& text);
@@ -115,11 +123,13 @@ private:
     void addIndexed(_xmlNode* node);
     // Writes text plus one newline to the file and makes the document of it; false (nothing
     // changed) when the text is not well-formed XML or the write fails.
-    bool replaceFileWith(const std::string& text, const char* what);
+    bool replaceFileWith(const std::string& text, const char* what, bool sync = true);
+    bool layShippedCopy(const char* name, bool sync);
 
     _xmlDoc* doc_ = nullptr;
     std::string path_;
     std::vector<IndexSlot> index_;
     size_t indexed_ = 0;
     bool dirty_ = false;
+    bool damaged_ = false;
 };

@@ -33,8 +33,13 @@ void GameData::readFromConfigFile() {
         AppLog::error("GameData: cannot open %s", name);
         return;
     }
+    // The shipped copy is installed without a sync: it can always be made again. A power cut
+    // before it reached the disk leaves the file missing, empty or damaged, and all three take
+    // the copy again here; a file with a whole table never lost anything (the server's file is
+    // written synced). A damaged file is replaced whatever version recovery finds in it: what
+    // is left of it is not a whole table.
     float stored = store->getFloatForKey(kVersionKey, 0.0f);
-    if (stored < getDefaultDataFileVersion()) store->loadDefaultDataFile(name);
+    if (stored < getDefaultDataFileVersion() || store->readDamagedFile()) store->installShippedCopy(name);
     // Only a store that differs from its file can lack one (a clean store read or wrote it).
     if (store->isDirty() && !store->isXMLFileExist()) store->flush();
     currentVersion_ = store->getFloatForKey(kVersionKey, 0.0f);

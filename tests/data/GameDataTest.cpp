@@ -201,3 +201,43 @@ TEST_F(GameDataTest, FirstStartWithoutAShippedCopyStillLeavesAnEmptyFile) {
     EXPECT_EQ(counter.writes["Table.xml"], 1);
     EXPECT_NE(storedText("Table.xml").find("<dataRoot/>"), std::string::npos) << storedText("Table.xml");
 }
+
+// The shipped copy is installed without waiting for the disk; what a power cut can leave of it
+// (the old file, no file, an empty file, part of the text, or blocks the disk never filled) is
+// found at the next start and the copy is installed again, even when the part kept holds the
+// current version.
+TEST_F(GameDataTest, AnInstallCutShortByAPowerCutIsRepairedAtTheNextStart) {
+    const std::string shipped = tableFile("2.2", "shipped");
+    const size_t cut = shipped.find("</value>");
+    ASSERT_NE(cut, std::string::npos);
+    struct Case {
+        const char* name;
+        std::string left;
+        bool present;
+    };
+    const Case cases[] = {
+        {"the name never reached the disk", "", false},
+        {"no bytes reached the disk", "", true},
+        {"the text up to the last value", shipped.substr(0, cut), true},
+        {"the text up to the root's end tag", shipped.substr(0, shipped.rfind("</dataRoot>")), true},
+        {"the whole length in zero bytes", std::string(shipped.size(), '\0'), true},
+        {"the head, then zero bytes", shipped.substr(0, cut) + std::string(shipped.size() - cut, '\0'), true},
+        {"the older file the install replaced", tableFile("2.1", "older"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.present)
+            storeFile("Table.xml", c.left);
+        else
+            testsupport::removeTree(writable.file("Table.xml"));
+        {
+            engine::RefPtr<Table> table = Table::create();
+            EXPECT_EQ(table->value, "shipped");
+            EXPECT_FLOAT_EQ(table->getCurrentDataFileVersion(), 2.2f);
+            EXPECT_EQ(storedText("Table.xml"), shipped + "\n");
+        }
+        engine::AutoreleasePool::current()->drain();
+        EXPECT_EQ(storedText("Table.xml"), shipped + "\n") << "the release keeps the installed copy";
+        EXPECT_EQ(Table::create()->value, "shipped") << "the start after takes the repaired file as it is";
+    }
+}

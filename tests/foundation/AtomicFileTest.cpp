@@ -56,6 +56,33 @@ TEST(AtomicFile, CrashBeforeRenameLeavesOldFile) {
     EXPECT_EQ(dir.read("UserDefault.xml"), "new contents");
 }
 
+// The unsynced form for files that can be made again keeps the rest of the contract: the file is
+// replaced whole through a temporary file beside it, a crash before the rename leaves the old one,
+// and a failed write leaves nothing behind.
+TEST(AtomicFile, TheReproducibleFormReplacesWholeFilesTheSameWay) {
+    testsupport::TempDir dir;
+    std::string path = dir.write("LevelData.xml", "old contents");
+    ASSERT_TRUE(foundation::AtomicFile::writeReproducible(path, std::string("new, longer contents")));
+    EXPECT_EQ(dir.read("LevelData.xml"), "new, longer contents");
+    ASSERT_TRUE(foundation::AtomicFile::writeReproducible(path, std::string("short")));
+    EXPECT_EQ(dir.read("LevelData.xml"), "short");
+
+    foundation::AtomicFile::setCrashHookForTests([&](const std::string& temp, const std::string& target) {
+        EXPECT_EQ(target, path);
+        EXPECT_EQ(temp.rfind(dir.path(), 0), 0u);
+        return true;
+    });
+    EXPECT_FALSE(foundation::AtomicFile::writeReproducible(path, std::string("lost")));
+    foundation::AtomicFile::setCrashHookForTests(nullptr);
+    EXPECT_EQ(dir.read("LevelData.xml"), "short");
+
+    EXPECT_FALSE(foundation::AtomicFile::writeReproducible(dir.file("missing/LevelData.xml"), std::string("x")));
+    EXPECT_FALSE(foundation::AtomicFile::writeReproducible(dir.path() + "/", std::string("x")));
+    ASSERT_TRUE(foundation::AtomicFile::writeReproducible(path, std::string("again")));
+    EXPECT_EQ(dir.read("LevelData.xml"), "again");
+    EXPECT_EQ(entriesIn(dir.path()), 1) << "the next write removed the crash's temporary file";
+}
+
 TEST(AtomicFile, RefusesUnwritablePlaces) {
     testsupport::TempDir dir;
     EXPECT_FALSE(foundation::AtomicFile::write(dir.file("missing/sub/file.txt"), std::string("x")));

@@ -24,6 +24,15 @@ public:
     // The same, with the file's permissions set to mode whatever the old file had (0600 for a
     // file only its user may read).
     static bool write(const std::string& path, const void* data, size_t size, unsigned mode);
+    // For a file that can be made again from what the program ships (never for one that holds
+    // anything a user or a server gave): the same temporary file and rename, so readers and a
+    // crash of the process see the old file or the new one whole, but nothing is flushed to disk.
+    // After a power cut the file may be the old one, missing, short or unreadable; its owner must
+    // tell that at the next start and make it again.
+    static bool writeReproducible(const std::string& path, const void* data, size_t size);
+    static bool writeReproducible(const std::string& path, const std::string& text) {
+        return writeReproducible(path, text.data(), text.size());
+    }
 
     // Test hook: called with the temporary file's path once it is complete, just before the
     // rename. Returning true simulates a crash at that moment: the rename is skipped, the
@@ -49,8 +58,12 @@ public:
     bool append(const void* data, size_t size);
     // Flushes the bytes to disk and renames them over the target; false on any failure.
     bool commit();
+    // Renames without flushing anything (see AtomicFile::writeReproducible).
+    bool commitWithoutSync();
 
 private:
+    bool finish(bool sync);
+
     std::string path_;
     std::string tempPath_;
     int fd_ = -1;
