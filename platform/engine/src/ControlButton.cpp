@@ -161,8 +161,18 @@ void ControlButton::setOpacity(GLubyte opacity) {
         if (auto* c = dynamic_cast<ColorOpacityProtocol*>(e.second.get())) c->setOpacity(opacity);
 }
 
+void ControlButton::setLayoutDeferred(bool deferred) {
+    layoutDeferred_ = deferred;
+    if (!deferred && layoutPending_) needsLayout();
+}
+
 void ControlButton::needsLayout() {
     if (layingOut_) return;
+    if (layoutDeferred_) {
+        layoutPending_ = true;
+        return;
+    }
+    layoutPending_ = false;
     layingOut_ = true;
     const ControlState state = getState();
     Node* label = labelFor(state);

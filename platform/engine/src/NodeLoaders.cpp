@@ -277,6 +277,8 @@ void ControlButtonLoader::applyProperties(Node* node, Node* parent, const Layout
     NodeLoader::applyProperties(node, parent, p, reader);
     auto* button = dynamic_cast<ControlButton*>(node);
     if (!button) return;
+    // Laid out once, when every property below is in.
+    button->setLayoutDeferred(true);
     std::string title = p.stringOr("title", "");
     if (p.stringOr("titleKind", "ttf") == "bmfont") {
         std::string fnt;
@@ -306,6 +308,7 @@ void ControlButtonLoader::applyProperties(Node* node, Node* parent, const Layout
     bool b = false;
     if (p.getBool("zoomOnTouchDown", b)) button->setZoomOnTouchDown(b);
     if (p.getBool("enabled", b)) button->setEnabled(b);
+    button->setLayoutDeferred(false);
 }
 
 // --- Scroll view ---

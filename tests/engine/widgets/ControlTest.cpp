@@ -1,6 +1,7 @@
 // Control button, on/off switch, slider and edit box.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,63 @@ TEST_F(ControlTest, ButtonSizeFollowsThePreferredSizeOrTheTitle) {
     EXPECT_GT(button->getContentSize().width, 100);
     EXPECT_EQ("A much longer title", static_cast<Label*>(button->getTitleLabel())->getString());
     EXPECT_EQ(nullptr, ControlButton::create(nullptr, nullptr));
+}
+
+// A layout being read sets a button's properties in a row with its layout deferred: the button
+// stays as it was until the deferral ends and then looks exactly as if each setter had laid it out.
+TEST_F(ControlTest, ADeferredLayoutEndsAsTheSettersOneByOneWould) {
+    struct Case {
+        const char* name;
+        std::function<void(ControlButton*)> set;
+    };
+    const Case cases[] = {
+        {"preferred size and margins",
+         [](ControlButton* b) {
+             b->setPreferredSize(Size(100, 40));
+             b->setMargins(30, 10);
+         }},
+        {"a longer title, a colour, a new label",
+         [](ControlButton* b) {
+             b->setTitleForState("A much longer title", ControlState::Normal);
+             b->setTitleColorForState(Color3B(10, 20, 30), ControlState::Normal);
+             b->setTitleLabelForState(Label::create("x", "Arial", 30), ControlState::Normal);
+             b->setTitleForState("Again", ControlState::Normal);
+         }},
+        {"a new background, then disabled",
+         [](ControlButton* b) {
+             b->setBackgroundSpriteForState(Scale9Sprite::create("tiny.png"), ControlState::Normal);
+             b->setPreferredSize(Size(120, 50));
+             b->setShiftLabelOnTouchDown(true);
+             b->setEnabled(false);
+         }},
+        {"nothing set", [](ControlButton*) {}},
+    };
+    auto make = [] {
+        return ControlButton::create(Label::create("Play", "Arial", 20), Scale9Sprite::create("tiny.png"));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlButton* direct = make();
+        c.set(direct);
+        ControlButton* deferred = make();
+        const Size before = deferred->getContentSize();
+        deferred->setLayoutDeferred(true);
+        c.set(deferred);
+        EXPECT_EQ(before, deferred->getContentSize()) << "laid out before the deferral ended";
+        deferred->setLayoutDeferred(false);
+
+        EXPECT_EQ(direct->getContentSize(), deferred->getContentSize());
+        auto* directLabel = static_cast<Label*>(direct->getTitleLabel());
+        auto* deferredLabel = static_cast<Label*>(deferred->getTitleLabel());
+        EXPECT_EQ(directLabel->getString(), deferredLabel->getString());
+        EXPECT_EQ(directLabel->getPosition(), deferredLabel->getPosition());
+        EXPECT_EQ(directLabel->getColor(), deferredLabel->getColor());
+        EXPECT_EQ(directLabel->isVisible(), deferredLabel->isVisible());
+        EXPECT_EQ(direct->getBackgroundSprite()->getPreferredSize(),
+                  deferred->getBackgroundSprite()->getPreferredSize());
+        EXPECT_EQ(direct->getBackgroundSprite()->getPosition(), deferred->getBackgroundSprite()->getPosition());
+        EXPECT_EQ(direct->getChildrenCount(), deferred->getChildrenCount());
+    }
 }
 
 TEST_F(ControlTest, ButtonEventsForReleasesInsideAndOutside) {

@@ -52,6 +52,10 @@ public:
     float getHorizontalMargin() const { return marginH_; }
     float getVerticalMargin() const { return marginV_; }
     bool isPushed() const { return pushed_; }
+    // While deferred, the setters only note that the button needs laying out; ending the deferral
+    // lays it out once, as the last of those setters would have (a layout being read sets a dozen
+    // properties in a row).
+    void setLayoutDeferred(bool deferred);
     void enableSound(bool on) { soundEnabled_ = on; }
     bool soundEnabled() const { return soundEnabled_; }
 
@@ -91,6 +95,8 @@ private:
     bool soundEnabled_ = true;
     bool zoomed_ = false;
     bool layingOut_ = false;
+    bool layoutDeferred_ = false;
+    bool layoutPending_ = false;
     Color3B color_;
     GLubyte opacity_ = 255;
 };
