@@ -35,7 +35,8 @@ public:
 
 class TcpServerLink : public ServerLink {
 public:
-    enum class ReadResult { Data, Idle, PeerClosed, Failed };
+    // DataDrained: data, and the read took less than it could, so the socket held no more.
+    enum class ReadResult { Data, DataDrained, Idle, PeerClosed, Failed };
 
     explicit TcpServerLink(int fd) : fd_(fd) {}
     ~TcpServerLink() override { net::closeSocket(fd_); }

@@ -1,5 +1,6 @@
 #include <errno.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <map>
 
@@ -13,6 +14,8 @@ namespace realtime {
 namespace {
 
 constexpr int kMaxDatagramsPerStep = 4096;
+// Datagrams taken from the socket per system call.
+constexpr int kDatagramsPerRead = 8;
 // Datagrams of one connection handled per step; what it sends beyond is dropped (the reliable
 // part comes again), so a flood from one peer leaves the step to the others.
 constexpr int kDatagramsPerConnectionPerStep = 64;
@@ -44,33 +47,25 @@ bool UdpServerLink::flush(int64_t now, bool silent) {
 
 void WireServer::readUdp(int64_t now, std::vector<PendingCall>& calls) {
     if (udpSocket_ < 0) return;
-    uint8_t buffer[2048];
     std::map<ConnectionId, int> handled;
-    for (int i = 0; i < kMaxDatagramsPerStep; ++i) {
-        net::Address from;
-        from.length = sizeof from.storage;
-        ssize_t n = ::recvfrom(udpSocket_, buffer, sizeof buffer, MSG_DONTWAIT,
-                               reinterpret_cast<sockaddr*>(&from.storage), &from.length);
-        if (n < 0) {
-            if (errno == EINTR || errno == ECONNREFUSED) continue;
-            return;
-        }
+    // One datagram; what is not a known peer's, or a new peer's hello, is dropped.
+    auto take = [&](const net::Address& from, const uint8_t* data, std::size_t size) {
         Datagram datagram;
-        if (parseDatagram(buffer, static_cast<std::size_t>(n), datagram) != DatagramResult::Ok) continue;
+        if (parseDatagram(data, size, datagram) != DatagramResult::Ok) return;
         if (datagram.peerId == kConnectionlessPeerId) {
-            answerConnectionlessPing(from, buffer, static_cast<std::size_t>(n));
-            continue;
+            answerConnectionlessPing(from, data, size);
+            return;
         }
         Connection* c = nullptr;
         auto known = udpPeers_.find(from.key());
         if (known != udpPeers_.end()) {
             c = find(known->second);
-            if (c && !acceptPeerId(*c, datagram.peerId)) continue;  // not this peer's datagram
+            if (c && !acceptPeerId(*c, datagram.peerId)) return;  // not this peer's datagram
         } else {
-            if (datagram.peerId != 0) continue;  // a peer id nobody was given from this address
+            if (datagram.peerId != 0) return;  // a peer id nobody was given from this address
             bool hello = false;
             for (const auto& command : datagram.commands) hello = hello || command.type == CommandType::Connect;
-            if (!hello || !listening_ || static_cast<int>(connections_.size()) >= config_.maxConnections) continue;
+            if (!hello || !listening_ || static_cast<int>(connections_.size()) >= config_.maxConnections) return;
             auto fresh = std::make_unique<Connection>();
             fresh->id = nextId_++;
             fresh->protocol = ExitGames::Photon::ConnectionProtocol::Udp;
@@ -87,13 +82,13 @@ void WireServer::readUdp(int64_t now, std::vector<PendingCall>& calls) {
             udpPeers_[from.key()] = fresh->id;
             connections_.emplace(fresh->id, std::move(fresh));
         }
-        if (!c || c->closed) continue;
-        if (++handled[c->id] > kDatagramsPerConnectionPerStep) continue;
+        if (!c || c->closed) return;
+        if (++handled[c->id] > kDatagramsPerConnectionPerStep) return;
         UdpSession& session = c->udp().session();
         session.config().crc = (datagram.flags & kDatagramFlagCrc) != 0;  // answer in kind
         std::vector<DeliveredMessage> delivered;
         auto result = session.receive(datagram, now, delivered);
-        if (result == UdpSession::ReceiveResult::Discarded || result == UdpSession::ReceiveResult::CrcMismatch) continue;
+        if (result == UdpSession::ReceiveResult::Discarded || result == UdpSession::ReceiveResult::CrcMismatch) return;
         c->lastReceiveMs = now;
         for (const auto& m : delivered) {
             if (c->closed) break;
@@ -101,6 +96,39 @@ void WireServer::readUdp(int64_t now, std::vector<PendingCall>& calls) {
         }
         if (result == UdpSession::ReceiveResult::ProtocolError && !c->closed) protocolError(*c, calls);
         if (!c->closed) active_.insert(c->id);  // acknowledgements go with the step's other output
+    };
+
+    // Datagrams come in batches; a batch that is not full means the socket is empty (what arrives
+    // later wakes the next step), so a lone request costs one call, not a second that finds nothing.
+    uint8_t buffers[kDatagramsPerRead][2048];
+    net::Address from[kDatagramsPerRead];
+    iovec parts[kDatagramsPerRead];
+    mmsghdr batch[kDatagramsPerRead];
+    for (int taken = 0; taken < kMaxDatagramsPerStep;) {
+        for (int i = 0; i < kDatagramsPerRead; ++i) {
+            parts[i] = iovec{buffers[i], sizeof buffers[i]};
+            from[i] = net::Address{};
+            batch[i] = mmsghdr{};
+            batch[i].msg_hdr.msg_name = &from[i].storage;
+            batch[i].msg_hdr.msg_namelen = sizeof from[i].storage;
+            batch[i].msg_hdr.msg_iov = &parts[i];
+            batch[i].msg_hdr.msg_iovlen = 1;
+        }
+        const int got = ::recvmmsg(udpSocket_, batch, kDatagramsPerRead, MSG_DONTWAIT, nullptr);
+        if (got < 0) {
+            // A peer's port unreachable (an ICMP answer to an earlier send) says nothing of the rest.
+            if (errno == EINTR || errno == ECONNREFUSED) {
+                ++taken;
+                continue;
+            }
+            return;
+        }
+        for (int i = 0; i < got; ++i) {
+            from[i].length = batch[i].msg_hdr.msg_namelen;
+            take(from[i], buffers[i], batch[i].msg_len);
+        }
+        taken += got;
+        if (got < kDatagramsPerRead) return;
     }
 }
 
