@@ -154,7 +154,8 @@ void Dictionary::setText(Object* object, std::string&& key) {
     e.strKey_ = std::move(key);
     e.object_ = object;  // held before the value it replaces goes (that may be all that holds it)
     const uint32_t hash = hashText(e.strKey_);
-    insert(hash, [&e](const DictElement& other) { return other.strKey_ == e.strKey_; }, std::move(e));
+    auto sameKey = [&e](const DictElement& other) { return other.strKey_ == e.strKey_; };
+    insert(hash, sameKey, std::move(e));
 }
 
 void Dictionary::setObject(Object* object, int64_t key) {
@@ -166,7 +167,8 @@ void Dictionary::setObject(Object* object, int64_t key) {
     DictElement e;
     e.intKey_ = key;
     e.object_ = object;
-    insert(hashInteger(key), [key](const DictElement& other) { return other.intKey_ == key; }, std::move(e));
+    auto sameKey = [key](const DictElement& other) { return other.intKey_ == key; };
+    insert(hashInteger(key), sameKey, std::move(e));
 }
 
 Object* Dictionary::objectForText(std::string_view key) const {
