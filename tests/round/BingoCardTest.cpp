@@ -10,6 +10,8 @@
 #include "engine/AnimationCache.h"
 #include "engine/BitmapLabel.h"
 #include "engine/ControlButton.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/SpriteFrame.h"
 #include "engine/standin/Log.h"
 #include "engine/testing/EngineTesting.h"
@@ -137,6 +139,37 @@ TEST_F(BingoCardTest, TheBingoButtonIsThereAndTakesATapWhateverSheetsTheScreenBe
     tap(bingo->convertToWorldSpace(engine::Point(size.width / 2, size.height / 2)));
     EXPECT_TRUE(log.contains("the claim of card 7")) << "the press reaches the claim (no server here to take it)";
     EXPECT_FALSE(c->getBadBingoLocked());
+}
+
+TEST_F(BingoCardTest, TheLayoutIsTheSameInPointsAtEveryArtTier) {
+    // The card places its children in per cent of its base picture: at the medium and large tiers
+    // (content scale 2 and 4) that picture must still be one point, or every child collapses onto
+    // the card's origin and the BINGO button covers the centre cell.
+    struct Tier {
+        const char* folder;
+        float scale;
+    };
+    engine::Director* director = engine::Director::getInstance();
+    engine::EngineFileUtils* files = engine::EngineFileUtils::getInstance();
+    const float scaleBefore = director->getContentScaleFactor();
+    const std::string folderBefore = files->getArtFolder();
+    engine::Point buttonAtSmallTier;
+    for (const Tier& tier : {Tier{"", 1}, Tier{"medium", 2}, Tier{"large", 4}}) {
+        SCOPED_TRACE(tier.folder);
+        files->setArtFolder(tier.folder);
+        director->setContentScaleFactor(tier.scale);
+        records = CardRecords();
+        BingoCard* c = oneCard();
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->getContentSize(), engine::Size(1, 1));
+        ASSERT_NE(c->getBingoButton(), nullptr);
+        if (tier.scale == 1) buttonAtSmallTier = c->getBingoButton()->getPosition();
+        EXPECT_EQ(c->getBingoButton()->getPosition(), buttonAtSmallTier);
+        EXPECT_GT(std::fabs(c->getBingoButton()->getPositionY() - c->getCellsLayer()->getPositionY()), 100.0f)
+            << "the button sits below the cells, not on the centre cell";
+    }
+    files->setArtFolder(folderBefore);
+    director->setContentScaleFactor(scaleBefore);
 }
 
 TEST_F(BingoCardTest, ARecordThatIsNotACardGivesACardWithoutCells) {
