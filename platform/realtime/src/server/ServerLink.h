@@ -35,8 +35,7 @@ public:
 
 class TcpServerLink : public ServerLink {
 public:
-    // DataDrained: data, and the read took less than it could, so the socket held no more.
-    enum class ReadResult { Data, DataDrained, Idle, PeerClosed, Failed };
+    enum class ReadResult { Data, Idle, PeerClosed, Failed };
 
     explicit TcpServerLink(int fd) : fd_(fd) {}
     ~TcpServerLink() override { net::closeSocket(fd_); }
