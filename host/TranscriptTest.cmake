@@ -1,15 +1,18 @@
 # The host's transcript is a replay of its seed: two runs with one seed print the same lines, and
-# another seed deals another ball order. Run by ctest with -DHOST=<bingo-host> -DOUT=<folder>.
+# another seed deals another ball order. Run by ctest with -DHOST=<bingo-host> -DOUT=<folder>
+# [-DEMULATOR=<emulator>].
 foreach(var HOST OUT)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "${var} is not set")
   endif()
 endforeach()
 file(MAKE_DIRECTORY "${OUT}")
+# The cross-build's emulator, if any, words separated by "|".
+string(REPLACE "|" ";" emulator "${EMULATOR}")
 set(run_args --no-jvm --seconds 75)
 
 function(host_run name seed)
-  execute_process(COMMAND "${HOST}" ${run_args} --seed ${seed}
+  execute_process(COMMAND ${emulator} "${HOST}" ${run_args} --seed ${seed}
                   OUTPUT_FILE "${OUT}/${name}.txt" ERROR_FILE "${OUT}/${name}.err"
                   RESULT_VARIABLE rc TIMEOUT 240)
   if(rc MATCHES "^[^01]")
