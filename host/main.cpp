@@ -237,13 +237,24 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_until(next);
         }
     }
-    // What the server holds for the player, beside what the client shows.
+    // What the server holds for the player, beside what the client shows. Once the road is done the
+    // two must agree: the client takes the servers' word for every balance, so a difference fails
+    // the run.
     if (player.started())
-        if (const auto held = players->find(User::getCurrentUser()->getID()))
+        if (const auto held = players->find(User::getCurrentUser()->getID())) {
             std::printf("bingo-host: the server holds: %lld coins, %lld diamonds, %lld rubies, level %lld, %lld XP\n",
                         static_cast<long long>(held->game.coin), static_cast<long long>(held->game.diamond),
                         static_cast<long long>(held->game.ruby), static_cast<long long>(held->game.level),
                         static_cast<long long>(held->game.xp));
+            User* user = User::getCurrentUser();
+            const bool same = user->getCoins() == held->game.coin && user->getDiamonds() == held->game.diamond &&
+                              user->getRuby() == held->game.ruby && user->getLevel() == held->game.level &&
+                              user->getXP() == held->game.xp;
+            if (exitCode == 0 && !options.lobbyOnly && !same) {
+                exitCode = 1;
+                missing = "the player's balances are not what the server holds";
+            }
+        }
     if (exitCode == 0 && options.lobbyOnly) {
         std::printf(
             "bingo-host: summary: OK: start-up to the lobby in %llu frames (%.2f s of game time)%s; "
