@@ -20,6 +20,7 @@
 #include "servers/PlayerStore.h"
 #include "servers/realtime/BingoRounds.h"
 #include "servers/realtime/RealtimeServer.h"
+#include "servers/realtime/RoomTable.h"
 
 #include "App/TimeUtils.h"
 #include "BingoGame/GameResultScene.h"
@@ -69,6 +70,16 @@ protected:
     // The rounds' settings and the player, before the server opens.
     virtual void configureRounds(servers::rt::RoundSettings& settings) { (void)settings; }
     virtual void makePlayer(servers::Player& p) { (void)p; }
+
+    // The rounds play by the room and level tables the app ships (as the backend serves them).
+    static void playByShippedTables(servers::rt::RoundSettings& settings) {
+        const char* assets = std::getenv("BINGO_ASSETS_DIR");
+        servers::rt::RoomTable table;
+        std::string error;
+        ASSERT_TRUE(servers::rt::loadRoomTable(std::string(assets ? assets : "assets") + "/xml", table, &error))
+            << error;
+        servers::rt::applyRoomTable(table, settings);
+    }
 
     // The server and the realtime settings come first: the game manager of the UI fixture makes
     // the connection logic with the master's address.

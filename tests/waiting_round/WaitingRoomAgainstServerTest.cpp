@@ -4,12 +4,10 @@
 // at the start, a late purchase into a running round, and a purchase the server refuses.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "RoundServerFixture.h"
 #include "WaitingRoomTestSupport.h"
-#include "servers/realtime/RoomTable.h"
 
 #include "BingoGame/AutoDaubPopUp.h"
 #include "BingoGame/InGameScene.h"
@@ -27,12 +25,8 @@ constexpr int kRoomID = 2;  // the shipped table: 2 diamonds a card, 5.5 s betwe
 class WaitingRoomAgainstServerTest : public roundtest::RoundServerTest {
 protected:
     void configureRounds(servers::rt::RoundSettings& settings) override {
-        const char* assets = std::getenv("BINGO_ASSETS_DIR");
-        servers::rt::RoomTable table;
-        std::string error;
-        ASSERT_TRUE(servers::rt::loadRoomTable(std::string(assets ? assets : "assets") + "/xml", table, &error))
-            << error;
-        servers::rt::applyRoomTable(table, settings);
+        playByShippedTables(settings);
+        if (HasFatalFailure()) return;
         settings.countdownMs = countdownMs;
         settings.bots = 2;
         settings.seed = 5;

@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 #include "RoundServerFixture.h"
-#include "servers/realtime/RoomTable.h"
 
 #include "BingoGame/BingoGameResult.h"
 #include "BingoGame/GameResultScene.h"
@@ -26,12 +24,8 @@ constexpr int kRoomID = 1;  // open from level 1
 class ResultAgainstServerTest : public RoundServerTest {
 protected:
     void configureRounds(servers::rt::RoundSettings& settings) override {
-        const char* assets = std::getenv("BINGO_ASSETS_DIR");
-        servers::rt::RoomTable table;
-        std::string error;
-        ASSERT_TRUE(servers::rt::loadRoomTable(std::string(assets ? assets : "assets") + "/xml", table, &error))
-            << error;
-        servers::rt::applyRoomTable(table, settings);
+        playByShippedTables(settings);
+        if (HasFatalFailure()) return;
         settings.countdownMs = 4000;
         settings.bots = 2;
         settings.bingosPerRound = 4;
