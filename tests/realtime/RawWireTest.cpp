@@ -559,7 +559,11 @@ TEST_F(RawClientTest, FloodingPeersDoNotHoldUpTheOthers) {
         });
     }
     connectTcp();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the flood is under way
+    // The flood is under way once the server has taken its first pings (a loaded machine can take
+    // longer than any fixed pause to start six threads), within the flooders' three seconds.
+    const auto floodSeen = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (server->pingsReceived() == 0 && std::chrono::steady_clock::now() < floodSeen)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::chrono::duration<double, std::milli> worst{0};
     int answered = 0;
     for (int i = 0; i < 20; ++i) {
