@@ -166,7 +166,8 @@ protected:
         realtime::KeyExchange2Message reply;
         reply.publicKey = ephemeral.publicKey;
         crypto::randomBytes(reply.random.data(), 32);
-        Bytes t = crypto::keyExchangeTranscript(connectId, hello.publicKey, hello.random, reply.publicKey, reply.random);
+        Bytes t =
+            crypto::keyExchangeTranscript(connectId, hello.publicKey, hello.random, reply.publicKey, reply.random);
         ASSERT_TRUE(crypto::ed25519Sign(identity.seed, t.data(), t.size(), reply.signature));
         crypto::Key32 shared, c2s, s2c;
         ASSERT_TRUE(crypto::x25519(ephemeral.privateKey, hello.publicKey, shared));
@@ -256,8 +257,8 @@ class BadFrameFromServer : public RawServerTest, public ::testing::WithParamInte
 TEST_P(BadFrameFromServer, EndsTheLinkWithATransportError) {
     connectPeer();
     client.writeRaw(GetParam().raw);
-    EXPECT_EQ(endStatuses(), (std::vector<int>{StatusCode::Connected, StatusCode::TransportError,
-                                               StatusCode::Disconnected}));
+    EXPECT_EQ(endStatuses(),
+              (std::vector<int>{StatusCode::Connected, StatusCode::TransportError, StatusCode::Disconnected}));
     EXPECT_TRUE(listener.responses().empty());
     EXPECT_TRUE(listener.events().empty());
 }
@@ -411,8 +412,8 @@ TEST_F(RawClientTest, MalformedRequestsGetServerErrorsAndTheConnectionStays) {
     realtime::writeRequestHeader(badTable, 1, 0, 0);
     badTable.insert(badTable.end(), {0, 1, 1, 'q'});
     EXPECT_EQ(serverErrorAfter(badTable), -1);
-    EXPECT_EQ(serverErrorAfter(Bytes{0x7f, 0}), -1);                          // unknown kind
-    EXPECT_EQ(serverErrorAfter(Bytes{0x01, 1}), -1);                          // truncated header
+    EXPECT_EQ(serverErrorAfter(Bytes{0x7f, 0}), -1);                                          // unknown kind
+    EXPECT_EQ(serverErrorAfter(Bytes{0x01, 1}), -1);                                          // truncated header
     EXPECT_EQ(serverErrorAfter(request(1, ParameterTable(), realtime::kFlagEncrypted)), -2);  // no keys
     EXPECT_TRUE(handler.requestsCopy().empty());
 
@@ -552,8 +553,7 @@ TEST_F(RawClientTest, FloodingPeersDoNotHoldUpTheOthers) {
             uint8_t sink[65536];
             while (!stop.load() && std::chrono::steady_clock::now() < until) {
                 ::send(fd, batch.data(), batch.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-                while (::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0) {
-                }
+                while (::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0) {}
             }
             ::close(fd);
         });
