@@ -2,13 +2,18 @@
 
 #include <curl/curl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -18,6 +23,100 @@
 
 namespace engine {
 
+namespace {
+
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWrite = 23;  // Linux 5.14 on; an older kernel refuses it and nothing is faulted ahead
+#endif
+
+// Faults the pages of a large reserved body in ahead of its bytes, on a thread of its own. Fresh
+// memory is cleared by the kernel at its first write; inside the write callback, that clearing
+// (and, in a virtual machine, the host's own fault) holds up the transfer, beside it it does not.
+// It runs at most kAhead bytes beyond what has arrived, so a server that announces more than it
+// sends makes no more of the reserve resident than that. The faulting does not write to the
+// memory: the pages the transfer has already filled keep their bytes.
+class BodyPrefaulter {
+public:
+    static constexpr size_t kAhead = 32u << 20;
+    // The helper is woken each time this much more has arrived: seldom, as a thread woken often
+    // tends to be put beside the one that wakes it, and then takes its time.
+    static constexpr size_t kWake = 8u << 20;
+    static constexpr size_t kStep = 2u << 20;  // faulted in per call: one large page
+
+    // `data` .. `data + capacity`: the reserved body; the helper starts at once.
+    BodyPrefaulter(const char* data, size_t capacity)
+        : origin_(reinterpret_cast<uintptr_t>(data)), pageMask_(pageSize() - 1) {
+        begin_ = (origin_ + pageMask_) & ~pageMask_;
+        end_ = (origin_ + capacity) & ~pageMask_;
+        limit_ = std::min(end_, (origin_ + kAhead) & ~pageMask_);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~BodyPrefaulter() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    BodyPrefaulter(const BodyPrefaulter&) = delete;
+    BodyPrefaulter& operator=(const BodyPrefaulter&) = delete;
+
+    // `size` bytes of the body have arrived: the helper may go on to kAhead beyond them.
+    void arrived(size_t size) {
+        if (size < nextWake_) return;
+        nextWake_ = size + kWake;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            limit_ = std::min(end_, (origin_ + size + kAhead) & ~pageMask_);
+        }
+        wake_.notify_one();
+    }
+
+private:
+    static uintptr_t pageSize() {
+        const long size = ::sysconf(_SC_PAGESIZE);
+        return size > 0 ? static_cast<uintptr_t>(size) : 4096;
+    }
+
+    void run() {
+        uintptr_t at = begin_;
+        for (;;) {
+            uintptr_t upTo = 0;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [&] { return stop_ || at < limit_; });
+                if (stop_) return;
+                upTo = limit_;
+            }
+            while (at < upTo) {
+                const uintptr_t next = std::min(upTo, (at + kStep) & ~static_cast<uintptr_t>(kStep - 1));
+                // Refused (an older kernel) or out of memory: the transfer faults its own pages.
+                if (::madvise(reinterpret_cast<void*>(at), next - at, kPopulateWrite) != 0) return;
+                at = next;
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (stop_) return;
+            }
+        }
+    }
+
+    const uintptr_t origin_;
+    const uintptr_t pageMask_;
+    uintptr_t begin_ = 0;
+    uintptr_t end_ = 0;
+    size_t nextWake_ = kWake;  // transfer thread only
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    uintptr_t limit_ = 0;  // the helper may fault in up to here (exclusive); page aligned
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
+
 // Where the body of one transfer goes: memory, reserved once from Content-Length, or (a request
 // that names a file, status 200) the file's temporary twin.
 struct BodySink {
@@ -25,6 +124,8 @@ struct BodySink {
     std::vector<char>* body = nullptr;
     const std::string* file = nullptr;
     std::unique_ptr<foundation::AtomicFileWriter> writer;
+    // A large reserved body: its pages are faulted in ahead. Stopped before the body could move.
+    std::unique_ptr<BodyPrefaulter> prefaulter;
     bool started = false;
     bool writeFailed = false;
 };
@@ -39,11 +140,13 @@ constexpr curl_off_t kMaxReserve = 256 << 20;
 // Bytes handed to the body per write call: fewer, larger calls on a fast link.
 constexpr long kReceiveBufferSize = 256 * 1024;
 
-// A large body is filled page by page; large pages make that a few hundred faults, not tens of
+// A reserved body this large is filled in large pages, faulted in ahead of its bytes.
+constexpr size_t kLargeBody = 8u << 20;
+
+// A large body is filled page by page; large pages make that a few dozen faults, not tens of
 // thousands. Only advice: the memory works the same without it.
 void preferLargePages(std::vector<char>& body) {
     constexpr uintptr_t kLarge = 2u << 20;
-    if (body.capacity() < 4 * kLarge) return;
     const auto begin = reinterpret_cast<uintptr_t>(body.data());
     const uintptr_t first = (begin + kLarge - 1) & ~(kLarge - 1);
     const uintptr_t last = (begin + body.capacity()) & ~(kLarge - 1);
@@ -64,9 +167,14 @@ size_t receiveBody(char* data, size_t size, size_t count, void* userdata) {
             if (curl_easy_getinfo(sink->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0) {
                 try {
                     sink->body->reserve(sink->body->size() + static_cast<size_t>(std::min(length, kMaxReserve)));
-                    preferLargePages(*sink->body);
+                    if (sink->body->capacity() - sink->body->size() >= kLargeBody) {
+                        preferLargePages(*sink->body);
+                        sink->prefaulter.reset(new BodyPrefaulter(sink->body->data(), sink->body->capacity()));
+                    }
                 } catch (const std::bad_alloc&) {
                     // Grows as it comes instead.
+                } catch (const std::system_error&) {
+                    // No thread for the helper: the transfer faults its own pages.
                 }
             }
         }
@@ -77,6 +185,13 @@ size_t receiveBody(char* data, size_t size, size_t count, void* userdata) {
             return 0;  // ends the transfer
         }
         return n;
+    }
+    if (sink->prefaulter) {
+        if (n > sink->body->capacity() - sink->body->size()) {
+            sink->prefaulter.reset();  // the body moves: the helper must not follow the old pages
+        } else {
+            sink->prefaulter->arrived(sink->body->size() + n);
+        }
     }
     sink->body->insert(sink->body->end(), data, data + n);
     return n;
@@ -388,6 +503,7 @@ int HttpClient::processTask(HttpRequest* request, bool post, std::vector<char>* 
     long code = 0;
     if (ok) {
         ok = curl_easy_perform(curl) == CURLE_OK;
+        sink.prefaulter.reset();
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
     } else if (errorBuffer_[0] == '\0') {
         std::snprintf(errorBuffer_, sizeof errorBuffer_, "transfer settings refused");

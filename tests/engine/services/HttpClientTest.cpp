@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -112,11 +113,12 @@ private:
 };
 
 // A TCP listener on 127.0.0.1 that accepts one connection, reads the request head and then
-// answers with `reply` and closes, or (with an empty reply) holds the connection without ever
-// answering until the test ends.
+// answers with `reply` and closes (after `holdBeforeClose`), or (with an empty reply) holds the
+// connection without ever answering until the test ends.
 class RawServer {
 public:
-    explicit RawServer(std::string reply) : reply_(std::move(reply)) {
+    explicit RawServer(std::string reply, std::chrono::milliseconds holdBeforeClose = {})
+        : reply_(std::move(reply)), hold_(holdBeforeClose) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -147,10 +149,12 @@ private:
             head.append(buffer, static_cast<size_t>(n));
         }
         ::send(client, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+        std::this_thread::sleep_for(hold_);
         ::close(client);
     }
 
     std::string reply_;
+    std::chrono::milliseconds hold_;
     int fd_ = -1;
     int port_ = 0;
     std::thread thread_;
@@ -493,6 +497,73 @@ TEST_F(HttpClientTest, ServerThatClosesMidBodyFailsWithWhatArrived) {
     EXPECT_EQ(replies[0].code, 200);
     EXPECT_EQ(replies[0].body, "partial");
     EXPECT_NE(replies[0].error, "");
+}
+
+// What the process holds in memory now.
+size_t residentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<size_t>(resident) * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Notes how much more the process held when the reply came (its body still in memory).
+class ResidentReceiver : public engine::Object {
+public:
+    void onReply(HttpClient*, HttpResponse* response) {
+        const size_t now = residentBytes();
+        grownBy = now > before ? now - before : 0;
+        succeed = response->isSucceed();
+        code = response->getResponseCode();
+        body.assign(response->getResponseData()->begin(), response->getResponseData()->end());
+    }
+    size_t before = 0;
+    size_t grownBy = 0;
+    bool succeed = false;
+    int code = 0;
+    std::string body;
+};
+
+TEST_F(HttpClientTest, LargeBodiesInMemoryArriveWholeAndAnAnnouncedLengthIsNotMadeResident) {
+    std::string big(12 << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 31 + i / 4096);
+    const std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: ";
+    const size_t announced = 240u << 20;
+    struct Case {
+        const char* name;
+        std::string reply;
+        bool succeed;
+        std::string body;
+        size_t maxGrowth;  // 0: not checked
+    } cases[] = {
+        {"whole", head + std::to_string(big.size()) + "\r\n\r\n" + big, true, big, 0},
+        {"cut after 5 of 12 MiB", head + std::to_string(big.size()) + "\r\n\r\n" + big.substr(0, 5 << 20), false,
+         big.substr(0, 5 << 20), 0},
+        // 240 MiB announced, 1 MiB sent, then a stall: the reserve is made, but not made resident.
+        {"announced far beyond what comes", head + std::to_string(announced) + "\r\n\r\n" + big.substr(0, 1 << 20),
+         false, big.substr(0, 1 << 20), 120u << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawServer raw(c.reply, c.maxGrowth ? 500ms : 0ms);
+        auto* target = new ResidentReceiver();
+        target->before = residentBytes();
+        auto* request = HttpRequest::create();
+        request->setUrl(("http://127.0.0.1:" + std::to_string(raw.port()) + "/").c_str());
+        request->setResponseCallback(target, engine::handler(&ResidentReceiver::onReply));
+        HttpClient::getInstance()->send(request);
+        ASSERT_TRUE(runRepliesUntil([&] { return target->code != 0; }));
+        EXPECT_EQ(target->succeed, c.succeed);
+        EXPECT_EQ(target->code, 200);
+        EXPECT_EQ(target->body.size(), c.body.size());
+        EXPECT_TRUE(target->body == c.body) << "the body differs";
+        if (c.maxGrowth) {
+            EXPECT_LT(target->grownBy, c.maxGrowth);
+        }
+        target->release();
+    }
 }
 
 TEST_F(HttpClientTest, ReadyRepliesAreHandedOutOnePerFrameInSendOrder) {
