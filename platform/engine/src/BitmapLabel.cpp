@@ -338,6 +338,8 @@ void BitmapLabel::rebuild() {
     const float lineHeight = font.getLineHeight() / scale;
     setContentSize(Size(box, lines * lineHeight));
 
+    glyphs_->reserve(static_cast<unsigned>(placed.size()));
+    getChildren()->reserve(getChildrenCount() + static_cast<unsigned>(placed.size()));
     for (size_t k = 0; k < placed.size(); ++k) {
         const Placed& p = placed[k];
         const float lineWidth = lineWidths[p.line];

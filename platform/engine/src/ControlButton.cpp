@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CachedCast.h"
 #include "engine/ClickSound.h"
 #include "engine/Label.h"
 #include "engine/Scale9Sprite.h"
@@ -30,8 +31,9 @@ bool ControlButton::initWithLabelAndBackgroundSprite(Node* titleLabel, Scale9Spr
     layingOut_ = true;
     if (titleLabel) {
         setTitleLabelForState(titleLabel, ControlState::Normal);
-        if (auto* text = dynamic_cast<LabelProtocol*>(titleLabel)) titles_[ControlState::Normal] = text->getString();
-        if (auto* colored = dynamic_cast<ColorOpacityProtocol*>(titleLabel))
+        if (auto* text = detail::cachedCast<LabelProtocol>(titleLabel))
+            titles_[ControlState::Normal] = text->getString();
+        if (auto* colored = detail::cachedCast<ColorOpacityProtocol>(titleLabel))
             titleColors_[ControlState::Normal] = colored->getColor();
     }
     setBackgroundSpriteForState(background, ControlState::Normal);
@@ -182,11 +184,12 @@ void ControlButton::needsLayout() {
 
     Size titleSize;
     if (label) {
-        if (auto* text = dynamic_cast<LabelProtocol*>(label)) {
+        if (auto* text = detail::cachedCast<LabelProtocol>(label)) {
             const std::string title = getTitleForState(state);
             if (text->getString() != title) text->setString(title);
         }
-        if (auto* colored = dynamic_cast<ColorOpacityProtocol*>(label)) colored->setColor(getTitleColorForState(state));
+        if (auto* colored = detail::cachedCast<ColorOpacityProtocol>(label))
+            colored->setColor(getTitleColorForState(state));
         label->setVisible(true);
         const Size s = label->getContentSize();
         titleSize = Size(s.width * label->getScaleX(), s.height * label->getScaleY());

@@ -20,10 +20,17 @@ float textAdvance(uint32_t c, float f) {
     }
 }
 
-TextLayout layoutText(const std::string& text, float fontSize, const Size& dimensions, TextAlignment hAlign,
-                      VerticalTextAlignment vAlign) {
-    TextLayout layout;
-    const std::vector<detail::Utf8Char> chars = detail::decodeUtf8(text);
+namespace {
+
+// Lays the text out into `layout`, whose line list is emptied and refilled (a label keeps its
+// list between texts, so laying out again allocates nothing for it).
+void layoutTextInto(TextLayout& layout, const std::string& text, float fontSize, const Size& dimensions,
+                    TextAlignment hAlign, VerticalTextAlignment vAlign) {
+    layout.size = Size();
+    layout.lines.clear();
+    thread_local std::vector<detail::Utf8Char> decoded;
+    detail::decodeUtf8(text, decoded);
+    const std::vector<detail::Utf8Char>& chars = decoded;
     const float wrapWidth = dimensions.width > 0 ? dimensions.width : 0;
     auto emit = [&](size_t from, size_t to) {  // characters [from, to)
         TextLayout::Line line;
@@ -86,6 +93,15 @@ TextLayout layoutText(const std::string& text, float fontSize, const Size& dimen
         line.top = top;
         top += lineHeight;
     }
+    if (decoded.capacity() > 4096) std::vector<detail::Utf8Char>().swap(decoded);  // a long text's buffer goes
+}
+
+}  // namespace
+
+TextLayout layoutText(const std::string& text, float fontSize, const Size& dimensions, TextAlignment hAlign,
+                      VerticalTextAlignment vAlign) {
+    TextLayout layout;
+    layoutTextInto(layout, text, fontSize, dimensions, hAlign, vAlign);
     return layout;
 }
 
@@ -161,7 +177,7 @@ void Label::setVerticalAlignment(VerticalTextAlignment alignment) {
 }
 
 void Label::updatePicture() {
-    layout_ = layoutText(text_, fontSize_, dimensions_, hAlign_, vAlign_);
+    layoutTextInto(layout_, text_, fontSize_, dimensions_, hAlign_, vAlign_);
     if (text_.empty()) {
         layout_.size = Size();
         Sprite::setTexture(nullptr);

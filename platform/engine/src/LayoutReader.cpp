@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "CachedCast.h"
 #include "LayoutSupport.h"
 #include "ResourceCaches.h"
 #include "engine/Array.h"
@@ -251,14 +252,44 @@ void LayoutReader::reportMissing(const std::string& what, const std::string& nam
         logLine(LogLevel::Warning, "LayoutReader: no " + what + " '" + name + "'; the property is left unset");
 }
 
+namespace {
+
+// The text of a document is only needed until it is parsed, so one buffer per thread serves every
+// read: a read allocates nothing for the text (a large allocation is also where the allocator
+// sorts out all the small blocks a torn-down screen left behind). A read that starts while
+// another one's text is still in use (a loader reading a document of its own) takes a buffer of
+// its own; a buffer grown past kKeptCapacity is given back after the read.
+struct DocumentBuffer {
+    static constexpr size_t kKeptCapacity = 1024 * 1024;
+    std::string text;
+    bool inUse = false;
+};
+thread_local DocumentBuffer tDocument;
+
+}  // namespace
+
 Node* LayoutReader::readFile(const std::string& path, Object* owner) {
     EngineFileUtils::ResolutionScope resolveOnce;
-    std::string document;
+    std::string own;
+    const bool shared = !tDocument.inUse;
+    std::string& document = shared ? tDocument.text : own;
     if (!detail::readResourceFile(path, document, detail::kMaxDocumentSize)) {
         logLine(LogLevel::Warning, "LayoutReader: cannot read '" + path + "'");
         return nullptr;
     }
-    Node* root = readData(document, owner);
+    Node* root = nullptr;
+    {
+        tDocument.inUse = true;
+        struct Release {
+            bool shared;
+            ~Release() {
+                if (!shared) return;
+                tDocument.inUse = false;
+                if (tDocument.text.capacity() > DocumentBuffer::kKeptCapacity) std::string().swap(tDocument.text);
+            }
+        } release{shared};
+        root = readData(document, owner);
+    }
     if (!root) logLine(LogLevel::Warning, "LayoutReader: '" + path + "' gave no node");
     return root;
 }
@@ -334,6 +365,7 @@ RefPtr<Node> LayoutReader::readNode(const json_t* object, Node* parent, int dept
 
     const json_t* children = member(object, "children");
     if (children && json_is_array(children)) {
+        node->getChildren()->reserve(node->getChildrenCount() + static_cast<unsigned>(json_array_size(children)));
         for (size_t i = 0; i < json_array_size(children); ++i) {
             const json_t* childObject = json_array_get(children, i);
             if (!json_is_object(childObject)) continue;
@@ -347,7 +379,7 @@ RefPtr<Node> LayoutReader::readNode(const json_t* object, Node* parent, int dept
     assignMember(node, properties.object("member"));
     applyCustom(node, properties.object("custom"));
 
-    auto* own = dynamic_cast<NodeLoadedListener*>(node.get());
+    auto* own = detail::cachedCast<NodeLoadedListener>(node.get());
     if (own) own->onNodeLoaded(node, loader);
     if (listener_ && listener_ != own) listener_->onNodeLoaded(node, loader);
     return node;  // the caller takes over our reference

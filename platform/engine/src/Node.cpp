@@ -26,7 +26,7 @@ Node* Node::create() {
     return createAutoreleased(node, node->init());
 }
 
-Node::Node() : children_(Array::create()) {}
+Node::Node() : children_(RefPtr<Array>::adopt(new Array())) {}
 
 Node::~Node() {
     Director* director = Director::getInstance();

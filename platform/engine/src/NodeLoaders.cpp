@@ -1,7 +1,9 @@
 #include <jansson.h>
 
 #include <cmath>
+#include <cstring>
 
+#include "CachedCast.h"
 #include "LayoutSupport.h"
 #include "engine/BitmapLabel.h"
 #include "engine/ControlButton.h"
@@ -27,10 +29,11 @@ T* makeLoader() {
     return createAutoreleased(new T(), true);
 }
 
-// "points", "scaled" or "percent" for one axis of a position.
-float positionCoordinate(float value, const std::string& unit, float reference) {
-    if (unit == "scaled") return value * LayoutReader::getResolutionScale();
-    if (unit == "percent") return std::trunc(reference * value / 100);
+// "points", "scaled" or "percent" for one axis of a position (null: points).
+float positionCoordinate(float value, const char* unit, float reference) {
+    if (!unit) return value;
+    if (std::strcmp(unit, "scaled") == 0) return value * LayoutReader::getResolutionScale();
+    if (std::strcmp(unit, "percent") == 0) return std::trunc(reference * value / 100);
     return value;
 }
 
@@ -92,7 +95,8 @@ void NodeLoader::applyProperties(Node* node, Node* parent, const LayoutPropertie
 
     Point position;
     p.getPoint("position", position);
-    std::string unitX = "points", unitY = "points";
+    const char* unitX = nullptr;
+    const char* unitY = nullptr;
     const json_t* unit = json_object_get(p.raw(), "positionUnit");
     if (unit && json_is_string(unit)) {
         unitX = unitY = json_string_value(unit);
@@ -127,7 +131,9 @@ void NodeLoader::applyProperties(Node* node, Node* parent, const LayoutPropertie
     if (p.getFloat("rotation", f)) node->setRotation(f);
     if (p.getBool("visible", b)) node->setVisible(b);
 
-    if (auto* colored = dynamic_cast<ColorOpacityProtocol*>(node)) {
+    // Most nodes set neither: the document is asked before the node's type.
+    if (!p.has("color") && !p.has("opacity")) return;
+    if (auto* colored = detail::cachedCast<ColorOpacityProtocol>(node)) {
         Color3B color;
         if (p.getColor("color", color)) colored->setColor(color);
         if (p.getInt("opacity", i)) colored->setOpacity(static_cast<GLubyte>(std::max(0, std::min(255, i))));

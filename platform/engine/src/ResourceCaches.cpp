@@ -1,10 +1,12 @@
 #include "ResourceCaches.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
+#include <cerrno>
 
 #include "engine/AnimationCache.h"
 #include "engine/BitmapLabel.h"
@@ -33,14 +35,26 @@ bool readResourceFile(const std::string& path, std::string& out, size_t limit, b
     out.clear();
     if (path.empty()) return false;
     const std::string full = EngineFileUtils::getInstance()->fullPath(path);
+    // A fifo or a device would block or never end: refused before any read. Opening one for
+    // reading without O_NONBLOCK could itself wait for a writer.
+    const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
     struct stat info;
-    if (::stat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    if (static_cast<unsigned long long>(info.st_size) > limit && !truncate) return false;
-    std::ifstream in(full, std::ios::binary);
-    if (!in) return false;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        (static_cast<unsigned long long>(info.st_size) > limit && !truncate)) {
+        ::close(fd);
+        return false;
+    }
     out.resize(std::min<size_t>(limit, static_cast<size_t>(info.st_size)));
-    in.read(&out[0], static_cast<std::streamsize>(out.size()));
-    out.resize(static_cast<size_t>(in.gcount()));
+    size_t got = 0;
+    while (got < out.size()) {
+        const ssize_t n = ::read(fd, &out[got], out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // a file cut short meanwhile gives what was there
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    out.resize(got);
     return true;
 }
 

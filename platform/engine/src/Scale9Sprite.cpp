@@ -156,6 +156,7 @@ void Scale9Sprite::updateBands() {
 void Scale9Sprite::layoutParts() {
     parts_.clear();
     if (!texture_) return;
+    parts_.reserve(9);
     // Destination bands: the borders keep their size unless the preferred size is smaller than
     // both together, in which case they shrink in proportion and the centre vanishes.
     auto bands = [](float low, float high, float total, float out[3]) {

@@ -7,6 +7,12 @@ namespace detail {
 
 std::vector<Utf8Char> decodeUtf8(const std::string& text) {
     std::vector<Utf8Char> out;
+    decodeUtf8(text, out);
+    return out;
+}
+
+void decodeUtf8(const std::string& text, std::vector<Utf8Char>& out) {
+    out.clear();
     out.reserve(text.size());
     const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = begin + text.size();
@@ -16,7 +22,6 @@ std::vector<Utf8Char> decodeUtf8(const std::string& text) {
         out.push_back(Utf8Char{static_cast<uint32_t>(code), static_cast<size_t>(start - begin),
                                static_cast<size_t>(p - start)});
     }
-    return out;
 }
 
 }  // namespace detail

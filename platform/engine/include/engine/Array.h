@@ -53,6 +53,7 @@ protected:
     Array() = default;
 
 private:
+    friend class Node;  // a node's own child list is made without a trip through the pool
     std::vector<RefPtr<Object>> items_;
 };
 
