@@ -161,10 +161,12 @@ BMFontConfiguration* BMFontConfiguration::parse(const std::string& text) {
 BMFontConfiguration* BMFontConfiguration::createWithFile(const std::string& fntFile) {
     if (fntFile.empty()) return nullptr;
     EngineFileUtils* files = EngineFileUtils::getInstance();
-    const std::string full = files->fullPath(fntFile);
     auto& cache = configurations();
-    auto found = cache.find(full);
-    if (found != cache.end()) return found->second;
+    {
+        auto found = cache.find(files->fullPathRef(fntFile));
+        if (found != cache.end()) return found->second;
+    }
+    const std::string full = files->fullPath(fntFile);
     detail::ensureCachePurger();
     std::string text;
     BMFontConfiguration* config = detail::readResourceFile(full, text, detail::kMaxDocumentSize) ? parse(text) : nullptr;
@@ -229,9 +231,13 @@ bool BitmapLabel::setFntFile(const std::string& fntFile) {
     BMFontConfiguration* config = BMFontConfiguration::createWithFile(fntFile);
     if (!config) return false;
     std::vector<RefPtr<Texture>> pages;
-    const std::string folder = detail::folderOf(fntFile);
+    pages.reserve(config->getPageFiles().size());
+    const size_t slash = fntFile.rfind('/');
+    const size_t folder = slash == std::string::npos ? 0 : slash + 1;
+    thread_local std::string pagePath;  // the page's name beside the font, built without a new string each time
     for (const std::string& page : config->getPageFiles()) {
-        Texture* texture = TextureCache::getInstance()->addImage(folder + page);
+        pagePath.assign(fntFile, 0, folder).append(page);
+        Texture* texture = TextureCache::getInstance()->addImage(pagePath);
         if (!texture) return false;
         pages.push_back(texture);
     }

@@ -177,9 +177,15 @@ EngineFileUtils::ResolutionScope::~ResolutionScope() {
     if (--tRemembered.depth == 0) tRemembered.paths.clear();
 }
 
-std::string EngineFileUtils::fullPath(const std::string& name) const {
+std::string EngineFileUtils::fullPath(const std::string& name) const { return fullPathRef(name); }
+
+const std::string& EngineFileUtils::fullPathRef(const std::string& name) const {
     if (name.empty() || isAbsolutePath(name)) return name;
-    if (tRemembered.depth == 0) return resolve(name);
+    if (tRemembered.depth == 0) {
+        thread_local std::string last;
+        last = resolve(name);
+        return last;
+    }
     const uint64_t generation = resolutionGeneration_.load();
     if (tRemembered.generation != generation) {
         tRemembered.paths.clear();
@@ -187,9 +193,7 @@ std::string EngineFileUtils::fullPath(const std::string& name) const {
     }
     auto found = tRemembered.paths.find(name);
     if (found != tRemembered.paths.end()) return found->second;
-    std::string full = resolve(name);
-    tRemembered.paths.emplace(name, full);
-    return full;
+    return tRemembered.paths.emplace(name, resolve(name)).first->second;
 }
 
 std::string EngineFileUtils::resolve(const std::string& name) const {

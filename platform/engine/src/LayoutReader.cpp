@@ -3,6 +3,7 @@
 #include <jansson.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "CachedCast.h"
 #include "LayoutSupport.h"
@@ -56,10 +57,44 @@ const EventName kEvents[] = {{"touchDown", ControlEvent::TouchDown},
 
 // --- LayoutProperties ---
 
-bool LayoutProperties::has(const char* key) const { return member(object_, key) != nullptr; }
+namespace {
+uint64_t keyBit(unsigned char first, size_t length) { return uint64_t(1) << ((first * 7u + length) % 64u); }
+}  // namespace
+
+void LayoutProperties::listMembers() const {
+    indexed_ = 0;
+    mask_ = 0;
+    if (!object_ || !json_is_object(object_)) return;
+    json_t* object = const_cast<json_t*>(object_);
+    for (void* it = json_object_iter(object); it; it = json_object_iter_next(object, it)) {
+        if (indexed_ == kListed) {
+            indexed_ = kTooMany;
+            return;
+        }
+        const char* key = json_object_iter_key(it);
+        const size_t length = json_object_iter_key_len(it);
+        members_[indexed_++] = Member{key, length, json_object_iter_value(it)};
+        mask_ |= keyBit(static_cast<unsigned char>(key[0]), length);
+    }
+}
+
+const json_t* LayoutProperties::value(const char* key) const {
+    if (!object_ || !key) return nullptr;
+    if (indexed_ == kNotIndexed) listMembers();
+    if (indexed_ == kTooMany) return json_object_get(object_, key);
+    const size_t length = std::strlen(key);
+    if (!(mask_ & keyBit(static_cast<unsigned char>(key[0]), length))) return nullptr;
+    for (int i = 0; i < indexed_; ++i) {
+        const Member& m = members_[i];
+        if (m.length == length && std::memcmp(m.key, key, length) == 0) return m.value;
+    }
+    return nullptr;
+}
+
+bool LayoutProperties::has(const char* key) const { return value(key) != nullptr; }
 
 bool LayoutProperties::getString(const char* key, std::string& out) const {
-    const json_t* v = member(object_, key);
+    const json_t* v = value(key);
     if (!v || !json_is_string(v)) return false;
     out.assign(json_string_value(v), json_string_length(v));
     return true;
@@ -72,7 +107,7 @@ std::string LayoutProperties::stringOr(const char* key, const std::string& fallb
 
 bool LayoutProperties::getFloat(const char* key, float& out) const {
     double d = 0;
-    if (!finiteNumber(member(object_, key), d)) return false;
+    if (!finiteNumber(value(key), d)) return false;
     out = static_cast<float>(d);
     return true;
 }
@@ -84,20 +119,20 @@ float LayoutProperties::floatOr(const char* key, float fallback) const {
 
 bool LayoutProperties::getInt(const char* key, int& out) const {
     double d = 0;
-    if (!finiteNumber(member(object_, key), d) || d > 2147483647.0 || d < -2147483648.0) return false;
+    if (!finiteNumber(value(key), d) || d > 2147483647.0 || d < -2147483648.0) return false;
     out = static_cast<int>(d);
     return true;
 }
 
 bool LayoutProperties::getBool(const char* key, bool& out) const {
-    const json_t* v = member(object_, key);
+    const json_t* v = value(key);
     if (!v || !json_is_boolean(v)) return false;
     out = json_is_true(v);
     return true;
 }
 
 bool LayoutProperties::getNumbers(const char* key, float* out, size_t count) const {
-    const json_t* v = member(object_, key);
+    const json_t* v = value(key);
     if (!v || !json_is_array(v) || json_array_size(v) != count) return false;
     for (size_t i = 0; i < count; ++i) {
         double d = 0;
@@ -129,7 +164,7 @@ bool LayoutProperties::getRect(const char* key, Rect& out) const {
 }
 
 bool LayoutProperties::getColor(const char* key, Color3B& out, GLubyte* alpha) const {
-    const json_t* v = member(object_, key);
+    const json_t* v = value(key);
     if (!v || !json_is_array(v)) return false;
     const size_t n = json_array_size(v);
     if (n != 3 && n != 4) return false;
@@ -149,7 +184,7 @@ bool LayoutProperties::getColor4F(const char* key, Color4F& out) const {
 }
 
 LayoutProperties LayoutProperties::object(const char* key) const {
-    const json_t* v = member(object_, key);
+    const json_t* v = value(key);
     return LayoutProperties(v && json_is_object(v) ? v : nullptr);
 }
 
@@ -175,7 +210,8 @@ bool readLayoutSize(const LayoutProperties& properties, const char* key, Node* p
 
 SpriteFrame* readLayoutPicture(const LayoutProperties& picture, LayoutReader* reader) {
     if (!picture.isValid()) return nullptr;
-    std::string sheet, frameName, file;
+    // Names are only looked up here: the same three strings serve every picture of the thread.
+    thread_local std::string sheet, frameName, file;
     if (picture.getString("sheet", sheet) && !sheet.empty()) SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
     if (picture.getString("frame", frameName)) {
         SpriteFrame* frame = SpriteFrameCache::getInstance()->spriteFrameByName(frameName);
@@ -363,7 +399,7 @@ RefPtr<Node> LayoutReader::readNode(const json_t* object, Node* parent, int dept
     if (detail::readLayoutSize(properties, "size", parent, size)) node->setContentSize(size);
     bindSelectors(node, properties);
 
-    const json_t* children = member(object, "children");
+    const json_t* children = properties.value("children");
     if (children && json_is_array(children)) {
         node->getChildren()->reserve(node->getChildrenCount() + static_cast<unsigned>(json_array_size(children)));
         for (size_t i = 0; i < json_array_size(children); ++i) {
@@ -407,7 +443,7 @@ void LayoutReader::bindSelectors(Node* node, const LayoutProperties& properties)
                 logLine(LogLevel::Debug, "LayoutReader: menu selector '" + name + "' not bound");
         }
     }
-    const json_t* selectors = member(properties.raw(), "selectors");
+    const json_t* selectors = properties.value("selectors");
     if (!selectors || !json_is_array(selectors)) return;
     auto* control = dynamic_cast<Control*>(node);
     if (!control) return;

@@ -97,7 +97,7 @@ void NodeLoader::applyProperties(Node* node, Node* parent, const LayoutPropertie
     p.getPoint("position", position);
     const char* unitX = nullptr;
     const char* unitY = nullptr;
-    const json_t* unit = json_object_get(p.raw(), "positionUnit");
+    const json_t* unit = p.value("positionUnit");
     if (unit && json_is_string(unit)) {
         unitX = unitY = json_string_value(unit);
     } else if (unit && json_is_array(unit) && json_array_size(unit) == 2 && json_is_string(json_array_get(unit, 0)) &&

@@ -152,8 +152,8 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
 void SpriteFrameCache::addSpriteFramesFromSheet(const std::string& plist, const std::string* textureFile) {
     if (plist.empty()) return;
     EngineFileUtils* files = EngineFileUtils::getInstance();
+    if (loadedSheets_.count(files->fullPathRef(plist))) return;
     const std::string full = files->fullPath(plist);
-    if (loadedSheets_.count(full)) return;
 
     std::string document;
     PlistValue root;

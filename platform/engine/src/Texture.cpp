@@ -129,9 +129,11 @@ TextureCache* TextureCache::getInstance() {
 Texture* TextureCache::addImage(const std::string& path) {
     if (path.empty()) return nullptr;
     EngineFileUtils* files = EngineFileUtils::getInstance();
+    {
+        auto found = textures_.find(files->fullPathRef(path));
+        if (found != textures_.end()) return found->second;
+    }
     const std::string full = files->fullPath(path);
-    auto found = textures_.find(full);
-    if (found != textures_.end()) return found->second;
 
     // The header is all that is read: the frame header of a JPEG comes after its metadata
     // segments, which are at most 64 KiB each.

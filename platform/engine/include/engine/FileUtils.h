@@ -62,6 +62,9 @@ public:
     // <search path>/name over the search paths; otherwise the name unchanged.
     // Inside a ResolutionScope on the calling thread, each name is resolved once and remembered.
     std::string fullPath(const std::string& name) const;
+    // The same answer without a copy, for lookups: good until the next call on this thread (or
+    // the end of the outermost ResolutionScope); for an empty or absolute name it is `name`.
+    const std::string& fullPathRef(const std::string& name) const;
 
     // While one lives, fullPath on this thread resolves each name once and answers it again from
     // memory, so a document that names the same sheet, font or image many times looks it up on

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -62,7 +64,16 @@ public:
 class LayoutProperties {
 public:
     explicit LayoutProperties(const json_t* object = nullptr) : object_(object) {}
+    // A copy reads the same object (and makes its own member list when asked).
+    LayoutProperties(const LayoutProperties& other) : object_(other.object_) {}
+    LayoutProperties& operator=(const LayoutProperties& other) {
+        object_ = other.object_;
+        indexed_ = kNotIndexed;
+        return *this;
+    }
     bool isValid() const { return object_ != nullptr; }
+    // The raw value of a key (null when absent or when this is not an object).
+    const json_t* value(const char* key) const;
     bool has(const char* key) const;
     bool getString(const char* key, std::string& out) const;
     std::string stringOr(const char* key, const std::string& fallback) const;
@@ -84,7 +95,24 @@ public:
     const json_t* raw() const { return object_; }
 
 private:
+    // A node's loaders ask its object for twenty and more keys, most of them absent, and an
+    // object of a document has a handful of members: they are listed once, on the first
+    // question, with a mask of (first byte, length) that answers most absent keys at once.
+    // Objects with more members than the list holds are asked through the library.
+    struct Member {
+        const char* key;
+        size_t length;
+        const json_t* value;
+    };
+    static constexpr int kNotIndexed = -1;
+    static constexpr int kTooMany = -2;
+    static constexpr int kListed = 12;
+    void listMembers() const;
+
     const json_t* object_;
+    mutable int indexed_ = kNotIndexed;  // the count listed, or one of the two above
+    mutable uint64_t mask_ = 0;
+    mutable Member members_[kListed];
 };
 
 // Makes the nodes of one class and applies that class's properties. A game loader overrides only
