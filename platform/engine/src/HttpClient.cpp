@@ -46,11 +46,10 @@ public:
     static constexpr size_t kStep = 2u << 20;  // faulted in per call: one large page
 
     // `data` .. `data + capacity`: the reserved body; the helper starts at once.
-    BodyPrefaulter(const char* data, size_t capacity)
-        : origin_(reinterpret_cast<uintptr_t>(data)), pageMask_(pageSize() - 1) {
-        begin_ = (origin_ + pageMask_) & ~pageMask_;
-        end_ = (origin_ + capacity) & ~pageMask_;
-        limit_ = std::min(end_, (origin_ + kAhead) & ~pageMask_);
+    BodyPrefaulter(char* data, size_t capacity) : data_(data), pageSize_(pageSize()) {
+        begin_ = std::min(capacity, up(0, pageSize_));
+        end_ = std::max(begin_, down(capacity, pageSize_));
+        limit_ = std::min(end_, down(kAhead, pageSize_));
         thread_ = std::thread([this] { run(); });
     }
     ~BodyPrefaulter() {
@@ -70,21 +69,27 @@ public:
         nextWake_ = size + kWake;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            limit_ = std::min(end_, (origin_ + size + kAhead) & ~pageMask_);
+            limit_ = std::min(end_, down(size + kAhead, pageSize_));
         }
         wake_.notify_one();
     }
 
 private:
-    static uintptr_t pageSize() {
+    static size_t pageSize() {
         const long size = ::sysconf(_SC_PAGESIZE);
-        return size > 0 ? static_cast<uintptr_t>(size) : 4096;
+        return size > 0 ? static_cast<size_t>(size) : 4096;
     }
+    // The offset into the body, moved down (or up) to the nearest boundary of `align` bytes
+    // (a power of two) in memory.
+    size_t down(size_t offset, size_t align) const {
+        return offset - ((reinterpret_cast<uintptr_t>(data_) + offset) & (align - 1));
+    }
+    size_t up(size_t offset, size_t align) const { return down(offset + align - 1, align); }
 
     void run() {
-        uintptr_t at = begin_;
+        size_t at = begin_;
         for (;;) {
-            uintptr_t upTo = 0;
+            size_t upTo = 0;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 wake_.wait(lock, [&] { return stop_ || at < limit_; });
@@ -92,9 +97,9 @@ private:
                 upTo = limit_;
             }
             while (at < upTo) {
-                const uintptr_t next = std::min(upTo, (at + kStep) & ~static_cast<uintptr_t>(kStep - 1));
+                const size_t next = std::min(upTo, down(at + kStep, kStep));
                 // Refused (an older kernel) or out of memory: the transfer faults its own pages.
-                if (::madvise(reinterpret_cast<void*>(at), next - at, kPopulateWrite) != 0) return;
+                if (::madvise(data_ + at, next - at, kPopulateWrite) != 0) return;
                 at = next;
                 std::lock_guard<std::mutex> lock(mutex_);
                 if (stop_) return;
@@ -102,15 +107,16 @@ private:
         }
     }
 
-    const uintptr_t origin_;
-    const uintptr_t pageMask_;
-    uintptr_t begin_ = 0;
-    uintptr_t end_ = 0;
+    char* const data_;
+    const size_t pageSize_;
+    // Offsets into the body, page aligned in memory: the pages wholly inside it.
+    size_t begin_ = 0;
+    size_t end_ = 0;
     size_t nextWake_ = kWake;  // transfer thread only
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    uintptr_t limit_ = 0;  // the helper may fault in up to here (exclusive); page aligned
+    size_t limit_ = 0;  // the helper may fault in up to here (exclusive)
     bool stop_ = false;
     std::thread thread_;
 };
@@ -148,9 +154,9 @@ constexpr size_t kLargeBody = 8u << 20;
 void preferLargePages(std::vector<char>& body) {
     constexpr uintptr_t kLarge = 2u << 20;
     const auto begin = reinterpret_cast<uintptr_t>(body.data());
-    const uintptr_t first = (begin + kLarge - 1) & ~(kLarge - 1);
-    const uintptr_t last = (begin + body.capacity()) & ~(kLarge - 1);
-    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    const size_t first = ((begin + kLarge - 1) & ~(kLarge - 1)) - begin;
+    const size_t last = ((begin + body.capacity()) & ~(kLarge - 1)) - begin;
+    if (last > first && last <= body.capacity()) ::madvise(body.data() + first, last - first, MADV_HUGEPAGE);
 }
 
 size_t receiveBody(char* data, size_t size, size_t count, void* userdata) {
