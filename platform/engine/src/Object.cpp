@@ -47,6 +47,9 @@ void AutoreleasePool::drain() {
         for (Object* o : batch) o->release();
         batch.clear();
     }
+    // The next frame fills the pool again: it keeps the larger of the two buffers instead of
+    // growing one from nothing each frame.
+    if (batch.capacity() > objects_.capacity()) objects_.swap(batch);
     draining_ = false;
 }
 
