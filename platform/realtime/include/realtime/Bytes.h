@@ -17,14 +17,18 @@ public:
 
     void u8(uint8_t v) { out_.push_back(v); }
     void u16(uint16_t v) {
-        out_.push_back(static_cast<uint8_t>(v >> 8));
-        out_.push_back(static_cast<uint8_t>(v));
+        const uint8_t b[2] = {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+        out_.insert(out_.end(), b, b + 2);
     }
     void u32(uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) out_.push_back(static_cast<uint8_t>(v >> shift));
+        const uint8_t b[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+                              static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+        out_.insert(out_.end(), b, b + 4);
     }
     void u64(uint64_t v) {
-        for (int shift = 56; shift >= 0; shift -= 8) out_.push_back(static_cast<uint8_t>(v >> shift));
+        uint8_t b[8];
+        for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(v >> (56 - 8 * i));
+        out_.insert(out_.end(), b, b + 8);
     }
     void i16(int16_t v) { u16(static_cast<uint16_t>(v)); }
     void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }

@@ -103,6 +103,7 @@ public:
 
 private:
     void reset();
+    void writeHeader();
 
     uint16_t peerId_;
     uint32_t sentTime_;

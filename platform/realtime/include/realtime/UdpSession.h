@@ -53,6 +53,9 @@ public:
     // fragments; unreliable ones that large are sent reliably.
     bool sendReliable(uint8_t channel, const Bytes& message, CommandType type = CommandType::Reliable);
     bool sendUnreliable(uint8_t channel, const Bytes& message, CommandType type = CommandType::Unreliable);
+    // The same, taking the message over.
+    bool sendReliable(uint8_t channel, Bytes&& message, CommandType type = CommandType::Reliable);
+    bool sendUnreliable(uint8_t channel, Bytes&& message, CommandType type = CommandType::Unreliable);
 
     // The datagrams due now: acknowledgements, then (unless acksOnly) resends, new reliable and
     // unreliable commands. Acknowledgements ride with the commands; with an ack delay and no
@@ -112,6 +115,9 @@ private:
         Assembly assembly;
     };
 
+    bool sendFragments(uint8_t channel, const Bytes& message);
+    void queueCommand(std::deque<OutCommand>& queue, CommandType type, uint8_t channel, uint32_t sequence,
+                      Bytes&& payload);
     int64_t resendDelay(int transmissions) const;
     // Whether a flush at nowMs (not acksOnly) sends at least one command.
     bool commandsDue(int64_t nowMs) const;
@@ -130,6 +136,7 @@ private:
     std::vector<PendingAck> acks_;
     int64_t oldestAckMs_ = 0;  // when the oldest of acks_ was queued
     std::map<uint8_t, InChannel> in_;
+    Datagram parsed_;  // the datagram receive() is parsing (its command list is reused)
     std::size_t queuedBytes_ = 0;
     std::size_t bufferedBytes_ = 0;
     RoundTripEstimator rtt_;

@@ -158,7 +158,7 @@ private:
     void handleRequest(Connection& c, const uint8_t* data, std::size_t size, std::vector<PendingCall>& calls);
     bool handleKeyExchange(Connection& c, const uint8_t* data, std::size_t size);
     void answerConnectionlessPing(const net::Address& from, const uint8_t* data, std::size_t size);
-    void sendMessage(Connection& c, const std::vector<uint8_t>& message, bool reliable, uint8_t channel, int type);
+    void sendMessage(Connection& c, std::vector<uint8_t> message, bool reliable, uint8_t channel, int type);
     void flush(Connection& c, int64_t now);
     void close(Connection& c, CloseCause cause, std::vector<PendingCall>& calls);
     // Tells the peer why (a disconnect with this reason, twice over UDP), then closes.

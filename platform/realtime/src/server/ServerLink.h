@@ -16,7 +16,7 @@ namespace realtime {
 class ServerLink {
 public:
     virtual ~ServerLink() = default;
-    virtual void queue(const Bytes& message, bool reliable, uint8_t channel, CommandType type) = 0;
+    virtual void queue(Bytes message, bool reliable, uint8_t channel, CommandType type) = 0;
     // Sends what is due now; silent: what is due is thrown away instead. False: the link broke
     // (or its peer stopped reading) and the connection must close.
     virtual bool flush(int64_t nowMs, bool silent) = 0;
@@ -35,12 +35,13 @@ public:
 
 class TcpServerLink : public ServerLink {
 public:
-    enum class ReadResult { Data, Idle, PeerClosed, Failed };
+    // DataDrained: data, and the read took less than it could, so the socket held no more.
+    enum class ReadResult { Data, DataDrained, Idle, PeerClosed, Failed };
 
     explicit TcpServerLink(int fd) : fd_(fd) {}
     ~TcpServerLink() override { net::closeSocket(fd_); }
 
-    void queue(const Bytes& message, bool reliable, uint8_t channel, CommandType type) override;
+    void queue(Bytes message, bool reliable, uint8_t channel, CommandType type) override;
     bool flush(int64_t nowMs, bool silent) override;
     bool wantsFlush() const override { return outPos_ < out_.size(); }
     int pollFd() const override { return fd_; }
@@ -69,7 +70,7 @@ public:
                   net::DatagramFaults& faults)
         : socket_(socket), remote_(remote), session_(config), faults_(faults) {}
 
-    void queue(const Bytes& message, bool reliable, uint8_t channel, CommandType type) override;
+    void queue(Bytes message, bool reliable, uint8_t channel, CommandType type) override;
     bool flush(int64_t nowMs, bool silent) override;
     bool wantsFlush() const override { return !session_.idle(); }
     void close(CloseCause, int64_t, bool) override {}
@@ -83,6 +84,7 @@ private:
     net::Address remote_;
     UdpSession session_;
     net::DatagramFaults& faults_;
+    std::vector<Bytes> flushing_, sending_;  // what a flush makes and sends (capacity reused)
 };
 
 }  // namespace realtime

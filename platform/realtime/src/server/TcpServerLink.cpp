@@ -17,7 +17,7 @@ bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || e
 
 }  // namespace
 
-void TcpServerLink::queue(const Bytes& message, bool, uint8_t, CommandType) { appendFrame(out_, message); }
+void TcpServerLink::queue(Bytes message, bool, uint8_t, CommandType) { appendFrame(out_, message); }
 
 bool TcpServerLink::flush(int64_t, bool silent) {
     if (fd_ < 0) return true;
@@ -76,12 +76,13 @@ bool TcpServerLink::closeFinished(int64_t nowMs) {
 
 TcpServerLink::ReadResult TcpServerLink::read(std::size_t& bytes, std::size_t most) {
     uint8_t buffer[64 * 1024];
-    ssize_t n = ::recv(fd_, buffer, std::min(sizeof buffer, most), MSG_DONTWAIT);
+    const std::size_t asked = std::min(sizeof buffer, most);
+    ssize_t n = ::recv(fd_, buffer, asked, MSG_DONTWAIT);
     if (n < 0) return wouldBlock(errno) ? ReadResult::Idle : ReadResult::Failed;
     if (n == 0) return ReadResult::PeerClosed;
     bytes += static_cast<std::size_t>(n);
     reader_.feed(buffer, static_cast<std::size_t>(n));
-    return ReadResult::Data;
+    return static_cast<std::size_t>(n) < asked ? ReadResult::DataDrained : ReadResult::Data;
 }
 
 // ---------------------------------------------------------------------- the server's TCP side
@@ -115,6 +116,9 @@ bool WireServer::readTcp(Connection& c, int64_t now, std::vector<PendingCall>& c
     std::size_t bytes = 0;
     int messages = 0;
     Bytes message;
+    // A short read emptied the socket: what comes later wakes the next step, so the loop ends
+    // without a read that would find nothing.
+    bool drained = false;
     for (;;) {
         // What was read before is handled first, up to the step's message budget.
         while (!c.closed) {
@@ -134,6 +138,7 @@ bool WireServer::readTcp(Connection& c, int64_t now, std::vector<PendingCall>& c
             protocolError(c, calls);
             return false;
         }
+        if (drained) return false;
         if (bytes >= config_.bytesPerStep) return true;
         switch (link.read(bytes, config_.bytesPerStep - bytes)) {
         case TcpServerLink::ReadResult::Idle:
@@ -144,6 +149,10 @@ bool WireServer::readTcp(Connection& c, int64_t now, std::vector<PendingCall>& c
         case TcpServerLink::ReadResult::PeerClosed:
             close(c, CloseCause::ClientDisconnect, calls);
             return false;
+        case TcpServerLink::ReadResult::DataDrained:
+            drained = true;
+            c.lastReceiveMs = now;
+            break;
         case TcpServerLink::ReadResult::Data:
             c.lastReceiveMs = now;
             break;

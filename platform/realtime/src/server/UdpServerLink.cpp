@@ -24,19 +24,21 @@ uint32_t wireTime(int64_t ms) { return static_cast<uint32_t>(static_cast<uint64_
 
 }  // namespace
 
-void UdpServerLink::queue(const Bytes& message, bool reliable, uint8_t channel, CommandType type) {
+void UdpServerLink::queue(Bytes message, bool reliable, uint8_t channel, CommandType type) {
     if (reliable)
-        session_.sendReliable(channel, message, type);
+        session_.sendReliable(channel, std::move(message), type);
     else
-        session_.sendUnreliable(channel, message, type);
+        session_.sendUnreliable(channel, std::move(message), type);
 }
 
 bool UdpServerLink::flush(int64_t now, bool silent) {
     if (socket_ < 0) return true;
-    std::vector<Bytes> datagrams;
+    std::vector<Bytes>& datagrams = flushing_;
+    std::vector<Bytes>& out = sending_;
+    datagrams.clear();
+    out.clear();
     session_.flush(now, datagrams);
     if (silent) return true;
-    std::vector<Bytes> out;
     for (auto& d : datagrams) faults_.apply(std::move(d), out);
     for (const auto& d : out)
         (void)::sendto(socket_, d.data(), d.size(), MSG_DONTWAIT, remote_.sockaddrPtr(), remote_.length);
@@ -48,9 +50,10 @@ bool UdpServerLink::flush(int64_t now, bool silent) {
 void WireServer::readUdp(int64_t now, std::vector<PendingCall>& calls) {
     if (udpSocket_ < 0) return;
     std::map<ConnectionId, int> handled;
+    Datagram datagram;                        // each one's commands, in one list reused
+    std::vector<DeliveredMessage> delivered;  // what each one completes
     // One datagram; what is not a known peer's, or a new peer's hello, is dropped.
     auto take = [&](const net::Address& from, const uint8_t* data, std::size_t size) {
-        Datagram datagram;
         if (parseDatagram(data, size, datagram) != DatagramResult::Ok) return;
         if (datagram.peerId == kConnectionlessPeerId) {
             answerConnectionlessPing(from, data, size);
@@ -86,7 +89,7 @@ void WireServer::readUdp(int64_t now, std::vector<PendingCall>& calls) {
         if (++handled[c->id] > kDatagramsPerConnectionPerStep) return;
         UdpSession& session = c->udp().session();
         session.config().crc = (datagram.flags & kDatagramFlagCrc) != 0;  // answer in kind
-        std::vector<DeliveredMessage> delivered;
+        delivered.clear();
         auto result = session.receive(datagram, now, delivered);
         if (result == UdpSession::ReceiveResult::Discarded || result == UdpSession::ReceiveResult::CrcMismatch) return;
         c->lastReceiveMs = now;

@@ -382,7 +382,7 @@ void WireServer::handleRequest(Connection& c, const uint8_t* data, std::size_t s
     PendingCall call;
     call.kind = PendingCall::Kind::Request;
     call.id = c.id;
-    call.request = OperationRequest(header.code, parameters);
+    call.request = OperationRequest(header.code, std::move(parameters));
     call.encrypted = header.encrypted();
     call.channel = header.channel;
     calls.push_back(std::move(call));
@@ -406,9 +406,9 @@ bool WireServer::handleKeyExchange(Connection& c, const uint8_t* data, std::size
 
 // ---------------------------------------------------------------------- output
 
-void WireServer::sendMessage(Connection& c, const Bytes& message, bool reliable, uint8_t channel, int type) {
+void WireServer::sendMessage(Connection& c, Bytes message, bool reliable, uint8_t channel, int type) {
     if (c.closed) return;
-    c.link->queue(message, reliable, channel, static_cast<CommandType>(type));
+    c.link->queue(std::move(message), reliable, channel, static_cast<CommandType>(type));
     // Inside a step the message waits for the step's end, batched with the others to the peer;
     // from any other thread it goes at once.
     if (std::this_thread::get_id() == stepThread_)
@@ -524,21 +524,21 @@ bool WireServer::sendResponse(ConnectionId id, const OperationResponse& response
     std::lock_guard<std::mutex> lock(mutex_);
     Connection* c = find(id);
     if (!c || !c->connected || (encrypt && !c->secure.active())) return false;
-    Bytes table;
-    ByteWriter writer(table);
-    if (!encodeParameters(writer, response.parameters())) return false;
     Bytes message;
+    message.reserve(64);
     const JString& debug = response.debugMessage();
     writeResponseHeader(message, response.opCode(), encrypt ? kFlagEncrypted : 0, response.returnCode(),
                         debug.isEmpty() ? nullptr : &debug);
+    // In the clear the table follows the header in the same buffer; sealed, it is encoded apart.
+    Bytes table;
+    ByteWriter writer(encrypt ? table : message);
+    if (!encodeParameters(writer, response.parameters())) return false;
     if (encrypt) {
         Bytes header(message);
         if (!c->secure.seal(header.data(), header.size(), table.data(), table.size(), message)) return false;
-    } else {
-        message.insert(message.end(), table.begin(), table.end());
     }
     if (message.size() > kMaxMessageSize) return false;
-    sendMessage(*c, message, true, channel, static_cast<int>(CommandType::Reliable));
+    sendMessage(*c, std::move(message), true, channel, static_cast<int>(CommandType::Reliable));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "realtime/Framing.h"
 
+#include <algorithm>
 #include <array>
 
 #include "foundation/Crc32.h"
@@ -120,9 +121,15 @@ DatagramBuilder::DatagramBuilder(uint16_t peerId, uint32_t sentTime, bool crc)
     reset();
 }
 
+// The header is written with the first command (so a builder that is finished and not used
+// again costs nothing), into room for a whole datagram.
 void DatagramBuilder::reset() {
     data_.clear();
     count_ = 0;
+}
+
+void DatagramBuilder::writeHeader() {
+    data_.reserve(kMaxDatagramSize);
     ByteWriter w(data_);
     w.u16(peerId_);
     w.u8(crc_ ? kDatagramFlagCrc : 0);
@@ -133,25 +140,28 @@ void DatagramBuilder::reset() {
 
 std::size_t DatagramBuilder::room() const {
     if (count_ == 255) return 0;
-    const std::size_t used = data_.size() + kCommandHeaderSize;
+    const std::size_t header = kDatagramHeaderSize + (crc_ ? kCrcSize : 0);
+    const std::size_t used = std::max(data_.size(), header) + kCommandHeaderSize;
     return used >= kMaxDatagramSize ? 0 : kMaxDatagramSize - used;
 }
 
 bool DatagramBuilder::add(CommandType type, uint8_t channel, uint32_t sequence, const uint8_t* payload,
                           std::size_t size) {
     if (size > room()) return false;
-    ByteWriter w(data_);
-    w.u8(static_cast<uint8_t>(type));
-    w.u8(channel);
-    w.u16(0);
-    w.u32(static_cast<uint32_t>(size));
-    w.u32(sequence);
-    w.bytes(payload, size);
+    if (data_.empty()) writeHeader();
+    uint8_t head[kCommandHeaderSize] = {static_cast<uint8_t>(type), channel, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        head[4 + i] = static_cast<uint8_t>(size >> (24 - 8 * i));
+        head[8 + i] = static_cast<uint8_t>(sequence >> (24 - 8 * i));
+    }
+    data_.insert(data_.end(), head, head + kCommandHeaderSize);
+    if (size) data_.insert(data_.end(), payload, payload + size);
     ++count_;
     return true;
 }
 
 Bytes DatagramBuilder::finish() {
+    if (data_.empty()) writeHeader();
     data_[3] = count_;
     if (crc_) ByteWriter(data_).patchU32(kDatagramHeaderSize, foundation::crc32(data_.data(), data_.size()));
     Bytes out;

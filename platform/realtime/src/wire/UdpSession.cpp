@@ -36,16 +36,29 @@ bool UdpSession::takeResendWarning() {
 
 bool UdpSession::sendReliable(uint8_t channel, const Bytes& message, CommandType type) {
     if (message.size() > kMaxMessageSize) return false;
-    if (message.size() <= kFragmentThreshold) {
-        OutCommand c;
-        c.type = type;
-        c.channel = channel;
-        c.sequence = nextReliable_[channel]++;
-        c.payload = message;
-        queuedBytes_ += c.payload.size();
-        pending_.push_back(std::move(c));
-        return true;
-    }
+    if (message.size() <= kFragmentThreshold) return sendReliable(channel, Bytes(message), type);
+    return sendFragments(channel, message);
+}
+
+bool UdpSession::sendReliable(uint8_t channel, Bytes&& message, CommandType type) {
+    if (message.size() > kMaxMessageSize) return false;
+    if (message.size() > kFragmentThreshold) return sendFragments(channel, message);
+    queueCommand(pending_, type, channel, nextReliable_[channel]++, std::move(message));
+    return true;
+}
+
+void UdpSession::queueCommand(std::deque<OutCommand>& queue, CommandType type, uint8_t channel, uint32_t sequence,
+                              Bytes&& payload) {
+    OutCommand c;
+    c.type = type;
+    c.channel = channel;
+    c.sequence = sequence;
+    c.payload = std::move(payload);
+    queuedBytes_ += c.payload.size();
+    queue.push_back(std::move(c));
+}
+
+bool UdpSession::sendFragments(uint8_t channel, const Bytes& message) {
     const uint32_t total = static_cast<uint32_t>(message.size());
     const uint32_t count = static_cast<uint32_t>((message.size() + kFragmentThreshold - 1) / kFragmentThreshold);
     const uint32_t start = nextReliable_[channel];
@@ -71,13 +84,12 @@ bool UdpSession::sendReliable(uint8_t channel, const Bytes& message, CommandType
 
 bool UdpSession::sendUnreliable(uint8_t channel, const Bytes& message, CommandType type) {
     if (message.size() > kFragmentThreshold) return sendReliable(channel, message);
-    OutCommand c;
-    c.type = type;
-    c.channel = channel;
-    c.sequence = nextUnreliable_[channel]++;
-    c.payload = message;
-    queuedBytes_ += c.payload.size();
-    unreliable_.push_back(std::move(c));
+    return sendUnreliable(channel, Bytes(message), type);
+}
+
+bool UdpSession::sendUnreliable(uint8_t channel, Bytes&& message, CommandType type) {
+    if (message.size() > kFragmentThreshold) return sendReliable(channel, message);
+    queueCommand(unreliable_, type, channel, nextUnreliable_[channel]++, std::move(message));
     return true;
 }
 
@@ -101,19 +113,23 @@ void UdpSession::flush(int64_t nowMs, std::vector<Bytes>& datagrams, bool acksOn
                           nowMs - oldestAckMs_ < config_.ackDelayMs && !commandsDue(nowMs);
     if (holdAcks) return;
     DatagramBuilder builder(peerId_, static_cast<uint32_t>(nowMs), config_.crc);
-    auto emit = [&](CommandType type, uint8_t channel, uint32_t sequence, const Bytes& payload) {
-        if (!builder.add(type, channel, sequence, payload.data(), payload.size())) {
+    auto emitBytes = [&](CommandType type, uint8_t channel, uint32_t sequence, const uint8_t* data, std::size_t size) {
+        if (!builder.add(type, channel, sequence, data, size)) {
             datagrams.push_back(builder.finish());
-            builder.add(type, channel, sequence, payload.data(), payload.size());
+            builder.add(type, channel, sequence, data, size);
         }
+    };
+    auto emit = [&](CommandType type, uint8_t channel, uint32_t sequence, const Bytes& payload) {
+        emitBytes(type, channel, sequence, payload.data(), payload.size());
     };
 
     for (const auto& ack : acks_) {
-        Bytes payload;
-        ByteWriter w(payload);
-        w.u32(ack.sequence);
-        w.u32(ack.sentTime);
-        emit(CommandType::Ack, ack.channel, 0, payload);
+        uint8_t payload[8];
+        for (int i = 0; i < 4; ++i) {
+            payload[i] = static_cast<uint8_t>(ack.sequence >> (24 - 8 * i));
+            payload[4 + i] = static_cast<uint8_t>(ack.sentTime >> (24 - 8 * i));
+        }
+        emitBytes(CommandType::Ack, ack.channel, 0, payload, sizeof payload);
     }
     acks_.clear();
 
@@ -153,13 +169,12 @@ void UdpSession::flush(int64_t nowMs, std::vector<Bytes>& datagrams, bool acksOn
 
 UdpSession::ReceiveResult UdpSession::receive(const uint8_t* data, std::size_t size, int64_t nowMs,
                                               std::vector<DeliveredMessage>& out) {
-    Datagram datagram;
-    switch (parseDatagram(data, size, datagram)) {
+    switch (parseDatagram(data, size, parsed_)) {
     case DatagramResult::Malformed: return ReceiveResult::Discarded;
     case DatagramResult::CrcMismatch: return ReceiveResult::CrcMismatch;
     case DatagramResult::Ok: break;
     }
-    return receive(datagram, nowMs, out);
+    return receive(parsed_, nowMs, out);
 }
 
 UdpSession::ReceiveResult UdpSession::receive(const Datagram& datagram, int64_t nowMs,
@@ -210,6 +225,13 @@ UdpSession::ReceiveResult UdpSession::receive(const Datagram& datagram, int64_t 
         if (bufferedBytes_ + c.payloadSize > config_.maxBufferedBytes) return ReceiveResult::ProtocolError;
         queueAck(c.channel, c.sequence, datagram.sentTime, nowMs);
         ++reliableReceived_;
+        if (c.sequence == channel.nextExpected && channel.buffered.empty()) {
+            // The next one in order with nothing held back: delivered without a stop in the buffer.
+            const uint32_t sequence = channel.nextExpected++;
+            if (!deliver(channel, c.channel, c.type, Bytes(c.payload, c.payload + c.payloadSize), sequence, out))
+                return ReceiveResult::ProtocolError;
+            continue;
+        }
         bufferedBytes_ += c.payloadSize;
         channel.buffered.emplace(c.sequence, std::make_pair(c.type, Bytes(c.payload, c.payload + c.payloadSize)));
         while (true) {

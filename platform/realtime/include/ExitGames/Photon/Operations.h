@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "ExitGames/Common.h"
 
@@ -12,8 +13,8 @@ using ParameterTable = Common::Dictionary<uint8_t, Common::Object>;
 // A request: an operation code and a table of parameters keyed by one-byte codes.
 class OperationRequest : public Common::Base {
 public:
-    explicit OperationRequest(uint8_t code = 0, const ParameterTable& parameters = ParameterTable())
-        : code_(code), parameters_(parameters) {}
+    explicit OperationRequest(uint8_t code = 0, ParameterTable parameters = ParameterTable())
+        : code_(code), parameters_(std::move(parameters)) {}
 
     uint8_t opCode() const { return code_; }
     const ParameterTable& parameters() const { return parameters_; }
@@ -33,8 +34,8 @@ class OperationResponse : public Common::Base {
 public:
     OperationResponse() = default;
     OperationResponse(uint8_t opCode, int16_t returnCode, const Common::JString& debugMessage = Common::JString(),
-                      const ParameterTable& parameters = ParameterTable())
-        : opCode_(opCode), returnCode_(returnCode), debugMessage_(debugMessage), parameters_(parameters) {}
+                      ParameterTable parameters = ParameterTable())
+        : opCode_(opCode), returnCode_(returnCode), debugMessage_(debugMessage), parameters_(std::move(parameters)) {}
 
     uint8_t opCode() const { return opCode_; }
     int16_t returnCode() const { return returnCode_; }
@@ -58,8 +59,8 @@ private:
 class OperationEvent : public Common::Base {
 public:
     OperationEvent() = default;
-    explicit OperationEvent(uint8_t code, const ParameterTable& parameters = ParameterTable())
-        : code_(code), parameters_(parameters) {}
+    explicit OperationEvent(uint8_t code, ParameterTable parameters = ParameterTable())
+        : code_(code), parameters_(std::move(parameters)) {}
 
     uint8_t code() const { return code_; }
     const ParameterTable& parameters() const { return parameters_; }
