@@ -404,6 +404,107 @@ TEST_P(PeerTest, PingsThatGoUnansweredGiveNoCallback) {
     for (const auto& e : listener.entries) EXPECT_NE(e.kind, rttest::RecordingListener::Entry::Kind::Ping);
 }
 
+// ---------------------------------------------------------------- waiting on the socket
+
+// The server's events 1..count, sent at once (from outside its step, each goes out alone).
+void sendNumberedEvents(realtime::WireServer& server, realtime::ConnectionId to, int first, int count) {
+    for (int i = first; i < first + count; ++i) {
+        ParameterTable p;
+        p.put(1, TypedValue<int32_t>(i));
+        ASSERT_TRUE(server.sendEvent(to, OperationEvent(50, p)));
+    }
+}
+
+std::vector<int> eventNumbers(const rttest::RecordingListener& listener) {
+    std::vector<int> out;
+    for (const auto& e : listener.events()) out.push_back(TypedValue<int32_t>(e.parameter(1)).value());
+    return out;
+}
+
+std::vector<int> numbers(int first, int last) {
+    std::vector<int> out;
+    for (int i = first; i <= last; ++i) out.push_back(i);
+    return out;
+}
+
+// The wait reads: what it took is the next service's, which reads on while the wait's read
+// came back full (more than one batch of datagrams, or a full buffer) and not otherwise.
+TEST_P(PeerTest, AWaitTakesWhatArrivedAndTheNextServiceDeliversAllOfItInOrder) {
+    connectPeer();
+    int sent = 0;
+    for (int count : {1, 3, 8, 9, 20, 60}) {
+        SCOPED_TRACE(count);
+        sendNumberedEvents(*server, handler.lastConnection(), sent + 1, count);
+        sent += count;
+        ASSERT_TRUE(peer->waitForIncoming(1000));
+        EXPECT_TRUE(peer->waitForIncoming(1000)) << "what the first wait took is still there";
+        peer->service();
+        // A stream's segments can still be on their way inside the kernel; datagrams on loopback
+        // are all there once the server's send returns.
+        if (!udp()) {
+            ASSERT_TRUE(pump([&] { return listener.events().size() == static_cast<std::size_t>(sent); }));
+        }
+        EXPECT_EQ(eventNumbers(listener), numbers(1, sent));
+        // The held acknowledgements leave and the server takes them, so its window stays open.
+        clock->advanceMicros(10000);
+        peer->service();
+        server->step(0);
+    }
+    // One message larger than what a wait takes in one read (TCP) or one batch (UDP fragments).
+    const JString big(std::wstring(40 * 1024, L'b'));
+    ParameterTable p;
+    p.put(2, big);
+    ASSERT_TRUE(server->sendEvent(handler.lastConnection(), OperationEvent(51, p)));
+    ASSERT_TRUE(peer->waitForIncoming(1000));
+    peer->service();
+    if (!udp()) {
+        ASSERT_TRUE(pump([&] { return listener.events().size() == static_cast<std::size_t>(sent + 1); }));
+    }
+    ASSERT_EQ(listener.events().size(), static_cast<std::size_t>(sent + 1));
+    EXPECT_EQ(TypedValue<JString>(listener.events().back().parameter(2)).value(), big);
+}
+
+TEST_P(PeerTest, WhatArrivesBetweenTheWaitAndTheServiceComesWithTheNextService) {
+    connectPeer();
+    sendNumberedEvents(*server, handler.lastConnection(), 1, 1);
+    ASSERT_TRUE(peer->waitForIncoming(1000));
+    sendNumberedEvents(*server, handler.lastConnection(), 2, 2);
+    peer->service();
+    ASSERT_FALSE(listener.events().empty());
+    EXPECT_EQ(eventNumbers(listener)[0], 1);
+    peer->service();
+    EXPECT_EQ(eventNumbers(listener), numbers(1, 3));
+    // And a wait with nothing to take gives nothing and keeps the link as it was.
+    EXPECT_FALSE(peer->waitForIncoming(1));
+    peer->service();
+    EXPECT_EQ(eventNumbers(listener), numbers(1, 3));
+    EXPECT_EQ(peer->getPeerState(), PeerState::Connected);
+}
+
+// A wait that finds the link gone (TCP: the server's close; UDP: the port unreachable answer to
+// a request) leaves the failure to the next service, as if that service had read it.
+TEST_P(PeerTest, AWaitThatFindsTheLinkGoneReportsItAtTheNextService) {
+    connectPeer();
+    server.reset();
+    ASSERT_TRUE(peer->opCustom(OperationRequest(1), true));
+    peer->sendOutgoingCommands();
+    ASSERT_TRUE(peer->waitForIncoming(1000));
+    EXPECT_FALSE(listener.hasStatus(StatusCode::TransportError)) << "nothing reaches the listener in a wait";
+    peer->service();
+    EXPECT_TRUE(listener.hasStatus(StatusCode::TransportError));
+    EXPECT_TRUE(listener.hasStatus(StatusCode::Disconnected));
+    EXPECT_FALSE(peer->waitForIncoming(1)) << "no socket is left to wait on";
+    // The peer connects again afresh.
+    listener.entries.clear();
+    startServer();
+    connectPeer();
+    sendNumberedEvents(*server, handler.lastConnection(), 1, 2);
+    ASSERT_TRUE(peer->waitForIncoming(1000));
+    peer->service();
+    ASSERT_TRUE(pump([&] { return listener.events().size() == 2; }));
+    EXPECT_EQ(eventNumbers(listener), numbers(1, 2));
+}
+
 // ---------------------------------------------------------------- UDP reliability on the wire
 
 class UdpPeerTest : public LoopbackTest {

@@ -1,8 +1,10 @@
 #include "NetworkTransport.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 
 #include <algorithm>
 
@@ -67,6 +69,8 @@ void NetworkTransport::resetConnection() {
 
 void NetworkTransport::closeLink() {
     net::closeSocket(fd_);
+    readsBlock_ = false;
+    readTimeoutMs_ = 0;
     closeCarrier();
     secure_.reset();
     kx_.reset();
@@ -119,6 +123,8 @@ bool NetworkTransport::connect(const JString& address, const JString& connectId)
         return true;
     }
     fd_ = net::openSocket(target.family(), socketType());
+    readsBlock_ = false;
+    readTimeoutMs_ = 0;
     if (fd_ < 0) {
         ctx_.log(DebugLevel::Error, L"connect: no socket (errno %d)", errno);
         return false;
@@ -145,10 +151,10 @@ void NetworkTransport::disconnect() {
 
 void NetworkTransport::sendDisconnectQuietly() { sendGoodbye(realtime::encode(realtime::DisconnectMessage{0})); }
 
-void NetworkTransport::queueMessage(const Bytes& message, bool reliable, uint8_t channel, CommandType udpType) {
+void NetworkTransport::queueMessage(Bytes message, bool reliable, uint8_t channel, CommandType udpType) {
     const bool control = udpType != CommandType::Reliable && udpType != CommandType::Unreliable;
     if (ctx_.trafficStatsEnabled) ctx_.trafficOutgoing.countCommand(reliable, control, false);
-    enqueue(message, reliable, channel, udpType);
+    enqueue(std::move(message), reliable, channel, udpType);
 }
 
 void NetworkTransport::countOutgoing(std::size_t bytes) {
@@ -159,6 +165,15 @@ void NetworkTransport::countOutgoing(std::size_t bytes) {
 void NetworkTransport::serviceBasic() {
     probes_.service();
     if (fd_ < 0) return;
+    // One clock read for the whole step.
+    struct Step {
+        explicit Step(NetworkTransport& t) : transport(t) {
+            t.stepMs_ = foundation::monotonicMs();
+            t.inStep_ = true;
+        }
+        ~Step() { transport.inStep_ = false; }
+        NetworkTransport& transport;
+    } step(*this);
     if (stillConnecting()) {
         if (fd_ >= 0) checkTimers();
         return;
@@ -171,13 +186,34 @@ void NetworkTransport::serviceBasic() {
     if (fd_ >= 0) queueWarnings();
 }
 
-bool NetworkTransport::waitForIncoming(int timeoutMs) {
-    if (fd_ < 0 || timeoutMs <= 0) return false;
+int64_t NetworkTransport::waitBudgetMs(int timeoutMs) const {
     int64_t wait = timeoutMs;
     const int64_t due = sendDueMs();
     if (due >= 0) wait = std::max<int64_t>(0, std::min<int64_t>(wait, due - foundation::monotonicMs()));
+    return wait;
+}
+
+bool NetworkTransport::blockReadsFor(int64_t ms) {
+    if (fd_ < 0 || ms <= 0) return false;
+    if (!readsBlock_) {
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) return false;
+        readsBlock_ = true;
+    }
+    if (ms != readTimeoutMs_) {
+        timeval limit{};
+        limit.tv_sec = static_cast<time_t>(ms / 1000);
+        limit.tv_usec = static_cast<suseconds_t>((ms % 1000) * 1000);
+        if (setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) return false;
+        readTimeoutMs_ = ms;
+    }
+    return true;
+}
+
+bool NetworkTransport::waitForIncoming(int timeoutMs) {
+    if (fd_ < 0 || timeoutMs <= 0) return false;
     pollfd p{fd_, POLLIN, 0};
-    return ::poll(&p, 1, static_cast<int>(wait)) > 0;
+    return ::poll(&p, 1, static_cast<int>(waitBudgetMs(timeoutMs))) > 0;
 }
 
 void NetworkTransport::handleMessage(const Bytes& message) {
@@ -198,7 +234,7 @@ void NetworkTransport::handleMessage(const Bytes& message) {
         if (state_ != PeerState::Handshaking) return;
         ctx_.counters.peerId = ack.peerId;
         onConnectAck(ack.peerId);
-        ctx_.counters.serverTimeOffset = static_cast<int>(ack.serverTime - wireTime(foundation::monotonicMs()));
+        ctx_.counters.serverTimeOffset = static_cast<int>(ack.serverTime - wireTime(nowMs()));
         ctx_.counters.serverTimeKnown = true;
         state_ = PeerState::Connected;
         ctx_.queueStatus(StatusCode::Connected);
@@ -213,7 +249,7 @@ void NetworkTransport::handleMessage(const Bytes& message) {
             fail(errorStatus(), L"malformed ping");
             return;
         }
-        realtime::PongMessage pong{ping.clientTime, wireTime(foundation::monotonicMs())};
+        realtime::PongMessage pong{ping.clientTime, wireTime(nowMs())};
         queueMessage(realtime::encode(pong), false, 0, CommandType::Ping);
         return;
     }
@@ -223,7 +259,7 @@ void NetworkTransport::handleMessage(const Bytes& message) {
             fail(errorStatus(), L"malformed pong");
             return;
         }
-        const uint32_t now = wireTime(foundation::monotonicMs());
+        const uint32_t now = wireTime(nowMs());
         const int sample = static_cast<int>(now - pong.clientTime);
         onPongSample(sample);
         if (sample >= 0 && sample < 60000) {
@@ -289,9 +325,9 @@ void NetworkTransport::handleOperation(const Bytes& message) {
     const int bytes = static_cast<int>(message.size());
     if (header.kind == MessageKind::Response) {
         ctx_.queueResponse(
-            OperationResponse(header.code, header.returnCode, header.debugMessage, parameters), bytes);
+            OperationResponse(header.code, header.returnCode, header.debugMessage, std::move(parameters)), bytes);
     } else {
-        ctx_.queueEvent(OperationEvent(header.code, parameters), bytes);
+        ctx_.queueEvent(OperationEvent(header.code, std::move(parameters)), bytes);
     }
 }
 
@@ -345,33 +381,34 @@ bool NetworkTransport::opCustom(const OperationRequest& request, bool sendReliab
         ctx_.log(DebugLevel::Error, L"opCustom %d: encryption is not established", request.opCode());
         return false;
     }
+    Bytes message;
+    message.reserve(64);
+    realtime::writeRequestHeader(message, request.opCode(), encrypt ? realtime::kFlagEncrypted : 0, channelID);
+    // In the clear the table follows the header in the same buffer; sealed, it is encoded apart.
     Bytes table;
-    realtime::ByteWriter writer(table);
+    const std::size_t headerSize = message.size();
+    realtime::ByteWriter writer(encrypt ? table : message);
     if (!realtime::encodeParameters(writer, request.parameters())) {
         ctx_.log(DebugLevel::Error, L"opCustom %d: parameters cannot be encoded", request.opCode());
         return false;
     }
-    Bytes message;
-    realtime::writeRequestHeader(message, request.opCode(), encrypt ? realtime::kFlagEncrypted : 0, channelID);
     if (encrypt) {
-        const std::size_t headerSize = message.size();
         Bytes header(message.begin(), message.end());
         if (!secure_.seal(header.data(), headerSize, table.data(), table.size(), message)) {
             fail(StatusCode::TransportError, L"no fresh nonce left");
             return false;
         }
-    } else {
-        message.insert(message.end(), table.begin(), table.end());
     }
+    const int size = static_cast<int>(message.size());
     if (message.size() > realtime::kMaxMessageSize) {
-        ctx_.log(DebugLevel::Error, L"opCustom %d: %d bytes is over the size limit", request.opCode(),
-                 static_cast<int>(message.size()));
+        ctx_.log(DebugLevel::Error, L"opCustom %d: %d bytes is over the size limit", request.opCode(), size);
         ctx_.queueStatus(StatusCode::SendTooLarge);
         return false;
     }
-    queueMessage(message, sendReliable, channelID, sendReliable ? CommandType::Reliable : CommandType::Unreliable);
-    ctx_.counters.byteCountLastOperation = static_cast<int>(message.size());
-    if (ctx_.trafficStatsEnabled) ctx_.trafficGameLevel.countOperation(static_cast<int>(message.size()));
+    queueMessage(std::move(message), sendReliable, channelID,
+                 sendReliable ? CommandType::Reliable : CommandType::Unreliable);
+    ctx_.counters.byteCountLastOperation = size;
+    if (ctx_.trafficStatsEnabled) ctx_.trafficGameLevel.countOperation(size);
     return true;
 }
 
@@ -408,7 +445,7 @@ bool NetworkTransport::pingServer(const JString& address, unsigned int pingAttem
 }
 
 void NetworkTransport::checkTimers() {
-    const int64_t now = foundation::monotonicMs();
+    const int64_t now = nowMs();
     const int64_t timeout = ctx_.config.disconnectTimeout;
     if (state_ == PeerState::Connecting || state_ == PeerState::Handshaking) {
         if (now - connectStartMs_ >= timeout) fail(StatusCode::ConnectFailed, L"no acknowledgement from the server");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ExitGames/Photon/PeerTransport.h"
+#include "engine/Clock.h"
 #include "PingProbes.h"
 #include "realtime/Bytes.h"
 #include "realtime/Crypto.h"
@@ -58,8 +59,7 @@ protected:
     virtual void resetCarrier() = 0;
     // Drops what is queued (the socket is about to close).
     virtual void closeCarrier() = 0;
-    virtual void enqueue(const realtime::Bytes& message, bool reliable, uint8_t channel,
-                         realtime::CommandType udpType) = 0;
+    virtual void enqueue(realtime::Bytes message, bool reliable, uint8_t channel, realtime::CommandType udpType) = 0;
     // Sends what is due; acksOnly: only the acknowledgements.
     virtual void flush(bool acksOnly) = 0;
     // Reads what arrived and hands each message to handleMessage.
@@ -80,7 +80,19 @@ protected:
     // monotonic ms; -1 for nothing.
     virtual int64_t sendDueMs() const { return -1; }
 
+    // --- waiting in the read itself
+    // How long a wait of timeoutMs may block: never past what the carrier must send.
+    int64_t waitBudgetMs(int timeoutMs) const;
+    // Lets the socket's reads without MSG_DONTWAIT block for at most ms (> 0); every other call
+    // on it passes MSG_DONTWAIT, so only a wait ever blocks. False when the socket refuses.
+    bool blockReadsFor(int64_t ms);
+
     // --- what carriers use
+    // The time of the service step in progress, read once at its start; outside a step, the
+    // clock's.
+    int64_t nowMs() const { return inStep_ ? stepMs_ : foundation::monotonicMs(); }
+    // The peer's getTimeUnix() of a time from nowMs().
+    static int timeUnix(int64_t ms) { return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(ms))); }
     int errorStatus() const {
         return state_ == PeerState::Connected ? StatusCode::TransportError : StatusCode::ConnectFailed;
     }
@@ -88,7 +100,7 @@ protected:
     void handleMessage(const realtime::Bytes& message);
     void countOutgoing(std::size_t bytes);
     // Counts the command, then hands it to the carrier.
-    void queueMessage(const realtime::Bytes& message, bool reliable, uint8_t channel, realtime::CommandType udpType);
+    void queueMessage(realtime::Bytes message, bool reliable, uint8_t channel, realtime::CommandType udpType);
     // For the carriers' destructors: says goodbye and closes while the carrier still exists.
     void closeOnDestruction();
     // The connect message, queued reliably; state Handshaking.
@@ -99,6 +111,9 @@ protected:
     int fd_ = -1;
     int64_t lastReceiveMs_ = 0;
     int64_t lastSendMs_ = 0;
+    // What blockReadsFor set on fd_ (cleared with it): reads block, and for how long.
+    bool readsBlock_ = false;
+    int64_t readTimeoutMs_ = 0;
 
 private:
     void resetConnection();
@@ -110,6 +125,9 @@ private:
     void checkTimers();
     void sendPing();
     void queueWarnings();
+
+    bool inStep_ = false;
+    int64_t stepMs_ = 0;
 
     std::string connectId_;
     int64_t connectStartMs_ = 0;

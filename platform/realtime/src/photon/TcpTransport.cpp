@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <deque>
+#include <memory>
 
 #include "NetworkTransport.h"
 #include "engine/Clock.h"
@@ -18,6 +19,7 @@ namespace net = realtime::net;
 namespace {
 
 constexpr std::size_t kMaxReadPerService = 4 * 1024 * 1024;
+constexpr std::size_t kHeldBufferSize = 16 * 1024;  // what one wait reads at most
 
 bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
 
@@ -56,15 +58,19 @@ protected:
     }
 
     void resetCarrier() override {
+        dropHeld();
         reader_ = realtime::FrameReader();
         clearOutput();
         rtt_ = realtime::RoundTripEstimator();
         messagesIn_ = 0;
     }
 
-    void closeCarrier() override { clearOutput(); }
+    void closeCarrier() override {
+        clearOutput();
+        dropHeld();
+    }
 
-    void enqueue(const Bytes& message, bool, uint8_t, CommandType) override {
+    void enqueue(Bytes message, bool, uint8_t, CommandType) override {
         realtime::appendFrame(out_, message);
         frameEnds_.push_back(out_.size());
     }
@@ -76,7 +82,7 @@ protected:
             if (n > 0) {
                 outPos_ += static_cast<std::size_t>(n);
                 countOutgoing(static_cast<std::size_t>(n));
-                lastSendMs_ = foundation::monotonicMs();
+                lastSendMs_ = nowMs();
                 while (!frameEnds_.empty() && frameEnds_.front() <= outPos_) frameEnds_.pop_front();
                 continue;
             }
@@ -87,44 +93,91 @@ protected:
         if (outPos_ == out_.size()) clearOutput();
     }
 
+    // Reads until a read takes less than it asked for (the socket is empty then: what comes
+    // later is read on the next call). What a wait read (see waitForIncoming) comes first and
+    // counts as this call's read.
     void receive() override {
-        uint8_t buffer[64 * 1024];
         std::size_t total = 0;
+        if (heldEnd_ != HeldEnd::None) {
+            const HeldEnd end = heldEnd_;
+            const int error = heldError_;
+            heldEnd_ = HeldEnd::None;
+            if (!takeRead(end == HeldEnd::Closed ? 0 : -1, error, nullptr)) return;
+        }
+        if (heldSize_ > 0) {
+            const std::size_t n = heldSize_;
+            heldSize_ = 0;
+            if (!takeRead(static_cast<ssize_t>(n), 0, heldBuffer_.get())) return;
+            if (n < kHeldBufferSize) return;
+            total = n;
+        }
+        uint8_t buffer[64 * 1024];
         while (fd_ >= 0 && total < kMaxReadPerService) {
             ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
-            if (n < 0) {
-                if (wouldBlock(errno)) return;
-                fail(errorStatus(), errno == ECONNRESET ? L"connection reset" : L"socket read failed");
-                return;
-            }
-            if (n == 0) {
-                fail(errorStatus(), L"server closed the socket");
-                return;
-            }
+            if (n < 0 && wouldBlock(errno)) return;
+            if (!takeRead(n, errno, buffer)) return;
             total += static_cast<std::size_t>(n);
-            lastReceiveMs_ = foundation::monotonicMs();
-            ctx_.counters.timestampOfLastSocketReceive = Common::getTimeUnix();
-            ctx_.counters.bytesIn += n;
-            reader_.feed(buffer, static_cast<std::size_t>(n));
-            Bytes message;
-            while (fd_ >= 0) {
-                auto result = reader_.next(message);
-                if (result == realtime::FrameReader::Result::NeedMore) break;
-                if (result == realtime::FrameReader::Result::Error) {
-                    fail(errorStatus(), L"malformed frame from the server");
-                    return;
-                }
-                if (ctx_.trafficStatsEnabled) {
-                    ctx_.trafficIncoming.countPacket(static_cast<int64_t>(message.size() + 4));
-                    ctx_.trafficIncoming.countCommand(true, false, false);
-                }
-                ++messagesIn_;
-                ctx_.counters.incomingReliableCommands = messagesIn_;
-                handleMessage(message);
-            }
-            // A short read has emptied the socket: what comes later is read on the next call.
             if (static_cast<std::size_t>(n) < sizeof buffer) return;
         }
+    }
+
+    // What one read gave (n bytes; 0: the server closed; < 0: it failed with `error`): counted,
+    // cut into frames and handled. False when the connection ended on the way.
+    bool takeRead(ssize_t n, int error, const uint8_t* data) {
+        if (n < 0) {
+            fail(errorStatus(), error == ECONNRESET ? L"connection reset" : L"socket read failed");
+            return false;
+        }
+        if (n == 0) {
+            fail(errorStatus(), L"server closed the socket");
+            return false;
+        }
+        lastReceiveMs_ = nowMs();
+        ctx_.counters.timestampOfLastSocketReceive = timeUnix(lastReceiveMs_);
+        ctx_.counters.bytesIn += n;
+        reader_.feed(data, static_cast<std::size_t>(n));
+        Bytes message;
+        while (fd_ >= 0) {
+            auto result = reader_.next(message);
+            if (result == realtime::FrameReader::Result::NeedMore) break;
+            if (result == realtime::FrameReader::Result::Error) {
+                fail(errorStatus(), L"malformed frame from the server");
+                return false;
+            }
+            if (ctx_.trafficStatsEnabled) {
+                ctx_.trafficIncoming.countPacket(static_cast<int64_t>(message.size() + 4));
+                ctx_.trafficIncoming.countCommand(true, false, false);
+            }
+            ++messagesIn_;
+            ctx_.counters.incomingReliableCommands = messagesIn_;
+            handleMessage(message);
+        }
+        return fd_ >= 0;
+    }
+
+    // The wait is the read once the connection is made: it blocks in recv for what comes and
+    // holds it for the next service(), which handles it as its own read (and reads no more when
+    // it was short, as the socket was empty then).
+    bool waitForIncoming(int timeoutMs) override {
+        if (fd_ < 0 || timeoutMs <= 0) return false;
+        if (state_ == PeerState::Connecting) return NetworkTransport::waitForIncoming(timeoutMs);
+        if (heldSize_ > 0 || heldEnd_ != HeldEnd::None) return true;
+        const int64_t wait = waitBudgetMs(timeoutMs);
+        int flags = 0;
+        if (wait <= 0 || !blockReadsFor(wait)) {
+            if (wait > 0) return NetworkTransport::waitForIncoming(timeoutMs);
+            flags = MSG_DONTWAIT;
+        }
+        if (!heldBuffer_) heldBuffer_.reset(new uint8_t[kHeldBufferSize]);
+        const ssize_t n = ::recv(fd_, heldBuffer_.get(), kHeldBufferSize, flags);
+        if (n > 0) {
+            heldSize_ = static_cast<std::size_t>(n);
+            return true;
+        }
+        if (n < 0 && wouldBlock(errno)) return false;
+        heldEnd_ = n == 0 ? HeldEnd::Closed : HeldEnd::Failed;  // reported by the next service()
+        heldError_ = n < 0 ? errno : 0;
+        return true;
     }
 
     void sendGoodbye(const Bytes& message) override {
@@ -144,6 +197,14 @@ protected:
     }
 
 private:
+    enum class HeldEnd { None, Closed, Failed };
+
+    void dropHeld() {
+        heldSize_ = 0;
+        heldEnd_ = HeldEnd::None;
+        heldError_ = 0;
+    }
+
     void clearOutput() {
         out_.clear();
         outPos_ = 0;
@@ -156,6 +217,11 @@ private:
     std::deque<std::size_t> frameEnds_;  // end offsets of the frames in out_ not yet written whole
     realtime::RoundTripEstimator rtt_;
     int messagesIn_ = 0;
+    // What the last wait read, for the next service().
+    std::unique_ptr<uint8_t[]> heldBuffer_;
+    std::size_t heldSize_ = 0;
+    HeldEnd heldEnd_ = HeldEnd::None;  // the wait's read found the end of the stream or an error
+    int heldError_ = 0;
 };
 
 }  // namespace

@@ -23,6 +23,26 @@ constexpr int kMaxDatagramsPerService = 1024;
 
 bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
 
+constexpr int kBatch = 8;  // datagrams taken per system call
+
+// Room for the datagrams of one recvmmsg.
+struct Batch {
+    uint8_t buffers[kBatch][2048];
+    iovec parts[kBatch];
+    mmsghdr headers[kBatch];
+
+    // recvmmsg into the batch: the count taken, or -1 with errno.
+    int read(int fd, int flags) {
+        for (int i = 0; i < kBatch; ++i) {
+            parts[i] = iovec{buffers[i], sizeof buffers[i]};
+            headers[i] = mmsghdr{};
+            headers[i].msg_hdr.msg_iov = &parts[i];
+            headers[i].msg_hdr.msg_iovlen = 1;
+        }
+        return ::recvmmsg(fd, headers, kBatch, flags, nullptr);
+    }
+};
+
 // Messages as commands in datagrams, with the reliability of a UdpSession.
 class UdpTransport : public NetworkTransport {
 public:
@@ -47,23 +67,32 @@ protected:
         return true;
     }
 
-    void resetCarrier() override { session_.reset(); }
-    void closeCarrier() override { session_.reset(); }
+    void resetCarrier() override {
+        session_.reset();
+        dropHeld();
+    }
+    void closeCarrier() override {
+        session_.reset();
+        dropHeld();
+    }
 
-    void enqueue(const Bytes& message, bool reliable, uint8_t channel, CommandType type) override {
+    void enqueue(Bytes message, bool reliable, uint8_t channel, CommandType type) override {
         if (reliable)
-            session_->sendReliable(channel, message, type);
+            session_->sendReliable(channel, std::move(message), type);
         else
-            session_->sendUnreliable(channel, message, type);
+            session_->sendUnreliable(channel, std::move(message), type);
     }
 
     void flush(bool acksOnly) override {
         if (fd_ < 0 || !session_) return;
-        std::vector<Bytes> datagrams;
-        session_->flush(foundation::monotonicMs(), datagrams, acksOnly);
+        std::vector<Bytes>& datagrams = flushing_;
+        std::vector<Bytes>& out = sending_;
+        datagrams.clear();
+        out.clear();
+        const int64_t now = nowMs();
+        session_->flush(now, datagrams, acksOnly);
         if (datagrams.empty()) return;
-        lastSendMs_ = foundation::monotonicMs();
-        std::vector<Bytes> out;
+        lastSendMs_ = now;
         for (auto& d : datagrams) {
             countOutgoing(d.size());
             PeerEnvironment::instance().datagramFaults().apply(std::move(d), out);
@@ -79,43 +108,57 @@ protected:
     }
 
     // Datagrams are taken from the socket a batch per call; a batch that comes back short has
-    // emptied the socket, so no further call is made only to learn that it is empty.
+    // emptied the socket, so no further call is made only to learn that it is empty. A batch a
+    // wait took (see waitForIncoming) comes first and counts as this call's read.
     void receive() override {
-        constexpr int kBatch = 8;
-        uint8_t buffers[kBatch][2048];
-        iovec parts[kBatch];
-        mmsghdr batch[kBatch];
         int unreliableThisCall = 0;
         bool droppedUnreliable = false;
-        for (int taken = 0; taken < kMaxDatagramsPerService && fd_ >= 0 && session_;) {
-            for (int i = 0; i < kBatch; ++i) {
-                parts[i] = iovec{buffers[i], sizeof buffers[i]};
-                batch[i] = mmsghdr{};
-                batch[i].msg_hdr.msg_iov = &parts[i];
-                batch[i].msg_hdr.msg_iovlen = 1;
-            }
-            const int got = ::recvmmsg(fd_, batch, kBatch, MSG_DONTWAIT, nullptr);
+        int taken = 0;
+        bool emptied = false;
+        if (heldError_ != 0) {
+            const int error = heldError_;
+            heldError_ = 0;
+            fail(errorStatus(), error == ECONNREFUSED ? L"server port unreachable" : L"socket read failed");
+            return;
+        }
+        if (held_ > 0) {
+            const int got = held_;
+            held_ = 0;
+            if (!takeBatch(*heldBatch_, got, unreliableThisCall, droppedUnreliable)) return;
+            taken = got;
+            emptied = got < kBatch;
+        }
+        Batch batch;
+        while (!emptied && taken < kMaxDatagramsPerService && fd_ >= 0 && session_) {
+            const int got = batch.read(fd_, MSG_DONTWAIT);
             if (got < 0) {
                 if (wouldBlock(errno)) break;
                 fail(errorStatus(), errno == ECONNREFUSED ? L"server port unreachable" : L"socket read failed");
                 return;
             }
-            for (int i = 0; i < got; ++i) {
-                if (fd_ < 0 || !session_) return;
-                if (!take(buffers[i], batch[i].msg_len, unreliableThisCall, droppedUnreliable)) return;
-            }
+            if (!takeBatch(batch, got, unreliableThisCall, droppedUnreliable)) return;
             taken += got;
-            if (got < kBatch) break;
+            emptied = got < kBatch;
         }
         if (droppedUnreliable) ctx_.queueStatus(StatusCode::UnreliableDropped);
     }
 
+    // The datagrams of a batch through take(); false when the connection went on the way.
+    bool takeBatch(const Batch& batch, int got, int& unreliableThisCall, bool& droppedUnreliable) {
+        for (int i = 0; i < got; ++i) {
+            if (fd_ < 0 || !session_) return false;
+            if (!take(batch.buffers[i], batch.headers[i].msg_len, unreliableThisCall, droppedUnreliable)) return false;
+        }
+        return true;
+    }
+
     // One datagram through the session; false when the connection went on the way.
     bool take(const uint8_t* data, std::size_t n, int& unreliableThisCall, bool& droppedUnreliable) {
-        const int64_t now = foundation::monotonicMs();
+        const int64_t now = nowMs();
         ctx_.counters.bytesIn += static_cast<int64_t>(n);
         if (ctx_.trafficStatsEnabled) ctx_.trafficIncoming.countPacket(static_cast<int64_t>(n));
-        std::vector<realtime::DeliveredMessage> delivered;
+        std::vector<realtime::DeliveredMessage>& delivered = delivered_;
+        delivered.clear();
         auto result = session_->receive(data, n, now, delivered);
         if (result == realtime::UdpSession::ReceiveResult::CrcMismatch) {
             ++ctx_.counters.packetLossByCrc;
@@ -123,7 +166,7 @@ protected:
         }
         if (result == realtime::UdpSession::ReceiveResult::Discarded) return true;
         lastReceiveMs_ = now;
-        ctx_.counters.timestampOfLastSocketReceive = Common::getTimeUnix();
+        ctx_.counters.timestampOfLastSocketReceive = timeUnix(now);
         for (auto& m : delivered) {
             if (fd_ < 0 || !session_) return false;
             if (ctx_.trafficStatsEnabled)
@@ -181,9 +224,28 @@ protected:
     // A caller that waits on the socket comes back to service the peer within the wait, which
     // never outlasts a held acknowledgement: from then on the connection's acknowledgements wait
     // the ack delay for the caller's next request to carry them.
+    // The wait is the read: it blocks in recvmmsg for the first datagram and takes what else is
+    // there; the next service() handles that batch as its own read (and reads no more when the
+    // batch was short, as the socket was empty then).
     bool waitForIncoming(int timeoutMs) override {
         if (session_) session_->config().ackDelayMs = realtime::kAckDelayMs;
-        return NetworkTransport::waitForIncoming(timeoutMs);
+        if (fd_ < 0 || timeoutMs <= 0 || !session_) return false;
+        if (held_ > 0 || heldError_ != 0) return true;
+        const int64_t wait = waitBudgetMs(timeoutMs);
+        int flags = MSG_WAITFORONE;
+        if (wait <= 0 || !blockReadsFor(wait)) {
+            if (wait > 0) return NetworkTransport::waitForIncoming(timeoutMs);
+            flags = MSG_DONTWAIT;
+        }
+        if (!heldBatch_) heldBatch_.reset(new Batch);
+        const int got = heldBatch_->read(fd_, flags);
+        if (got < 0) {
+            if (wouldBlock(errno)) return false;
+            heldError_ = errno;  // reported by the next service(), as its own read would
+            return true;
+        }
+        held_ = got;
+        return got > 0;
     }
 
     void reportCarrier() override {
@@ -193,7 +255,19 @@ protected:
     }
 
 private:
+    void dropHeld() {
+        held_ = 0;
+        heldError_ = 0;
+    }
+
     std::unique_ptr<realtime::UdpSession> session_;
+    // Scratch kept between calls (their capacity is reused): what a flush makes and sends, what
+    // a datagram delivers.
+    std::vector<Bytes> flushing_, sending_;
+    std::vector<realtime::DeliveredMessage> delivered_;
+    std::unique_ptr<Batch> heldBatch_;  // what the last wait took, for the next service()
+    int held_ = 0;                      // datagrams in it not yet handled
+    int heldError_ = 0;                 // the wait's read failed with this errno
 };
 
 }  // namespace
