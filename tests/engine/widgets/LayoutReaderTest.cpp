@@ -1,5 +1,6 @@
 // Layout documents: stock and custom classes, bindings, listeners and what bad documents give.
 #include <gtest/gtest.h>
+#include <jansson.h>
 
 #include <string>
 #include <vector>
@@ -425,6 +426,44 @@ TEST_F(LayoutReaderTest, PercentAndScaledUnits) {
     EXPECT_EQ(Size(100, 40), layer->getContentSize());
     EXPECT_EQ(Size(240, 160), static_cast<Scale9Sprite*>(root->getChildByTag(8))->getPreferredSize());
     EXPECT_EQ(2u, root->getChildByTag(9)->getChildrenCount());
+}
+
+}  // namespace
+
+namespace {
+
+// Property lookups answer what the JSON library's own lookup answers, for objects small enough to
+// be listed and for larger ones, for keys that share a first byte and a length, the empty key and
+// a key that only starts like a member (one with a NUL inside).
+TEST(LayoutPropertiesTest, LookupsAgreeWithTheLibrarysOwn) {
+    std::vector<std::string> texts = {R"({"size": 1, "skew": 2, "scale": 3, "": 4})", "{}"};
+    for (int members : {11, 12, 20}) {  // with the NUL key below: 12, 13 and 21 members
+        std::string text = "{";
+        for (int i = 0; i < members; ++i)
+            text += (i ? ", \"key" : "\"key") + std::to_string(i) + "\": " + std::to_string(i);
+        texts.push_back(text + "}");
+    }
+    const char* keys[] = {"size", "skew", "scale", "",      "a",     "sizes", "siz",
+                          "s",    "key0", "key10", "key11", "key19", "key20", "kex1"};
+    for (const std::string& text : texts) {
+        json_error_t error;
+        json_t* doc = json_loads(text.c_str(), 0, &error);
+        ASSERT_NE(doc, nullptr) << text;
+        json_object_setn_new(doc, "a\0b", 3, json_true());  // a member only "a" starts
+        const LayoutProperties properties(doc);
+        const LayoutProperties copy = properties;
+        for (const char* key : keys) {
+            SCOPED_TRACE(text + " / '" + key + "'");
+            EXPECT_EQ(properties.value(key), json_object_get(doc, key));
+            EXPECT_EQ(copy.value(key), json_object_get(doc, key));
+            EXPECT_EQ(properties.has(key), json_object_get(doc, key) != nullptr);
+        }
+        json_decref(doc);
+    }
+    json_t* notAnObject = json_integer(1);
+    EXPECT_EQ(LayoutProperties(notAnObject).value("size"), nullptr);
+    EXPECT_EQ(LayoutProperties().value("size"), nullptr);
+    json_decref(notAnObject);
 }
 
 }  // namespace
