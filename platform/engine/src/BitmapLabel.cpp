@@ -162,11 +162,12 @@ BMFontConfiguration* BMFontConfiguration::createWithFile(const std::string& fntF
     if (fntFile.empty()) return nullptr;
     EngineFileUtils* files = EngineFileUtils::getInstance();
     auto& cache = configurations();
+    const std::string& resolved = files->fullPathRef(fntFile);
     {
-        auto found = cache.find(files->fullPathRef(fntFile));
+        auto found = cache.find(resolved);
         if (found != cache.end()) return found->second;
     }
-    const std::string full = files->fullPath(fntFile);
+    const std::string full = resolved;  // copied before anything else resolves a name
     detail::ensureCachePurger();
     std::string text;
     BMFontConfiguration* config = detail::readResourceFile(full, text, detail::kMaxDocumentSize) ? parse(text) : nullptr;

@@ -152,8 +152,9 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
 void SpriteFrameCache::addSpriteFramesFromSheet(const std::string& plist, const std::string* textureFile) {
     if (plist.empty()) return;
     EngineFileUtils* files = EngineFileUtils::getInstance();
-    if (loadedSheets_.count(files->fullPathRef(plist))) return;
-    const std::string full = files->fullPath(plist);
+    const std::string& resolved = files->fullPathRef(plist);
+    if (loadedSheets_.count(resolved)) return;
+    const std::string full = resolved;  // copied before anything else resolves a name
 
     std::string document;
     PlistValue root;

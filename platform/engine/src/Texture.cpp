@@ -129,11 +129,12 @@ TextureCache* TextureCache::getInstance() {
 Texture* TextureCache::addImage(const std::string& path) {
     if (path.empty()) return nullptr;
     EngineFileUtils* files = EngineFileUtils::getInstance();
+    const std::string& resolved = files->fullPathRef(path);
     {
-        auto found = textures_.find(files->fullPathRef(path));
+        auto found = textures_.find(resolved);
         if (found != textures_.end()) return found->second;
     }
-    const std::string full = files->fullPath(path);
+    const std::string full = resolved;  // copied before anything else resolves a name
 
     // The header is all that is read: the frame header of a JPEG comes after its metadata
     // segments, which are at most 64 KiB each.

@@ -17,8 +17,8 @@
 #include "engine/ScrollView.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
-#include "engine/standin/Log.h"
 #include "engine/standin/Create.h"
+#include "engine/standin/Log.h"
 #include "testsupport/TempDir.h"
 
 namespace {
@@ -29,7 +29,10 @@ std::vector<std::string>* events = nullptr;  // the current test's record of cal
 
 // A game content class: a sprite that binds its own members and selectors and finishes its
 // set-up when loaded.
-class Content : public Sprite, public SelectorResolver, public MemberAssigner, public NodeLoadedListener,
+class Content : public Sprite,
+                public SelectorResolver,
+                public MemberAssigner,
+                public NodeLoadedListener,
                 public CustomPropertyListener {
 public:
     Label* title = nullptr;
