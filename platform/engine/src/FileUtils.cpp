@@ -177,7 +177,11 @@ EngineFileUtils::ResolutionScope::~ResolutionScope() {
     if (--tRemembered.depth == 0) tRemembered.paths.clear();
 }
 
-std::string EngineFileUtils::fullPath(const std::string& name) const { return fullPathRef(name); }
+std::string EngineFileUtils::fullPath(const std::string& name) const {
+    // Outside a scope the answer is made fresh: handed out as it is, not through the kept copy.
+    if (tRemembered.depth == 0 && !name.empty() && !isAbsolutePath(name)) return resolve(name);
+    return fullPathRef(name);
+}
 
 const std::string& EngineFileUtils::fullPathRef(const std::string& name) const {
     if (name.empty() || isAbsolutePath(name)) return name;
