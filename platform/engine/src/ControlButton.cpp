@@ -22,6 +22,38 @@ ControlButton* ControlButton::create(Node* titleLabel, Scale9Sprite* background)
 
 ControlButton* ControlButton::create(Scale9Sprite* background) { return create(nullptr, background); }
 
+ControlButton* ControlButton::createForLayout() {
+    auto* button = new ControlButton();
+    if (!button->Control::init()) return createAutoreleased(button, false);
+    // What create()'s empty label gives its title and title colour; the default background's
+    // preferred size is the empty size the button already has.
+    button->titles_[0].clear();
+    button->titleColors_[0] = Color3B::WHITE;
+    button->titleSet_ = button->titleColorSet_ = 1;
+    button->defaultsMissing_ = true;
+    button->needsLayout();
+    return createAutoreleased(button, true);
+}
+
+void ControlButton::addDefaultBackground() {
+    if (!defaultsMissing_ || backgrounds_[0]) return;
+    Scale9Sprite* background = Scale9Sprite::create();
+    // The colour and opacity set so far reached create()'s background.
+    if (colorSet_) background->setColor(color_);
+    if (opacitySet_) background->setOpacity(opacity_);
+    setBackgroundSpriteForState(background, ControlState::Normal);
+}
+
+void ControlButton::addDefaultTitleLabel() {
+    if (!defaultsMissing_) return;
+    addDefaultBackground();
+    defaultsMissing_ = false;
+    if (titleLabels_[0]) return;
+    Label* label = Label::create();
+    if (opacitySet_) label->setOpacity(opacity_);
+    setTitleLabelForState(label, ControlState::Normal);
+}
+
 ControlButton::~ControlButton() = default;
 
 bool ControlButton::init() { return initWithLabelAndBackgroundSprite(Label::create(), Scale9Sprite::create()); }
@@ -31,10 +63,14 @@ bool ControlButton::initWithLabelAndBackgroundSprite(Node* titleLabel, Scale9Spr
     layingOut_ = true;
     if (titleLabel) {
         setTitleLabelForState(titleLabel, ControlState::Normal);
-        if (auto* text = detail::cachedCast<LabelProtocol>(titleLabel))
-            titles_[ControlState::Normal] = text->getString();
-        if (auto* colored = detail::cachedCast<ColorOpacityProtocol>(titleLabel))
-            titleColors_[ControlState::Normal] = colored->getColor();
+        if (auto* text = detail::cachedCast<LabelProtocol>(titleLabel)) {
+            titles_[0] = text->getString();
+            titleSet_ |= 1;
+        }
+        if (auto* colored = detail::cachedCast<ColorOpacityProtocol>(titleLabel)) {
+            titleColors_[0] = colored->getColor();
+            titleColorSet_ |= 1;
+        }
     }
     setBackgroundSpriteForState(background, ControlState::Normal);
     preferredSize_ = background->getPreferredSize();
@@ -43,57 +79,79 @@ bool ControlButton::initWithLabelAndBackgroundSprite(Node* titleLabel, Scale9Spr
     return true;
 }
 
+int ControlButton::slotOf(ControlState state) {
+    switch (state) {
+        case ControlState::Normal:
+            return 0;
+        case ControlState::Highlighted:
+            return 1;
+        case ControlState::Disabled:
+            return 2;
+        case ControlState::Selected:
+            return 3;
+    }
+    return -1;
+}
+
 // Files a state's node (a title label or a background), showing it as a child; the node it
 // replaces leaves the button unless another state still uses it. False when nothing changed.
 template <class T>
-bool ControlButton::putForState(std::map<ControlState, RefPtr<T>>& nodes, ControlState state, T* node, int z) {
-    auto found = nodes.find(state);
-    if (found != nodes.end()) {
-        if (found->second == node) return false;
-        RefPtr<T> old = found->second;
-        nodes.erase(found);
+bool ControlButton::putForState(RefPtr<T> (&nodes)[kStates], ControlState state, T* node, int z) {
+    const int slot = slotOf(state);
+    if (slot < 0) return false;
+    if (nodes[slot]) {
+        if (nodes[slot] == node) return false;
+        RefPtr<T> old = std::move(nodes[slot]);
         bool shared = false;
-        for (auto& e : nodes) shared = shared || e.second == old;
+        for (const RefPtr<T>& e : nodes) shared = shared || e == old;
         if (!shared && old->getParent() == this) removeChild(old, true);
     }
-    nodes[state] = node;
+    nodes[slot] = node;
     if (node->getParent() != this) addChild(node, z);
     node->setAnchorPoint(Point(0.5f, 0.5f));
     return true;
 }
 
 void ControlButton::setTitleForState(const std::string& title, ControlState state) {
-    titles_[state] = title;
+    const int slot = slotOf(state);
+    if (slot >= 0) {
+        titles_[slot] = title;
+        titleSet_ |= 1u << slot;
+    }
     needsLayout();
 }
 
 std::string ControlButton::getTitleForState(ControlState state) const {
-    auto found = titles_.find(state);
-    if (found == titles_.end()) found = titles_.find(ControlState::Normal);
-    return found == titles_.end() ? std::string() : found->second;
+    int slot = slotOf(state);
+    if (slot < 0 || !(titleSet_ & (1u << slot))) slot = 0;
+    return titleSet_ & (1u << slot) ? titles_[slot] : std::string();
 }
 
 void ControlButton::setTitleColorForState(const Color3B& color, ControlState state) {
-    titleColors_[state] = color;
+    const int slot = slotOf(state);
+    if (slot >= 0) {
+        titleColors_[slot] = color;
+        titleColorSet_ |= 1u << slot;
+    }
     needsLayout();
 }
 
 Color3B ControlButton::getTitleColorForState(ControlState state) const {
-    auto found = titleColors_.find(state);
-    if (found == titleColors_.end()) found = titleColors_.find(ControlState::Normal);
-    return found == titleColors_.end() ? Color3B::WHITE : found->second;
+    int slot = slotOf(state);
+    if (slot < 0 || !(titleColorSet_ & (1u << slot))) slot = 0;
+    return titleColorSet_ & (1u << slot) ? titleColors_[slot] : Color3B::WHITE;
 }
 
 Node* ControlButton::labelFor(ControlState state) const {
-    auto found = titleLabels_.find(state);
-    if (found == titleLabels_.end()) found = titleLabels_.find(ControlState::Normal);
-    return found == titleLabels_.end() ? nullptr : found->second.get();
+    const int slot = slotOf(state);
+    if (slot >= 0 && titleLabels_[slot]) return titleLabels_[slot].get();
+    return titleLabels_[0].get();
 }
 
 Scale9Sprite* ControlButton::backgroundFor(ControlState state) const {
-    auto found = backgrounds_.find(state);
-    if (found == backgrounds_.end()) found = backgrounds_.find(ControlState::Normal);
-    return found == backgrounds_.end() ? nullptr : found->second.get();
+    const int slot = slotOf(state);
+    if (slot >= 0 && backgrounds_[slot]) return backgrounds_[slot].get();
+    return backgrounds_[0].get();
 }
 
 Node* ControlButton::getTitleLabel() const { return labelFor(getState()); }
@@ -153,14 +211,19 @@ void ControlButton::setSelected(bool selected) { Control::setSelected(selected);
 
 void ControlButton::setColor(const Color3B& color) {
     color_ = color;
-    for (auto& e : backgrounds_) e.second->setColor(color);
+    colorSet_ = true;
+    for (auto& e : backgrounds_)
+        if (e) e->setColor(color);
 }
 
 void ControlButton::setOpacity(GLubyte opacity) {
     opacity_ = opacity;
-    for (auto& e : backgrounds_) e.second->setOpacity(opacity);
+    opacitySet_ = true;
+    for (auto& e : backgrounds_)
+        if (e) e->setOpacity(opacity);
     for (auto& e : titleLabels_)
-        if (auto* c = dynamic_cast<ColorOpacityProtocol*>(e.second.get())) c->setOpacity(opacity);
+        if (e)
+            if (auto* c = dynamic_cast<ColorOpacityProtocol*>(e.get())) c->setOpacity(opacity);
 }
 
 void ControlButton::setLayoutDeferred(bool deferred) {
@@ -179,8 +242,10 @@ void ControlButton::needsLayout() {
     const ControlState state = getState();
     Node* label = labelFor(state);
     Scale9Sprite* background = backgroundFor(state);
-    for (auto& e : titleLabels_) e.second->setVisible(false);
-    for (auto& e : backgrounds_) e.second->setVisible(false);
+    for (auto& e : titleLabels_)
+        if (e) e->setVisible(false);
+    for (auto& e : backgrounds_)
+        if (e) e->setVisible(false);
 
     Size titleSize;
     if (label) {

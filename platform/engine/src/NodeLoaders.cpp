@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "CachedCast.h"
 #include "LayoutSupport.h"
@@ -277,7 +278,12 @@ void MenuItemSpriteLoader::applyProperties(Node* node, Node* parent, const Layou
 // --- Control button ---
 
 ControlButtonLoader* ControlButtonLoader::create() { return makeLoader<ControlButtonLoader>(); }
-Node* ControlButtonLoader::createNode(Node*, LayoutReader*) { return ControlButton::create(); }
+Node* ControlButtonLoader::createNode(Node*, LayoutReader*) {
+    // The parts come from the document; applyProperties adds create()'s defaults for the rest.
+    // A game's loader made from this one keeps create(), whatever it overrides.
+    if (typeid(*this) == typeid(ControlButtonLoader)) return ControlButton::createForLayout();
+    return ControlButton::create();
+}
 
 void ControlButtonLoader::applyProperties(Node* node, Node* parent, const LayoutProperties& p, LayoutReader* reader) {
     NodeLoader::applyProperties(node, parent, p, reader);
@@ -305,6 +311,7 @@ void ControlButtonLoader::applyProperties(Node* node, Node* parent, const Layout
     if (p.getColor("titleColor", color)) button->setTitleColorForState(color, ControlState::Normal);
     if (Scale9Sprite* background = nineSliceOf(p.object("background"), reader))
         button->setBackgroundSpriteForState(background, ControlState::Normal);
+    button->addDefaultBackground();
     if (Scale9Sprite* background = nineSliceOf(p.object("backgroundHighlighted"), reader))
         button->setBackgroundSpriteForState(background, ControlState::Highlighted);
     Size preferred;
@@ -314,6 +321,7 @@ void ControlButtonLoader::applyProperties(Node* node, Node* parent, const Layout
     bool b = false;
     if (p.getBool("zoomOnTouchDown", b)) button->setZoomOnTouchDown(b);
     if (p.getBool("enabled", b)) button->setEnabled(b);
+    button->addDefaultTitleLabel();
     button->setLayoutDeferred(false);
 }
 

@@ -3,6 +3,7 @@
 #include <jansson.h>
 
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "WidgetTest.h"
@@ -429,6 +430,81 @@ TEST_F(LayoutReaderTest, PercentAndScaledUnits) {
     EXPECT_EQ(Size(100, 40), layer->getContentSize());
     EXPECT_EQ(Size(240, 160), static_cast<Scale9Sprite*>(root->getChildByTag(8))->getPreferredSize());
     EXPECT_EQ(2u, root->getChildByTag(9)->getChildrenCount());
+}
+
+// A loader of a game's own button class keeps ControlButton::create() (with its default title
+// label and background) and the stock property handling.
+class GameButtonLoader : public ControlButtonLoader {
+public:
+    static GameButtonLoader* create() { return createAutoreleased(new GameButtonLoader(), true); }
+};
+
+// What a button shows and answers: its parts in child order, and per state the title, its colour
+// and which part is the label and the background.
+std::string describeButton(ControlButton* button) {
+    std::string out = "size " + std::to_string(button->getContentSize().width) + "x" +
+                      std::to_string(button->getContentSize().height) + "\n";
+    auto indexOf = [&](Node* part) {
+        return part ? std::to_string(button->getChildren()->indexOfObject(part)) : std::string("none");
+    };
+    for (Object* o : *button->getChildren()) {
+        auto* part = static_cast<Node*>(o);
+        out += typeid(*part).name() + std::string(" z") + std::to_string(part->getZOrder()) +
+               (part->isVisible() ? " shown" : " hidden") + " at " + std::to_string(part->getPositionX()) + "," +
+               std::to_string(part->getPositionY()) + " size " + std::to_string(part->getContentSize().width) + "x" +
+               std::to_string(part->getContentSize().height) + " anchor " + std::to_string(part->getAnchorPoint().x);
+        if (auto* colored = dynamic_cast<ColorOpacityProtocol*>(part))
+            out += " colour " + std::to_string(colored->getColor().r) + "/" + std::to_string(colored->getColor().g) +
+                   " opacity " + std::to_string(colored->getOpacity());
+        if (auto* text = dynamic_cast<LabelProtocol*>(part)) out += " text '" + text->getString() + "'";
+        out += "\n";
+    }
+    for (ControlState state :
+         {ControlState::Normal, ControlState::Highlighted, ControlState::Disabled, ControlState::Selected}) {
+        const Color3B colour = button->getTitleColorForState(state);
+        out += "state " + std::to_string(static_cast<int>(state)) + " title '" + button->getTitleForState(state) +
+               "' colour " + std::to_string(colour.r) + "/" + std::to_string(colour.b) + " label " +
+               indexOf(button->getTitleLabelForState(state)) + " background " +
+               indexOf(button->getBackgroundSpriteForState(state)) + "\n";
+    }
+    out += "preferred " + std::to_string(button->getPreferredSize().width) + " colour " +
+           std::to_string(button->getColor().g) + " opacity " + std::to_string(button->getOpacity()) + "\n";
+    return out;
+}
+
+// The stock loader does not make create()'s default parts only to replace them: the button it
+// gives must still be the one create() and the same setters give, whichever parts the document
+// leaves to the defaults (their order among the children, the colour and opacity they took).
+TEST_F(LayoutReaderTest, AButtonFromADocumentIsTheOneCreateAndTheSameSettersGive) {
+    library->registerNodeLoader("GameButton", GameButtonLoader::create());
+    const char* cases[] = {
+        R"("title": "Go")",
+        R"("background": {"file": "tiny.png", "capInsets": [2, 2, 30, 15]})",
+        R"("title": "Go", "titleFontSize": 10, "titleColor": [1, 2, 3])",
+        R"("background": {"file": "tiny.png"}, "backgroundHighlighted": {"frame": "red.png", "sheet": "sheet-format2.plist"})",
+        R"("title": "Go", "titleFont": "Arial", "backgroundHighlighted": {"frame": "red.png", "sheet": "sheet-format2.plist"})",
+        R"("title": "Go", "color": [10, 20, 30], "opacity": 100, "preferredSize": [50, 20])",
+        R"("color": [10, 20, 30], "opacity": 100, "background": {"file": "tiny.png"}, "margins": [3, 4])",
+        R"("opacity": 90, "titleFontSize": 14, "enabled": false)",
+        R"("title": "Go", "background": {"file": "missing.png"}, "zoomOnTouchDown": false)",
+    };
+    for (const char* body : cases) {
+        SCOPED_TRACE(body);
+        const std::string stock =
+            std::string(R"({"format": "bingo-layout", "version": 1, "root": {"class": "ControlButton", )") + body +
+            "}}";
+        const std::string game =
+            std::string(R"({"format": "bingo-layout", "version": 1, "root": {"class": "GameButton", )") + body + "}}";
+        auto* fromStock = dynamic_cast<ControlButton*>(read(stock));
+        auto* fromGame = dynamic_cast<ControlButton*>(read(game));
+        ASSERT_NE(nullptr, fromStock);
+        ASSERT_NE(nullptr, fromGame);
+        EXPECT_EQ(describeButton(fromGame), describeButton(fromStock));
+        // The parts keep doing their work: highlighting shows the state's background and title.
+        fromStock->setHighlighted(true);
+        fromGame->setHighlighted(true);
+        EXPECT_EQ(describeButton(fromGame), describeButton(fromStock));
+    }
 }
 
 }  // namespace

@@ -77,15 +77,32 @@ protected:
     void needsLayout() override;
 
 private:
+    friend class ControlButtonLoader;
+
+    // One slot per control state, in the order of the states' values (Normal, Highlighted,
+    // Disabled, Selected); -1 for a value that is not one of them.
+    static constexpr int kStates = 4;
+    static int slotOf(ControlState state);
+
+    // The layout reader's button: no default title label or background yet. The loader sets
+    // what the document gives and adds the defaults create() makes only where the document gave
+    // none (the background before a highlighted one, the label last), so the button ends as
+    // create() and the same setters would have left it, without parts made only to be replaced.
+    static ControlButton* createForLayout();
+    void addDefaultBackground();
+    void addDefaultTitleLabel();
+
     Node* labelFor(ControlState state) const;
     Scale9Sprite* backgroundFor(ControlState state) const;
     template <class T>
-    bool putForState(std::map<ControlState, RefPtr<T>>& nodes, ControlState state, T* node, int z);
+    bool putForState(RefPtr<T> (&nodes)[kStates], ControlState state, T* node, int z);
 
-    std::map<ControlState, std::string> titles_;
-    std::map<ControlState, Color3B> titleColors_;
-    std::map<ControlState, RefPtr<Node>> titleLabels_;          // children
-    std::map<ControlState, RefPtr<Scale9Sprite>> backgrounds_;  // children
+    std::string titles_[kStates];
+    Color3B titleColors_[kStates];
+    unsigned char titleSet_ = 0;                 // a bit per slot that has a title
+    unsigned char titleColorSet_ = 0;            // a bit per slot that has a title colour
+    RefPtr<Node> titleLabels_[kStates];          // children (null: none for that state)
+    RefPtr<Scale9Sprite> backgrounds_[kStates];  // children (null: none for that state)
     Size preferredSize_;
     float marginH_ = 12, marginV_ = 2;
     float baseScaleX_ = 1, baseScaleY_ = 1;
@@ -97,6 +114,9 @@ private:
     bool layingOut_ = false;
     bool layoutDeferred_ = false;
     bool layoutPending_ = false;
+    bool defaultsMissing_ = false;  // made by createForLayout, defaults not all added yet
+    bool colorSet_ = false;         // setColor was called: a default background made later takes it
+    bool opacitySet_ = false;       // the same for setOpacity and the default parts
     Color3B color_;
     GLubyte opacity_ = 255;
 };
