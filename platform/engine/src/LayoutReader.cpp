@@ -57,10 +57,6 @@ const EventName kEvents[] = {{"touchDown", ControlEvent::TouchDown},
 
 // --- LayoutProperties ---
 
-namespace {
-uint64_t keyBit(unsigned char first, size_t length) { return uint64_t(1) << ((first * 7u + length) % 64u); }
-}  // namespace
-
 void LayoutProperties::listMembers() const {
     indexed_ = 0;
     mask_ = 0;
@@ -78,61 +74,45 @@ void LayoutProperties::listMembers() const {
     }
 }
 
-const json_t* LayoutProperties::value(const char* key) const {
-    if (!object_ || !key) return nullptr;
+const json_t* LayoutProperties::lookUp(const char* key, size_t length) const {
+    if (!object_) return nullptr;
     if (indexed_ == kNotIndexed) listMembers();
     if (indexed_ == kTooMany) return json_object_get(object_, key);
-    const size_t length = std::strlen(key);
     if (!(mask_ & keyBit(static_cast<unsigned char>(key[0]), length))) return nullptr;
     for (int i = 0; i < indexed_; ++i) {
         const Member& m = members_[i];
-        if (m.length == length && std::memcmp(m.key, key, length) == 0) return m.value;
+        if (m.length == length && m.key[0] == key[0] && std::memcmp(m.key, key, length) == 0) return m.value;
     }
     return nullptr;
 }
 
-bool LayoutProperties::has(const char* key) const { return value(key) != nullptr; }
-
-bool LayoutProperties::getString(const char* key, std::string& out) const {
-    const json_t* v = value(key);
+bool LayoutProperties::stringOf(const json_t* v, std::string& out) {
     if (!v || !json_is_string(v)) return false;
     out.assign(json_string_value(v), json_string_length(v));
     return true;
 }
 
-std::string LayoutProperties::stringOr(const char* key, const std::string& fallback) const {
-    std::string out;
-    return getString(key, out) ? out : fallback;
-}
-
-bool LayoutProperties::getFloat(const char* key, float& out) const {
+bool LayoutProperties::floatOf(const json_t* v, float& out) {
     double d = 0;
-    if (!finiteNumber(value(key), d)) return false;
+    if (!finiteNumber(v, d)) return false;
     out = static_cast<float>(d);
     return true;
 }
 
-float LayoutProperties::floatOr(const char* key, float fallback) const {
-    float out = fallback;
-    return getFloat(key, out) ? out : fallback;
-}
-
-bool LayoutProperties::getInt(const char* key, int& out) const {
+bool LayoutProperties::intOf(const json_t* v, int& out) {
     double d = 0;
-    if (!finiteNumber(value(key), d) || d > 2147483647.0 || d < -2147483648.0) return false;
+    if (!finiteNumber(v, d) || d > 2147483647.0 || d < -2147483648.0) return false;
     out = static_cast<int>(d);
     return true;
 }
 
-bool LayoutProperties::getBool(const char* key, bool& out) const {
-    const json_t* v = value(key);
+bool LayoutProperties::boolOf(const json_t* v, bool& out) {
     if (!v || !json_is_boolean(v)) return false;
     out = json_is_true(v);
     return true;
 }
 
-bool LayoutProperties::getNumbers(const char* key, float* out, size_t count) const {
-    const json_t* v = value(key);
+bool LayoutProperties::numbersOf(const json_t* v, float* out, size_t count) {
     if (!v || !json_is_array(v) || json_array_size(v) != count) return false;
     for (size_t i = 0; i < count; ++i) {
         double d = 0;
@@ -142,51 +122,19 @@ bool LayoutProperties::getNumbers(const char* key, float* out, size_t count) con
     return true;
 }
 
-bool LayoutProperties::getPoint(const char* key, Point& out) const {
-    float v[2];
-    if (!getNumbers(key, v, 2)) return false;
-    out = Point(v[0], v[1]);
-    return true;
-}
-
-bool LayoutProperties::getSize(const char* key, Size& out) const {
-    float v[2];
-    if (!getNumbers(key, v, 2) || v[0] < 0 || v[1] < 0) return false;
-    out = Size(v[0], v[1]);
-    return true;
-}
-
-bool LayoutProperties::getRect(const char* key, Rect& out) const {
-    float v[4];
-    if (!getNumbers(key, v, 4)) return false;
-    out = Rect(v[0], v[1], v[2], v[3]);
-    return true;
-}
-
-bool LayoutProperties::getColor(const char* key, Color3B& out, GLubyte* alpha) const {
-    const json_t* v = value(key);
+bool LayoutProperties::colorOf(const json_t* v, Color3B& out, GLubyte* alpha) {
     if (!v || !json_is_array(v)) return false;
     const size_t n = json_array_size(v);
     if (n != 3 && n != 4) return false;
     float c[4] = {255, 255, 255, 255};
-    if (!getNumbers(key, c, n)) return false;
+    if (!numbersOf(v, c, n)) return false;
     auto byte = [](float f) { return static_cast<GLubyte>(std::max(0.0f, std::min(255.0f, f))); };
     out = Color3B(byte(c[0]), byte(c[1]), byte(c[2]));
     if (alpha && n == 4) *alpha = byte(c[3]);
     return true;
 }
 
-bool LayoutProperties::getColor4F(const char* key, Color4F& out) const {
-    float c[4];
-    if (!getNumbers(key, c, 4)) return false;
-    out = Color4F(c[0], c[1], c[2], c[3]);
-    return true;
-}
-
-LayoutProperties LayoutProperties::object(const char* key) const {
-    const json_t* v = value(key);
-    return LayoutProperties(v && json_is_object(v) ? v : nullptr);
-}
+const json_t* LayoutProperties::objectOf(const json_t* v) { return v && json_is_object(v) ? v : nullptr; }
 
 // --- Support for the loaders ---
 

@@ -73,25 +73,60 @@ public:
     }
     bool isValid() const { return object_ != nullptr; }
     // The raw value of a key (null when absent or when this is not an object).
-    const json_t* value(const char* key) const;
-    bool has(const char* key) const;
-    bool getString(const char* key, std::string& out) const;
-    std::string stringOr(const char* key, const std::string& fallback) const;
-    bool getFloat(const char* key, float& out) const;
-    float floatOr(const char* key, float fallback) const;
-    bool getInt(const char* key, int& out) const;
-    bool getBool(const char* key, bool& out) const;
+    const json_t* value(const char* key) const {
+        // Most keys a node's loaders ask for are absent: once the members are listed, the mask
+        // answers those here (a literal key's length is known when this is compiled).
+        if (!key) return nullptr;
+        const size_t length = std::char_traits<char>::length(key);
+        if (indexed_ >= 0 && !(mask_ & keyBit(static_cast<unsigned char>(key[0]), length))) return nullptr;
+        return lookUp(key, length);
+    }
+    bool has(const char* key) const { return value(key) != nullptr; }
+    bool getString(const char* key, std::string& out) const { return stringOf(value(key), out); }
+    std::string stringOr(const char* key, const std::string& fallback) const {
+        std::string out;
+        return stringOf(value(key), out) ? out : fallback;
+    }
+    bool getFloat(const char* key, float& out) const { return floatOf(value(key), out); }
+    float floatOr(const char* key, float fallback) const {
+        float out = fallback;
+        return floatOf(value(key), out) ? out : fallback;
+    }
+    bool getInt(const char* key, int& out) const { return intOf(value(key), out); }
+    bool getBool(const char* key, bool& out) const { return boolOf(value(key), out); }
     // Arrays of numbers: [x, y], [w, h], [x, y, w, h], [r, g, b] or [r, g, b, a].
-    bool getNumbers(const char* key, float* out, size_t count) const;
-    bool getPoint(const char* key, Point& out) const;
-    bool getSize(const char* key, Size& out) const;
-    bool getRect(const char* key, Rect& out) const;
+    bool getNumbers(const char* key, float* out, size_t count) const { return numbersOf(value(key), out, count); }
+    bool getPoint(const char* key, Point& out) const {
+        float v[2];
+        if (!numbersOf(value(key), v, 2)) return false;
+        out = Point(v[0], v[1]);
+        return true;
+    }
+    bool getSize(const char* key, Size& out) const {
+        float v[2];
+        if (!numbersOf(value(key), v, 2) || v[0] < 0 || v[1] < 0) return false;
+        out = Size(v[0], v[1]);
+        return true;
+    }
+    bool getRect(const char* key, Rect& out) const {
+        float v[4];
+        if (!numbersOf(value(key), v, 4)) return false;
+        out = Rect(v[0], v[1], v[2], v[3]);
+        return true;
+    }
     // Components 0-255; an alpha is optional.
-    bool getColor(const char* key, Color3B& out, GLubyte* alpha = nullptr) const;
+    bool getColor(const char* key, Color3B& out, GLubyte* alpha = nullptr) const {
+        return colorOf(value(key), out, alpha);
+    }
     // Components 0-1.
-    bool getColor4F(const char* key, Color4F& out) const;
+    bool getColor4F(const char* key, Color4F& out) const {
+        float c[4];
+        if (!numbersOf(value(key), c, 4)) return false;
+        out = Color4F(c[0], c[1], c[2], c[3]);
+        return true;
+    }
     // A nested object (invalid when absent).
-    LayoutProperties object(const char* key) const;
+    LayoutProperties object(const char* key) const { return LayoutProperties(objectOf(value(key))); }
     const json_t* raw() const { return object_; }
 
 private:
@@ -107,7 +142,17 @@ private:
     static constexpr int kNotIndexed = -1;
     static constexpr int kTooMany = -2;
     static constexpr int kListed = 12;
+    static uint64_t keyBit(unsigned char first, size_t length) { return uint64_t(1) << ((first * 7u + length) % 64u); }
     void listMembers() const;
+    const json_t* lookUp(const char* key, size_t length) const;
+    // What the accessors make of a value (false for null or a value of the wrong type).
+    static bool stringOf(const json_t* v, std::string& out);
+    static bool floatOf(const json_t* v, float& out);
+    static bool intOf(const json_t* v, int& out);
+    static bool boolOf(const json_t* v, bool& out);
+    static bool numbersOf(const json_t* v, float* out, size_t count);
+    static bool colorOf(const json_t* v, Color3B& out, GLubyte* alpha);
+    static const json_t* objectOf(const json_t* v);  // v when it is an object, else null
 
     const json_t* object_;
     mutable int indexed_ = kNotIndexed;  // the count listed, or one of the two above
