@@ -195,6 +195,32 @@ int BMFontConfiguration::kerning(uint32_t first, uint32_t second) const {
 
 // --- BitmapLabel ---
 
+namespace {
+
+struct PlacedGlyph {
+    Rect rect;     // points, in the page
+    Point corner;  // bottom-left on its line, before alignment
+    int line;
+    int page;
+};
+
+struct RebuildLists {
+    static constexpr size_t kKeptCapacity = 4096;
+    std::vector<detail::Utf8Char> chars;
+    std::vector<PlacedGlyph> placed;
+    std::vector<float> lineWidths;
+    bool inUse = false;
+    void release() {
+        inUse = false;
+        if (chars.capacity() > kKeptCapacity || placed.capacity() > kKeptCapacity ||
+            lineWidths.capacity() > kKeptCapacity)
+            *this = RebuildLists();
+    }
+};
+thread_local RebuildLists tRebuildLists;
+
+}  // namespace
+
 BitmapLabel* BitmapLabel::create(const std::string& text, const std::string& fntFile, float width,
                                  TextAlignment alignment, const Point& imageOffset) {
     auto* label = new BitmapLabel();
@@ -295,21 +321,29 @@ void BitmapLabel::rebuild() {
     float scale = Director::getInstance()->getContentScaleFactor();
     if (scale <= 0) scale = 1;
     const BMFontConfiguration& font = *configuration_;
-    const std::vector<detail::Utf8Char> chars = detail::decodeUtf8(text_);
-
-    struct Placed {
-        Rect rect;  // points, in the page
-        Point corner;  // bottom-left on its line, before alignment
-        int line;
-        int page;
-    };
-    std::vector<Placed> placed;
+    // The lists below live only through this call: one set per thread serves every label (a
+    // rebuild that starts inside another one takes lists of its own).
+    RebuildLists own;
+    const bool shared = !tRebuildLists.inUse;
+    RebuildLists& lists = shared ? tRebuildLists : own;
+    struct Release {
+        bool shared;
+        ~Release() {
+            if (shared) tRebuildLists.release();
+        }
+    } release{shared};
+    if (shared) tRebuildLists.inUse = true;
+    std::vector<detail::Utf8Char>& chars = lists.chars;
+    detail::decodeUtf8(text_, chars);
+    std::vector<PlacedGlyph>& placed = lists.placed;
+    placed.clear();
     placed.reserve(chars.size());
-    std::vector<float> lineWidths(1, 0.0f);
+    std::vector<float>& lineWidths = lists.lineWidths;
+    lineWidths.assign(1, 0.0f);
     float pen = 0;
     uint32_t previous = 0;
     for (const auto& c : chars) {
-        Placed p{Rect(), Point(pen, 0), static_cast<int>(lineWidths.size()) - 1, 0};
+        PlacedGlyph p{Rect(), Point(pen, 0), static_cast<int>(lineWidths.size()) - 1, 0};
         if (c.code == '\n') {
             p.corner = p.corner / scale;
             placed.push_back(p);
@@ -348,7 +382,7 @@ void BitmapLabel::rebuild() {
     glyphs_->reserve(static_cast<unsigned>(placed.size()));
     getChildren()->reserve(getChildrenCount() + static_cast<unsigned>(placed.size()));
     for (size_t k = 0; k < placed.size(); ++k) {
-        const Placed& p = placed[k];
+        const PlacedGlyph& p = placed[k];
         const float lineWidth = lineWidths[p.line];
         float shift = 0;
         if (alignment_ == TextAlignment::Center) shift = (box - lineWidth) / 2;

@@ -68,6 +68,14 @@ Sprite* spriteOf(const LayoutProperties& picture, LayoutReader* reader) {
     return frame ? Sprite::createWithSpriteFrame(frame) : nullptr;
 }
 
+// A string for the values a loader only passes on: a font name or a text outgrows a string's own
+// buffer, and one kept per thread spares a node an allocation each.
+std::string& keptString() {
+    thread_local std::string kept;
+    if (kept.capacity() > 4096) std::string().swap(kept);
+    return kept;
+}
+
 Sprite* spriteOfFile(const LayoutProperties& properties, const char* key, LayoutReader* reader) {
     std::string file;
     if (!properties.getString(key, file) || file.empty()) return nullptr;
@@ -205,7 +213,7 @@ void LabelLoader::applyProperties(Node* node, Node* parent, const LayoutProperti
     NodeLoader::applyProperties(node, parent, p, reader);
     auto* label = dynamic_cast<Label*>(node);
     if (!label) return;
-    std::string s;
+    std::string& s = keptString();
     float f = 0;
     bool b = false;
     Size dimensions;
@@ -227,7 +235,7 @@ void BitmapLabelLoader::applyProperties(Node* node, Node* parent, const LayoutPr
     NodeLoader::applyProperties(node, parent, p, reader);
     auto* label = dynamic_cast<BitmapLabel*>(node);
     if (!label) return;
-    std::string s;
+    std::string& s = keptString();
     float f = 0;
     if (p.getString("align", s)) label->setAlignment(alignmentOf(s, label->getAlignment()));
     if (p.getFloat("width", f)) label->setWidth(f);
@@ -268,6 +276,7 @@ void MenuItemSpriteLoader::applyProperties(Node* node, Node* parent, const Layou
     NodeLoader::applyProperties(node, parent, p, reader);
     auto* item = dynamic_cast<MenuItemSprite*>(node);
     if (!item) return;
+    item->getChildren()->reserve(item->getChildrenCount() + p.has("normal") + p.has("selected") + p.has("disabled"));
     if (Sprite* s = spriteOf(p.object("normal"), reader)) item->setNormalImage(s);
     if (Sprite* s = spriteOf(p.object("selected"), reader)) item->setSelectedImage(s);
     if (Sprite* s = spriteOf(p.object("disabled"), reader)) item->setDisabledImage(s);
@@ -291,6 +300,8 @@ void ControlButtonLoader::applyProperties(Node* node, Node* parent, const Layout
     if (!button) return;
     // Laid out once, when every property below is in.
     button->setLayoutDeferred(true);
+    // A title label and a background, made or given, and perhaps a highlighted background.
+    button->getChildren()->reserve(2 + p.has("backgroundHighlighted"));
     std::string title = p.stringOr("title", "");
     if (p.stringOr("titleKind", "ttf") == "bmfont") {
         std::string fnt;
