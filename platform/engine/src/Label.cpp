@@ -123,6 +123,19 @@ Label* Label::create(const char* text, const char* fontName, float fontSize, con
     return createAutoreleased(label, label->initWithString(text, fontName, fontSize, dimensions, hAlign, vAlign));
 }
 
+Label* Label::createForLayout() {
+    auto* label = new Label();
+    label->holdPicture();
+    return createAutoreleased(label, label->init());
+}
+
+void Label::releasePicture() {
+    pictureHeld_ = false;
+    if (!picturePending_) return;
+    picturePending_ = false;
+    updatePicture();
+}
+
 bool Label::init() { return initWithString("", "Arial", 12); }
 
 bool Label::initWithString(const char* text, const char* fontName, float fontSize) {
@@ -177,6 +190,10 @@ void Label::setVerticalAlignment(VerticalTextAlignment alignment) {
 }
 
 void Label::updatePicture() {
+    if (pictureHeld_) {
+        picturePending_ = true;
+        return;
+    }
     layoutTextInto(layout_, text_, fontSize_, dimensions_, hAlign_, vAlign_);
     if (text_.empty()) {
         layout_.size = Size();

@@ -207,12 +207,20 @@ void Scale9SpriteLoader::applyProperties(Node* node, Node* parent, const LayoutP
 // --- Labels ---
 
 LabelLoader* LabelLoader::create() { return makeLoader<LabelLoader>(); }
-Node* LabelLoader::createNode(Node*, LayoutReader*) { return Label::create(); }
+Node* LabelLoader::createNode(Node*, LayoutReader*) {
+    // The stock label's picture waits for the properties below; a game's loader keeps create().
+    if (typeid(*this) == typeid(LabelLoader)) return Label::createForLayout();
+    return Label::create();
+}
 
 void LabelLoader::applyProperties(Node* node, Node* parent, const LayoutProperties& p, LayoutReader* reader) {
     NodeLoader::applyProperties(node, parent, p, reader);
     auto* label = dynamic_cast<Label*>(node);
     if (!label) return;
+    // The picture is made once, after the setters below (each would make it again). Only for the
+    // stock class: a game's label may look at its picture in setters of its own.
+    const bool hold = typeid(*label) == typeid(Label);
+    if (hold) label->holdPicture();
     std::string& s = keptString();
     float f = 0;
     bool b = false;
@@ -226,6 +234,7 @@ void LabelLoader::applyProperties(Node* node, Node* parent, const LayoutProperti
     if (p.getString("hAlign", s)) label->setHorizontalAlignment(alignmentOf(s, label->getHorizontalAlignment()));
     if (p.getString("vAlign", s)) label->setVerticalAlignment(verticalAlignmentOf(s, label->getVerticalAlignment()));
     if (p.getString("text", s)) label->setString(s);
+    if (hold) label->releasePicture();
 }
 
 BitmapLabelLoader* BitmapLabelLoader::create() { return makeLoader<BitmapLabelLoader>(); }

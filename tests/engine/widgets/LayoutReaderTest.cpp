@@ -507,6 +507,59 @@ TEST_F(LayoutReaderTest, AButtonFromADocumentIsTheOneCreateAndTheSameSettersGive
     }
 }
 
+// A stock label from a document makes its picture once, after all its properties: it must end
+// as the label create() and the same setters in the document's order give.
+TEST_F(LayoutReaderTest, ALabelFromADocumentIsTheOneCreateAndTheSameSettersGive) {
+    struct Case {
+        const char* body;
+        void (*set)(Label*);
+    };
+    const Case cases[] = {
+        {R"("text": "Round 12 of 30", "font": "fonts/grobold.ttf", "fontSize": 18)",
+         [](Label* l) {
+             l->setFontName("fonts/grobold.ttf");
+             l->setFontSize(18);
+             l->setString("Round 12 of 30");
+         }},
+        {R"("text": "two words\nand more", "dimensions": [40, 0], "hAlign": "center", "vAlign": "bottom")",
+         [](Label* l) {
+             l->setDimensions(Size(40, 0));
+             l->setHorizontalAlignment(TextAlignment::Center);
+             l->setVerticalAlignment(VerticalTextAlignment::Bottom);
+             l->setString("two words\nand more");
+         }},
+        {R"("fontSize": 30)", [](Label* l) { l->setFontSize(30); }},
+        {R"("tag": 2)", [](Label*) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        auto* loaded = dynamic_cast<Label*>(read(
+            std::string(R"({"format": "bingo-layout", "version": 1, "root": {"class": "Label", )") + c.body + "}}"));
+        ASSERT_NE(nullptr, loaded);
+        Label* made = Label::create();
+        c.set(made);
+        EXPECT_EQ(made->getString(), loaded->getString());
+        EXPECT_EQ(made->getContentSize(), loaded->getContentSize());
+        EXPECT_EQ(made->getTextureRect(), loaded->getTextureRect());
+        EXPECT_EQ(made->getTexture() != nullptr, loaded->getTexture() != nullptr);
+        if (made->getTexture() && loaded->getTexture()) {
+            EXPECT_EQ(made->getTexture()->getContentSize(), loaded->getTexture()->getContentSize());
+        }
+        EXPECT_EQ(made->getLayout().size, loaded->getLayout().size);
+        ASSERT_EQ(made->getLayout().lines.size(), loaded->getLayout().lines.size());
+        for (size_t i = 0; i < made->getLayout().lines.size(); ++i) {
+            EXPECT_EQ(made->getLayout().lines[i].text, loaded->getLayout().lines[i].text);
+            EXPECT_FLOAT_EQ(made->getLayout().lines[i].x, loaded->getLayout().lines[i].x);
+            EXPECT_FLOAT_EQ(made->getLayout().lines[i].top, loaded->getLayout().lines[i].top);
+        }
+        EXPECT_EQ(made->getAnchorPointInPoints(), loaded->getAnchorPointInPoints());
+        // The loaded label goes on changing its picture as any other.
+        loaded->setString("changed");
+        made->setString("changed");
+        EXPECT_EQ(made->getContentSize(), loaded->getContentSize());
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -76,8 +76,17 @@ public:
     const TextLayout& getLayout() const { return layout_; }
 
 private:
+    friend class LabelLoader;
+
+    // The layout reader's label: its picture is held from the start, so that the loader's
+    // setters and the init before them make it once, when the loader releases it.
+    static Label* createForLayout();
+    void holdPicture() { pictureHeld_ = true; }
+    void releasePicture();
     void updatePicture();
 
+    bool pictureHeld_ = false;
+    bool picturePending_ = false;
     std::string text_;
     std::string fontName_ = "Arial";
     float fontSize_ = 12;

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "engine/Node.h"
 #include "engine/RefPtr.h"
@@ -293,7 +294,7 @@ public:
 
 private:
     NodeLoaderLibrary() = default;
-    std::map<std::string, RefPtr<NodeLoader>> loaders_;
+    std::unordered_map<std::string, RefPtr<NodeLoader>> loaders_;
 };
 
 // Reads layout documents (JSON, format "bingo-layout", version 1; see platform/engine/LAYOUT.md)
