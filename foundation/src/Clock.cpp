@@ -4,19 +4,37 @@
 
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 namespace foundation {
 
 namespace {
 
-std::shared_ptr<Clock>& slot() {
-    static std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
-    return clock;
-}
+// The installed clock. Clock::get() hands out shared ownership under the mutex; monotonicMs(),
+// which timers call many times a frame on several threads, reads `current` without a lock. That
+// read is safe because every clock ever installed stays in `kept` for the life of the process (a
+// process installs a handful: the host one, a test program one or two per case). The state is
+// never destroyed, so a reading during static destruction is safe as well.
+struct Installed {
+    std::mutex mutex;
+    std::shared_ptr<Clock> clock;              // guarded by mutex
+    std::vector<std::shared_ptr<Clock>> kept;  // guarded by mutex
+    std::atomic<const Clock*> current{nullptr};
 
-std::mutex& slotMutex() {
-    static std::mutex m;
-    return m;
+    void install(std::shared_ptr<Clock> next) {
+        if (kept.empty() || kept.back() != next) kept.push_back(next);
+        current.store(next.get(), std::memory_order_release);
+        clock = std::move(next);
+    }
+};
+
+Installed& installed() {
+    static Installed* const state = [] {
+        auto* s = new Installed;
+        s->install(std::make_shared<SystemClock>());
+        return s;
+    }();
+    return *state;
 }
 
 // The system's wall time. A 32-bit time_t ends at 2038-01-19T03:14:07Z; everything after this
@@ -42,14 +60,16 @@ WallTime Clock::wallTime() const {
 }
 
 std::shared_ptr<Clock> Clock::get() {
-    std::lock_guard<std::mutex> lock(slotMutex());
-    return slot();
+    Installed& state = installed();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.clock;
 }
 
 void Clock::set(std::shared_ptr<Clock> clock) {
     if (!clock) clock = std::make_shared<SystemClock>();
-    std::lock_guard<std::mutex> lock(slotMutex());
-    slot() = std::move(clock);
+    Installed& state = installed();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.install(std::move(clock));
 }
 
 SystemClock::SystemClock(double speed)
@@ -99,6 +119,8 @@ std::shared_ptr<ManualClock> ManualClock::install(int64_t wallSecondsAtStart) {
     return clock;
 }
 
-int64_t monotonicMs() { return Clock::get()->monotonicMicros() / 1000; }
+int64_t monotonicMs() {
+    return installed().current.load(std::memory_order_acquire)->monotonicMicros() / 1000;
+}
 
 }  // namespace foundation

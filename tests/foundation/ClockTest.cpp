@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -75,6 +77,44 @@ TEST(ManualClock, ReadsFromOtherThreadsWhileAdvancing) {
     stop = true;
     for (auto& t : readers) t.join();
     EXPECT_EQ(clock->monotonicMicros(), 1000000);
+}
+
+// monotonicMs() reads the installed clock without a lock: while one thread installs clock after
+// clock, each set ahead of the last, readers on other threads see only readings of installed
+// clocks, never going back (a replaced clock is still there to read; under the sanitizers a
+// freed one or an unordered publication shows).
+TEST(Clock, MonotonicMsFollowsClocksInstalledWhileOtherThreadsRead) {
+    constexpr int kClocks = 200;
+    auto first = engine::ManualClock::install();
+    first->advanceMicros(1000 * 1000);
+    std::atomic<bool> stop{false};
+    std::atomic<int> bad{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 3; ++i) {
+        readers.emplace_back([&] {
+            int64_t last = 0;
+            while (!stop.load()) {
+                const int64_t ms = foundation::monotonicMs();
+                if (ms < last || ms % 1000 != 0 || ms < 1000 || ms > kClocks * 1000) bad.fetch_add(1);
+                last = ms;
+            }
+        });
+    }
+    for (int k = 2; k <= kClocks; ++k) {
+        auto next = std::make_shared<engine::ManualClock>();
+        next->advanceMicros(int64_t{k} * 1000 * 1000);
+        engine::Clock::set(next);
+        EXPECT_EQ(foundation::monotonicMs(), k * 1000);
+    }
+    stop = true;
+    for (auto& t : readers) t.join();
+    EXPECT_EQ(bad.load(), 0);
+
+    engine::Clock::set(nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<engine::SystemClock>(engine::Clock::get()), nullptr);
+    EXPECT_LT(foundation::monotonicMs(), 1000);  // a fresh system clock, read from its start
+    first->advanceMicros(5000);                   // a clock replaced long ago is still whole
+    EXPECT_EQ(first->monotonicMicros(), 1005000);
 }
 
 }  // namespace

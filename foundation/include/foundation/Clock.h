@@ -36,7 +36,8 @@ public:
 
     // The process-wide clock (a SystemClock until one is set). Safe to call from any thread.
     static std::shared_ptr<Clock> get();
-    // Installs a clock; pass nullptr to go back to a plain SystemClock.
+    // Installs a clock; pass nullptr to go back to a plain SystemClock. A clock once installed
+    // is kept alive until the process ends, so that monotonicMs() can read it without a lock.
     static void set(std::shared_ptr<Clock> clock);
 };
 
@@ -84,7 +85,8 @@ private:
 };
 
 // Milliseconds of the process clock's monotonic reading: the time base of timers and time-outs
-// that count in milliseconds (the realtime SDK, its servers, the system's network code).
+// that count in milliseconds (the realtime SDK, its servers, the system's network code). Takes no
+// lock and touches no shared count: any thread may call it as often as it likes.
 int64_t monotonicMs();
 
 }  // namespace foundation
