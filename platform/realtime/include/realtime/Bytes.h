@@ -18,23 +18,23 @@ public:
     void u8(uint8_t v) { out_.push_back(v); }
     void u16(uint16_t v) {
         const uint8_t b[2] = {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
-        out_.insert(out_.end(), b, b + 2);
+        append(b, 2);
     }
     void u32(uint32_t v) {
         const uint8_t b[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
                               static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
-        out_.insert(out_.end(), b, b + 4);
+        append(b, 4);
     }
     void u64(uint64_t v) {
         uint8_t b[8];
         for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(v >> (56 - 8 * i));
-        out_.insert(out_.end(), b, b + 8);
+        append(b, 8);
     }
     void i16(int16_t v) { u16(static_cast<uint16_t>(v)); }
     void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
     void i64(int64_t v) { u64(static_cast<uint64_t>(v)); }
     void bytes(const uint8_t* data, std::size_t n) {
-        if (n) out_.insert(out_.end(), data, data + n);
+        if (n) append(data, n);
     }
     void bytes(const Bytes& data) { bytes(data.data(), data.size()); }
     void text(const std::string& s) { bytes(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
@@ -45,6 +45,14 @@ public:
     std::size_t size() const { return out_.size(); }
 
 private:
+    // A resize and a copy: the vector's range insert is a general (and much longer) path for
+    // what is always an append here.
+    void append(const uint8_t* data, std::size_t n) {
+        const std::size_t at = out_.size();
+        out_.resize(at + n);
+        std::memcpy(out_.data() + at, data, n);
+    }
+
     Bytes& out_;
 };
 

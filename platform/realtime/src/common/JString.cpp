@@ -27,8 +27,13 @@ JString& appendNumber(JString& s, const char* format, T value) {
 std::string wideToUtf8(const wchar_t* text, std::size_t length) {
     std::string out;
     out.reserve(length);
-    for (std::size_t i = 0; i < length; ++i)
-        foundation::appendUtf8(out, static_cast<char32_t>(static_cast<uint32_t>(text[i])));
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto u = static_cast<uint32_t>(text[i]);
+        if (u < 0x80)
+            out.push_back(static_cast<char>(u));
+        else
+            foundation::appendUtf8(out, static_cast<char32_t>(u));
+    }
     return out;
 }
 
@@ -37,7 +42,13 @@ std::wstring utf8ToWide(const char* data, std::size_t length) {
     out.reserve(length);
     const auto* p = reinterpret_cast<const unsigned char*>(data);
     const auto* end = p + length;
-    while (p < end) out.push_back(static_cast<wchar_t>(foundation::decodeUtf8(p, end, foundation::Utf8Errors::PerSequence)));
+    while (p < end) {
+        if (*p < 0x80) {
+            out.push_back(static_cast<wchar_t>(*p++));
+            continue;
+        }
+        out.push_back(static_cast<wchar_t>(foundation::decodeUtf8(p, end, foundation::Utf8Errors::PerSequence)));
+    }
     return out;
 }
 

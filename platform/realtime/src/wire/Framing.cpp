@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "foundation/Crc32.h"
 
@@ -154,8 +155,10 @@ bool DatagramBuilder::add(CommandType type, uint8_t channel, uint32_t sequence, 
         head[4 + i] = static_cast<uint8_t>(size >> (24 - 8 * i));
         head[8 + i] = static_cast<uint8_t>(sequence >> (24 - 8 * i));
     }
-    data_.insert(data_.end(), head, head + kCommandHeaderSize);
-    if (size) data_.insert(data_.end(), payload, payload + size);
+    const std::size_t at = data_.size();
+    data_.resize(at + kCommandHeaderSize + size);  // within the room reserved by writeHeader
+    std::memcpy(data_.data() + at, head, kCommandHeaderSize);
+    if (size) std::memcpy(data_.data() + at + kCommandHeaderSize, payload, size);
     ++count_;
     return true;
 }

@@ -1,6 +1,9 @@
 #include "realtime/ValueCodec.h"
 
 #include <limits>
+#include <string>
+
+#include "foundation/Utf8.h"
 
 namespace realtime {
 
@@ -51,10 +54,23 @@ bool isDictionaryValue(char c) {
 
 bool encodeTyped(ByteWriter& out, const Object& value, int depth);
 
+// The length, then the UTF-8 bytes, written in place (the length patched in after).
 void encodeString(ByteWriter& out, const JString& s) {
-    std::string utf8 = s.toUtf8();
-    out.u32(static_cast<uint32_t>(utf8.size()));
-    out.text(utf8);
+    const std::wstring& text = s.wstring();
+    const std::size_t at = out.size();
+    out.u32(0);
+    std::string wide;  // one character's bytes beyond ASCII (short: no allocation)
+    for (wchar_t c : text) {
+        const auto u = static_cast<uint32_t>(c);
+        if (u < 0x80) {
+            out.u8(static_cast<uint8_t>(u));
+            continue;
+        }
+        wide.clear();
+        foundation::appendUtf8(wide, static_cast<char32_t>(u));
+        out.text(wide);
+    }
+    out.patchU32(at, static_cast<uint32_t>(out.size() - at - 4));
 }
 
 bool encodeTable(ByteWriter& out, const Hashtable& table, int depth) {
@@ -326,6 +342,8 @@ bool decodeParameters(ByteReader& in, ExitGames::Photon::ParameterTable& table) 
         in.fail();
         return false;
     }
+    // Keys are bytes: however long the list, the table holds at most 256 entries.
+    table.reserve(count < 256 ? count : 256);
     for (uint16_t i = 0; i < count; ++i) {
         uint8_t key = 0;
         Object value;
@@ -334,7 +352,7 @@ bool decodeParameters(ByteReader& in, ExitGames::Photon::ParameterTable& table) 
             table.removeAllElements();
             return false;
         }
-        table.put(key, value);
+        table.put(key, std::move(value));
     }
     return true;
 }

@@ -59,6 +59,11 @@ public:
     static constexpr char valueType() { return ValueTraits<V>::letter; }
 
     void put(const K& key, const V& value) { entries_.put(key, value); }
+    void put(const K& key, V&& value) { entries_.put(key, std::move(value)); }
+    // Room for n entries in all.
+    void reserve(int n) {
+        if (n > 0) entries_.reserve(static_cast<std::size_t>(n));
+    }
     // For Object-valued dictionaries: any supported value or typed wrapper.
     template <class U, class W = V, std::enable_if_t<std::is_same<W, Object>::value, int> = 0>
     void put(const K& key, const U& value) {

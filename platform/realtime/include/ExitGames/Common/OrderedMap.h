@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -12,19 +13,34 @@ namespace detail {
 
 // Entries in insertion order with a hash index once the map grows. Lookups never modify the
 // map, so a map shared read-only between threads is safe. Re-putting a key replaces its value in
-// place.
+// place. A small map (most parameter tables) has no index at all, so making, moving and
+// dropping one costs no more than its entry list.
 template <class K, class V>
 class OrderedMap {
 public:
     using Entry = std::pair<K, V>;
 
+    OrderedMap() = default;
+    OrderedMap(const OrderedMap& other)
+        : entries_(other.entries_), index_(other.index_ ? std::make_unique<Index>(*other.index_) : nullptr) {}
+    OrderedMap(OrderedMap&&) noexcept = default;
+    OrderedMap& operator=(const OrderedMap& other) {
+        if (this != &other) {
+            entries_ = other.entries_;
+            index_ = other.index_ ? std::make_unique<Index>(*other.index_) : nullptr;
+        }
+        return *this;
+    }
+    OrderedMap& operator=(OrderedMap&&) noexcept = default;
+    ~OrderedMap() = default;
+
     int find(const K& key) const {
-        if (index_.empty()) {
+        if (!index_) {
             for (std::size_t i = 0; i < entries_.size(); ++i)
                 if (entries_[i].first == key) return static_cast<int>(i);
             return -1;
         }
-        auto range = index_.equal_range(std::hash<K>()(key));
+        auto range = index_->equal_range(std::hash<K>()(key));
         for (auto it = range.first; it != range.second; ++it)
             if (entries_[it->second].first == key) return static_cast<int>(it->second);
         return -1;
@@ -41,26 +57,28 @@ public:
             entries_[static_cast<std::size_t>(i)].second = std::move(value);
             return;
         }
-        std::size_t hash = std::hash<K>()(key);
         entries_.emplace_back(std::move(key), std::move(value));
-        if (!index_.empty())
-            index_.emplace(hash, entries_.size() - 1);
+        if (index_)
+            index_->emplace(std::hash<K>()(entries_.back().first), entries_.size() - 1);
         else if (entries_.size() > kIndexThreshold)
             rebuildIndex();
     }
+
+    // Room for n entries in all (what a decoder knows it is about to put).
+    void reserve(std::size_t n) { entries_.reserve(n); }
 
     bool remove(const K& key) {
         int i = find(key);
         if (i < 0) return false;
         entries_.erase(entries_.begin() + i);
-        index_.clear();
+        index_.reset();
         if (entries_.size() > kIndexThreshold) rebuildIndex();
         return true;
     }
 
     void clear() {
         entries_.clear();
-        index_.clear();
+        index_.reset();
     }
 
     std::size_t size() const { return entries_.size(); }
@@ -77,16 +95,17 @@ public:
     }
 
 private:
+    using Index = std::unordered_multimap<std::size_t, std::size_t>;
     static constexpr std::size_t kIndexThreshold = 12;
 
     void rebuildIndex() {
-        index_.clear();
-        index_.reserve(entries_.size() * 2);
-        for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(std::hash<K>()(entries_[i].first), i);
+        index_ = std::make_unique<Index>();
+        index_->reserve(entries_.size() * 2);
+        for (std::size_t i = 0; i < entries_.size(); ++i) index_->emplace(std::hash<K>()(entries_[i].first), i);
     }
 
     std::vector<Entry> entries_;
-    std::unordered_multimap<std::size_t, std::size_t> index_;
+    std::unique_ptr<Index> index_;  // made once the map holds more than kIndexThreshold entries
 };
 
 }  // namespace detail
