@@ -259,6 +259,37 @@ TEST(HashtableTest, CopiesAreIndependent) {
     EXPECT_EQ(TypedValue<int32_t>(TypedValue<Hashtable>(carried).value().getValue(L"k")).value(), 1);
 }
 
+TEST(HashtableTest, CopiedAndMovedLargeTablesKeepTheirOwnIndex) {
+    // Past a dozen entries a table looks keys up through an index of its own: a copy (made or
+    // assigned) must answer from its entries, not from the original's, and a moved-from table
+    // must be empty and usable.
+    Hashtable original;
+    for (int i = 0; i < 20; ++i) original.put(int32_t(i), i);
+    Hashtable copy(original);
+    Hashtable assigned;
+    assigned.put(L"gone", 1);
+    assigned = original;
+    original.remove(int32_t(3));
+    original.put(int32_t(5), 500);
+    for (Hashtable* t : {&copy, &assigned}) {
+        EXPECT_EQ(t->getSize(), 20);
+        ASSERT_NE(t->getValue(int32_t(3)), nullptr);
+        EXPECT_EQ(TypedValue<int32_t>(t->getValue(int32_t(5))).value(), 5);
+        EXPECT_EQ(t->getValue(L"gone"), nullptr);
+        t->put(int32_t(42), 42);
+        EXPECT_EQ(TypedValue<int32_t>(t->getValue(int32_t(42))).value(), 42);
+    }
+    EXPECT_EQ(original.getValue(int32_t(3)), nullptr);
+    EXPECT_EQ(TypedValue<int32_t>(original.getValue(int32_t(19))).value(), 19);
+
+    Hashtable moved(std::move(original));
+    EXPECT_EQ(TypedValue<int32_t>(moved.getValue(int32_t(5))).value(), 500);
+    original = Hashtable();
+    EXPECT_EQ(original.getSize(), 0);
+    original.put(int32_t(1), 1);
+    EXPECT_EQ(TypedValue<int32_t>(original.getValue(int32_t(1))).value(), 1);
+}
+
 // ---------------------------------------------------------------- Dictionary
 
 TEST(DictionaryTest, TypedAccessAndKinds) {
