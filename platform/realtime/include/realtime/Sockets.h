@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -23,6 +24,19 @@ struct Address {
     // The raw socket address, for use as a map key.
     std::string key() const { return std::string(reinterpret_cast<const char*>(&storage), length); }
     const sockaddr* sockaddrPtr() const { return reinterpret_cast<const sockaddr*>(&storage); }
+    // The same raw address (what key() compares), without making a key.
+    bool sameAs(const Address& other) const {
+        return length == other.length && std::memcmp(&storage, &other.storage, length) == 0;
+    }
+    // Takes `size` bytes of an address the system wrote; the rest of the storage is cleared.
+    // False (and nothing taken) for a size the storage cannot hold.
+    bool assign(const sockaddr_storage& raw, socklen_t size) {
+        if (size > sizeof storage) return false;
+        storage = sockaddr_storage{};
+        std::memcpy(&storage, &raw, size);
+        length = size;
+        return true;
+    }
 };
 
 // "host:port" or "[ipv6]:port"; false unless the host is non-empty and the port is 1..65535.

@@ -15,6 +15,7 @@
 #include "ExitGames/Photon/Codes.h"
 #include "ExitGames/Photon/Operations.h"
 #include "realtime/Sockets.h"
+#include "realtime/UdpSession.h"
 
 namespace realtime {
 
@@ -201,6 +202,13 @@ private:
     std::thread::id stepThread_;  // the thread inside step(): its sends wait for the end of the step
     net::DatagramFaults faults_;
     std::vector<PendingCall> deferred_;  // handler calls caused outside step()
+    std::vector<PendingCall> stepCalls_;  // the calls of the step in progress (capacity reused)
+    // The UDP read: reads so far (each starts the connections' per-step counts afresh), the peer
+    // of the last datagram, and the lists each datagram is parsed and delivered into.
+    uint64_t udpReads_ = 0;
+    ConnectionId lastUdpPeer_ = 0;
+    Datagram udpDatagram_;
+    std::vector<DeliveredMessage> udpDelivered_;
     int pings_ = 0;
     int requests_ = 0;
     std::atomic<bool> running_{false};

@@ -2,8 +2,6 @@
 #include <sys/socket.h>
 #include <sys/uio.h>
 
-#include <map>
-
 #include "Connection.h"
 #include "ServerLink.h"
 #include "engine/Clock.h"
@@ -49,9 +47,9 @@ bool UdpServerLink::flush(int64_t now, bool silent) {
 
 void WireServer::readUdp(int64_t now, std::vector<PendingCall>& calls) {
     if (udpSocket_ < 0) return;
-    std::map<ConnectionId, int> handled;
-    Datagram datagram;                        // each one's commands, in one list reused
-    std::vector<DeliveredMessage> delivered;  // what each one completes
+    ++udpReads_;                              // starts every connection's count of this step afresh
+    Datagram& datagram = udpDatagram_;        // each one's commands, in one list reused
+    std::vector<DeliveredMessage>& delivered = udpDelivered_;  // what each one completes
     // One datagram; what is not a known peer's, or a new peer's hello, is dropped.
     auto take = [&](const net::Address& from, const uint8_t* data, std::size_t size) {
         if (parseDatagram(data, size, datagram) != DatagramResult::Ok) return;
@@ -60,9 +58,17 @@ void WireServer::readUdp(int64_t now, std::vector<PendingCall>& calls) {
             return;
         }
         Connection* c = nullptr;
-        auto known = udpPeers_.find(from.key());
-        if (known != udpPeers_.end()) {
-            c = find(known->second);
+        // Most datagrams come from the peer of the one before: that connection is asked first
+        // (an open UDP connection is always the one its address maps to).
+        Connection* last = lastUdpPeer_ != 0 ? find(lastUdpPeer_) : nullptr;
+        auto known = udpPeers_.end();
+        if (last && last->protocol == ExitGames::Photon::ConnectionProtocol::Udp && last->remote.sameAs(from)) {
+            c = last;
+        } else {
+            known = udpPeers_.find(from.key());
+        }
+        if (c || known != udpPeers_.end()) {
+            if (!c) c = find(known->second);
             if (c && !acceptPeerId(*c, datagram.peerId)) return;  // not this peer's datagram
         } else {
             if (datagram.peerId != 0) return;  // a peer id nobody was given from this address
@@ -86,7 +92,12 @@ void WireServer::readUdp(int64_t now, std::vector<PendingCall>& calls) {
             connections_.emplace(fresh->id, std::move(fresh));
         }
         if (!c || c->closed) return;
-        if (++handled[c->id] > kDatagramsPerConnectionPerStep) return;
+        lastUdpPeer_ = c->id;
+        if (c->udpReadCounted != udpReads_) {
+            c->udpReadCounted = udpReads_;
+            c->datagramsThisStep = 0;
+        }
+        if (++c->datagramsThisStep > kDatagramsPerConnectionPerStep) return;
         UdpSession& session = c->udp().session();
         session.config().crc = (datagram.flags & kDatagramFlagCrc) != 0;  // answer in kind
         delivered.clear();
@@ -103,19 +114,24 @@ void WireServer::readUdp(int64_t now, std::vector<PendingCall>& calls) {
 
     // Datagrams come in batches; a batch that is not full means the socket is empty (what arrives
     // later wakes the next step), so a lone request costs one call, not a second that finds nothing.
+    // The batch is set up once per call; the senders' addresses are left as the system writes
+    // them (an address and its length) and copied out one at a time.
     uint8_t buffers[kDatagramsPerRead][2048];
-    net::Address from[kDatagramsPerRead];
+    sockaddr_storage senders[kDatagramsPerRead];
     iovec parts[kDatagramsPerRead];
     mmsghdr batch[kDatagramsPerRead];
+    for (int i = 0; i < kDatagramsPerRead; ++i) {
+        parts[i] = iovec{buffers[i], sizeof buffers[i]};
+        batch[i] = mmsghdr{};
+        batch[i].msg_hdr.msg_name = &senders[i];
+        batch[i].msg_hdr.msg_iov = &parts[i];
+        batch[i].msg_hdr.msg_iovlen = 1;
+    }
+    net::Address from;
     for (int taken = 0; taken < kMaxDatagramsPerStep;) {
         for (int i = 0; i < kDatagramsPerRead; ++i) {
-            parts[i] = iovec{buffers[i], sizeof buffers[i]};
-            from[i] = net::Address{};
-            batch[i] = mmsghdr{};
-            batch[i].msg_hdr.msg_name = &from[i].storage;
-            batch[i].msg_hdr.msg_namelen = sizeof from[i].storage;
-            batch[i].msg_hdr.msg_iov = &parts[i];
-            batch[i].msg_hdr.msg_iovlen = 1;
+            batch[i].msg_hdr.msg_namelen = sizeof senders[i];
+            batch[i].msg_hdr.msg_flags = 0;
         }
         const int got = ::recvmmsg(udpSocket_, batch, kDatagramsPerRead, MSG_DONTWAIT, nullptr);
         if (got < 0) {
@@ -127,8 +143,8 @@ void WireServer::readUdp(int64_t now, std::vector<PendingCall>& calls) {
             return;
         }
         for (int i = 0; i < got; ++i) {
-            from[i].length = batch[i].msg_hdr.msg_namelen;
-            take(from[i], buffers[i], batch[i].msg_len);
+            if (!from.assign(senders[i], batch[i].msg_hdr.msg_namelen)) continue;
+            take(from, buffers[i], batch[i].msg_len);
         }
         taken += got;
         if (got < kDatagramsPerRead) return;

@@ -210,7 +210,8 @@ void WireServer::step(int waitMs) {
     int ready = epollFd_ >= 0 ? ::epoll_wait(epollFd_, events, kMaxEventsPerWait, busy || waitMs <= 0 ? 0 : waitMs)
                               : 0;
 
-    std::vector<PendingCall> calls;
+    std::vector<PendingCall>& calls = stepCalls_;  // one step at a time (stepMutex_)
+    calls.clear();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stepThread_ = std::this_thread::get_id();
@@ -271,6 +272,7 @@ void WireServer::step(int waitMs) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!calls.empty())
         deferred_.insert(deferred_.begin(), std::make_move_iterator(calls.begin()), std::make_move_iterator(calls.end()));
+    calls.clear();
     // Everything the step queued goes out now: one send per connection, not one per message.
     flushActive(foundation::monotonicMs());
     stepThread_ = std::thread::id();
