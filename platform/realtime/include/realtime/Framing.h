@@ -103,7 +103,7 @@ public:
 
 private:
     void reset();
-    void writeHeader();
+    void writeHeader(std::size_t firstCommandSize);
 
     uint16_t peerId_;
     uint32_t sentTime_;

@@ -129,8 +129,14 @@ void DatagramBuilder::reset() {
     count_ = 0;
 }
 
-void DatagramBuilder::writeHeader() {
-    data_.reserve(kMaxDatagramSize);
+// Most datagrams carry a command or two and a few acknowledgements: the first room asked for is
+// small enough for the allocator's fast path of small blocks; a datagram that outgrows it is
+// given a whole datagram's room at once (see add).
+constexpr std::size_t kFirstDatagramRoom = 256;
+
+void DatagramBuilder::writeHeader(std::size_t firstCommandSize) {
+    data_.reserve(std::min(kMaxDatagramSize, std::max(kFirstDatagramRoom, kDatagramHeaderSize + kCrcSize +
+                                                                               kCommandHeaderSize + firstCommandSize)));
     ByteWriter w(data_);
     w.u16(peerId_);
     w.u8(crc_ ? kDatagramFlagCrc : 0);
@@ -149,14 +155,15 @@ std::size_t DatagramBuilder::room() const {
 bool DatagramBuilder::add(CommandType type, uint8_t channel, uint32_t sequence, const uint8_t* payload,
                           std::size_t size) {
     if (size > room()) return false;
-    if (data_.empty()) writeHeader();
+    if (data_.empty()) writeHeader(size);
+    if (data_.size() + kCommandHeaderSize + size > data_.capacity()) data_.reserve(kMaxDatagramSize);
     uint8_t head[kCommandHeaderSize] = {static_cast<uint8_t>(type), channel, 0, 0};
     for (int i = 0; i < 4; ++i) {
         head[4 + i] = static_cast<uint8_t>(size >> (24 - 8 * i));
         head[8 + i] = static_cast<uint8_t>(sequence >> (24 - 8 * i));
     }
     const std::size_t at = data_.size();
-    data_.resize(at + kCommandHeaderSize + size);  // within the room reserved by writeHeader
+    data_.resize(at + kCommandHeaderSize + size);  // within the room reserved
     std::memcpy(data_.data() + at, head, kCommandHeaderSize);
     if (size) std::memcpy(data_.data() + at + kCommandHeaderSize, payload, size);
     ++count_;
@@ -164,7 +171,7 @@ bool DatagramBuilder::add(CommandType type, uint8_t channel, uint32_t sequence, 
 }
 
 Bytes DatagramBuilder::finish() {
-    if (data_.empty()) writeHeader();
+    if (data_.empty()) writeHeader(0);
     data_[3] = count_;
     if (crc_) ByteWriter(data_).patchU32(kDatagramHeaderSize, foundation::crc32(data_.data(), data_.size()));
     Bytes out;
