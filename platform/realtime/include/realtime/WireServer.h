@@ -153,6 +153,8 @@ private:
     void readUdp(int64_t now, std::vector<PendingCall>& calls);
     // Flushes the connections with output or resends waiting.
     void flushActive(int64_t now);
+    // Lists the connection for the step's flushActive (once).
+    void markActive(Connection& c);
     void watch(int fd, uint64_t tag);
     void handleMessage(Connection& c, const uint8_t* data, std::size_t size, uint8_t channel, int64_t now,
                        std::vector<PendingCall>& calls);
@@ -193,7 +195,10 @@ private:
     std::map<std::string, ConnectionId> udpPeers_;  // remote address -> connection
     // The step touches only these and the connections its socket wait names; every other
     // connection costs nothing until the timers sweep them (every kTimerIntervalMs of the clock).
-    std::set<ConnectionId> active_;     // output queued, resends to time, a TCP send blocked
+    // Output queued, resends to time, a TCP send blocked: each such connection once (its
+    // `active` flag), in the order it became so; flushActive takes them in the order of their ids.
+    std::vector<ConnectionId> active_;
+    std::vector<ConnectionId> due_;  // what flushActive is working through (capacity reused)
     std::set<ConnectionId> moreInput_;  // input left over from the last step's budget
     std::set<ConnectionId> closing_;    // closed, the link still finishing
     int epollFd_ = -1;

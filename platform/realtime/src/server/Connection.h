@@ -21,6 +21,7 @@ struct WireServer::Connection {
     bool connected = false;
     bool closed = false;
     bool silent = false;
+    bool active = false;  // listed in WireServer::active_
     uint16_t peerId = 0;
     bool peerIdConfirmed = false;  // a datagram carried the peer id the connect ack gave
     std::unique_ptr<ServerLink> link;

@@ -109,7 +109,7 @@ void WireServer::readUdp(int64_t now, std::vector<PendingCall>& calls) {
             handleMessage(*c, m.message.data(), m.message.size(), m.channel, now, calls);
         }
         if (result == UdpSession::ReceiveResult::ProtocolError && !c->closed) protocolError(*c, calls);
-        if (!c->closed) active_.insert(c->id);  // acknowledgements go with the step's other output
+        if (!c->closed) markActive(*c);  // acknowledgements go with the step's other output
     };
 
     // Datagrams come in batches; a batch that is not full means the socket is empty (what arrives

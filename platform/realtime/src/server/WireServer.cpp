@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include <openssl/crypto.h>
@@ -278,16 +279,26 @@ void WireServer::step(int waitMs) {
     stepThread_ = std::thread::id();
 }
 
+void WireServer::markActive(Connection& c) {
+    if (c.active) return;
+    c.active = true;
+    active_.push_back(c.id);
+}
+
 void WireServer::flushActive(int64_t now) {
-    std::set<ConnectionId> due;
+    std::vector<ConnectionId>& due = due_;
+    due.clear();
     due.swap(active_);
+    std::sort(due.begin(), due.end());  // in the order of the connections, as they were opened
     for (ConnectionId id : due) {
         Connection* c = find(id);
-        if (!c) continue;
+        if (!c || !c->active) continue;
+        c->active = false;
         flush(*c, now);
         if (!c->closed && c->link->resendsExhausted()) close(*c, CloseCause::Timeout, deferred_);
-        if (!c->closed && c->link->wantsFlush()) active_.insert(id);
+        if (!c->closed && c->link->wantsFlush()) markActive(*c);
     }
+    due.clear();
 }
 
 // ---------------------------------------------------------------------- messages
@@ -414,20 +425,23 @@ void WireServer::sendMessage(Connection& c, Bytes message, bool reliable, uint8_
     // Inside a step the message waits for the step's end, batched with the others to the peer;
     // from any other thread it goes at once.
     if (std::this_thread::get_id() == stepThread_)
-        active_.insert(c.id);
+        markActive(c);
     else
         flush(c, foundation::monotonicMs());
 }
 
 void WireServer::flush(Connection& c, int64_t now) {
     if (!c.link->flush(now, c.silent || silentAll_) && !c.closed) close(c, CloseCause::TransportError, deferred_);
-    if (!c.closed && c.link->wantsFlush()) active_.insert(c.id);
+    if (!c.closed && c.link->wantsFlush()) markActive(c);
 }
 
 void WireServer::close(Connection& c, CloseCause cause, std::vector<PendingCall>& calls) {
     if (c.closed) return;
     // What the step queued (a disconnect's reason among it) goes before the connection closes.
-    if (active_.erase(c.id) > 0) (void)c.link->flush(foundation::monotonicMs(), c.silent || silentAll_);
+    if (c.active) {
+        c.active = false;  // its id stays listed; flushActive passes over a closed connection
+        (void)c.link->flush(foundation::monotonicMs(), c.silent || silentAll_);
+    }
     c.closed = true;
     closing_.insert(c.id);
     moreInput_.erase(c.id);
@@ -480,7 +494,7 @@ void WireServer::timers(int64_t now, std::vector<PendingCall>& calls) {
             }
             continue;
         }
-        if (c.link->wantsFlush()) active_.insert(c.id);
+        if (c.link->wantsFlush()) markActive(c);
     }
 }
 
