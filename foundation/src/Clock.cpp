@@ -119,8 +119,6 @@ std::shared_ptr<ManualClock> ManualClock::install(int64_t wallSecondsAtStart) {
     return clock;
 }
 
-int64_t monotonicMs() {
-    return installed().current.load(std::memory_order_acquire)->monotonicMicros() / 1000;
-}
+int64_t monotonicMs() { return installed().current.load(std::memory_order_acquire)->monotonicMicros() / 1000; }
 
 }  // namespace foundation

@@ -113,7 +113,7 @@ TEST(Clock, MonotonicMsFollowsClocksInstalledWhileOtherThreadsRead) {
     engine::Clock::set(nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<engine::SystemClock>(engine::Clock::get()), nullptr);
     EXPECT_LT(foundation::monotonicMs(), 1000);  // a fresh system clock, read from its start
-    first->advanceMicros(5000);                   // a clock replaced long ago is still whole
+    first->advanceMicros(5000);                  // a clock replaced long ago is still whole
     EXPECT_EQ(first->monotonicMicros(), 1005000);
 }
 

@@ -198,7 +198,7 @@ private:
     // Output queued, resends to time, a TCP send blocked: each such connection once (its
     // `active` flag), in the order it became so; flushActive takes them in the order of their ids.
     std::vector<ConnectionId> active_;
-    std::vector<ConnectionId> due_;  // what flushActive is working through (capacity reused)
+    std::vector<ConnectionId> due_;     // what flushActive is working through (capacity reused)
     std::set<ConnectionId> moreInput_;  // input left over from the last step's budget
     std::set<ConnectionId> closing_;    // closed, the link still finishing
     int epollFd_ = -1;

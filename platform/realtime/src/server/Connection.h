@@ -31,7 +31,7 @@ struct WireServer::Connection {
     bool trusted = false;  // the owner lifted the size limit of untrusted peers
     int64_t openedMs = 0;
     int64_t lastReceiveMs = 0;
-    int datagramsThisStep = 0;   // of the read numbered udpReadCounted
+    int datagramsThisStep = 0;  // of the read numbered udpReadCounted
     uint64_t udpReadCounted = 0;
 
     TcpServerLink& tcp() { return static_cast<TcpServerLink&>(*link); }

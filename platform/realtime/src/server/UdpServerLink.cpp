@@ -47,9 +47,10 @@ bool UdpServerLink::flush(int64_t now, bool silent) {
 
 void WireServer::readUdp(int64_t now, std::vector<PendingCall>& calls) {
     if (udpSocket_ < 0) return;
-    ++udpReads_;                              // starts every connection's count of this step afresh
-    Datagram& datagram = udpDatagram_;        // each one's commands, in one list reused
-    std::vector<DeliveredMessage>& delivered = udpDelivered_;  // what each one completes
+    ++udpReads_;  // starts every connection's count of this step afresh
+    // Each datagram's commands and what each one completes, in lists reused.
+    Datagram& datagram = udpDatagram_;
+    std::vector<DeliveredMessage>& delivered = udpDelivered_;
     // One datagram; what is not a known peer's, or a new peer's hello, is dropped.
     auto take = [&](const net::Address& from, const uint8_t* data, std::size_t size) {
         if (parseDatagram(data, size, datagram) != DatagramResult::Ok) return;

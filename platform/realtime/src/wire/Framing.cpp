@@ -136,7 +136,7 @@ constexpr std::size_t kFirstDatagramRoom = 256;
 
 void DatagramBuilder::writeHeader(std::size_t firstCommandSize) {
     data_.reserve(std::min(kMaxDatagramSize, std::max(kFirstDatagramRoom, kDatagramHeaderSize + kCrcSize +
-                                                                               kCommandHeaderSize + firstCommandSize)));
+                                                                              kCommandHeaderSize + firstCommandSize)));
     ByteWriter w(data_);
     w.u16(peerId_);
     w.u8(crc_ ? kDatagramFlagCrc : 0);
