@@ -214,6 +214,7 @@ private:
     ConnectionId lastUdpPeer_ = 0;
     Datagram udpDatagram_;
     std::vector<DeliveredMessage> udpDelivered_;
+    Bytes tcpMessage_;  // the frame readTcp hands on
     int pings_ = 0;
     int requests_ = 0;
     std::atomic<bool> running_{false};

@@ -50,6 +50,7 @@ void PhotonPeer::service(bool dispatchIncomingCommands) {
     // Only what is queued now: items that callbacks cause (a disconnect's 1025, say) wait for
     // the next call, so a listener that reacts to every status cannot keep this loop going.
     std::size_t pending = context_->incoming().size();
+    if (pending == 0) return;
     IncomingItem item;
     while (pending-- > 0 && context_->popIncoming(item)) dispatchItem(item);
 }

@@ -136,7 +136,7 @@ protected:
         ctx_.counters.timestampOfLastSocketReceive = timeUnix(lastReceiveMs_);
         ctx_.counters.bytesIn += n;
         reader_.feed(data, static_cast<std::size_t>(n));
-        Bytes message;
+        Bytes& message = message_;
         while (fd_ >= 0) {
             auto result = reader_.next(message);
             if (result == realtime::FrameReader::Result::NeedMore) break;
@@ -212,6 +212,7 @@ private:
     }
 
     realtime::FrameReader reader_;
+    Bytes message_;  // the frame being handled (its capacity kept between reads)
     Bytes out_;
     std::size_t outPos_ = 0;
     std::deque<std::size_t> frameEnds_;  // end offsets of the frames in out_ not yet written whole

@@ -115,7 +115,7 @@ bool WireServer::readTcp(Connection& c, int64_t now, std::vector<PendingCall>& c
     TcpServerLink& link = c.tcp();
     std::size_t bytes = 0;
     int messages = 0;
-    Bytes message;
+    Bytes& message = tcpMessage_;  // each frame in turn, in one buffer kept between steps
     // A short read emptied the socket: what comes later wakes the next step, so the loop ends
     // without a read that would find nothing.
     bool drained = false;
