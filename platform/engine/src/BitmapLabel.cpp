@@ -388,7 +388,10 @@ void BitmapLabel::rebuild() {
         if (alignment_ == TextAlignment::Center) shift = (box - lineWidth) / 2;
         if (alignment_ == TextAlignment::Right) shift = box - lineWidth;
         const float lineBottom = (static_cast<float>(lines) - 1 - p.line) * lineHeight;
-        Sprite* glyph = Sprite::createWithTexture(pageTextures_[p.page], p.rect);
+        // The label owns its glyphs from birth (its children and its glyph list): they are made
+        // without a trip through the autorelease pool.
+        auto glyph = RefPtr<Sprite>::adopt(new Sprite());
+        if (!glyph->initWithTexture(pageTextures_[p.page], p.rect)) continue;
         glyph->setPosition(Point(p.corner.x + shift + p.rect.size.width / 2,
                                  lineBottom + p.corner.y + p.rect.size.height / 2) +
                            imageOffset_);
