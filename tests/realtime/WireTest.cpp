@@ -437,6 +437,91 @@ TEST_F(SessionPair, LargeMessagesTravelAsFragmentsAndArriveWhole) {
     EXPECT_EQ(out[1].message, message(5));
 }
 
+// A receiver that takes views (as the transports do) gets the same messages, in the same order,
+// as one that takes copies: in order, held back until a gap closes, unreliable, reassembled from
+// fragments, duplicated. A view points into the datagram it came in; reassembled and held-back
+// messages are owned copies.
+TEST_F(SessionPair, ViewsDeliverWhatCopiesDeliver) {
+    realtime::UdpSessionConfig viewing;
+    viewing.deliverViews = true;
+    Bytes big(3000);
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 5);
+    client.config().maxInFlight = 64;
+    client.sendReliable(0, message(1));
+    client.sendUnreliable(1, message(2));
+    client.sendReliable(0, big);
+    for (int i = 3; i < 9; ++i) client.sendReliable(0, message(i));
+    std::vector<Bytes> datagrams;
+    client.flush(now, datagrams);
+    ASSERT_GE(datagrams.size(), 4u);
+    std::vector<Bytes> expectedInOrder = {message(1), big};
+    for (int i = 3; i < 9; ++i) expectedInOrder.push_back(message(i));
+    expectedInOrder.push_back(message(2));  // the unreliable one leaves after the reliable ones
+    std::vector<Bytes> expectedHeldBack = {message(2), message(1), big};
+    for (int i = 3; i < 9; ++i) expectedHeldBack.push_back(message(i));
+
+    struct Case {
+        const char* name;
+        bool shuffled;  // the first datagram last, the second twice: the rest waits for the gap
+        std::vector<Bytes> expected;
+        int minimumViews;
+    } cases[] = {{"inOrder", false, expectedInOrder, 8}, {"heldBack", true, expectedHeldBack, 1}};
+    for (const Case& c : cases) {
+        realtime::UdpSession copies, views(viewing);
+        std::vector<const Bytes*> order;
+        for (const Bytes& d : datagrams) order.push_back(&d);
+        if (c.shuffled) {
+            order.erase(order.begin());
+            order.push_back(&datagrams[1]);
+            order.push_back(&datagrams[0]);
+        }
+        std::vector<Bytes> fromCopies, fromViews;
+        int viewed = 0;
+        for (const Bytes* d : order) {
+            std::vector<realtime::DeliveredMessage> a, b;
+            ASSERT_EQ(copies.receive(d->data(), d->size(), now, a), realtime::UdpSession::ReceiveResult::Ok);
+            ASSERT_EQ(views.receive(d->data(), d->size(), now, b), realtime::UdpSession::ReceiveResult::Ok);
+            ASSERT_EQ(a.size(), b.size()) << c.name;
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                EXPECT_EQ(a[i].view, nullptr);
+                EXPECT_EQ(a[i].channel, b[i].channel);
+                EXPECT_EQ(a[i].reliable, b[i].reliable);
+                if (b[i].view) {
+                    ++viewed;
+                    EXPECT_TRUE(b[i].message.empty());
+                    EXPECT_TRUE(b[i].view >= d->data() && b[i].view + b[i].viewSize <= d->data() + d->size());
+                }
+                fromCopies.emplace_back(a[i].data(), a[i].data() + a[i].size());
+                fromViews.emplace_back(b[i].data(), b[i].data() + b[i].size());
+            }
+        }
+        EXPECT_GE(viewed, c.minimumViews) << c.name;
+        EXPECT_EQ(fromViews, fromCopies) << c.name;
+        EXPECT_EQ(fromCopies, c.expected) << c.name;
+    }
+
+    // A whole message in order while a fragmented one is still incomplete is refused alike.
+    Bytes fragment;
+    realtime::ByteWriter w(fragment);
+    for (uint32_t v : {1u, 2u, 0u, 20u, 0u}) w.u32(v);  // start, count, number, total, offset
+    w.bytes(Bytes(10, 7));
+    realtime::DatagramBuilder builder(0, 0, false);
+    ASSERT_TRUE(builder.add(realtime::CommandType::Fragment, 3, 1, fragment.data(), fragment.size()));
+    const Bytes whole = message(9);
+    ASSERT_TRUE(builder.add(realtime::CommandType::Reliable, 3, 2, whole.data(), whole.size()));
+    const Bytes cutShort = builder.finish();
+    for (bool view : {false, true}) {
+        realtime::UdpSessionConfig config;
+        config.deliverViews = view;
+        realtime::UdpSession receiver(config);
+        std::vector<realtime::DeliveredMessage> out;
+        EXPECT_EQ(receiver.receive(cutShort.data(), cutShort.size(), now, out),
+                  realtime::UdpSession::ReceiveResult::ProtocolError)
+            << view;
+        EXPECT_TRUE(out.empty()) << view;
+    }
+}
+
 TEST_F(SessionPair, ResendsBackOffAndGiveUpAfterTheAllowance) {
     client.config().sentCountAllowance = 3;
     client.sendReliable(0, message(1));

@@ -27,6 +27,10 @@ struct UdpSessionConfig {
     // 0: acknowledgements leave with the next flush. Otherwise a flush with no command to send
     // holds acknowledgements younger than this (acksOnly flushes never hold them).
     int ackDelayMs = 0;
+    // A message that is delivered as it arrived (not reassembled from fragments) is handed as a
+    // view of the received datagram instead of a copy (DeliveredMessage::view): for a caller
+    // that handles what receive() delivers before the datagram's bytes are reused.
+    bool deliverViews = false;
 };
 
 struct DeliveredMessage {
@@ -34,6 +38,13 @@ struct DeliveredMessage {
     bool reliable = false;
     CommandType type = CommandType::Reliable;
     Bytes message;
+    // With UdpSessionConfig::deliverViews, a message not reassembled: its bytes in the received
+    // datagram (`message` stays empty). data()/size() give the message either way.
+    const uint8_t* view = nullptr;
+    std::size_t viewSize = 0;
+
+    const uint8_t* data() const { return view ? view : message.data(); }
+    std::size_t size() const { return view ? viewSize : message.size(); }
 };
 
 // The reliability of one UDP connection, without a socket: sequence numbers per channel,

@@ -216,14 +216,12 @@ bool NetworkTransport::waitForIncoming(int timeoutMs) {
     return ::poll(&p, 1, static_cast<int>(waitBudgetMs(timeoutMs))) > 0;
 }
 
-void NetworkTransport::handleMessage(const Bytes& message) {
+void NetworkTransport::handleMessage(const uint8_t* data, std::size_t size) {
     MessageKind kind = MessageKind::Request;
-    if (!realtime::messageKind(message.data(), message.size(), kind)) {
+    if (!realtime::messageKind(data, size, kind)) {
         fail(errorStatus(), L"empty message from the server");
         return;
     }
-    const uint8_t* data = message.data();
-    const std::size_t size = message.size();
     switch (kind) {
     case MessageKind::ConnectAck: {
         realtime::ConnectAckMessage ack;
@@ -241,7 +239,7 @@ void NetworkTransport::handleMessage(const Bytes& message) {
         return;
     }
     case MessageKind::KeyExchange2:
-        handleKeyExchange2(message);
+        handleKeyExchange2(data, size);
         return;
     case MessageKind::Ping: {
         realtime::PingMessage ping;
@@ -290,7 +288,7 @@ void NetworkTransport::handleMessage(const Bytes& message) {
     }
     case MessageKind::Response:
     case MessageKind::Event:
-        handleOperation(message);
+        handleOperation(data, size);
         return;
     default:
         fail(errorStatus(), L"unexpected message from the server");
@@ -298,18 +296,18 @@ void NetworkTransport::handleMessage(const Bytes& message) {
     }
 }
 
-void NetworkTransport::handleOperation(const Bytes& message) {
+void NetworkTransport::handleOperation(const uint8_t* data, std::size_t size) {
     if (state_ != PeerState::Connected) return;
     realtime::OperationHeader header;
-    if (!realtime::readOperationHeader(message.data(), message.size(), header)) {
+    if (!realtime::readOperationHeader(data, size, header)) {
         fail(StatusCode::TransportError, L"malformed operation header");
         return;
     }
-    const uint8_t* body = message.data() + header.headerSize;
-    std::size_t bodySize = message.size() - header.headerSize;
+    const uint8_t* body = data + header.headerSize;
+    std::size_t bodySize = size - header.headerSize;
     Bytes plain;
     if (header.encrypted()) {
-        if (!secure_.active() || !secure_.open(message.data(), header.headerSize, body, bodySize, plain)) {
+        if (!secure_.active() || !secure_.open(data, header.headerSize, body, bodySize, plain)) {
             fail(StatusCode::TransportError, L"a sealed message failed to open");
             return;
         }
@@ -322,7 +320,7 @@ void NetworkTransport::handleOperation(const Bytes& message) {
         fail(StatusCode::TransportError, L"malformed parameter table");
         return;
     }
-    const int bytes = static_cast<int>(message.size());
+    const int bytes = static_cast<int>(size);
     if (header.kind == MessageKind::Response) {
         ctx_.queueResponse(
             OperationResponse(header.code, header.returnCode, header.debugMessage, std::move(parameters)), bytes);
@@ -361,13 +359,13 @@ bool NetworkTransport::establishEncryption() {
     return true;
 }
 
-void NetworkTransport::handleKeyExchange2(const Bytes& message) {
+void NetworkTransport::handleKeyExchange2(const uint8_t* data, std::size_t size) {
     if (kx_.state() != realtime::KeyExchange::State::Pending) return;
     const char* why = "";
     if (!pinned_ && !PeerSettings::getAllowUnpinned()) {
         kx_.fail();
         why = "no pinned server key is set";
-    } else if (kx_.finish(message.data(), message.size(), connectId_, pinned_ ? &pin_ : nullptr, secure_, why)) {
+    } else if (kx_.finish(data, size, connectId_, pinned_ ? &pin_ : nullptr, secure_, why)) {
         ctx_.queueStatus(StatusCode::EncryptionEstablished);
         return;
     }

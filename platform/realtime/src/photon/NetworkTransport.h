@@ -97,7 +97,8 @@ protected:
         return state_ == PeerState::Connected ? StatusCode::TransportError : StatusCode::ConnectFailed;
     }
     void fail(int status, const wchar_t* why);
-    void handleMessage(const realtime::Bytes& message);
+    void handleMessage(const uint8_t* data, std::size_t size);
+    void handleMessage(const realtime::Bytes& message) { handleMessage(message.data(), message.size()); }
     void countOutgoing(std::size_t bytes);
     // Counts the command, then hands it to the carrier.
     void queueMessage(realtime::Bytes message, bool reliable, uint8_t channel, realtime::CommandType udpType);
@@ -120,8 +121,8 @@ private:
     void closeLink();
     void endByServer(uint16_t reason);
     void sendDisconnectQuietly();
-    void handleOperation(const realtime::Bytes& message);
-    void handleKeyExchange2(const realtime::Bytes& message);
+    void handleOperation(const uint8_t* data, std::size_t size);
+    void handleKeyExchange2(const uint8_t* data, std::size_t size);
     void checkTimers();
     void sendPing();
     void queueWarnings();

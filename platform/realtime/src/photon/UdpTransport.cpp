@@ -62,6 +62,7 @@ protected:
         config.sentCountAllowance = ctx_.config.sentCountAllowance;
         config.quickResendAttempts = ctx_.config.quickResendAttempts;
         config.crc = ctx_.config.crcEnabled;
+        config.deliverViews = true;  // each datagram's messages are handled before the next read
         session_.reset(new realtime::UdpSession(config));
         sendConnect(now);
         return true;
@@ -179,7 +180,7 @@ protected:
                     continue;
                 }
             }
-            handleMessage(m.message);
+            handleMessage(m.data(), m.size());
         }
         if (result == realtime::UdpSession::ReceiveResult::ProtocolError) {
             if (fd_ >= 0) fail(errorStatus(), L"malformed datagram from the server");

@@ -87,6 +87,7 @@ void WireServer::readUdp(int64_t now, std::vector<PendingCall>& calls) {
             config.sentCountAllowance = config_.sentCountAllowance;
             // Until trusted a peer may not make the server hold much for it.
             config.maxBufferedBytes = 4 * config_.maxUntrustedMessageSize;
+            config.deliverViews = true;  // each datagram's messages are handled before the next is read
             fresh->link.reset(new UdpServerLink(udpSocket_, from, config, faults_));
             c = fresh.get();
             udpPeers_[from.key()] = fresh->id;
@@ -107,7 +108,7 @@ void WireServer::readUdp(int64_t now, std::vector<PendingCall>& calls) {
         c->lastReceiveMs = now;
         for (const auto& m : delivered) {
             if (c->closed) break;
-            handleMessage(*c, m.message.data(), m.message.size(), m.channel, now, calls);
+            handleMessage(*c, m.data(), m.size(), m.channel, now, calls);
         }
         if (result == UdpSession::ReceiveResult::ProtocolError && !c->closed) protocolError(*c, calls);
         if (!c->closed) markActive(*c);  // acknowledgements go with the step's other output

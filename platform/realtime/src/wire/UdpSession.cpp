@@ -213,7 +213,12 @@ UdpSession::ReceiveResult UdpSession::receive(const Datagram& datagram, int64_t 
             m.channel = c.channel;
             m.reliable = false;
             m.type = c.type;
-            m.message.assign(c.payload, c.payload + c.payloadSize);
+            if (config_.deliverViews) {
+                m.view = c.payload;
+                m.viewSize = c.payloadSize;
+            } else {
+                m.message.assign(c.payload, c.payload + c.payloadSize);
+            }
             out.push_back(std::move(m));
             continue;
         }
@@ -228,6 +233,17 @@ UdpSession::ReceiveResult UdpSession::receive(const Datagram& datagram, int64_t 
         if (c.sequence == channel.nextExpected && channel.buffered.empty()) {
             // The next one in order with nothing held back: delivered without a stop in the buffer.
             const uint32_t sequence = channel.nextExpected++;
+            if (config_.deliverViews && c.type != CommandType::Fragment) {
+                if (channel.assembly.active) return ReceiveResult::ProtocolError;  // a fragmented message cut short
+                DeliveredMessage m;
+                m.channel = c.channel;
+                m.reliable = true;
+                m.type = c.type;
+                m.view = c.payload;
+                m.viewSize = c.payloadSize;
+                out.push_back(std::move(m));
+                continue;
+            }
             if (!deliver(channel, c.channel, c.type, Bytes(c.payload, c.payload + c.payloadSize), sequence, out))
                 return ReceiveResult::ProtocolError;
             continue;
