@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "realtime/Crypto.h"
 #include "realtime/Framing.h"
 #include "realtime/Messages.h"
+#include "realtime/Sockets.h"
 #include "realtime/UdpSession.h"
 #include "realtime/ValueCodec.h"
 
@@ -339,6 +341,43 @@ TEST(DatagramTest, MalformedDatagramsAreRefused) {
     bad.push_back(Bytes(realtime::kMaxDatagramSize + 1, 0));
     for (const auto& b : bad)
         EXPECT_EQ(realtime::parseDatagram(b.data(), b.size(), parsed), realtime::DatagramResult::Malformed);
+}
+
+// Faults change exactly the datagrams they were set for; once used up (and nothing is held
+// back) every datagram passes as it is.
+TEST(DatagramFaultsTest, EachFaultTakesTheDatagramsItWasSetForThenAllPass) {
+    struct Case {
+        const char* name;
+        std::function<void(realtime::net::DatagramFaults&)> set;
+        std::vector<std::vector<uint8_t>> expected;  // what goes out for datagrams 1..5, in order
+    } cases[] = {
+        {"none", [](realtime::net::DatagramFaults&) {}, {{1}, {2}, {3}, {4}, {5}}},
+        {"drop", [](realtime::net::DatagramFaults& f) { f.dropNext(2); }, {{3}, {4}, {5}}},
+        {"duplicate", [](realtime::net::DatagramFaults& f) { f.duplicateNext(1); }, {{1}, {1}, {2}, {3}, {4}, {5}}},
+        {"reorder", [](realtime::net::DatagramFaults& f) { f.reorderNext(1); }, {{2}, {1}, {3}, {4}, {5}}},
+        {"filter",
+         [](realtime::net::DatagramFaults& f) { f.setFilter([](const uint8_t* d, std::size_t) { return d[0] == 4; }); },
+         {{1}, {2}, {3}, {5}}},
+        {"dropAll", [](realtime::net::DatagramFaults& f) { f.setDropAll(true); }, {}},
+    };
+    for (const Case& c : cases) {
+        realtime::net::DatagramFaults faults;
+        c.set(faults);
+        std::vector<Bytes> out;
+        for (uint8_t i = 1; i <= 5; ++i) faults.apply(Bytes{i}, out);
+        EXPECT_EQ(out, c.expected) << c.name;
+    }
+    // A datagram held back by a reorder that nothing followed is dropped by a reset, and the
+    // faults pass everything after it.
+    realtime::net::DatagramFaults faults;
+    faults.reorderNext(1);
+    std::vector<Bytes> out;
+    faults.apply(Bytes{1}, out);
+    EXPECT_TRUE(out.empty());
+    faults.reset();
+    faults.apply(Bytes{2}, out);
+    EXPECT_EQ(out, (std::vector<Bytes>{{2}}));
+    EXPECT_EQ(faults.reordered(), 0);
 }
 
 // ---------------------------------------------------------------- reliability (two sessions, no sockets)

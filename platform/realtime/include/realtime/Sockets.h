@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -74,6 +75,11 @@ public:
     void apply(Bytes datagram, std::vector<Bytes>& out);
 
 private:
+    // Whether any fault is set or a datagram is held (kept up to date under the mutex): with
+    // none, apply() passes the datagram on without taking the lock.
+    void rearm() { armed_.store(dropAll_ || filter_ || drop_ > 0 || duplicate_ > 0 || reorder_ > 0 || !held_.empty()); }
+
+    std::atomic<bool> armed_{false};
     mutable std::mutex mutex_;
     int drop_ = 0;
     int duplicate_ = 0;

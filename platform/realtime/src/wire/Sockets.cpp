@@ -104,22 +104,27 @@ void resetSocket(int& fd) {
 void DatagramFaults::dropNext(int count) {
     std::lock_guard<std::mutex> lock(mutex_);
     drop_ += count;
+    rearm();
 }
 void DatagramFaults::duplicateNext(int count) {
     std::lock_guard<std::mutex> lock(mutex_);
     duplicate_ += count;
+    rearm();
 }
 void DatagramFaults::reorderNext(int count) {
     std::lock_guard<std::mutex> lock(mutex_);
     reorder_ += count;
+    rearm();
 }
 void DatagramFaults::setDropAll(bool drop) {
     std::lock_guard<std::mutex> lock(mutex_);
     dropAll_ = drop;
+    rearm();
 }
 void DatagramFaults::setFilter(Filter filter) {
     std::lock_guard<std::mutex> lock(mutex_);
     filter_ = std::move(filter);
+    rearm();
 }
 void DatagramFaults::reset() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -128,6 +133,7 @@ void DatagramFaults::reset() {
     filter_ = nullptr;
     held_.clear();
     dropped_ = duplicated_ = reordered_ = 0;
+    rearm();
 }
 int DatagramFaults::dropped() const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -143,7 +149,15 @@ int DatagramFaults::reordered() const {
 }
 
 void DatagramFaults::apply(Bytes datagram, std::vector<Bytes>& out) {
+    if (!armed_.load()) {
+        out.push_back(std::move(datagram));
+        return;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
+    struct Rearm {
+        DatagramFaults& faults;
+        ~Rearm() { faults.rearm(); }
+    } rearmAfter{*this};
     if (dropAll_ || (filter_ && filter_(datagram.data(), datagram.size()))) {
         ++dropped_;
         return;
