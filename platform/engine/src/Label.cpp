@@ -123,12 +123,6 @@ Label* Label::create(const char* text, const char* fontName, float fontSize, con
     return createAutoreleased(label, label->initWithString(text, fontName, fontSize, dimensions, hAlign, vAlign));
 }
 
-Label* Label::createForLayout() {
-    auto* label = new Label();
-    label->holdPicture();
-    return createAutoreleased(label, label->init());
-}
-
 void Label::releasePicture() {
     pictureHeld_ = false;
     if (!picturePending_) return;

@@ -207,11 +207,7 @@ void Scale9SpriteLoader::applyProperties(Node* node, Node* parent, const LayoutP
 // --- Labels ---
 
 LabelLoader* LabelLoader::create() { return makeLoader<LabelLoader>(); }
-Node* LabelLoader::createNode(Node*, LayoutReader*) {
-    // The stock label's picture waits for the properties below; a game's loader keeps create().
-    if (typeid(*this) == typeid(LabelLoader)) return Label::createForLayout();
-    return Label::create();
-}
+Node* LabelLoader::createNode(Node*, LayoutReader*) { return Label::create(); }
 
 void LabelLoader::applyProperties(Node* node, Node* parent, const LayoutProperties& p, LayoutReader* reader) {
     NodeLoader::applyProperties(node, parent, p, reader);

@@ -558,6 +558,14 @@ TEST_F(LayoutReaderTest, ALabelFromADocumentIsTheOneCreateAndTheSameSettersGive)
         made->setString("changed");
         EXPECT_EQ(made->getContentSize(), loaded->getContentSize());
     }
+    // A label the stock loader makes outside a read is a whole label too.
+    auto* alone = dynamic_cast<Label*>(LabelLoader::create()->createNode(nullptr, nullptr));
+    ASSERT_NE(nullptr, alone);
+    alone->setString("changed");
+    Label* made = Label::create();
+    made->setString("changed");
+    EXPECT_EQ(made->getContentSize(), alone->getContentSize());
+    EXPECT_NE(Size(), alone->getContentSize());
 }
 
 }  // namespace

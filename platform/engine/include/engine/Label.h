@@ -78,9 +78,8 @@ public:
 private:
     friend class LabelLoader;
 
-    // The layout reader's label: its picture is held from the start, so that the loader's
-    // setters and the init before them make it once, when the loader releases it.
-    static Label* createForLayout();
+    // The layout reader's loader holds the picture while it applies a document's properties,
+    // so that its setters make it once, when it lets go.
     void holdPicture() { pictureHeld_ = true; }
     void releasePicture();
     void updatePicture();
