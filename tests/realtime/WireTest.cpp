@@ -593,6 +593,56 @@ TEST_F(SessionPair, AcknowledgementsMeasureTheRoundTrip) {
     EXPECT_EQ(client.queuedReliable(), 0u);
 }
 
+// Acknowledgements that come in any order, for several channels, some twice and some for nothing
+// sent, take exactly their own commands out of flight; what is left is resent, ordered by
+// channel and then by sequence, however the commands were queued.
+TEST_F(SessionPair, AcknowledgementsInAnyOrderLeaveTheRestToResendByChannelAndSequence) {
+    using Key = std::pair<int, uint32_t>;  // channel, sequence
+    auto resent = [&](int64_t at) {
+        std::vector<Bytes> d;
+        client.flush(at, d);
+        std::vector<Key> keys;
+        for (const auto& datagram : d) {
+            realtime::Datagram parsed;
+            EXPECT_EQ(realtime::parseDatagram(datagram.data(), datagram.size(), parsed), realtime::DatagramResult::Ok);
+            for (const auto& c : parsed.commands) keys.emplace_back(c.channel, c.sequence);
+        }
+        return keys;
+    };
+    auto acknowledge = [&](const std::vector<Key>& keys) {
+        realtime::DatagramBuilder b(0, 0, false);
+        for (const auto& k : keys) {
+            Bytes ack;
+            ByteWriter w(ack);
+            w.u32(k.second), w.u32(static_cast<uint32_t>(now));
+            b.add(realtime::CommandType::Ack, static_cast<uint8_t>(k.first), 0, ack.data(), ack.size());
+        }
+        Bytes datagram = b.finish();
+        std::vector<realtime::DeliveredMessage> out;
+        EXPECT_EQ(client.receive(datagram.data(), datagram.size(), now, out), realtime::UdpSession::ReceiveResult::Ok);
+        EXPECT_TRUE(out.empty());
+    };
+
+    for (int channel : {3, 1, 2, 1, 3, 0}) client.sendReliable(static_cast<uint8_t>(channel), Bytes(20, 1));
+    EXPECT_EQ(resent(now), (std::vector<Key>{{3, 1}, {1, 1}, {2, 1}, {1, 2}, {3, 2}, {0, 1}}));  // as queued
+    // Later commands of channels already in flight, and of one below them all.
+    for (int channel : {2, 0, 1}) client.sendReliable(static_cast<uint8_t>(channel), Bytes(20, 2));
+    EXPECT_EQ(resent(now + 1), (std::vector<Key>{{2, 2}, {0, 2}, {1, 3}}));
+    ASSERT_EQ(client.queuedReliable(), 9u);
+
+    acknowledge({{1, 2}, {3, 1}, {0, 2}, {1, 2}, {2, 9}, {5, 1}});  // one twice, two for nothing sent
+    EXPECT_EQ(client.queuedReliable(), 6u);
+    acknowledge({{2, 1}});
+    EXPECT_EQ(client.queuedReliable(), 5u);
+
+    now += 5000;  // every resend timer has run out
+    EXPECT_EQ(resent(now), (std::vector<Key>{{0, 1}, {1, 1}, {1, 3}, {2, 2}, {3, 2}}));
+    acknowledge({{3, 2}, {0, 1}, {2, 2}, {1, 3}, {1, 1}});
+    EXPECT_EQ(client.queuedReliable(), 0u);
+    EXPECT_TRUE(client.idle());
+    EXPECT_TRUE(resent(now + 5000).empty());
+}
+
 TEST_F(SessionPair, CommandsFarAheadAreNotAcknowledgedAndBrokenFragmentsAreAProtocolError) {
     server.config().reorderWindow = 4;
     for (int i = 0; i < 6; ++i) client.sendReliable(0, Bytes(1000, 1));

@@ -98,6 +98,7 @@ public:
 
 private:
     struct OutCommand {
+        uint64_t key = 0;  // key(channel, sequence), the order of inFlight_
         CommandType type = CommandType::Reliable;
         uint8_t channel = 0;
         uint32_t sequence = 0;
@@ -136,13 +137,18 @@ private:
     bool deliver(InChannel& channel, uint8_t number, CommandType type, Bytes&& payload, uint32_t sequence,
                  std::vector<DeliveredMessage>& out);
     static uint64_t key(uint8_t channel, uint32_t sequence) { return (uint64_t(channel) << 32) | sequence; }
+    // The first of inFlight_ whose key is not below k.
+    std::vector<OutCommand>::iterator inFlightAt(uint64_t k);
 
     UdpSessionConfig config_;
     uint16_t peerId_ = 0;
     std::array<uint32_t, 256> nextReliable_;
     std::array<uint32_t, 256> nextUnreliable_;
     std::deque<OutCommand> pending_;
-    std::map<uint64_t, OutCommand> inFlight_;
+    // Sent and not yet acknowledged, ordered by key (channel, then sequence): at most maxInFlight
+    // commands, most often one or two, so a sorted vector is found in and appended to without a
+    // node per command; new commands of a channel come last.
+    std::vector<OutCommand> inFlight_;
     std::deque<OutCommand> unreliable_;
     std::vector<PendingAck> acks_;
     int64_t oldestAckMs_ = 0;  // when the oldest of acks_ was queued

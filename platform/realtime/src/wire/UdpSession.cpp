@@ -93,10 +93,14 @@ bool UdpSession::sendUnreliable(uint8_t channel, Bytes&& message, CommandType ty
     return true;
 }
 
+std::vector<UdpSession::OutCommand>::iterator UdpSession::inFlightAt(uint64_t k) {
+    return std::lower_bound(inFlight_.begin(), inFlight_.end(), k,
+                            [](const OutCommand& c, uint64_t wanted) { return c.key < wanted; });
+}
+
 bool UdpSession::commandsDue(int64_t nowMs) const {
     if (!unreliable_.empty() || (!pending_.empty() && inFlight_.size() < config_.maxInFlight)) return true;
-    for (const auto& entry : inFlight_) {
-        const OutCommand& c = entry.second;
+    for (const OutCommand& c : inFlight_) {
         if (c.nextResendMs <= nowMs && c.transmissions - 1 < config_.sentCountAllowance) return true;
     }
     return false;
@@ -134,8 +138,7 @@ void UdpSession::flush(int64_t nowMs, std::vector<Bytes>& datagrams, bool acksOn
     acks_.clear();
 
     if (!acksOnly) {
-        for (auto& entry : inFlight_) {
-            OutCommand& c = entry.second;
+        for (OutCommand& c : inFlight_) {
             if (c.nextResendMs > nowMs) continue;
             if (c.transmissions - 1 >= config_.sentCountAllowance) {
                 exhausted_ = true;
@@ -156,7 +159,13 @@ void UdpSession::flush(int64_t nowMs, std::vector<Bytes>& datagrams, bool acksOn
             emit(c.type, c.channel, c.sequence, c.payload);
             c.transmissions = 1;
             c.nextResendMs = nowMs + resendDelay(1);
-            inFlight_.emplace(key(c.channel, c.sequence), std::move(c));
+            c.key = key(c.channel, c.sequence);
+            if (inFlight_.empty() || inFlight_.back().key < c.key) {
+                inFlight_.push_back(std::move(c));
+            } else {
+                auto at = inFlightAt(c.key);
+                if (at == inFlight_.end() || at->key != c.key) inFlight_.insert(at, std::move(c));
+            }
         }
         for (const auto& c : unreliable_) {
             emit(c.type, c.channel, c.sequence, c.payload);
@@ -197,9 +206,10 @@ UdpSession::ReceiveResult UdpSession::receive(const Datagram& datagram, int64_t 
         if (c.type == CommandType::Ack) {
             AckPayload ack;
             parseAck(c, ack);
-            auto it = inFlight_.find(key(c.channel, ack.sequence));
-            if (it != inFlight_.end()) {
-                queuedBytes_ -= it->second.payload.size();
+            const uint64_t acked = key(c.channel, ack.sequence);
+            auto it = inFlightAt(acked);
+            if (it != inFlight_.end() && it->key == acked) {
+                queuedBytes_ -= it->payload.size();
                 inFlight_.erase(it);
                 rtt_.sample(static_cast<int>(static_cast<uint32_t>(nowMs) - ack.sentTime));
             }
