@@ -343,6 +343,76 @@ TEST(DatagramTest, MalformedDatagramsAreRefused) {
         EXPECT_EQ(realtime::parseDatagram(b.data(), b.size(), parsed), realtime::DatagramResult::Malformed);
 }
 
+// Each header field at the edge of what is allowed: a datagram filled to the largest size (with
+// a CRC) parses whole, and every byte or field one step past the limits is refused.
+TEST(DatagramTest, FieldsAreCheckedAtTheirLimits) {
+    for (bool crc : {false, true}) {
+        realtime::DatagramBuilder full(0x1234, 0xA1B2C3D4, crc);
+        const Bytes first{1, 2, 3, 4, 5, 6, 7, 8};  // an acknowledgement's size
+        ASSERT_TRUE(full.add(realtime::CommandType::Ack, 2, 0, first.data(), first.size()));
+        const std::size_t rest = full.room();
+        Bytes last(rest, 0x5A);
+        EXPECT_FALSE(full.add(realtime::CommandType::Reliable, 255, 0xFFFFFFFF, last.data(), rest + 1));
+        ASSERT_TRUE(full.add(realtime::CommandType::Reliable, 255, 0xFFFFFFFF, last.data(), rest));
+        EXPECT_EQ(full.room(), 0u);
+        const Bytes d = full.finish();
+        ASSERT_EQ(d.size(), realtime::kMaxDatagramSize) << crc;
+        realtime::Datagram parsed;
+        ASSERT_EQ(realtime::parseDatagram(d.data(), d.size(), parsed), realtime::DatagramResult::Ok) << crc;
+        EXPECT_EQ(parsed.peerId, 0x1234);
+        EXPECT_EQ(parsed.sentTime, 0xA1B2C3D4u);
+        ASSERT_EQ(parsed.commands.size(), 2u);
+        realtime::AckPayload ack;
+        ASSERT_TRUE(realtime::parseAck(parsed.commands[0], ack));
+        EXPECT_EQ(ack.sequence, 0x01020304u);
+        EXPECT_EQ(ack.sentTime, 0x05060708u);
+        EXPECT_EQ(parsed.commands[0].channel, 2);
+        EXPECT_FALSE(realtime::parseAck(parsed.commands[1], ack));  // not an acknowledgement
+        EXPECT_EQ(parsed.commands[1].channel, 255);
+        EXPECT_EQ(parsed.commands[1].sequence, 0xFFFFFFFFu);
+        EXPECT_EQ(Bytes(parsed.commands[1].payload, parsed.commands[1].payload + parsed.commands[1].payloadSize), last);
+    }
+
+    realtime::DatagramBuilder builder(1, 0, false);
+    const Bytes payload{9, 8, 7, 6, 5, 4, 3, 2};
+    builder.add(realtime::CommandType::Ack, 0, 0, payload.data(), payload.size());
+    const Bytes good = builder.finish();  // header 8, command header 12, payload 8
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> change;
+    };
+    const Case cases[] = {
+        {"an unknown flag", [](Bytes& b) { b[2] = 0x02; }},
+        {"no commands", [](Bytes& b) { b[3] = 0; }},
+        {"a CRC flag without room for the CRC", [](Bytes& b) { b.resize(8), b[2] = 0x01; }},
+        {"a command header cut short", [](Bytes& b) { b.resize(19); }},
+        {"command type 0", [](Bytes& b) { b[8] = 0; }},
+        {"command type 9", [](Bytes& b) { b[8] = 9; }},
+        {"the first reserved byte", [](Bytes& b) { b[10] = 1; }},
+        {"the second reserved byte", [](Bytes& b) { b[11] = 1; }},
+        {"a length one past the end", [](Bytes& b) { b[15] = 9; }},
+        {"a length in its high byte", [](Bytes& b) { b[12] = 1; }},
+        {"a payload cut short", [](Bytes& b) { b.pop_back(); }},
+    };
+    realtime::Datagram parsed;
+    ASSERT_EQ(realtime::parseDatagram(good.data(), good.size(), parsed), realtime::DatagramResult::Ok);
+    for (const auto& c : cases) {
+        Bytes bad = good;
+        c.change(bad);
+        EXPECT_EQ(realtime::parseDatagram(bad.data(), bad.size(), parsed), realtime::DatagramResult::Malformed)
+            << c.name;
+    }
+    // An acknowledgement's payload is exactly its two numbers.
+    for (std::size_t size : {0u, 7u, 9u}) {
+        realtime::Command c;
+        c.type = realtime::CommandType::Ack;
+        c.payload = payload.data();
+        c.payloadSize = size;
+        realtime::AckPayload ack;
+        EXPECT_FALSE(realtime::parseAck(c, ack)) << size;
+    }
+}
+
 // Faults change exactly the datagrams they were set for; once used up (and nothing is held
 // back) every datagram passes as it is.
 TEST(DatagramFaultsTest, EachFaultTakesTheDatagramsItWasSetForThenAllPass) {

@@ -102,13 +102,14 @@ public:
     Bytes finish();
 
 private:
-    void reset();
-    void writeHeader(std::size_t firstCommandSize);
+    void writeHeader();
 
     uint16_t peerId_;
     uint32_t sentTime_;
     bool crc_;
-    Bytes data_;
+    // The datagram being built, in room for the largest; finish() copies out what it holds.
+    uint8_t data_[kMaxDatagramSize];
+    std::size_t size_ = 0;
     uint8_t count_ = 0;
 };
 

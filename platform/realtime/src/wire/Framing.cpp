@@ -56,8 +56,19 @@ namespace {
 
 bool knownCommand(uint8_t type) { return type >= 1 && type <= 8; }
 
-}  // namespace
+// Big-endian u32 in place; the callers have checked the bounds.
+uint32_t getU32(const uint8_t* at) {
+    return (uint32_t{at[0]} << 24) | (uint32_t{at[1]} << 16) | (uint32_t{at[2]} << 8) | uint32_t{at[3]};
+}
 
+void putU32(uint8_t* at, uint32_t v) {
+    at[0] = static_cast<uint8_t>(v >> 24);
+    at[1] = static_cast<uint8_t>(v >> 16);
+    at[2] = static_cast<uint8_t>(v >> 8);
+    at[3] = static_cast<uint8_t>(v);
+}
+
+}  // namespace
 
 bool isReliableCommand(CommandType type) {
     return type == CommandType::Connect || type == CommandType::VerifyConnect || type == CommandType::Reliable ||
@@ -67,44 +78,48 @@ bool isReliableCommand(CommandType type) {
 DatagramResult parseDatagram(const uint8_t* data, std::size_t size, Datagram& datagram) {
     datagram.commands.clear();
     if (size < kDatagramHeaderSize || size > kMaxDatagramSize) return DatagramResult::Malformed;
-    ByteReader r(data, size);
-    uint8_t count = 0;
-    r.u16(datagram.peerId);
-    r.u8(datagram.flags);
-    r.u8(count);
-    r.u32(datagram.sentTime);
+    datagram.peerId = static_cast<uint16_t>((data[0] << 8) | data[1]);
+    datagram.flags = data[2];
+    const uint8_t count = data[3];
+    datagram.sentTime = getU32(data + 4);
+    std::size_t at = kDatagramHeaderSize;
     if ((datagram.flags & ~kDatagramFlagCrc) != 0) return DatagramResult::Malformed;
     if (datagram.flags & kDatagramFlagCrc) {
-        uint32_t crc = 0;
-        const std::size_t crcAt = r.position();
-        if (!r.u32(crc)) return DatagramResult::Malformed;
-        Bytes copy(data, data + size);
-        for (std::size_t i = 0; i < kCrcSize; ++i) copy[crcAt + i] = 0;
-        if (foundation::crc32(copy.data(), copy.size()) != crc) return DatagramResult::CrcMismatch;
+        if (size - at < kCrcSize) return DatagramResult::Malformed;
+        const uint32_t crc = getU32(data + at);
+        uint8_t copy[kMaxDatagramSize];  // the CRC is of the datagram with its own field zero
+        std::memcpy(copy, data, size);
+        std::memset(copy + at, 0, kCrcSize);
+        if (foundation::crc32(copy, size) != crc) return DatagramResult::CrcMismatch;
+        at += kCrcSize;
     }
     if (count == 0) return DatagramResult::Malformed;
     datagram.commands.reserve(count);
     for (uint8_t i = 0; i < count; ++i) {
-        uint8_t type = 0, channel = 0;
-        uint16_t reserved = 0;
-        uint32_t length = 0;
+        if (size - at < kCommandHeaderSize) return DatagramResult::Malformed;
+        const uint8_t* head = data + at;
+        const uint32_t length = getU32(head + 4);
+        at += kCommandHeaderSize;
+        if (length > size - at) return DatagramResult::Malformed;
+        if (!knownCommand(head[0]) || head[2] != 0 || head[3] != 0) return DatagramResult::Malformed;
         Command c;
-        if (!r.u8(type) || !r.u8(channel) || !r.u16(reserved) || !r.u32(length) || !r.u32(c.sequence) ||
-            !r.view(c.payload, length))
-            return DatagramResult::Malformed;
-        if (!knownCommand(type) || reserved != 0) return DatagramResult::Malformed;
-        c.type = static_cast<CommandType>(type);
-        c.channel = channel;
+        c.type = static_cast<CommandType>(head[0]);
+        c.channel = head[1];
+        c.sequence = getU32(head + 8);
+        c.payload = data + at;
         c.payloadSize = length;
+        at += length;
         datagram.commands.push_back(c);
     }
-    if (!r.atEnd()) return DatagramResult::Malformed;
+    if (at != size) return DatagramResult::Malformed;
     return DatagramResult::Ok;
 }
 
 bool parseAck(const Command& command, AckPayload& ack) {
-    ByteReader r(command.payload, command.payloadSize);
-    return command.type == CommandType::Ack && r.u32(ack.sequence) && r.u32(ack.sentTime) && r.atEnd();
+    if (command.type != CommandType::Ack || command.payloadSize != 8) return false;
+    ack.sequence = getU32(command.payload);
+    ack.sentTime = getU32(command.payload + 4);
+    return true;
 }
 
 bool parseFragment(const Command& command, FragmentHeader& h, const uint8_t*& data, std::size_t& size) {
@@ -118,65 +133,54 @@ bool parseFragment(const Command& command, FragmentHeader& h, const uint8_t*& da
 }
 
 DatagramBuilder::DatagramBuilder(uint16_t peerId, uint32_t sentTime, bool crc)
-    : peerId_(peerId), sentTime_(sentTime), crc_(crc) {
-    reset();
-}
+    : peerId_(peerId), sentTime_(sentTime), crc_(crc) {}
 
-// The header is written with the first command (so a builder that is finished and not used
-// again costs nothing), into room for a whole datagram.
-void DatagramBuilder::reset() {
-    data_.clear();
-    count_ = 0;
-}
-
-// Most datagrams carry a command or two and a few acknowledgements: the first room asked for is
-// small enough for the allocator's fast path of small blocks; a datagram that outgrows it is
-// given a whole datagram's room at once (see add).
-constexpr std::size_t kFirstDatagramRoom = 256;
-
-void DatagramBuilder::writeHeader(std::size_t firstCommandSize) {
-    data_.reserve(std::min(kMaxDatagramSize, std::max(kFirstDatagramRoom, kDatagramHeaderSize + kCrcSize +
-                                                                              kCommandHeaderSize + firstCommandSize)));
-    ByteWriter w(data_);
-    w.u16(peerId_);
-    w.u8(crc_ ? kDatagramFlagCrc : 0);
-    w.u8(0);
-    w.u32(sentTime_);
-    if (crc_) w.u32(0);
+// The header is written with the first command, so a builder that is finished and not used
+// again costs nothing.
+void DatagramBuilder::writeHeader() {
+    data_[0] = static_cast<uint8_t>(peerId_ >> 8);
+    data_[1] = static_cast<uint8_t>(peerId_);
+    data_[2] = crc_ ? kDatagramFlagCrc : 0;
+    data_[3] = 0;
+    putU32(data_ + 4, sentTime_);
+    size_ = kDatagramHeaderSize;
+    if (crc_) {
+        putU32(data_ + size_, 0);
+        size_ += kCrcSize;
+    }
 }
 
 std::size_t DatagramBuilder::room() const {
     if (count_ == 255) return 0;
     const std::size_t header = kDatagramHeaderSize + (crc_ ? kCrcSize : 0);
-    const std::size_t used = std::max(data_.size(), header) + kCommandHeaderSize;
+    const std::size_t used = std::max(size_, header) + kCommandHeaderSize;
     return used >= kMaxDatagramSize ? 0 : kMaxDatagramSize - used;
 }
 
 bool DatagramBuilder::add(CommandType type, uint8_t channel, uint32_t sequence, const uint8_t* payload,
                           std::size_t size) {
     if (size > room()) return false;
-    if (data_.empty()) writeHeader(size);
-    if (data_.size() + kCommandHeaderSize + size > data_.capacity()) data_.reserve(kMaxDatagramSize);
-    uint8_t head[kCommandHeaderSize] = {static_cast<uint8_t>(type), channel, 0, 0};
-    for (int i = 0; i < 4; ++i) {
-        head[4 + i] = static_cast<uint8_t>(size >> (24 - 8 * i));
-        head[8 + i] = static_cast<uint8_t>(sequence >> (24 - 8 * i));
-    }
-    const std::size_t at = data_.size();
-    data_.resize(at + kCommandHeaderSize + size);  // within the room reserved
-    std::memcpy(data_.data() + at, head, kCommandHeaderSize);
-    if (size) std::memcpy(data_.data() + at + kCommandHeaderSize, payload, size);
+    if (size_ == 0) writeHeader();
+    uint8_t* at = data_ + size_;
+    at[0] = static_cast<uint8_t>(type);
+    at[1] = channel;
+    at[2] = 0;
+    at[3] = 0;
+    putU32(at + 4, static_cast<uint32_t>(size));
+    putU32(at + 8, sequence);
+    if (size) std::memcpy(at + kCommandHeaderSize, payload, size);
+    size_ += kCommandHeaderSize + size;
     ++count_;
     return true;
 }
 
 Bytes DatagramBuilder::finish() {
-    if (data_.empty()) writeHeader(0);
+    if (size_ == 0) writeHeader();
     data_[3] = count_;
-    if (crc_) ByteWriter(data_).patchU32(kDatagramHeaderSize, foundation::crc32(data_.data(), data_.size()));
-    Bytes out;
-    out.swap(data_);
-    reset();
+    if (crc_) putU32(data_ + kDatagramHeaderSize, foundation::crc32(data_, size_));
+    Bytes out(data_, data_ + size_);
+    size_ = 0;
+    count_ = 0;
     return out;
 }
 
