@@ -1,14 +1,107 @@
 #include "engine/Object.h"
 
 #include <algorithm>
+#include <new>
 
 #include "engine/standin/Log.h"
 #include "engine/RefPtr.h"
 #include "engine/Singleton.h"
 
+// Under the address sanitizer a kept block is marked unusable, so a use after free is still
+// reported while the block waits for its next object.
+#if defined(__SANITIZE_ADDRESS__)
+#define ENGINE_CHECKED_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ENGINE_CHECKED_HEAP 1
+#endif
+#endif
+#ifdef ENGINE_CHECKED_HEAP
+#include <sanitizer/asan_interface.h>
+#define ENGINE_BLOCK_FREED(block, size) ASAN_POISON_MEMORY_REGION(block, size)
+#define ENGINE_BLOCK_TAKEN(block, size) ASAN_UNPOISON_MEMORY_REGION(block, size)
+#else
+#define ENGINE_BLOCK_FREED(block, size) ((void)(block), (void)(size))
+#define ENGINE_BLOCK_TAKEN(block, size) ((void)(block), (void)(size))
+#endif
+
 namespace engine {
 
 Object::~Object() = default;
+
+namespace {
+
+// The blocks a thread keeps, one list per size class of 16 bytes. The lists are plain data, valid
+// at any point of the thread's exit; a second thread-local object, set up with the first block
+// kept, gives the blocks back when the thread ends and closes the lists, so an object freed after
+// that goes straight to the heap. A block freed on another thread than the one that took it joins
+// that thread's lists (every block comes from the one heap).
+constexpr std::size_t kGrain = 16;
+constexpr std::size_t kLargestKept = 1024;
+constexpr std::size_t kClasses = kLargestKept / kGrain;
+constexpr std::size_t kKeptBytes = 1024 * 1024;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct KeptBlocks {
+    FreeBlock* heads[kClasses];
+    std::size_t bytes;
+    bool closed;
+};
+thread_local KeptBlocks tKept{};
+
+// Class 0 holds 1-16 bytes, class 1 17-32 and so on.
+inline std::size_t classOf(std::size_t size) { return (size - 1) / kGrain; }
+inline std::size_t blockSize(std::size_t cls) { return (cls + 1) * kGrain; }
+
+struct KeptBlocksCloser {
+    bool armed = false;
+    ~KeptBlocksCloser() {
+        tKept.closed = true;
+        for (std::size_t cls = 0; cls < kClasses; ++cls) {
+            while (FreeBlock* block = tKept.heads[cls]) {
+                ENGINE_BLOCK_TAKEN(block, blockSize(cls));
+                tKept.heads[cls] = block->next;
+                ::operator delete(block);
+            }
+        }
+        tKept.bytes = 0;
+    }
+};
+thread_local KeptBlocksCloser tCloser;
+
+}  // namespace
+
+void* Object::operator new(std::size_t size) {
+    if (size - 1 < kLargestKept) {  // (a size of 0 wraps around and goes to the heap)
+        const std::size_t cls = classOf(size);
+        if (FreeBlock* block = tKept.heads[cls]) {
+            ENGINE_BLOCK_TAKEN(block, blockSize(cls));
+            tKept.heads[cls] = block->next;
+            tKept.bytes -= blockSize(cls);
+            return block;
+        }
+        return ::operator new(blockSize(cls));
+    }
+    return ::operator new(size);
+}
+
+void Object::operator delete(void* block, std::size_t size) noexcept {
+    if (!block) return;
+    const std::size_t cls = classOf(size);
+    if (size - 1 >= kLargestKept || tKept.closed || tKept.bytes + blockSize(cls) > kKeptBytes) {
+        ::operator delete(block);
+        return;
+    }
+    if (!tCloser.armed) tCloser.armed = true;  // the thread's first kept block: set up the clean-up
+    auto* kept = static_cast<FreeBlock*>(block);
+    kept->next = tKept.heads[cls];
+    tKept.heads[cls] = kept;
+    tKept.bytes += blockSize(cls);
+    ENGINE_BLOCK_FREED(block, blockSize(cls));
+}
 
 void Object::retain() { refCount_.fetch_add(1, std::memory_order_relaxed); }
 

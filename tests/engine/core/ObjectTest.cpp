@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "engine/Array.h"
 #include "engine/Dictionary.h"
@@ -379,5 +385,98 @@ TEST(StringTest, FormatsAndConverts) {
     EXPECT_EQ(String::createWithFormat("%s!", longText.c_str())->length(), 2001u);
     AutoreleasePool::current()->drain();
 }
+
+// Objects take their memory from blocks kept per thread and size: objects of sizes around each
+// block size, made and freed in mixed order, each keep their own bytes (a block too small for its
+// object, or one handed out twice, spoils a neighbour).
+template <size_t N>
+struct Payload : Object {
+    unsigned char bytes[N];
+    void fill(unsigned char value) { std::memset(bytes, value, N); }
+    bool holds(unsigned char value) const {
+        return std::all_of(bytes, bytes + N, [value](unsigned char b) { return b == value; });
+    }
+};
+
+struct AnyPayload {
+    std::function<Object*()> make;
+    std::function<void(Object*, unsigned char)> fill;
+    std::function<bool(const Object*, unsigned char)> holds;
+};
+
+template <size_t N>
+AnyPayload payloadOf() {
+    return {[] { return new Payload<N>(); }, [](Object* o, unsigned char v) { static_cast<Payload<N>*>(o)->fill(v); },
+            [](const Object* o, unsigned char v) { return static_cast<const Payload<N>*>(o)->holds(v); }};
+}
+
+TEST(ObjectMemory, ObjectsOfEverySizeKeepTheirOwnBytesThroughReuse) {
+    // Sizes on both sides of 16-byte steps, of the largest kept size and past it.
+    const std::vector<AnyPayload> kinds = {payloadOf<1>(),    payloadOf<8>(),    payloadOf<16>(),  payloadOf<17>(),
+                                           payloadOf<112>(),  payloadOf<113>(),  payloadOf<500>(), payloadOf<1000>(),
+                                           payloadOf<1008>(), payloadOf<1009>(), payloadOf<4000>()};
+    struct Live {
+        Object* object;
+        size_t kind;
+        unsigned char mark;
+    };
+    std::vector<Live> live;
+    std::mt19937 random(7);
+    unsigned char mark = 0;
+    auto make = [&](size_t kind) {
+        Object* o = kinds[kind].make();
+        kinds[kind].fill(o, ++mark);
+        live.push_back({o, kind, mark});
+    };
+    for (int round = 0; round < 6; ++round) {
+        for (int i = 0; i < 300; ++i) make(random() % kinds.size());
+        std::shuffle(live.begin(), live.end(), random);
+        for (size_t i = 0; i < live.size() / 2; ++i) live[i].object->release();
+        live.erase(live.begin(), live.begin() + static_cast<std::ptrdiff_t>(live.size() / 2));
+        for (const Live& l : live) ASSERT_TRUE(kinds[l.kind].holds(l.object, l.mark)) << "round " << round;
+    }
+    for (const Live& l : live) l.object->release();
+}
+
+// A thread-local whose destructor runs after the thread's kept blocks are given back.
+struct LateHolder {
+    std::vector<Object*> objects;
+    ~LateHolder() {
+        for (Object* o : objects) o->release();
+    }
+};
+
+TEST(ObjectMemory, ObjectsMayBeFreedOnOtherThreadsAndWhileAThreadEnds) {
+    Probe::alive = 0;
+    std::vector<Object*> madeThere;
+    std::vector<Object*> madeHere;
+    for (int i = 0; i < 50; ++i) madeHere.push_back(new Probe());
+    std::thread worker([&] {
+        thread_local LateHolder late;  // set up before the thread keeps its first block
+        for (int i = 0; i < 50; ++i) late.objects.push_back(new Probe());
+        for (int i = 0; i < 50; ++i) madeThere.push_back(new Probe());
+        for (Object* o : madeHere) o->release();  // kept by this thread, given back when it ends
+        for (int i = 0; i < 50; ++i) (new Probe())->release();
+    });
+    worker.join();
+    EXPECT_EQ(Probe::alive, 50);  // the late holder's went as the thread ended
+    for (Object* o : madeThere) o->release();
+    EXPECT_EQ(Probe::alive, 0);
+    for (int i = 0; i < 50; ++i) (new Probe())->release();  // the main thread reuses what it kept
+}
+
+#ifdef __GLIBC__
+// A thread keeps a bounded amount: freeing many megabytes of objects gives nearly all of it back.
+TEST(ObjectMemory, AThreadKeepsAtMostAMegabyteOfFreedObjects) {
+    const size_t before = mallinfo2().uordblks;
+    if (before == 0) GTEST_SKIP() << "the heap in this build does not report its use";
+    std::vector<Object*> objects;
+    for (int i = 0; i < 8 * 1024; ++i) objects.push_back(new Payload<1000>());
+    const size_t full = mallinfo2().uordblks;
+    ASSERT_GT(full, before + 7u * 1024 * 1024);
+    for (Object* o : objects) o->release();
+    EXPECT_LT(mallinfo2().uordblks, before + 1536u * 1024);
+}
+#endif
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -29,6 +30,18 @@ public:
 
     // Per-frame update, called by the scheduler for targets of scheduleUpdateForTarget.
     virtual void update(float dt) { (void)dt; }
+
+    // Objects of up to a kilobyte take their memory from blocks each thread keeps by size: a
+    // screen that closes frees hundreds of nodes at once, and the next one takes their blocks
+    // back without a trip through the heap. A thread keeps at most a megabyte; the rest, and what
+    // is freed once the thread is ending, goes back to the heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+    // Over-aligned kinds are the heap's business.
+    static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+    static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept {
+        ::operator delete(block, size, align);
+    }
 
 private:
     std::atomic<unsigned> refCount_{1};
