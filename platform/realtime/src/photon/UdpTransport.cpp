@@ -25,22 +25,26 @@ bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || e
 
 constexpr int kBatch = 8;  // datagrams taken per system call
 
-// Room for the datagrams of one recvmmsg.
+// Room for the datagrams of one recvmmsg, set up once: a read leaves the parts as they are
+// (it writes only each datagram's length and flags).
 struct Batch {
     uint8_t buffers[kBatch][2048];
     iovec parts[kBatch];
     mmsghdr headers[kBatch];
 
-    // recvmmsg into the batch: the count taken, or -1 with errno.
-    int read(int fd, int flags) {
+    Batch() {
         for (int i = 0; i < kBatch; ++i) {
             parts[i] = iovec{buffers[i], sizeof buffers[i]};
             headers[i] = mmsghdr{};
             headers[i].msg_hdr.msg_iov = &parts[i];
             headers[i].msg_hdr.msg_iovlen = 1;
         }
-        return ::recvmmsg(fd, headers, kBatch, flags, nullptr);
     }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+    // recvmmsg into the batch: the count taken, or -1 with errno.
+    int read(int fd, int flags) { return ::recvmmsg(fd, headers, kBatch, flags, nullptr); }
 };
 
 // Messages as commands in datagrams, with the reliability of a UdpSession.
@@ -125,11 +129,13 @@ protected:
         if (held_ > 0) {
             const int got = held_;
             held_ = 0;
-            if (!takeBatch(*heldBatch_, got, unreliableThisCall, droppedUnreliable)) return;
+            if (!takeBatch(*batch_, got, unreliableThisCall, droppedUnreliable)) return;
             taken = got;
             emptied = got < kBatch;
         }
-        Batch batch;
+        // The held datagrams are handled: the same batch takes the next ones.
+        if (!batch_) batch_.reset(new Batch);
+        Batch& batch = *batch_;
         while (!emptied && taken < kMaxDatagramsPerService && fd_ >= 0 && session_) {
             const int got = batch.read(fd_, MSG_DONTWAIT);
             if (got < 0) {
@@ -238,8 +244,8 @@ protected:
             if (wait > 0) return NetworkTransport::waitForIncoming(timeoutMs);
             flags = MSG_DONTWAIT;
         }
-        if (!heldBatch_) heldBatch_.reset(new Batch);
-        const int got = heldBatch_->read(fd_, flags);
+        if (!batch_) batch_.reset(new Batch);
+        const int got = batch_->read(fd_, flags);
         if (got < 0) {
             if (wouldBlock(errno)) return false;
             heldError_ = errno;  // reported by the next service(), as its own read would
@@ -266,8 +272,9 @@ private:
     // a datagram delivers.
     std::vector<Bytes> flushing_, sending_;
     std::vector<realtime::DeliveredMessage> delivered_;
-    std::unique_ptr<Batch> heldBatch_;  // what the last wait took, for the next service()
-    int held_ = 0;                      // datagrams in it not yet handled
+    // What the reads take: the last wait's datagrams wait in it for the next service().
+    std::unique_ptr<Batch> batch_;
+    int held_ = 0;  // datagrams the wait took, not yet handled
     int heldError_ = 0;                 // the wait's read failed with this errno
 };
 

@@ -12,8 +12,6 @@ namespace realtime {
 namespace {
 
 constexpr int kMaxDatagramsPerStep = 4096;
-// Datagrams taken from the socket per system call.
-constexpr int kDatagramsPerRead = 8;
 // Datagrams of one connection handled per step; what it sends beyond is dropped (the reliable
 // part comes again), so a flood from one peer leaves the step to the others.
 constexpr int kDatagramsPerConnectionPerStep = 64;
@@ -116,19 +114,13 @@ void WireServer::readUdp(int64_t now, std::vector<PendingCall>& calls) {
 
     // Datagrams come in batches; a batch that is not full means the socket is empty (what arrives
     // later wakes the next step), so a lone request costs one call, not a second that finds nothing.
-    // The batch is set up once per call; the senders' addresses are left as the system writes
-    // them (an address and its length) and copied out one at a time.
-    uint8_t buffers[kDatagramsPerRead][2048];
-    sockaddr_storage senders[kDatagramsPerRead];
-    iovec parts[kDatagramsPerRead];
-    mmsghdr batch[kDatagramsPerRead];
-    for (int i = 0; i < kDatagramsPerRead; ++i) {
-        parts[i] = iovec{buffers[i], sizeof buffers[i]};
-        batch[i] = mmsghdr{};
-        batch[i].msg_hdr.msg_name = &senders[i];
-        batch[i].msg_hdr.msg_iov = &parts[i];
-        batch[i].msg_hdr.msg_iovlen = 1;
-    }
+    // The batch is set up once for the server; the senders' addresses are left as the system
+    // writes them (an address and its length) and copied out one at a time.
+    if (!udpBatch_) udpBatch_.reset(new UdpReadBatch);
+    uint8_t(&buffers)[UdpReadBatch::kSize][2048] = udpBatch_->buffers;
+    sockaddr_storage(&senders)[UdpReadBatch::kSize] = udpBatch_->senders;
+    mmsghdr(&batch)[UdpReadBatch::kSize] = udpBatch_->headers;
+    constexpr int kDatagramsPerRead = UdpReadBatch::kSize;  // taken from the socket per system call
     net::Address from;
     for (int taken = 0; taken < kMaxDatagramsPerStep;) {
         for (int i = 0; i < kDatagramsPerRead; ++i) {

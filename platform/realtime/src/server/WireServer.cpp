@@ -248,7 +248,10 @@ void WireServer::step(int waitMs) {
         deferred_.clear();
     }
     // Handler calls, without the lock. Calls they cause (a refused connect's disconnect) follow.
+    // The lock taken after the last round stays for the flush.
+    std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
     for (int round = 0; round < 8 && !calls.empty(); ++round) {
+        if (lock.owns_lock()) lock.unlock();
         for (auto& call : calls) {
             switch (call.kind) {
             case PendingCall::Kind::Connect:
@@ -266,11 +269,11 @@ void WireServer::step(int waitMs) {
             }
         }
         calls.clear();
-        std::lock_guard<std::mutex> lock(mutex_);
+        lock.lock();
         sweep(foundation::monotonicMs());
         calls.swap(deferred_);
     }
-    std::lock_guard<std::mutex> lock(mutex_);
+    if (!lock.owns_lock()) lock.lock();
     if (!calls.empty())
         deferred_.insert(deferred_.begin(), std::make_move_iterator(calls.begin()), std::make_move_iterator(calls.end()));
     calls.clear();
