@@ -46,8 +46,13 @@ public:
 
 private:
     // A resize and a copy: the vector's range insert is a general (and much longer) path for
-    // what is always an append here.
+    // what is always an append here. The few bytes of a number go one by one while they fit,
+    // which stays inline (a resize is a call that also zeroes what it adds).
     void append(const uint8_t* data, std::size_t n) {
+        if (n <= 8 && out_.capacity() - out_.size() >= n) {
+            for (std::size_t i = 0; i < n; ++i) out_.push_back(data[i]);
+            return;
+        }
         const std::size_t at = out_.size();
         out_.resize(at + n);
         std::memcpy(out_.data() + at, data, n);

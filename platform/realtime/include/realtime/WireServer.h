@@ -201,6 +201,7 @@ private:
     std::vector<ConnectionId> active_;
     std::vector<ConnectionId> due_;     // what flushActive is working through (capacity reused)
     std::set<ConnectionId> moreInput_;  // input left over from the last step's budget
+    std::vector<ConnectionId> readable_;  // what a step reads (capacity reused)
     std::set<ConnectionId> closing_;    // closed, the link still finishing
     int epollFd_ = -1;
     int64_t lastTimersMs_ = 0;

@@ -21,29 +21,27 @@ void PeerContext::pushed() {
     }
 }
 
+// Each item is made in its place in the queue, not made aside and moved in.
 void PeerContext::queueStatus(int statusCode) {
-    IncomingItem item;
+    IncomingItem& item = incoming_.emplace_back();
     item.kind = IncomingItem::Kind::Status;
     item.code = statusCode;
-    incoming_.push_back(std::move(item));
     pushed();
 }
 
 void PeerContext::queueResponse(OperationResponse response, int byteCount) {
-    IncomingItem item;
+    IncomingItem& item = incoming_.emplace_back();
     item.kind = IncomingItem::Kind::Response;
     item.byteCount = byteCount;
     item.response = std::move(response);
-    incoming_.push_back(std::move(item));
     pushed();
 }
 
 void PeerContext::queueEvent(OperationEvent event, int byteCount) {
-    IncomingItem item;
+    IncomingItem& item = incoming_.emplace_back();
     item.kind = IncomingItem::Kind::Event;
     item.byteCount = byteCount;
     item.event = std::move(event);
-    incoming_.push_back(std::move(item));
     pushed();
 }
 

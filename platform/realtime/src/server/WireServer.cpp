@@ -217,8 +217,11 @@ void WireServer::step(int waitMs) {
         std::lock_guard<std::mutex> lock(mutex_);
         stepThread_ = std::this_thread::get_id();
         const int64_t now = foundation::monotonicMs();
-        std::set<ConnectionId> readable;
-        readable.swap(moreInput_);
+        // The connections to read, each once, in the order of their ids (a list kept between
+        // steps: no allocation for the usual one or two).
+        std::vector<ConnectionId>& readable = readable_;
+        readable.assign(moreInput_.begin(), moreInput_.end());
+        moreInput_.clear();
         bool listener = false, udp = false;
         for (int i = 0; i < ready; ++i) {
             const uint64_t tag = events[i].data.u64;
@@ -227,9 +230,11 @@ void WireServer::step(int waitMs) {
             } else if (tag == kUdpTag) {
                 udp = true;
             } else {
-                readable.insert(static_cast<ConnectionId>(tag));
+                readable.push_back(static_cast<ConnectionId>(tag));
             }
         }
+        std::sort(readable.begin(), readable.end());
+        readable.erase(std::unique(readable.begin(), readable.end()), readable.end());
         if (listener) acceptTcp(now, calls);
         if (udp) readUdp(now, calls);
         for (ConnectionId id : readable) {
