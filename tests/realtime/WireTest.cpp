@@ -713,6 +713,35 @@ TEST_F(SessionPair, AcknowledgementsInAnyOrderLeaveTheRestToResendByChannelAndSe
     EXPECT_TRUE(resent(now + 5000).empty());
 }
 
+// Datagrams built in the room of sent ones (large, then small, then none left) are byte for byte
+// those of a session that allocates each, and the recycled list comes back empty.
+TEST_F(SessionPair, DatagramsBuiltInRecycledRoomAreTheSameAsFreshOnes) {
+    realtime::UdpSession fresh, recycling;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        const int messages = round % 2 == 0 ? 9 : 1;  // several full datagrams, then one small
+        for (int i = 0; i < messages; ++i) {
+            const Bytes m(round == 4 ? 3000 : 150 + 40 * i, static_cast<uint8_t>(round * 16 + i));  // 3000: fragments
+            fresh.sendReliable(static_cast<uint8_t>(i % 3), m);
+            recycling.sendReliable(static_cast<uint8_t>(i % 3), m);
+        }
+        fresh.sendUnreliable(1, message(round));
+        recycling.sendUnreliable(1, message(round));
+        std::vector<Bytes> expected, got;
+        fresh.flush(now, expected);
+        recycling.flush(now, got);
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got, expected);
+        recycling.recycle(got);
+        EXPECT_TRUE(got.empty());
+        now += 1;
+    }
+    // Nothing due: nothing built, whatever room is kept.
+    std::vector<Bytes> none;
+    recycling.flush(now, none, true);
+    EXPECT_TRUE(none.empty());
+}
+
 TEST_F(SessionPair, CommandsFarAheadAreNotAcknowledgedAndBrokenFragmentsAreAProtocolError) {
     server.config().reorderWindow = 4;
     for (int i = 0; i < 6; ++i) client.sendReliable(0, Bytes(1000, 1));

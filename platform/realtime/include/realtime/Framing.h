@@ -100,6 +100,8 @@ public:
     bool add(CommandType type, uint8_t channel, uint32_t sequence, const uint8_t* payload, std::size_t size);
     // Finishes the datagram (count, CRC) and hands it over; the builder starts a new one.
     Bytes finish();
+    // The same into `out` (replacing what it held, in its room when that is enough).
+    void finish(Bytes& out);
 
 private:
     void writeHeader();

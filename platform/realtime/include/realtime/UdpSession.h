@@ -72,6 +72,9 @@ public:
     // unreliable commands. Acknowledgements ride with the commands; with an ack delay and no
     // command due they wait until the oldest is ackDelayMs old.
     void flush(int64_t nowMs, std::vector<Bytes>& datagrams, bool acksOnly = false);
+    // Takes back datagrams that were sent (and empties the list): the next flushes build in
+    // their room instead of allocating (a few are kept).
+    void recycle(std::vector<Bytes>& sent);
     // When held acknowledgements must leave (monotonic ms); -1 when none are held.
     int64_t ackDueMs() const { return acks_.empty() ? -1 : oldestAckMs_ + config_.ackDelayMs; }
     // Parses one datagram and appends what it completes, in delivery order. Discarded and
@@ -154,6 +157,7 @@ private:
     int64_t oldestAckMs_ = 0;  // when the oldest of acks_ was queued
     std::map<uint8_t, InChannel> in_;
     Datagram parsed_;  // the datagram receive() is parsing (its command list is reused)
+    std::vector<Bytes> spare_;  // room of sent datagrams, for the next flush (see recycle)
     std::size_t queuedBytes_ = 0;
     std::size_t bufferedBytes_ = 0;
     RoundTripEstimator rtt_;

@@ -110,6 +110,7 @@ protected:
                 return;
             }
         }
+        if (session_) session_->recycle(out);  // their room serves the next flush
     }
 
     // Datagrams are taken from the socket a batch per call; a batch that comes back short has

@@ -34,10 +34,14 @@ bool UdpServerLink::flush(int64_t now, bool silent) {
     datagrams.clear();
     out.clear();
     session_.flush(now, datagrams);
-    if (silent) return true;
+    if (silent) {
+        session_.recycle(datagrams);
+        return true;
+    }
     for (auto& d : datagrams) faults_.apply(std::move(d), out);
     for (const auto& d : out)
         (void)::sendto(socket_, d.data(), d.size(), MSG_DONTWAIT, remote_.sockaddrPtr(), remote_.length);
+    session_.recycle(out);
     return true;
 }
 

@@ -400,13 +400,12 @@ void WireServer::handleRequest(Connection& c, const uint8_t* data, std::size_t s
     ParameterTable parameters;
     if (!decodeParameters(reader, parameters) || !reader.atEnd())
         return reject(static_cast<int16_t>(StatusCode::ServerErrorMalformed), L"malformed request");
-    PendingCall call;
+    PendingCall& call = calls.emplace_back();  // made in its place: a call is large
     call.kind = PendingCall::Kind::Request;
     call.id = c.id;
     call.request = OperationRequest(header.code, std::move(parameters));
     call.encrypted = header.encrypted();
     call.channel = header.channel;
-    calls.push_back(std::move(call));
 }
 
 bool WireServer::handleKeyExchange(Connection& c, const uint8_t* data, std::size_t size) {

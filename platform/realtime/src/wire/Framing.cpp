@@ -175,13 +175,18 @@ bool DatagramBuilder::add(CommandType type, uint8_t channel, uint32_t sequence, 
 }
 
 Bytes DatagramBuilder::finish() {
+    Bytes out;
+    finish(out);
+    return out;
+}
+
+void DatagramBuilder::finish(Bytes& out) {
     if (size_ == 0) writeHeader();
     data_[3] = count_;
     if (crc_) putU32(data_ + kDatagramHeaderSize, foundation::crc32(data_, size_));
-    Bytes out(data_, data_ + size_);
+    out.assign(data_, data_ + size_);
     size_ = 0;
     count_ = 0;
-    return out;
 }
 
 }  // namespace realtime

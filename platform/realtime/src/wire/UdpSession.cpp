@@ -117,9 +117,17 @@ void UdpSession::flush(int64_t nowMs, std::vector<Bytes>& datagrams, bool acksOn
                           nowMs - oldestAckMs_ < config_.ackDelayMs && !commandsDue(nowMs);
     if (holdAcks) return;
     DatagramBuilder builder(peerId_, static_cast<uint32_t>(nowMs), config_.crc);
+    auto finish = [&] {
+        datagrams.emplace_back();
+        if (!spare_.empty()) {
+            datagrams.back().swap(spare_.back());
+            spare_.pop_back();
+        }
+        builder.finish(datagrams.back());
+    };
     auto emitBytes = [&](CommandType type, uint8_t channel, uint32_t sequence, const uint8_t* data, std::size_t size) {
         if (!builder.add(type, channel, sequence, data, size)) {
-            datagrams.push_back(builder.finish());
+            finish();
             builder.add(type, channel, sequence, data, size);
         }
     };
@@ -173,7 +181,18 @@ void UdpSession::flush(int64_t nowMs, std::vector<Bytes>& datagrams, bool acksOn
         }
         unreliable_.clear();
     }
-    if (!builder.empty()) datagrams.push_back(builder.finish());
+    if (!builder.empty()) finish();
+}
+
+void UdpSession::recycle(std::vector<Bytes>& sent) {
+    constexpr std::size_t kSpareDatagrams = 4;
+    for (Bytes& d : sent) {
+        if (spare_.size() >= kSpareDatagrams) break;
+        if (d.capacity() == 0) continue;
+        d.clear();
+        spare_.push_back(std::move(d));
+    }
+    sent.clear();
 }
 
 UdpSession::ReceiveResult UdpSession::receive(const uint8_t* data, std::size_t size, int64_t nowMs,
