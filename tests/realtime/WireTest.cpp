@@ -141,6 +141,55 @@ TEST(ValueCodecTest, ParameterTablesRoundTrip) {
     EXPECT_EQ(back, params);
 }
 
+// Tables past the size where the table keeps an index, with keys repeated before and after it:
+// each key keeps its first place and its last value, and a table cut short anywhere decodes to
+// a failure and an empty table, whatever the table held before.
+TEST(ValueCodecTest, LargeTablesWithRepeatedKeysDecodeInPlaceOrFailEmpty) {
+    const std::vector<int> keys = {3, 9, 3, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 9, 52, 50, 3, 52, 51, 200};
+    Bytes wire;
+    ByteWriter w(wire);
+    w.u16(static_cast<uint16_t>(keys.size()));
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        w.u8(static_cast<uint8_t>(keys[i]));
+        if (i % 2 == 0) {
+            w.u8('i'), w.i32(static_cast<int32_t>(i * 1000));
+        } else {
+            const std::string text = "v" + std::to_string(i);
+            w.u8('s'), w.u32(static_cast<uint32_t>(text.size())), w.text(text);
+        }
+    }
+    // What a put of each entry in turn makes.
+    ExitGames::Photon::ParameterTable expected;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i % 2 == 0)
+            expected.put(static_cast<uint8_t>(keys[i]), TypedValue<int32_t>(static_cast<int32_t>(i * 1000)));
+        else
+            expected.put(static_cast<uint8_t>(keys[i]), JString(("v" + std::to_string(i)).c_str()));
+    }
+    ByteReader r(wire);
+    ExitGames::Photon::ParameterTable back;
+    back.put(7, L"left over");
+    ASSERT_TRUE(realtime::decodeParameters(r, back));
+    EXPECT_TRUE(r.atEnd());
+    EXPECT_EQ(back, expected);
+    std::vector<int> order;
+    for (const auto& e : back) order.push_back(e.first);
+    EXPECT_EQ(order, (std::vector<int>{3, 9, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 200}));
+    EXPECT_EQ(TypedValue<int32_t>(*back.getValue(3)).value(), 18000);
+    EXPECT_EQ(TypedValue<JString>(*back.getValue(9)).value(), L"v15");
+    EXPECT_EQ(TypedValue<JString>(*back.getValue(50)).value(), L"v17");
+    EXPECT_EQ(TypedValue<JString>(*back.getValue(52)).value(), L"v19");
+    EXPECT_EQ(TypedValue<int32_t>(*back.getValue(51)).value(), 20000);
+
+    for (std::size_t cut = 0; cut < wire.size(); ++cut) {
+        ByteReader shortened(wire.data(), cut);
+        ExitGames::Photon::ParameterTable table;
+        table.put(7, L"left over");
+        EXPECT_FALSE(realtime::decodeParameters(shortened, table)) << cut;
+        EXPECT_EQ(table.getSize(), 0) << cut;
+    }
+}
+
 TEST(ValueCodecTest, RefusesWhatCannotBeCarried) {
     // A dictionary whose entries do not match the kinds it declares.
     DictionaryBase wrong(TypeLetter::Byte, TypeLetter::Int);

@@ -346,13 +346,12 @@ bool decodeParameters(ByteReader& in, ExitGames::Photon::ParameterTable& table) 
     table.reserve(count < 256 ? count : 256);
     for (uint16_t i = 0; i < count; ++i) {
         uint8_t key = 0;
-        Object value;
-        if (!in.u8(key) || !decodeTyped(in, value, 0)) {
+        // Each value is read in its place in the table (a repeated key keeps the last value).
+        if (!in.u8(key) || !decodeTyped(in, table.slot(key), 0)) {
             in.fail();
             table.removeAllElements();
             return false;
         }
-        table.put(key, std::move(value));
     }
     return true;
 }

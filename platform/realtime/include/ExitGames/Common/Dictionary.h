@@ -60,6 +60,8 @@ public:
 
     void put(const K& key, const V& value) { entries_.put(key, value); }
     void put(const K& key, V&& value) { entries_.put(key, std::move(value)); }
+    // The value of the key, put (as a default value) when the key is new.
+    V& slot(const K& key) { return entries_.slot(key); }
     // Room for n entries in all.
     void reserve(int n) {
         if (n > 0) entries_.reserve(static_cast<std::size_t>(n));

@@ -64,6 +64,18 @@ public:
             rebuildIndex();
     }
 
+    // The value of the key, a default one put last when the key is new: for a decoder that reads
+    // a value in its place (re-putting keeps the first place, as put does).
+    V& slot(const K& key) {
+        int i = find(key);
+        if (i >= 0) return entries_[static_cast<std::size_t>(i)].second;
+        entries_.emplace_back(key, V());
+        if (index_)
+            index_->emplace(std::hash<K>()(entries_.back().first), entries_.size() - 1);
+        else if (entries_.size() > kIndexThreshold)
+            rebuildIndex();
+        return entries_.back().second;
+    }
     // Room for n entries in all (what a decoder knows it is about to put).
     void reserve(std::size_t n) { entries_.reserve(n); }
 
