@@ -7,8 +7,10 @@
 #include "engine/RefPtr.h"
 #include "engine/Singleton.h"
 
-// Under the address sanitizer a kept block is marked unusable, so a use after free is still
-// reported while the block waits for its next object.
+// Under the address sanitizer every object takes its memory from the heap and gives it back at
+// once: the sanitizer then reports a use after free or a second delete of an object as for any
+// other memory, and its leak checker sees every block (it does not follow the links of blocks
+// kept in lists, so a kept block would look leaked).
 #if defined(__SANITIZE_ADDRESS__)
 #define ENGINE_CHECKED_HEAP 1
 #elif defined(__has_feature)
@@ -16,19 +18,12 @@
 #define ENGINE_CHECKED_HEAP 1
 #endif
 #endif
-#ifdef ENGINE_CHECKED_HEAP
-#include <sanitizer/asan_interface.h>
-#define ENGINE_BLOCK_FREED(block, size) ASAN_POISON_MEMORY_REGION(block, size)
-#define ENGINE_BLOCK_TAKEN(block, size) ASAN_UNPOISON_MEMORY_REGION(block, size)
-#else
-#define ENGINE_BLOCK_FREED(block, size) ((void)(block), (void)(size))
-#define ENGINE_BLOCK_TAKEN(block, size) ((void)(block), (void)(size))
-#endif
 
 namespace engine {
 
 Object::~Object() = default;
 
+#ifndef ENGINE_CHECKED_HEAP
 namespace {
 
 // The blocks a thread keeps, one list per size class of 16 bytes. The lists are plain data, valid
@@ -62,7 +57,6 @@ struct KeptBlocksCloser {
         tKept.closed = true;
         for (std::size_t cls = 0; cls < kClasses; ++cls) {
             while (FreeBlock* block = tKept.heads[cls]) {
-                ENGINE_BLOCK_TAKEN(block, blockSize(cls));
                 tKept.heads[cls] = block->next;
                 ::operator delete(block);
             }
@@ -73,12 +67,15 @@ struct KeptBlocksCloser {
 thread_local KeptBlocksCloser tCloser;
 
 }  // namespace
+#endif
 
 void* Object::operator new(std::size_t size) {
+#ifdef ENGINE_CHECKED_HEAP
+    return ::operator new(size);
+#else
     if (size - 1 < kLargestKept) {  // (a size of 0 wraps around and goes to the heap)
         const std::size_t cls = classOf(size);
         if (FreeBlock* block = tKept.heads[cls]) {
-            ENGINE_BLOCK_TAKEN(block, blockSize(cls));
             tKept.heads[cls] = block->next;
             tKept.bytes -= blockSize(cls);
             return block;
@@ -86,10 +83,15 @@ void* Object::operator new(std::size_t size) {
         return ::operator new(blockSize(cls));
     }
     return ::operator new(size);
+#endif
 }
 
 void Object::operator delete(void* block, std::size_t size) noexcept {
     if (!block) return;
+#ifdef ENGINE_CHECKED_HEAP
+    (void)size;
+    ::operator delete(block);
+#else
     const std::size_t cls = classOf(size);
     if (size - 1 >= kLargestKept || tKept.closed || tKept.bytes + blockSize(cls) > kKeptBytes) {
         ::operator delete(block);
@@ -100,7 +102,7 @@ void Object::operator delete(void* block, std::size_t size) noexcept {
     kept->next = tKept.heads[cls];
     tKept.heads[cls] = kept;
     tKept.bytes += blockSize(cls);
-    ENGINE_BLOCK_FREED(block, blockSize(cls));
+#endif
 }
 
 void Object::retain() { refCount_.fetch_add(1, std::memory_order_relaxed); }
