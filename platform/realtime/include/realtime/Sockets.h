@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <atomic>
 #include <cstdint>
@@ -52,6 +53,27 @@ int openSocket(int family, int socketType);
 void closeSocket(int& fd);
 // Closes a TCP socket with a reset instead of an orderly shutdown.
 void resetSocket(int& fd);
+
+// Room for the datagrams of one recvmmsg, set up once (a read writes only each datagram's length,
+// flags and, when senders are kept, its sender's address).
+struct DatagramBatch {
+    static constexpr int kSize = 8;  // datagrams taken per system call
+    uint8_t buffers[kSize][2048];
+    sockaddr_storage senders[kSize];
+    iovec parts[kSize];
+    mmsghdr headers[kSize];
+
+    // `withSenders`: each datagram's sender is kept in senders[i] (its length in the header).
+    explicit DatagramBatch(bool withSenders);
+    DatagramBatch(const DatagramBatch&) = delete;
+    DatagramBatch& operator=(const DatagramBatch&) = delete;
+
+    // recvmmsg into the batch: the count taken, or -1 with errno.
+    int read(int fd, int flags);
+
+private:
+    bool withSenders_;
+};
 
 // Faults for outgoing datagrams, for tests of loss, duplication and reordering. Thread-safe.
 class DatagramFaults {

@@ -145,7 +145,6 @@ public:
 private:
     struct Connection;
     struct PendingCall;
-    struct UdpReadBatch;
 
     void acceptTcp(int64_t now, std::vector<PendingCall>& calls);
     // Reads and handles what the connection's budget for this step allows; true when more is
@@ -214,7 +213,7 @@ private:
     // of the last datagram, and the lists each datagram is parsed and delivered into.
     uint64_t udpReads_ = 0;
     ConnectionId lastUdpPeer_ = 0;
-    std::unique_ptr<UdpReadBatch> udpBatch_;  // what one read takes (made with the first read)
+    std::unique_ptr<net::DatagramBatch> udpBatch_;  // what one read takes (made with the first read)
     Datagram udpDatagram_;
     std::vector<DeliveredMessage> udpDelivered_;
     Bytes tcpMessage_;  // the frame readTcp hands on

@@ -23,29 +23,8 @@ constexpr int kMaxDatagramsPerService = 1024;
 
 bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
 
-constexpr int kBatch = 8;  // datagrams taken per system call
-
-// Room for the datagrams of one recvmmsg, set up once: a read leaves the parts as they are
-// (it writes only each datagram's length and flags).
-struct Batch {
-    uint8_t buffers[kBatch][2048];
-    iovec parts[kBatch];
-    mmsghdr headers[kBatch];
-
-    Batch() {
-        for (int i = 0; i < kBatch; ++i) {
-            parts[i] = iovec{buffers[i], sizeof buffers[i]};
-            headers[i] = mmsghdr{};
-            headers[i].msg_hdr.msg_iov = &parts[i];
-            headers[i].msg_hdr.msg_iovlen = 1;
-        }
-    }
-    Batch(const Batch&) = delete;
-    Batch& operator=(const Batch&) = delete;
-
-    // recvmmsg into the batch: the count taken, or -1 with errno.
-    int read(int fd, int flags) { return ::recvmmsg(fd, headers, kBatch, flags, nullptr); }
-};
+using Batch = net::DatagramBatch;
+constexpr int kBatch = Batch::kSize;  // datagrams taken per system call
 
 // Messages as commands in datagrams, with the reliability of a UdpSession.
 class UdpTransport : public NetworkTransport {
@@ -135,7 +114,7 @@ protected:
             emptied = got < kBatch;
         }
         // The held datagrams are handled: the same batch takes the next ones.
-        if (!batch_) batch_.reset(new Batch);
+        if (!batch_) batch_.reset(new Batch(false));
         Batch& batch = *batch_;
         while (!emptied && taken < kMaxDatagramsPerService && fd_ >= 0 && session_) {
             const int got = batch.read(fd_, MSG_DONTWAIT);
@@ -245,7 +224,7 @@ protected:
             if (wait > 0) return NetworkTransport::waitForIncoming(timeoutMs);
             flags = MSG_DONTWAIT;
         }
-        if (!batch_) batch_.reset(new Batch);
+        if (!batch_) batch_.reset(new Batch(false));
         const int got = batch_->read(fd_, flags);
         if (got < 0) {
             if (wouldBlock(errno)) return false;

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <sys/socket.h>
-#include <sys/uio.h>
-
 #include <memory>
 #include <string>
 
@@ -51,27 +48,6 @@ struct WireServer::Connection {
         i.peerId = peerId;
         return i;
     }
-};
-
-// Room for the datagrams of one recvmmsg on the server's UDP socket, set up once.
-struct WireServer::UdpReadBatch {
-    static constexpr int kSize = 8;
-    uint8_t buffers[kSize][2048];
-    sockaddr_storage senders[kSize];
-    iovec parts[kSize];
-    mmsghdr headers[kSize];
-
-    UdpReadBatch() {
-        for (int i = 0; i < kSize; ++i) {
-            parts[i] = iovec{buffers[i], sizeof buffers[i]};
-            headers[i] = mmsghdr{};
-            headers[i].msg_hdr.msg_name = &senders[i];
-            headers[i].msg_hdr.msg_iov = &parts[i];
-            headers[i].msg_hdr.msg_iovlen = 1;
-        }
-    }
-    UdpReadBatch(const UdpReadBatch&) = delete;
-    UdpReadBatch& operator=(const UdpReadBatch&) = delete;
 };
 
 struct WireServer::PendingCall {

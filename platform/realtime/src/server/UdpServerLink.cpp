@@ -120,18 +120,11 @@ void WireServer::readUdp(int64_t now, std::vector<PendingCall>& calls) {
     // later wakes the next step), so a lone request costs one call, not a second that finds nothing.
     // The batch is set up once for the server; the senders' addresses are left as the system
     // writes them (an address and its length) and copied out one at a time.
-    if (!udpBatch_) udpBatch_.reset(new UdpReadBatch);
-    uint8_t(&buffers)[UdpReadBatch::kSize][2048] = udpBatch_->buffers;
-    sockaddr_storage(&senders)[UdpReadBatch::kSize] = udpBatch_->senders;
-    mmsghdr(&batch)[UdpReadBatch::kSize] = udpBatch_->headers;
-    constexpr int kDatagramsPerRead = UdpReadBatch::kSize;  // taken from the socket per system call
+    if (!udpBatch_) udpBatch_.reset(new net::DatagramBatch(true));
+    net::DatagramBatch& batch = *udpBatch_;
     net::Address from;
     for (int taken = 0; taken < kMaxDatagramsPerStep;) {
-        for (int i = 0; i < kDatagramsPerRead; ++i) {
-            batch[i].msg_hdr.msg_namelen = sizeof senders[i];
-            batch[i].msg_hdr.msg_flags = 0;
-        }
-        const int got = ::recvmmsg(udpSocket_, batch, kDatagramsPerRead, MSG_DONTWAIT, nullptr);
+        const int got = batch.read(udpSocket_, MSG_DONTWAIT);
         if (got < 0) {
             // A peer's port unreachable (an ICMP answer to an earlier send) says nothing of the rest.
             if (errno == EINTR || errno == ECONNREFUSED) {
@@ -141,11 +134,11 @@ void WireServer::readUdp(int64_t now, std::vector<PendingCall>& calls) {
             return;
         }
         for (int i = 0; i < got; ++i) {
-            if (!from.assign(senders[i], batch[i].msg_hdr.msg_namelen)) continue;
-            take(from, buffers[i], batch[i].msg_len);
+            if (!from.assign(batch.senders[i], batch.headers[i].msg_hdr.msg_namelen)) continue;
+            take(from, batch.buffers[i], batch.headers[i].msg_len);
         }
         taken += got;
-        if (got < kDatagramsPerRead) return;
+        if (got < net::DatagramBatch::kSize) return;
     }
 }
 

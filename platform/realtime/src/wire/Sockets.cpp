@@ -12,6 +12,24 @@
 namespace realtime {
 namespace net {
 
+DatagramBatch::DatagramBatch(bool withSenders) : withSenders_(withSenders) {
+    for (int i = 0; i < kSize; ++i) {
+        parts[i] = iovec{buffers[i], sizeof buffers[i]};
+        headers[i] = mmsghdr{};
+        if (withSenders_) headers[i].msg_hdr.msg_name = &senders[i];
+        headers[i].msg_hdr.msg_iov = &parts[i];
+        headers[i].msg_hdr.msg_iovlen = 1;
+    }
+}
+
+int DatagramBatch::read(int fd, int flags) {
+    for (int i = 0; i < kSize; ++i) {
+        if (withSenders_) headers[i].msg_hdr.msg_namelen = sizeof senders[i];
+        headers[i].msg_hdr.msg_flags = 0;
+    }
+    return ::recvmmsg(fd, headers, kSize, flags, nullptr);
+}
+
 uint16_t Address::port() const {
     if (storage.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in*>(&storage)->sin_port);
     if (storage.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6*>(&storage)->sin6_port);
