@@ -57,11 +57,7 @@ public:
             entries_[static_cast<std::size_t>(i)].second = std::move(value);
             return;
         }
-        entries_.emplace_back(std::move(key), std::move(value));
-        if (index_)
-            index_->emplace(std::hash<K>()(entries_.back().first), entries_.size() - 1);
-        else if (entries_.size() > kIndexThreshold)
-            rebuildIndex();
+        append(std::move(key), std::move(value));
     }
 
     // The value of the key, a default one put last when the key is new: for a decoder that reads
@@ -69,12 +65,7 @@ public:
     V& slot(const K& key) {
         int i = find(key);
         if (i >= 0) return entries_[static_cast<std::size_t>(i)].second;
-        entries_.emplace_back(key, V());
-        if (index_)
-            index_->emplace(std::hash<K>()(entries_.back().first), entries_.size() - 1);
-        else if (entries_.size() > kIndexThreshold)
-            rebuildIndex();
-        return entries_.back().second;
+        return append(key, V());
     }
     // Room for n entries in all (what a decoder knows it is about to put).
     void reserve(std::size_t n) { entries_.reserve(n); }
@@ -109,6 +100,16 @@ public:
 private:
     using Index = std::unordered_multimap<std::size_t, std::size_t>;
     static constexpr std::size_t kIndexThreshold = 12;
+
+    // A new key, put last; the index follows (made once the map grows past the threshold).
+    V& append(K key, V value) {
+        entries_.emplace_back(std::move(key), std::move(value));
+        if (index_)
+            index_->emplace(std::hash<K>()(entries_.back().first), entries_.size() - 1);
+        else if (entries_.size() > kIndexThreshold)
+            rebuildIndex();
+        return entries_.back().second;
+    }
 
     void rebuildIndex() {
         index_ = std::make_unique<Index>();
