@@ -8,10 +8,10 @@
 
 #include <chrono>
 
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "engine/Engine.h"
 #include "engine/Widgets.h"
@@ -39,25 +39,30 @@ std::string makeDocument() {
                            std::string(frames[i % 4]) + R"(", )" + pos + "}";
                     break;
                 case 1:
-                    doc += R"({"class": "Label", "text": "Round 12 of 30", "font": "fonts/grobold.ttf", "fontSize": 18, )" +
-                           pos + "}";
+                    doc +=
+                        R"({"class": "Label", "text": "Round 12 of 30", "font": "fonts/grobold.ttf", "fontSize": 18, )" +
+                        pos + "}";
                     break;
                 case 2:
-                    doc += R"({"class": "BitmapLabel", "fnt": "fonts/Grobold21-pink.fnt", "text": "1,250", )" + pos + "}";
+                    doc +=
+                        R"({"class": "BitmapLabel", "fnt": "fonts/Grobold21-pink.fnt", "text": "1,250", )" + pos + "}";
                     break;
                 case 3:
-                    doc += R"({"class": "Menu", "position": [0, 0], "children": [{"class": "MenuItemSprite", "normal": {"frame": "yellowButton.png"}, "selected": {"frame": "yellowButtonPressed.png"}, )" +
-                           pos + "}]}";
+                    doc +=
+                        R"({"class": "Menu", "position": [0, 0], "children": [{"class": "MenuItemSprite", "normal": {"frame": "yellowButton.png"}, "selected": {"frame": "yellowButtonPressed.png"}, )" +
+                        pos + "}]}";
                     ++i;
                     ++leaves;
                     break;
                 case 4:
-                    doc += R"({"class": "Scale9Sprite", "file": "Images/Common/popUpBox.png", "capInsets": [10, 10, 70, 70], "preferredSize": [200, 120], )" +
-                           pos + "}";
+                    doc +=
+                        R"({"class": "Scale9Sprite", "file": "Images/Common/popUpBox.png", "capInsets": [10, 10, 70, 70], "preferredSize": [200, 120], )" +
+                        pos + "}";
                     break;
                 default:
-                    doc += R"({"class": "ControlButton", "title": "PLAY", "titleFontSize": 16, "background": {"frame": "greyButton.png"}, "preferredSize": [90, 36], )" +
-                           pos + "}";
+                    doc +=
+                        R"({"class": "ControlButton", "title": "PLAY", "titleFontSize": 16, "background": {"frame": "greyButton.png"}, "preferredSize": [90, 36], )" +
+                        pos + "}";
                     break;
             }
         }
@@ -136,7 +141,7 @@ void BM_LoadLayout300Nodes_Ours(benchmark::State& state) {
             state.SkipWithError("the document gave no node");
             break;
         }
-        nodes = countNodes(root);  // with the glyphs, item images and button parts
+        nodes = countNodes(root);             // with the glyphs, item images and button parts
         AutoreleasePool::current()->drain();  // the tree goes, as when a screen closes
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /

@@ -35,9 +35,9 @@ void BM_MainLoopPass(benchmark::State& state) {
             n->setPosition(static_cast<float>(made % 1280), static_cast<float>(made % 720));
             group->addChild(n, i % 5 - 2);
             if (animated < kAnimated && i % 4 == 0) {
-                n->runAction(RepeatForever::create(Sequence::create(
-                    MoveBy::create(0.5f, Point(10, 0)), RotateBy::create(0.25f, 45), MoveBy::create(0.5f, Point(-10, 0)),
-                    nullptr)));
+                n->runAction(RepeatForever::create(Sequence::create(MoveBy::create(0.5f, Point(10, 0)),
+                                                                    RotateBy::create(0.25f, 45),
+                                                                    MoveBy::create(0.5f, Point(-10, 0)), nullptr)));
                 ++animated;
             }
         }

@@ -82,9 +82,10 @@ struct Round {
 void runStep(benchmark::State& state, uint8_t transport) {
     Round round;
     if (!round.open(transport)) {
-        const std::string why = "could not reach a running round: room " + std::to_string(round.room ? round.room->getState() : -1) +
-                                ", connection " + std::to_string(round.logic ? round.logic->getState() : -1) +
-                                ", last error " + std::to_string(round.logic ? round.logic->getLastError() : 0);
+        const std::string why = "could not reach a running round: room " +
+                                std::to_string(round.room ? round.room->getState() : -1) + ", connection " +
+                                std::to_string(round.logic ? round.logic->getState() : -1) + ", last error " +
+                                std::to_string(round.logic ? round.logic->getLastError() : 0);
         state.SkipWithError(why.c_str());
         return;
     }
@@ -102,9 +103,15 @@ void BM_RunStepInRoundUdp(benchmark::State& state) { runStep(state, ExitGames::P
 double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 double maximum(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
 
-BENCHMARK(BM_RunStepInRoundTcp)->Iterations(2000)->Repetitions(10)->ComputeStatistics("min", minimum)->ComputeStatistics("max", maximum);
-BENCHMARK(BM_RunStepInRoundUdp)->Iterations(2000)->Repetitions(10)->ComputeStatistics("min", minimum)->ComputeStatistics("max", maximum);
+BENCHMARK(BM_RunStepInRoundTcp)
+    ->Iterations(2000)
+    ->Repetitions(10)
+    ->ComputeStatistics("min", minimum)
+    ->ComputeStatistics("max", maximum);
+BENCHMARK(BM_RunStepInRoundUdp)
+    ->Iterations(2000)
+    ->Repetitions(10)
+    ->ComputeStatistics("min", minimum)
+    ->ComputeStatistics("max", maximum);
 
 }  // namespace
-
-

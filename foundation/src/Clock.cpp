@@ -73,14 +73,11 @@ void Clock::set(std::shared_ptr<Clock> clock) {
 }
 
 SystemClock::SystemClock(double speed)
-    : speed_(speed > 0 ? speed : 1.0),
-      start_(std::chrono::steady_clock::now()),
-      wallStartMicros_(systemWallMicros()) {}
+    : speed_(speed > 0 ? speed : 1.0), start_(std::chrono::steady_clock::now()), wallStartMicros_(systemWallMicros()) {}
 
 int64_t SystemClock::scaledElapsedMicros() const {
-    auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
-                       std::chrono::steady_clock::now() - start_)
-                       .count();
+    auto elapsed =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
     if (speed_ == 1.0) return elapsed;
     return static_cast<int64_t>(std::llround(static_cast<double>(elapsed) * speed_));
 }
@@ -109,9 +106,7 @@ void ManualClock::advanceMicros(int64_t micros) {
     wall_.fetch_add(micros);
 }
 
-void ManualClock::setWallTime(int64_t seconds, int64_t micros) {
-    wall_.store(seconds * 1000000 + micros);
-}
+void ManualClock::setWallTime(int64_t seconds, int64_t micros) { wall_.store(seconds * 1000000 + micros); }
 
 std::shared_ptr<ManualClock> ManualClock::install(int64_t wallSecondsAtStart) {
     auto clock = std::make_shared<ManualClock>(wallSecondsAtStart);

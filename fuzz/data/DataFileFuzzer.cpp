@@ -11,10 +11,10 @@
 #include "Data/GameConfigs.h"
 #include "Data/LevelsData.h"
 #include "Data/RoomsData.h"
-#include "foundation/AtomicFile.h"
 #include "engine/FileUtils.h"
-#include "engine/standin/Log.h"
 #include "engine/Object.h"
+#include "engine/standin/Log.h"
+#include "foundation/AtomicFile.h"
 #include "testsupport/TempDir.h"
 
 namespace {
@@ -23,9 +23,7 @@ void check(bool condition) {
     if (!condition) std::abort();
 }
 
-void writeFile(const std::string& path, const std::string& text) {
-    check(foundation::AtomicFile::write(path, text));
-}
+void writeFile(const std::string& path, const std::string& text) { check(foundation::AtomicFile::write(path, text)); }
 
 // Every lookup of the room table answers inside its ranges.
 void walkRooms() {

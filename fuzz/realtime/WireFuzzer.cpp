@@ -99,16 +99,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const uint8_t* rest = data + 1;
     const std::size_t restSize = size - 1;
     switch (data[0] % 5) {
-    case 0: fuzzValue(rest, restSize); break;
-    case 1: {
-        realtime::ByteReader r(rest, restSize);
-        ExitGames::Photon::ParameterTable table;
-        realtime::decodeParameters(r, table);
-        break;
-    }
-    case 2: fuzzFrames(rest, restSize); break;
-    case 3: fuzzDatagrams(rest, restSize); break;
-    case 4: decodeEveryMessage(rest, restSize); break;
+        case 0:
+            fuzzValue(rest, restSize);
+            break;
+        case 1: {
+            realtime::ByteReader r(rest, restSize);
+            ExitGames::Photon::ParameterTable table;
+            realtime::decodeParameters(r, table);
+            break;
+        }
+        case 2:
+            fuzzFrames(rest, restSize);
+            break;
+        case 3:
+            fuzzDatagrams(rest, restSize);
+            break;
+        case 4:
+            decodeEveryMessage(rest, restSize);
+            break;
     }
     return 0;
 }

@@ -15,12 +15,12 @@ __attribute__((format(printf, 2, 0))) void emit(const char* level, const char* f
 
 }  // namespace
 
-#define APPLOG_LEVEL(name)                     \
+#define APPLOG_LEVEL(name)                       \
     void AppLog::name(const char* format, ...) { \
-        va_list args;                          \
-        va_start(args, format);                \
-        emit(#name, format, args);             \
-        va_end(args);                          \
+        va_list args;                            \
+        va_start(args, format);                  \
+        emit(#name, format, args);               \
+        va_end(args);                            \
     }
 
 APPLOG_LEVEL(info)

@@ -54,9 +54,8 @@ std::string timeStamp() {
     std::tm tm{};
     if (!foundation::utcBreakdown(now.tv_sec, tm)) tm = std::tm{};
     char buffer[96];
-    int n = std::snprintf(buffer, sizeof buffer, "%d-%d-%02d %02d:%02d:%02d,%06ld ",
-                          tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                          tm.tm_sec, static_cast<long>(now.tv_usec));
+    int n = std::snprintf(buffer, sizeof buffer, "%d-%d-%02d %02d:%02d:%02d,%06ld ", tm.tm_year + 1900, tm.tm_mon + 1,
+                          tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<long>(now.tv_usec));
     if (n < 0) return std::string();
     return std::string(buffer, std::min(static_cast<size_t>(n), sizeof buffer - 1));
 }

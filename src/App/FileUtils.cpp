@@ -60,9 +60,7 @@ bool splitEntryName(std::string name, std::vector<std::string>& segments, bool& 
     return isFolder || !segments.empty();
 }
 
-bool isLink(const unz_file_info& info) {
-    return ((info.external_fa >> 16) & S_IFMT) == S_IFLNK;
-}
+bool isLink(const unz_file_info& info) { return ((info.external_fa >> 16) & S_IFMT) == S_IFLNK; }
 
 // Steps from the canonical folder current into its child folder name, creating it when missing.
 // The child must resolve to a folder inside root (a link planted in the destination that leads
@@ -78,8 +76,8 @@ bool enterFolder(const std::string& root, std::string& current, const std::strin
 
 // Streams the archive's current entry into folder/leaf through a temporary file that is renamed
 // over the target, so the target is never left half written.
-bool extractCurrentFile(unzFile zip, const unz_file_info& info, const std::string& folder,
-                        const std::string& leaf, std::vector<char>& buffer) {
+bool extractCurrentFile(unzFile zip, const unz_file_info& info, const std::string& folder, const std::string& leaf,
+                        std::vector<char>& buffer) {
     if (unzOpenCurrentFile(zip) != UNZ_OK) return false;
     foundation::AtomicFileWriter out(folder + "/" + leaf);
     bool ok = out.good();
@@ -105,8 +103,8 @@ bool extractCurrentEntry(unzFile zip, const std::string& root, std::vector<char>
     }
     // The whole name, however long: a cut-off name would name another file.
     std::vector<char> rawName(info.size_filename + 1, '\0');
-    if (unzGetCurrentFileInfo(zip, &info, rawName.data(), static_cast<uLong>(rawName.size()),
-                              nullptr, 0, nullptr, 0) != UNZ_OK) {
+    if (unzGetCurrentFileInfo(zip, &info, rawName.data(), static_cast<uLong>(rawName.size()), nullptr, 0, nullptr, 0) !=
+        UNZ_OK) {
         return false;
     }
     if (isLink(info)) return false;

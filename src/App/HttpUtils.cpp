@@ -36,16 +36,22 @@ json_t* loadBody(engine::HttpResponse* response) {
 bool isKept(unsigned char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
     switch (c) {
-    case '!': case '\'': case '(': case ')': case '*': case '-': case '.': case '_': case '~':
-        return true;
-    default:
-        return false;
+        case '!':
+        case '\'':
+        case '(':
+        case ')':
+        case '*':
+        case '-':
+        case '.':
+        case '_':
+        case '~':
+            return true;
+        default:
+            return false;
     }
 }
 
-bool isHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 }  // namespace
 
@@ -56,8 +62,7 @@ int HttpUtils::parseStatus(engine::HttpResponse* response) {
     json_t* value = json_object_get(root, "status");
     if (json_is_integer(value)) {
         json_int_t number = json_integer_value(value);
-        if (number >= std::numeric_limits<int32_t>::min() &&
-            number <= std::numeric_limits<int32_t>::max())
+        if (number >= std::numeric_limits<int32_t>::min() && number <= std::numeric_limits<int32_t>::max())
             status = static_cast<int>(number);
     }
     json_decref(root);
@@ -94,16 +99,13 @@ std::string HttpUtils::urlencode(const std::string& text) {
     return out;
 }
 
-std::string HttpUtils::urlencode(const char* text) {
-    return text ? urlencode(std::string(text)) : std::string();
-}
+std::string HttpUtils::urlencode(const char* text) { return text ? urlencode(std::string(text)) : std::string(); }
 
 bool HttpUtils::isUrlencoded(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (isKept(c) || c == '+') continue;
-        if (c == '%' && i + 2 < text.size() && isHexDigit(text[i + 1]) &&
-            isHexDigit(text[i + 2])) {
+        if (c == '%' && i + 2 < text.size() && isHexDigit(text[i + 1]) && isHexDigit(text[i + 2])) {
             i += 2;
             continue;
         }

@@ -10,11 +10,9 @@ namespace utctime {
 
 namespace {
 
-const char* const kMonthNames[12] = {"January", "February", "March",     "April",
-                                     "May",     "June",     "July",      "August",
-                                     "September", "October", "November", "December"};
-const char* const kDayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                  "Thursday", "Friday", "Saturday"};
+const char* const kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                     "July",    "August",   "September", "October", "November", "December"};
+const char* const kDayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
 int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 int64_t floorMod(int64_t a, int64_t b) { return a - floorDiv(a, b) * b; }
@@ -32,8 +30,12 @@ struct Fields {
 };
 
 Fields fromTm(const std::tm& tm) {
-    return {static_cast<int64_t>(tm.tm_year) + 1900, static_cast<int64_t>(tm.tm_mon) + 1,
-            tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+    return {static_cast<int64_t>(tm.tm_year) + 1900,
+            static_cast<int64_t>(tm.tm_mon) + 1,
+            tm.tm_mday,
+            tm.tm_hour,
+            tm.tm_min,
+            tm.tm_sec};
 }
 
 int compareFields(const Fields& a, const Fields& b) {
@@ -55,15 +57,14 @@ void validateFields(const Fields& f) {
     auto fail = [](const char* what, int64_t value) {
         throw invalid_date(std::string("Invalid ") + what + ": " + std::to_string(value));
     };
-    if (f.year == 0 || f.year < std::numeric_limits<int32_t>::min() ||
-        f.year > std::numeric_limits<int32_t>::max()) {
+    if (f.year == 0 || f.year < std::numeric_limits<int32_t>::min() || f.year > std::numeric_limits<int32_t>::max()) {
         fail("year", f.year);
     }
     if (f.month < 1 || f.month > 12) fail("month", f.month);
     if (f.day <= 0) fail("day", f.day);
     if (f.day > monthLength(f.year, static_cast<int>(f.month - 1))) {
-        throw invalid_date("Invalid day: " + std::to_string(f.day) + " of " +
-                           kMonthNames[f.month - 1] + ", " + std::to_string(f.year));
+        throw invalid_date("Invalid day: " + std::to_string(f.day) + " of " + kMonthNames[f.month - 1] + ", " +
+                           std::to_string(f.year));
     }
     if (f.hour < 0 || f.hour > 23) fail("hour", f.hour);
     if (f.minute < 0 || f.minute > 59) fail("minute", f.minute);
@@ -182,8 +183,7 @@ void daysBack(std::tm& tm, int64_t n) {
 }
 
 // Adds or takes n units of a field with the given range, carrying into the next larger unit.
-void stepUnit(std::tm& tm, int std::tm::*field, int64_t range, int64_t n,
-              void (*carry)(std::tm&, int64_t)) {
+void stepUnit(std::tm& tm, int std::tm::*field, int64_t range, int64_t n, void (*carry)(std::tm&, int64_t)) {
     if (n < 0) {
         int64_t up = -n / range;
         int64_t value = tm.*field - (-n % range);
@@ -219,26 +219,22 @@ UTCTime::UTCTime() {
     std::tm tm{};
     if (!foundation::utcBreakdown(now, tm)) throw bad_time_init();
     const Fields f = fromTm(tm);
-    assign(static_cast<int32_t>(f.year), static_cast<int32_t>(f.month), tm.tm_mday, tm.tm_hour,
-           tm.tm_min, tm.tm_sec);
+    assign(static_cast<int32_t>(f.year), static_cast<int32_t>(f.month), tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
     timestamp_ = now;
 }
 
 UTCTime::UTCTime(const std::tm& tm) {
     const Fields f = fromTm(tm);
     validateFields(f);  // also refuses a year or month that does not fit 32 bits
-    assign(static_cast<int32_t>(f.year), static_cast<int32_t>(f.month), tm.tm_mday, tm.tm_hour,
-           tm.tm_min, tm.tm_sec);
+    assign(static_cast<int32_t>(f.year), static_cast<int32_t>(f.month), tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
-UTCTime::UTCTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
-                 int32_t second) {
+UTCTime::UTCTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second) {
     validate_date(year, month, day, hour, minute, second);
     assign(year, month, day, hour, minute, second);
 }
 
-void UTCTime::assign(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
-                     int32_t second) {
+void UTCTime::assign(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second) {
     year_ = year;
     month_ = month;
     day_ = day;
@@ -266,26 +262,23 @@ std::tm UTCTime::get_tm() const {
 std::string UTCTime::time_string() const {
     const std::tm tm = utcBreakdown(timestamp_);
     char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "%s %s %02d, %lld %02d:%02d:%02d UTC",
-                  kDayNames[floorMod(tm.tm_wday, 7)], kMonthNames[floorMod(tm.tm_mon, 12)],
-                  tm.tm_mday, static_cast<long long>(tm.tm_year) + 1900, tm.tm_hour, tm.tm_min,
-                  tm.tm_sec);
+    std::snprintf(buffer, sizeof buffer, "%s %s %02d, %lld %02d:%02d:%02d UTC", kDayNames[floorMod(tm.tm_wday, 7)],
+                  kMonthNames[floorMod(tm.tm_mon, 12)], tm.tm_mday, static_cast<long long>(tm.tm_year) + 1900,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec);
     return buffer;
 }
 
 std::string UTCTime::time_string_inet() const {
     const std::tm tm = utcBreakdown(timestamp_);
     char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "%lld-%02d-%02dT%02d:%02d:%02dZ",
-                  static_cast<long long>(tm.tm_year) + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-                  tm.tm_min, tm.tm_sec);
+    std::snprintf(buffer, sizeof buffer, "%lld-%02d-%02dT%02d:%02d:%02dZ", static_cast<long long>(tm.tm_year) + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
     return buffer;
 }
 
 int UTCTime::compare(const UTCTime& other) const {
     return compareFields({year_, month_, day_, hour_, minute_, second_},
-                         {other.year_, other.month_, other.day_, other.hour_, other.minute_,
-                          other.second_});
+                         {other.year_, other.month_, other.day_, other.hour_, other.minute_, other.second_});
 }
 
 bool UTCTime::operator<(const UTCTime& other) const { return compare(other) < 0; }
@@ -295,32 +288,28 @@ bool UTCTime::operator>=(const UTCTime& other) const { return compare(other) >= 
 bool UTCTime::operator==(const UTCTime& other) const { return compare(other) == 0; }
 bool UTCTime::operator!=(const UTCTime& other) const { return compare(other) != 0; }
 
-double UTCTime::operator-(const UTCTime& other) const {
-    return static_cast<double>(timestamp_ - other.timestamp_);
-}
+double UTCTime::operator-(const UTCTime& other) const { return static_cast<double>(timestamp_ - other.timestamp_); }
 
 // --- Free functions ---
 
-bool validate_date(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
-                   int32_t second) {
+bool validate_date(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second) {
     validateFields({year, month, day, hour, minute, second});
     return true;
 }
 
 bool is_leap_year(int32_t year) { return isLeap(year); }
 
-int64_t get_utc_timestamp(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
-                         int32_t second) {
+int64_t get_utc_timestamp(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second) {
     return timestampOf({year, month, day, hour, minute, second});
 }
 
-int64_t get_utc_timestamp_sec_diff(int64_t timestamp, int32_t year, int32_t month, int32_t day,
-                                   int32_t hour, int32_t minute, int32_t second) {
+int64_t get_utc_timestamp_sec_diff(int64_t timestamp, int32_t year, int32_t month, int32_t day, int32_t hour,
+                                   int32_t minute, int32_t second) {
     return secDiff(timestamp, {year, month, day, hour, minute, second});
 }
 
-bool check_utc_timestamp(int64_t timestamp, int64_t& difference, int32_t year, int32_t month,
-                         int32_t day, int32_t hour, int32_t minute, int32_t second) {
+bool check_utc_timestamp(int64_t timestamp, int64_t& difference, int32_t year, int32_t month, int32_t day, int32_t hour,
+                         int32_t minute, int32_t second) {
     const Fields f{year, month, day, hour, minute, second};
     if (compareFields(fromTm(utcBreakdown(timestamp)), f) == 0) {
         difference = 0;
@@ -339,8 +328,7 @@ int tm_compare(const std::tm& a, const std::tm& b) { return compareFields(fromTm
 int64_t tm_intraday_secs_diff(const std::tm& a, const std::tm& b) {
     const int cmp = tm_compare(a, b);
     const int64_t x = (static_cast<int64_t>(b.tm_hour) - a.tm_hour) * 3600 +
-                      (static_cast<int64_t>(b.tm_min) - a.tm_min) * 60 +
-                      (static_cast<int64_t>(b.tm_sec) - a.tm_sec);
+                      (static_cast<int64_t>(b.tm_min) - a.tm_min) * 60 + (static_cast<int64_t>(b.tm_sec) - a.tm_sec);
     if (cmp < 0 && x < 0) return x + 86400;
     if (cmp > 0 && x > 0) return x - 86400;
     return x;

@@ -77,8 +77,7 @@ public:
 
 private:
     // Stores validated fields and their timestamp.
-    void assign(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
-                int32_t second);
+    void assign(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second);
     int compare(const UTCTime& other) const;
 
     int32_t year_ = 1970;
@@ -91,24 +90,22 @@ private:
 };
 
 // True, or throws invalid_date naming the first field out of range.
-bool validate_date(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
-                   int32_t second);
+bool validate_date(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second);
 // Divisible by 4, and either not by 100 or by 400.
 bool is_leap_year(int32_t year);
 
 // The Unix timestamp of a UTC date and time (proleptic Gregorian calendar; fields out of range
 // carry over as they would in mktime).
-int64_t get_utc_timestamp(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
-                         int32_t second);
+int64_t get_utc_timestamp(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second);
 // The seconds by which the UTC breakdown of timestamp differs from the fields, within a day;
 // 0 when the times of day agree. Throws bad_time when the timestamp's year does not fit a
 // broken-down time.
-int64_t get_utc_timestamp_sec_diff(int64_t timestamp, int32_t year, int32_t month, int32_t day,
-                                   int32_t hour, int32_t minute, int32_t second);
+int64_t get_utc_timestamp_sec_diff(int64_t timestamp, int32_t year, int32_t month, int32_t day, int32_t hour,
+                                   int32_t minute, int32_t second);
 // True (difference 0) when the UTC breakdown of timestamp equals the fields; otherwise false
 // with the difference of get_utc_timestamp_sec_diff.
-bool check_utc_timestamp(int64_t timestamp, int64_t& difference, int32_t year, int32_t month,
-                         int32_t day, int32_t hour, int32_t minute, int32_t second);
+bool check_utc_timestamp(int64_t timestamp, int64_t& difference, int32_t year, int32_t month, int32_t day, int32_t hour,
+                         int32_t minute, int32_t second);
 
 // The seconds by which one day, one hour and one second move the local-time conversion
 // (86400, 3600 and 1 on an ordinary system). Throw bad_time when the conversion fails.

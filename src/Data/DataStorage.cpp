@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/AtomicFile.h"
-#include "engine/FileUtils.h"
 #include "App/AppLog.h"
+#include "engine/FileUtils.h"
 #include "engine/Values.h"
+#include "foundation/AtomicFile.h"
 
 namespace {
 
@@ -201,8 +201,7 @@ bool DataStorage::initWithFile(const char* name, MissingFile missing) {
     initXMLFilePath(name);
     if (path_.empty()) {
         // Without a writable folder the store lives in memory only.
-        AppLog::warning("DataStorage: no writable folder for %s",
-                    name ? name : "(null)");
+        AppLog::warning("DataStorage: no writable folder for %s", name ? name : "(null)");
         xmlDocPtr doc = newDocument();
         replaceDocument(doc, false);
         return doc != nullptr;
@@ -217,8 +216,7 @@ bool DataStorage::initWithFile(const char* name, MissingFile missing) {
         }
         const bool saved = save(doc, path_);
         if (!saved) {
-            AppLog::warning("DataStorage: cannot create %s",
-                        path_.c_str());
+            AppLog::warning("DataStorage: cannot create %s", path_.c_str());
             xmlFreeDoc(doc);
         }
         replaceDocument(saved ? doc : nullptr, false);
@@ -316,8 +314,7 @@ engine::Dictionary* DataStorage::toDictionary(_xmlNode* element) {
             std::string scratch;
             if (const char* text = textOf(child, scratch))
                 dictionary->setObject(
-                    engine::String::create(text == scratch.c_str() ? std::move(scratch) : std::string(text)),
-                    name);
+                    engine::String::create(text == scratch.c_str() ? std::move(scratch) : std::string(text)), name);
         }
     }
     return dictionary;
@@ -328,13 +325,11 @@ bool DataStorage::setValueForKey(const char* key, const char* text) {
     xmlNodePtr root = xmlDocGetRootElement(doc_);
     if (!root) return false;
     if (!isElementName(key)) {
-        AppLog::warning("DataStorage: key \"%s\" is not an element name",
-                    key);
+        AppLog::warning("DataStorage: key \"%s\" is not an element name", key);
         return false;
     }
     if (!isXmlText(text)) {
-        AppLog::warning("DataStorage: value of \"%s\" is not valid text",
-                    key);
+        AppLog::warning("DataStorage: value of \"%s\" is not valid text", key);
         return false;
     }
     xmlNodePtr node = getXMLNodeForKey(key, root);
@@ -353,13 +348,9 @@ bool DataStorage::setValueForKey(const char* key, const char* text) {
     return true;
 }
 
-void DataStorage::setBoolForKey(const char* key, bool value) {
-    setValueForKey(key, value ? "true" : "false");
-}
+void DataStorage::setBoolForKey(const char* key, bool value) { setValueForKey(key, value ? "true" : "false"); }
 
-void DataStorage::setIntegerForKey(const char* key, int value) {
-    setValueForKey(key, std::to_string(value).c_str());
-}
+void DataStorage::setIntegerForKey(const char* key, int value) { setValueForKey(key, std::to_string(value).c_str()); }
 
 void DataStorage::setLongForKey(const char* key, int64_t value) {
     setValueForKey(key, std::to_string(static_cast<long long>(value)).c_str());
@@ -381,8 +372,7 @@ void DataStorage::setDoubleForKey(const char* key, double value) {
 void DataStorage::setStringForKey(const char* key, const std::string& value) {
     // Text with a NUL cannot be stored whole; refuse it rather than cut it short.
     if (value.find('\0') != std::string::npos) {
-        AppLog::warning("DataStorage: value of \"%s\" holds a NUL",
-                    key ? key : "(null)");
+        AppLog::warning("DataStorage: value of \"%s\" holds a NUL", key ? key : "(null)");
         return;
     }
     setValueForKey(key, value.c_str());
@@ -403,8 +393,8 @@ bool DataStorage::replaceFileWith(const std::string& text, const char* what, boo
     const std::string written = text + "\n";
     xmlDocPtr doc = parse(written, path_.c_str());
     if (!doc) {
-        AppLog::warning("DataStorage: %s is not well-formed XML; kept %s",
-                    what, path_.empty() ? "the data" : path_.c_str());
+        AppLog::warning("DataStorage: %s is not well-formed XML; kept %s", what,
+                        path_.empty() ? "the data" : path_.c_str());
         return false;
     }
     if (path_.empty()) {
@@ -414,8 +404,7 @@ bool DataStorage::replaceFileWith(const std::string& text, const char* what, boo
     }
     if (!(sync ? foundation::AtomicFile::write(path_, written)
                : foundation::AtomicFile::writeReproducible(path_, written))) {
-        AppLog::error("DataStorage: cannot write %s; kept the old file",
-                    path_.c_str());
+        AppLog::error("DataStorage: cannot write %s; kept the old file", path_.c_str());
         xmlFreeDoc(doc);
         return false;
     }
@@ -432,13 +421,10 @@ bool DataStorage::layShippedCopy(const char* name, bool sync) {
     const std::string shipped = std::string("xml/") + name;
     std::string text;
     if (!engine::EngineFileUtils::getInstance()->readInto(shipped, text)) {
-        AppLog::warning("DataStorage: shipped %s is missing",
-                    shipped.c_str());
+        AppLog::warning("DataStorage: shipped %s is missing", shipped.c_str());
         return false;
     }
     return replaceFileWith(text, shipped.c_str(), sync);
 }
 
-bool DataStorage::overwriteDataFile(const std::string& text) {
-    return replaceFileWith(text, "the server's text");
-}
+bool DataStorage::overwriteDataFile(const std::string& text) { return replaceFileWith(text, "the server's text"); }

@@ -58,17 +58,14 @@ EventStage* EventStage::create(int stageNum) {
     return stage;
 }
 
-int EventStage::getStageByTrophyCount(int count) {
-    return stageNumber(eventStages(), &EventStage::trophy, count);
-}
+int EventStage::getStageByTrophyCount(int count) { return stageNumber(eventStages(), &EventStage::trophy, count); }
 
 EventStage* EventStage::getEventStageByTrophyCount(int count) {
     return stageAt<EventStage>(eventStages(), getStageByTrophyCount(count));
 }
 
 int EventStage::getStageCompleted(int from, int to) {
-    return stageCompleted(eventStages(), &EventStage::trophy, GameConfigs::getNumEventStages(),
-                          from, to);
+    return stageCompleted(eventStages(), &EventStage::trophy, GameConfigs::getNumEventStages(), from, to);
 }
 
 // --- Stage, Stages ---
@@ -86,13 +83,9 @@ Stages* Stages::create() {
     return stages;
 }
 
-int Stages::getStageNumByScore(int score) const {
-    return stageNumber(this, &Stage::friends, score);
-}
+int Stages::getStageNumByScore(int score) const { return stageNumber(this, &Stage::friends, score); }
 
-Stage* Stages::getStageByScore(int score) const {
-    return stageAt<Stage>(this, getStageNumByScore(score));
-}
+Stage* Stages::getStageByScore(int score) const { return stageAt<Stage>(this, getStageNumByScore(score)); }
 
 int Stages::getStageCompleted(int from, int to) const {
     return stageCompleted(this, &Stage::friends, int(count()), from, to);

@@ -18,21 +18,18 @@ GiftConfig* GiftConfig::create() {
     return record;
 }
 
-MagicEggData* MagicEggData::create(int coinsPerBoost, int diamondsPerBoost, int xpPerBoost,
-                                   int coinProp, int diamondProp, int xpProp, int bombProp,
-                                   int instantWinProp, int electricProp, int doublePayoutProp,
-                                   int freeDaubProp, int collectionProp) {
+MagicEggData* MagicEggData::create(int coinsPerBoost, int diamondsPerBoost, int xpPerBoost, int coinProp,
+                                   int diamondProp, int xpProp, int bombProp, int instantWinProp, int electricProp,
+                                   int doublePayoutProp, int freeDaubProp, int collectionProp) {
     auto* egg = new MagicEggData();
-    egg->initWithInfo(coinsPerBoost, diamondsPerBoost, xpPerBoost, coinProp, diamondProp, xpProp,
-                      bombProp, instantWinProp, electricProp, doublePayoutProp, freeDaubProp,
-                      collectionProp);
+    egg->initWithInfo(coinsPerBoost, diamondsPerBoost, xpPerBoost, coinProp, diamondProp, xpProp, bombProp,
+                      instantWinProp, electricProp, doublePayoutProp, freeDaubProp, collectionProp);
     egg->autorelease();
     return egg;
 }
 
-bool MagicEggData::initWithInfo(int coinsPerBoost, int diamondsPerBoost, int xpPerBoost,
-                                int coinProp, int diamondProp, int xpProp, int bombProp,
-                                int instantWinProp, int electricProp, int doublePayoutProp,
+bool MagicEggData::initWithInfo(int coinsPerBoost, int diamondsPerBoost, int xpPerBoost, int coinProp, int diamondProp,
+                                int xpProp, int bombProp, int instantWinProp, int electricProp, int doublePayoutProp,
                                 int freeDaubProp, int collectionProp) {
     setCoinsPerBoost(coinsPerBoost);
     setDiamondsPerBoost(diamondsPerBoost);

@@ -106,15 +106,13 @@ private:
 class MagicEggData : public engine::Object {
 public:
     // The twelve values in the order of the getters; autoreleased.
-    static MagicEggData* create(int coinsPerBoost, int diamondsPerBoost, int xpPerBoost,
-                                int coinProp, int diamondProp, int xpProp, int bombProp,
-                                int instantWinProp, int electricProp, int doublePayoutProp,
+    static MagicEggData* create(int coinsPerBoost, int diamondsPerBoost, int xpPerBoost, int coinProp, int diamondProp,
+                                int xpProp, int bombProp, int instantWinProp, int electricProp, int doublePayoutProp,
                                 int freeDaubProp, int collectionProp);
     // Sets the twelve values in that order; true.
-    bool initWithInfo(int coinsPerBoost, int diamondsPerBoost, int xpPerBoost, int coinProp,
-                      int diamondProp, int xpProp, int bombProp, int instantWinProp,
-                      int electricProp, int doublePayoutProp, int freeDaubProp,
-                      int collectionProp);
+    bool initWithInfo(int coinsPerBoost, int diamondsPerBoost, int xpPerBoost, int coinProp, int diamondProp,
+                      int xpProp, int bombProp, int instantWinProp, int electricProp, int doublePayoutProp,
+                      int freeDaubProp, int collectionProp);
 
     virtual int getCoinsPerBoost() const { return coinsPerBoost_; }
     virtual void setCoinsPerBoost(int value) { coinsPerBoost_ = value; }

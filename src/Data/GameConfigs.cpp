@@ -22,9 +22,7 @@ engine::Singleton<GameConfigs> gInstance("GameConfigs");
 constexpr const char* kUserLoginNotification = "BingoNotification_UserLogin";
 
 // A numbered key: prefix, the decimal n, suffix ("Spin_" 3 "_Item" is "Spin_3_Item").
-std::string numberedKey(const char* prefix, int n, const char* suffix) {
-    return prefix + std::to_string(n) + suffix;
-}
+std::string numberedKey(const char* prefix, int n, const char* suffix) { return prefix + std::to_string(n) + suffix; }
 
 // The purchase table's keys in reading order; text entries are marked.
 struct PurchaseKey {
@@ -44,16 +42,15 @@ const std::vector<PurchaseKey>& purchaseKeys() {
         };
         const Currency currencies[] = {
             {"Ruby",
-             {"Pile", "Bag", "Sack", "Box", "Trunk", "Vault", "Vault2", "Sack_Promo", "Box_Promo",
-              "Trunk_Promo", "Vault_Promo"}},
+             {"Pile", "Bag", "Sack", "Box", "Trunk", "Vault", "Vault2", "Sack_Promo", "Box_Promo", "Trunk_Promo",
+              "Vault_Promo"}},
             {"Coin", {"Pile", "Bag", "Sack", "Box", "Trunk", "Vault"}},
             {"Diamond", {"Pile", "Bag", "Sack", "Box", "Trunk", "Vault"}},
             {"Boost", {"Direct", "Few", "Bag", "Sack", "Box", "Vault", "InGame"}},
         };
         for (const Currency& currency : currencies) {
             for (const char* size : currency.sizes) {
-                const std::string stem =
-                    std::string("Purchase_") + currency.name + "_" + size + "_";
+                const std::string stem = std::string("Purchase_") + currency.name + "_" + size + "_";
                 add(stem + "Quantity", false);
                 add(stem + "PercentMore", false);
                 add(stem + "SKU", true);
@@ -79,8 +76,8 @@ const std::vector<PurchaseKey>& purchaseKeys() {
             add(stem + "Discount_Android", false);
             add(stem + "SKU_Android", true);
         };
-        for (const char* tier : {"Starter", "Regular", "Bronze", "Silver", "Gold", "Diamond",
-                                 "Bronze_Promo", "Silver_Promo", "Gold_Promo", "Diamond_Promo"})
+        for (const char* tier : {"Starter", "Regular", "Bronze", "Silver", "Gold", "Diamond", "Bronze_Promo",
+                                 "Silver_Promo", "Gold_Promo", "Diamond_Promo"})
             addBundle(std::string("Purchase_Combo_") + tier + "_");
 
         add("First_Promo_1_Discount_SKU_Android", true);
@@ -129,8 +126,7 @@ engine::Array* readGifts(const engine::Dictionary* entries) {
         const int reward = GameData::getIntegerFromDictionary(entry, "Reward");
         const int quantity = GameData::getIntegerFromDictionary(entry, "Quantity");
         const int prop = GameData::getIntegerFromDictionary(entry, "Prop");
-        if (reward < kRewardTypeFirst || reward > kRewardTypeLast || quantity < 1 || prop < 1)
-            continue;
+        if (reward < kRewardTypeFirst || reward > kRewardTypeLast || quantity < 1 || prop < 1) continue;
         GiftConfig* gift = GiftConfig::create();
         gift->setGiftItem(_RewardType(reward));
         gift->setGiftAmount(quantity);
@@ -214,8 +210,7 @@ void GameConfigs::loadScalars() {
     extraNumSpin_ = file->getIntegerForKey("ExtraNumSpin", 0);
     extraSpinCost_ = file->getIntegerForKey("ExtraSpinCost", 0);
     facebookConnectRewards_ = file->getIntegerForKey("Facebook_ConnectRewards", 0);
-    facebookIncreasedConnectRewards_ =
-        file->getIntegerForKey("Facebook_IncreasedConnectRewards", 0);
+    facebookIncreasedConnectRewards_ = file->getIntegerForKey("Facebook_IncreasedConnectRewards", 0);
     freeBoostUnlockLevel_ = file->getIntegerForKey("FreeBoostUnlockLevel", 0);
     megaUpgradeUnlockLevel_ = file->getIntegerForKey("MegaUpgradeUnlockLevel", 0);
     legendUpgradeUnlockLevel_ = file->getIntegerForKey("LegendUpgradeUnlockLevel", 0);
@@ -255,8 +250,8 @@ void GameConfigs::loadAndroidMigrate() {
         androidMigrateCloseButton_ = getBoolFromDictionary(first, "allowclose");
         if (engine::Dictionary* ruby = getDictionaryFromDictionary(first, "ruby")) {
             androidMigrateRuby_ = true;
-            androidMigrateRubyPos_ = engine::Point(getFloatFromDictionary(ruby, "xpos"),
-                                                   getFloatFromDictionary(ruby, "ypos"));
+            androidMigrateRubyPos_ =
+                engine::Point(getFloatFromDictionary(ruby, "xpos"), getFloatFromDictionary(ruby, "ypos"));
         } else {
             androidMigrateRuby_ = false;
         }
@@ -525,10 +520,8 @@ void GameConfigs::loadEvents() {
         EventStage* stage = EventStage::create(n);
         stage->rule = file->getStringForKey(numberedKey("Event_Stage", n, "_Rule").c_str(), "");
         stage->trophy = file->getIntegerForKey(numberedKey("Event_Stage", n, "_Trophy").c_str(), 0);
-        stage->rewardsType =
-            file->getIntegerForKey(numberedKey("Event_Stage", n, "_Rewards_Type").c_str(), 0);
-        stage->rewardsNum =
-            file->getIntegerForKey(numberedKey("Event_Stage", n, "_Rewards_Num").c_str(), 0);
+        stage->rewardsType = file->getIntegerForKey(numberedKey("Event_Stage", n, "_Rewards_Type").c_str(), 0);
+        stage->rewardsNum = file->getIntegerForKey(numberedKey("Event_Stage", n, "_Rewards_Num").c_str(), 0);
         stage->roomID = file->getIntegerForKey(numberedKey("Event_Stage", n, "_RoomID").c_str(), 1);
         stages->addObject(stage);
     }
@@ -559,8 +552,7 @@ void GameConfigs::loadRealtimeTuning() {
     const int sentCountAllowance = file->getIntegerForKey("Network_SentCountAllowance", 0);
     const int sentTimeAllowance = file->getIntegerForKey("Network_SentTimeAllowance", 0);
     // A value of 0 (or a missing key) leaves the room client's setting as it is.
-    NetworkLogic::getInstance()->setPhotonSettings(pingInterval, sentCountAllowance,
-                                                   sentTimeAllowance);
+    NetworkLogic::getInstance()->setPhotonSettings(pingInterval, sentCountAllowance, sentTimeAllowance);
 }
 
 void GameConfigs::loadMagicEgg() {
@@ -578,24 +570,21 @@ void GameConfigs::loadMagicEgg() {
     const int doublePayoutProp = file->getIntegerForKey("MagicEgg_Prop_DoublePayout", 0);
     const int freeDaubProp = file->getIntegerForKey("MagicEgg_Prop_FreeDaub", 0);
     const int collectionProp = file->getIntegerForKey("MagicEgg_Prop_Collection", 0);
-    setMagicEggData(MagicEggData::create(coinsPerBoost, diamondsPerBoost, xpPerBoost, coinProp,
-                                         diamondProp, xpProp, bombProp, instantWinProp,
-                                         electricProp, doublePayoutProp, freeDaubProp,
+    setMagicEggData(MagicEggData::create(coinsPerBoost, diamondsPerBoost, xpPerBoost, coinProp, diamondProp, xpProp,
+                                         bombProp, instantWinProp, electricProp, doublePayoutProp, freeDaubProp,
                                          collectionProp));
 }
 
 void GameConfigs::addPurchaseInfo(const char* key) {
     DataStorage* file = getDataFile();
     if (!key || !purchaseData_) return;
-    purchaseData_->setObject(engine::Integer::create(file ? file->getIntegerForKey(key, 0) : 0),
-                             key);
+    purchaseData_->setObject(engine::Integer::create(file ? file->getIntegerForKey(key, 0) : 0), key);
 }
 
 void GameConfigs::addPurchaseInfoString(const char* key) {
     DataStorage* file = getDataFile();
     if (!key || !purchaseData_) return;
-    purchaseData_->setObject(engine::String::create(file ? file->getStringForKey(key, "") : ""),
-                             key);
+    purchaseData_->setObject(engine::String::create(file ? file->getStringForKey(key, "") : ""), key);
 }
 
 void GameConfigs::loadPurchaseTable() {
@@ -621,12 +610,8 @@ void GameConfigs::loadBoostUnlocks() {
         const auto id = _MagicBoostID(config[i].boostID);
         const std::string unlockKey = magicBoostUnlockKey(id);
         const std::string propKey = magicBoostPropKey(id);
-        unlocks->setObject(
-            engine::Integer::create(file ? file->getIntegerForKey(unlockKey.c_str(), 0) : 0),
-            unlockKey);
-        props->setObject(
-            engine::Integer::create(file ? file->getIntegerForKey(propKey.c_str(), 0) : 0),
-            propKey);
+        unlocks->setObject(engine::Integer::create(file ? file->getIntegerForKey(unlockKey.c_str(), 0) : 0), unlockKey);
+        props->setObject(engine::Integer::create(file ? file->getIntegerForKey(propKey.c_str(), 0) : 0), propKey);
     }
 }
 
@@ -634,9 +619,7 @@ int GameConfigs::getBoostUnlockLevel(_MagicBoostID id) {
     return integerEntry(boostUnlockData_, magicBoostUnlockKey(id));
 }
 
-int GameConfigs::getBoostProp(_MagicBoostID id) {
-    return integerEntry(boostPropData_, magicBoostPropKey(id));
-}
+int GameConfigs::getBoostProp(_MagicBoostID id) { return integerEntry(boostPropData_, magicBoostPropKey(id)); }
 
 void GameConfigs::loadSpinConfig() {
     DataStorage* file = getDataFile();
@@ -645,10 +628,8 @@ void GameConfigs::loadSpinConfig() {
     for (int n = 1; n <= kNumSpinSlots; ++n) {
         SpinConfig* slot = SpinConfig::create();
         if (file) {
-            slot->setSpinItem(
-                _SpinItemID(file->getIntegerForKey(numberedKey("Spin_", n, "_Item").c_str(), 0)));
-            slot->setItemAmount(
-                file->getIntegerForKey(numberedKey("Spin_", n, "_Amount").c_str(), 0));
+            slot->setSpinItem(_SpinItemID(file->getIntegerForKey(numberedKey("Spin_", n, "_Item").c_str(), 0)));
+            slot->setItemAmount(file->getIntegerForKey(numberedKey("Spin_", n, "_Amount").c_str(), 0));
             slot->setItemProp(file->getIntegerForKey(numberedKey("Spin_", n, "_Prop").c_str(), 0));
         }
         slots->addObject(slot);
@@ -662,12 +643,10 @@ void GameConfigs::loadJackpotConfig() {
     for (int n = 1; n <= kNumJackpots; ++n) {
         JackpotConfig* jackpot = JackpotConfig::create();
         if (file) {
-            jackpot->setRewardType(_JackpotRewardID(
-                file->getIntegerForKey(numberedKey("Jackpot_", n, "_Reward_Type").c_str(), 0)));
-            jackpot->setJackpotAmount(
-                file->getIntegerForKey(numberedKey("Jackpot_", n, "_Amount").c_str(), 0));
-            jackpot->setJackpotProp(
-                file->getIntegerForKey(numberedKey("Jackpot_", n, "_Prop").c_str(), 0));
+            jackpot->setRewardType(
+                _JackpotRewardID(file->getIntegerForKey(numberedKey("Jackpot_", n, "_Reward_Type").c_str(), 0)));
+            jackpot->setJackpotAmount(file->getIntegerForKey(numberedKey("Jackpot_", n, "_Amount").c_str(), 0));
+            jackpot->setJackpotProp(file->getIntegerForKey(numberedKey("Jackpot_", n, "_Prop").c_str(), 0));
         }
         jackpots->addObject(jackpot);
     }
@@ -716,9 +695,7 @@ const char* GameConfigs::getWebImagePath() {
     const std::string path = "assets/images/" + folder;
     const std::string host = webImageCachePath.empty() ? kWebServerHost.get() : webImageCachePath;
     const std::string scheme = kWebImageScheme.get();
-    return engine::String::createWithFormat("%s://%s/%s", scheme.c_str(), host.c_str(),
-                                            path.c_str())
-        ->getCString();
+    return engine::String::createWithFormat("%s://%s/%s", scheme.c_str(), host.c_str(), path.c_str())->getCString();
 }
 
 bool GameConfigs::getDailychallengeEnable() {
@@ -740,8 +717,6 @@ Stage* stageAt(const Stages* stages, int n) {
 
 }  // namespace
 
-Stage* GameConfigs::getFriendInvitedStage(int n) {
-    return stageAt(inviteEventInfo.invitedStages, n);
-}
+Stage* GameConfigs::getFriendInvitedStage(int n) { return stageAt(inviteEventInfo.invitedStages, n); }
 
 Stage* GameConfigs::getFriendJoinedStage(int n) { return stageAt(inviteEventInfo.joinedStages, n); }

@@ -58,12 +58,8 @@ public:
     virtual void setExtraNumSpin(int value) { extraNumSpin_ = value; }
     virtual int getFacebookConnectRewards() const { return facebookConnectRewards_; }
     virtual void setFacebookConnectRewards(int value) { facebookConnectRewards_ = value; }
-    virtual int getFacebookIncreasedConnectRewards() const {
-        return facebookIncreasedConnectRewards_;
-    }
-    virtual void setFacebookIncreasedConnectRewards(int value) {
-        facebookIncreasedConnectRewards_ = value;
-    }
+    virtual int getFacebookIncreasedConnectRewards() const { return facebookIncreasedConnectRewards_; }
+    virtual void setFacebookIncreasedConnectRewards(int value) { facebookIncreasedConnectRewards_ = value; }
     virtual int getFreeBoostUnlockLevel() const { return freeBoostUnlockLevel_; }
     virtual void setFreeBoostUnlockLevel(int value) { freeBoostUnlockLevel_ = value; }
     virtual int getMegaUpgradeUnlockLevel() const { return megaUpgradeUnlockLevel_; }
@@ -130,26 +126,14 @@ public:
     virtual void setAndroidMigrateLevel(int value) { androidMigrateLevel_ = value; }
     virtual std::string getAndroidMigrateAppID() const { return androidMigrateAppID_; }
     virtual void setAndroidMigrateAppID(const std::string& value) { androidMigrateAppID_ = value; }
-    virtual std::string getAndroidMigrateAnnouncement() const {
-        return androidMigrateAnnouncement_;
-    }
-    virtual void setAndroidMigrateAnnouncement(const std::string& value) {
-        androidMigrateAnnouncement_ = value;
-    }
-    virtual std::string getAndroidMigrateAnnouncement2() const {
-        return androidMigrateAnnouncement2_;
-    }
-    virtual void setAndroidMigrateAnnouncement2(const std::string& value) {
-        androidMigrateAnnouncement2_ = value;
-    }
+    virtual std::string getAndroidMigrateAnnouncement() const { return androidMigrateAnnouncement_; }
+    virtual void setAndroidMigrateAnnouncement(const std::string& value) { androidMigrateAnnouncement_ = value; }
+    virtual std::string getAndroidMigrateAnnouncement2() const { return androidMigrateAnnouncement2_; }
+    virtual void setAndroidMigrateAnnouncement2(const std::string& value) { androidMigrateAnnouncement2_ = value; }
     virtual std::string getAndroidMigrateButton() const { return androidMigrateButton_; }
-    virtual void setAndroidMigrateButton(const std::string& value) {
-        androidMigrateButton_ = value;
-    }
+    virtual void setAndroidMigrateButton(const std::string& value) { androidMigrateButton_ = value; }
     virtual std::string getAndroidMigrateButton2() const { return androidMigrateButton2_; }
-    virtual void setAndroidMigrateButton2(const std::string& value) {
-        androidMigrateButton2_ = value;
-    }
+    virtual void setAndroidMigrateButton2(const std::string& value) { androidMigrateButton2_ = value; }
     virtual bool getAndroidMigrateCloseButton() const { return androidMigrateCloseButton_; }
     virtual void setAndroidMigrateCloseButton(bool value) { androidMigrateCloseButton_ = value; }
     virtual bool getAndroidMigrateCloseButton2() const { return androidMigrateCloseButton2_; }
@@ -157,9 +141,7 @@ public:
     virtual bool getAndroidMigrateRuby() const { return androidMigrateRuby_; }
     virtual void setAndroidMigrateRuby(bool value) { androidMigrateRuby_ = value; }
     virtual engine::Point getAndroidMigrateRubyPos() const { return androidMigrateRubyPos_; }
-    virtual void setAndroidMigrateRubyPos(const engine::Point& value) {
-        androidMigrateRubyPos_ = value;
-    }
+    virtual void setAndroidMigrateRubyPos(const engine::Point& value) { androidMigrateRubyPos_ = value; }
 
     // The base address of the server's images, ending in "/": scheme, host ("WebImageCachePath",
     // else the web backend's host), then "assets/images/" and the art tier's folder ("small/" for

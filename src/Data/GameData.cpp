@@ -13,9 +13,7 @@ const char* kVersionKey = "fileVersion";
 
 GameData::~GameData() = default;
 
-void GameData::setDataFile(DataStorage* store) {
-    dataFile_ = store;
-}
+void GameData::setDataFile(DataStorage* store) { dataFile_ = store; }
 
 bool GameData::init() {
     readFromConfigFile();
@@ -55,13 +53,9 @@ bool GameData::updateFromServer(const std::string& text) {
     return true;
 }
 
-bool GameData::convertToBool(const engine::String* value) {
-    return value && value->getString() == "true";
-}
+bool GameData::convertToBool(const engine::String* value) { return value && value->getString() == "true"; }
 
-int GameData::convertToInteger(const engine::String* value) {
-    return value ? value->intValue() : 0;
-}
+int GameData::convertToInteger(const engine::String* value) { return value ? value->intValue() : 0; }
 
 int64_t GameData::convertToLong(const engine::String* value) {
     return value ? static_cast<int64_t>(std::strtoll(value->getCString(), nullptr, 10)) : 0;
@@ -83,8 +77,7 @@ const engine::String* GameData::entry(const engine::Dictionary* dictionary, cons
     return dynamic_cast<const engine::String*>(dictionary->objectForKey(name));
 }
 
-std::string GameData::getStringFromDictionary(const engine::Dictionary* dictionary,
-                                              const char* key) {
+std::string GameData::getStringFromDictionary(const engine::Dictionary* dictionary, const char* key) {
     const engine::String* value = entry(dictionary, key);
     return value ? value->getString() : std::string();
 }
@@ -105,8 +98,7 @@ int64_t GameData::getLongFromDictionary(const engine::Dictionary* dictionary, co
     return convertToLong(entry(dictionary, key));
 }
 
-engine::Dictionary* GameData::getDictionaryFromDictionary(const engine::Dictionary* dictionary,
-                                                          const char* key) {
+engine::Dictionary* GameData::getDictionaryFromDictionary(const engine::Dictionary* dictionary, const char* key) {
     if (!dictionary || !key) return nullptr;
     return dynamic_cast<engine::Dictionary*>(dictionary->objectForKey(key));
 }

@@ -6,9 +6,9 @@
 #include "Data/DataStorage.h"
 #include "engine/Dictionary.h"
 #include "engine/Object.h"
+#include "engine/RefPtr.h"
 #include "engine/Singleton.h"
 #include "engine/Values.h"
-#include "engine/RefPtr.h"
 
 // The base of the versioned data files ("RoomData.xml", "LevelData.xml", "GameConfigs.xml"):
 // each subclass names its file and the version built into the program, and builds its table
@@ -50,15 +50,13 @@ public:
 
     // The dictionary's entry decoded as above; the empty text, false or 0 when the dictionary,
     // the key or the entry is missing or the entry is not a string.
-    static std::string getStringFromDictionary(const engine::Dictionary* dictionary,
-                                               const char* key);
+    static std::string getStringFromDictionary(const engine::Dictionary* dictionary, const char* key);
     static bool getBoolFromDictionary(const engine::Dictionary* dictionary, const char* key);
     static int getIntegerFromDictionary(const engine::Dictionary* dictionary, const char* key);
     static float getFloatFromDictionary(const engine::Dictionary* dictionary, const char* key);
     static int64_t getLongFromDictionary(const engine::Dictionary* dictionary, const char* key);
     // The entry when it is a (non-empty) subtree; null otherwise.
-    static engine::Dictionary* getDictionaryFromDictionary(const engine::Dictionary* dictionary,
-                                                           const char* key);
+    static engine::Dictionary* getDictionaryFromDictionary(const engine::Dictionary* dictionary, const char* key);
 
 protected:
     GameData() = default;

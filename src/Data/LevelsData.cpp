@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "BingoGame/MagicBoost.h"
 #include "App/AppLog.h"
+#include "BingoGame/MagicBoost.h"
 #include "engine/Values.h"
 
 namespace {
@@ -40,8 +40,7 @@ private:
 
 // --- LevelData ---
 
-LevelData* LevelData::create(int maxXP, int coinReward, int diamondReward,
-                             int bonusAmountIncrease, int cardLimit) {
+LevelData* LevelData::create(int maxXP, int coinReward, int diamondReward, int bonusAmountIncrease, int cardLimit) {
     LevelData* level = new LevelData();
     if (level->initWithInfo(maxXP, coinReward, diamondReward, bonusAmountIncrease, cardLimit)) {
         level->autorelease();
@@ -51,8 +50,7 @@ LevelData* LevelData::create(int maxXP, int coinReward, int diamondReward,
     return nullptr;
 }
 
-bool LevelData::initWithInfo(int maxXP, int coinReward, int diamondReward,
-                             int bonusAmountIncrease, int cardLimit) {
+bool LevelData::initWithInfo(int maxXP, int coinReward, int diamondReward, int bonusAmountIncrease, int cardLimit) {
     maxXP_ = maxXP;
     coinReward_ = coinReward;
     diamondReward_ = diamondReward;
@@ -64,9 +62,7 @@ bool LevelData::initWithInfo(int maxXP, int coinReward, int diamondReward,
 
 LevelData::~LevelData() = default;
 
-void LevelData::setBoostReward(engine::Dictionary* reward) {
-    boostReward_ = reward;
-}
+void LevelData::setBoostReward(engine::Dictionary* reward) { boostReward_ = reward; }
 
 void LevelData::addBoostReward(int kind, int count) {
     if (!boostReward_) setBoostReward(engine::Dictionary::create());
@@ -88,8 +84,7 @@ void LevelsData::processData() {
     int count = store ? store->getIntegerForKey("ListSize", 0) : 0;
     if (count < 0) count = 0;
     if (count > kMaxLevels) {
-        AppLog::warning("LevelsData: ListSize %d cut to %d levels", count,
-                    kMaxLevels);
+        AppLog::warning("LevelsData: ListSize %d cut to %d levels", count, kMaxLevels);
         count = kMaxLevels;
     }
     levels_ = engine::Array::createWithCapacity(unsigned(count));

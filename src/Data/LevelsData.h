@@ -10,11 +10,9 @@
 // cards a player at this level may buy in one round.
 class LevelData : public engine::Object {
 public:
-    static LevelData* create(int maxXP, int coinReward, int diamondReward, int bonusAmountIncrease,
-                             int cardLimit);
+    static LevelData* create(int maxXP, int coinReward, int diamondReward, int bonusAmountIncrease, int cardLimit);
     // Sets the values and a new empty boost-reward dictionary; true.
-    bool initWithInfo(int maxXP, int coinReward, int diamondReward, int bonusAmountIncrease,
-                      int cardLimit);
+    bool initWithInfo(int maxXP, int coinReward, int diamondReward, int bonusAmountIncrease, int cardLimit);
     ~LevelData() override;
 
     virtual int getMaxXP() const { return maxXP_; }

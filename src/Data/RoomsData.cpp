@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "App/AppLog.h"
 #include "App/RoomAssetsManager.h"
 #include "BingoGame/CollectionConfig.h"
 #include "BingoGame/CollectionManager.h"
@@ -14,7 +15,6 @@
 #include "Data/GameConfigs.h"
 #include "Data/User.h"
 #include "engine/BitmapLabel.h"
-#include "App/AppLog.h"
 #include "engine/Sprite.h"
 #include "engine/Values.h"
 
@@ -23,8 +23,7 @@ namespace {
 engine::Singleton<RoomsData> gInstance("RoomsData");
 
 // The reward types in order, as the room table's keys name them.
-const char* const kRewardTypeNames[RoomData::kNumCollectionRewards] = {"t1", "t2", "t3", "same3",
-                                                                        "complete"};
+const char* const kRewardTypeNames[RoomData::kNumCollectionRewards] = {"t1", "t2", "t3", "same3", "complete"};
 const char* const kTierNames[RoomData::kNumTiers] = {"t1", "t2", "t3"};
 
 // "<prefix>_<field>" in a buffer reused for every key of a room.
@@ -44,8 +43,8 @@ private:
 // The placement shared by collectibles and background parts: "x", "y", "z" and "s".
 template <class Entry>
 void readPlacement(const engine::Dictionary* item, Entry& entry) {
-    entry.position = engine::Point(GameData::getFloatFromDictionary(item, "x"),
-                                   GameData::getFloatFromDictionary(item, "y"));
+    entry.position =
+        engine::Point(GameData::getFloatFromDictionary(item, "x"), GameData::getFloatFromDictionary(item, "y"));
     entry.zOrder = GameData::getIntegerFromDictionary(item, "z");
     entry.scale = GameData::getFloatFromDictionary(item, "s");
 }
@@ -71,9 +70,7 @@ bool RoomData::initWithInfo(int id) {
 
 RoomData::~RoomData() = default;
 
-void RoomData::setCollectionRewards(engine::Array* rewards) {
-    collectionRewards_ = rewards;
-}
+void RoomData::setCollectionRewards(engine::Array* rewards) { collectionRewards_ = rewards; }
 
 CollectionReward* RoomData::getCollectionRewards(int rewardType) const {
     if (!collectionRewards_ || rewardType < 0 || rewardType >= kNumCollectionRewards ||
@@ -89,9 +86,7 @@ int RoomData::getAutoDaubCost(int cards) const {
     return static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(cost, INT_MAX)));
 }
 
-int RoomData::getBucketCount(int tier) const {
-    return tier >= 0 && tier < kNumTiers ? bucketCounts_[tier] : 0;
-}
+int RoomData::getBucketCount(int tier) const { return tier >= 0 && tier < kNumTiers ? bucketCounts_[tier] : 0; }
 
 void RoomData::setBucketCount(int tier, int count) {
     if (tier >= 0 && tier < kNumTiers) bucketCounts_[tier] = count;
@@ -157,8 +152,8 @@ void RoomsData::processData() {
         if (!subtree || subtree->count() == 0) continue;
         int id = getIntegerFromDictionary(subtree, "id");
         if (id < 1 || id > count) {
-            AppLog::warning("RoomsData: room \"%s\" has id %d outside 1 to %d; skipped",
-                        element.getStrKey().c_str(), id, count);
+            AppLog::warning("RoomsData: room \"%s\" has id %d outside 1 to %d; skipped", element.getStrKey().c_str(),
+                            id, count);
             continue;
         }
         RoomData* room = RoomData::create(id);
@@ -167,11 +162,11 @@ void RoomsData::processData() {
             // A display without a title reads as the empty text.
             room->setDisplayName(getStringFromDictionary(display, "title"));
             room->setDisplayNameSize1(getFloatFromDictionary(display, "s1"));
-            room->setDisplayNamePos1(engine::Point(getFloatFromDictionary(display, "x1"),
-                                                   getFloatFromDictionary(display, "y1")));
+            room->setDisplayNamePos1(
+                engine::Point(getFloatFromDictionary(display, "x1"), getFloatFromDictionary(display, "y1")));
             room->setDisplayNameSize2(getFloatFromDictionary(display, "s2"));
-            room->setDisplayNamePos2(engine::Point(getFloatFromDictionary(display, "x2"),
-                                                   getFloatFromDictionary(display, "y2")));
+            room->setDisplayNamePos2(
+                engine::Point(getFloatFromDictionary(display, "x2"), getFloatFromDictionary(display, "y2")));
         }
         room->setArtAssetDownloadable(getBoolFromDictionary(subtree, "artdownload"));
         room->setMusicDownloadable(getBoolFromDictionary(subtree, "musicdownload"));
@@ -233,8 +228,7 @@ void RoomsData::processRoomCollectionData(RoomData* room, const engine::Dictiona
                 entry.tier = getIntegerFromDictionary(item, "t");
                 entry.name = getStringFromDictionary(item, "name");
                 entry.image = getStringFromDictionary(item, "img");
-                entry.icon = item->objectForKey("icon") ? getStringFromDictionary(item, "icon")
-                                                        : entry.image;
+                entry.icon = item->objectForKey("icon") ? getStringFromDictionary(item, "icon") : entry.image;
                 readPlacement(item, entry);
                 CollectionConfig::setCollectionConfig(id, index, entry);
             }
@@ -244,8 +238,7 @@ void RoomsData::processRoomCollectionData(RoomData* room, const engine::Dictiona
 
     bool defaultBackground = getBoolFromDictionary(subtree, "collection_default_bg");
     if (engine::Dictionary* parts = getDictionaryFromDictionary(subtree, "collection_bg")) {
-        CollectionConfig::setCollectionBaseConfigCount(id, static_cast<int>(parts->count()),
-                                                       defaultBackground);
+        CollectionConfig::setCollectionBaseConfigCount(id, static_cast<int>(parts->count()), defaultBackground);
         int index = 0;
         for (const engine::DictElement& element : *parts) {
             if (auto* item = dynamic_cast<engine::Dictionary*>(element.getObject())) {
@@ -265,20 +258,16 @@ int RoomsData::getNumRooms() { return getInstance()->numRooms_; }
 
 RoomData* RoomsData::getRoomData(int id) {
     RoomsData* table = getInstance();
-    if (!table->rooms_ || id <= 0 || id > table->numRooms_ ||
-        unsigned(id - 1) >= table->rooms_->count())
+    if (!table->rooms_ || id <= 0 || id > table->numRooms_ || unsigned(id - 1) >= table->rooms_->count())
         return nullptr;
     return dynamic_cast<RoomData*>(table->rooms_->objectAtIndex(unsigned(id - 1)));
 }
 
-RoomData* RoomsData::getRoomDataByRoomNum(int roomNum) {
-    return getRoomData(getRoomIDByRoomNum(roomNum));
-}
+RoomData* RoomsData::getRoomDataByRoomNum(int roomNum) { return getRoomData(getRoomIDByRoomNum(roomNum)); }
 
 int RoomsData::getRoomIDByRoomNum(int roomNum) {
     RoomsData* table = getInstance();
-    if (roomNum <= 0 || roomNum > table->numRooms_ || size_t(roomNum) > table->lobbyOrder_.size())
-        return 1;
+    if (roomNum <= 0 || roomNum > table->numRooms_ || size_t(roomNum) > table->lobbyOrder_.size()) return 1;
     int id = table->lobbyOrder_[size_t(roomNum - 1)];
     return id >= 1 ? id : 1;
 }
@@ -296,9 +285,7 @@ std::string RoomsData::getRoomName(int id) {
     return room ? room->getName() : std::string();
 }
 
-std::string RoomsData::getRoomNameByRoomNum(int roomNum) {
-    return getRoomName(getRoomIDByRoomNum(roomNum));
-}
+std::string RoomsData::getRoomNameByRoomNum(int roomNum) { return getRoomName(getRoomIDByRoomNum(roomNum)); }
 
 std::string RoomsData::getRoomDisplayName(int id) {
     RoomData* room = getRoomData(id);
@@ -348,13 +335,12 @@ engine::Node* RoomsData::getRoomDisplayNameSprite(int id) {
         size_t end = name.find('\n', start);
         if (end == std::string::npos) end = name.size();
         const float size = line == 0 ? room->getDisplayNameSize1() : room->getDisplayNameSize2();
-        const engine::Point& position =
-            line == 0 ? room->getDisplayNamePos1() : room->getDisplayNamePos2();
+        const engine::Point& position = line == 0 ? room->getDisplayNamePos1() : room->getDisplayNamePos2();
         const bool large = size > 19;
-        engine::BitmapLabel* label = engine::BitmapLabel::create(
-            name.substr(start, end - start),
-            large ? "fonts/Grobold39-whiteOutline.fnt" : "fonts/Grobold19-whiteOutline.fnt", 0,
-            engine::TextAlignment::Center);
+        engine::BitmapLabel* label =
+            engine::BitmapLabel::create(name.substr(start, end - start),
+                                        large ? "fonts/Grobold39-whiteOutline.fnt" : "fonts/Grobold19-whiteOutline.fnt",
+                                        0, engine::TextAlignment::Center);
         if (label) {
             label->setScale(size / (large ? 39.0f : 19.0f));
             label->setPosition(position);

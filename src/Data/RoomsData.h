@@ -196,6 +196,6 @@ private:
     void clearTable();
 
     engine::RefPtr<engine::Array> rooms_;  // element k: the room with id k + 1
-    std::vector<int> lobbyOrder_;     // entry k: the id of room number k + 1
+    std::vector<int> lobbyOrder_;          // entry k: the id of room number k + 1
     int numRooms_ = 0;
 };

@@ -36,15 +36,11 @@ void UserData::purgeForTests() {
     engine::SettingsFile::purgeForTests();
 }
 
-UserData::UserData() {
-    cache_ = engine::Dictionary::create();
-}
+UserData::UserData() { cache_ = engine::Dictionary::create(); }
 
 UserData::~UserData() = default;
 
-void UserData::setUserDataCache(engine::Dictionary* cache) {
-    cache_ = cache;
-}
+void UserData::setUserDataCache(engine::Dictionary* cache) { cache_ = cache; }
 
 void UserData::createDefaultData() {
     if (!getBoolForKey(kFirstRunKey, kGlobal, true)) return;
@@ -79,16 +75,14 @@ void UserData::purgeCache() {
 bool UserData::getBoolForKey(const char* key, int roomNum, bool defaultValue) {
     if (!key) return defaultValue;
     std::string final = roomKey(key, roomNum);
-    if (auto* cached = dynamic_cast<engine::Integer*>(getCachedCopy(final)))
-        return cached->getValue() == 1;
+    if (auto* cached = dynamic_cast<engine::Integer*>(getCachedCopy(final))) return cached->getValue() == 1;
     return getBoolFromFile(final.c_str(), defaultValue);
 }
 
 int UserData::getIntForKey(const char* key, int roomNum, int defaultValue) {
     if (!key) return defaultValue;
     std::string final = roomKey(key, roomNum);
-    if (auto* cached = dynamic_cast<engine::Integer*>(getCachedCopy(final)))
-        return cached->getValue();
+    if (auto* cached = dynamic_cast<engine::Integer*>(getCachedCopy(final))) return cached->getValue();
     return getIntFromFile(final.c_str(), defaultValue);
 }
 
@@ -108,12 +102,10 @@ float UserData::getFloatForKey(const char* key, int roomNum, float defaultValue)
     return getFloatFromFile(final.c_str(), defaultValue);
 }
 
-std::string UserData::getStringForKey(const char* key, int roomNum,
-                                      const std::string& defaultValue) {
+std::string UserData::getStringForKey(const char* key, int roomNum, const std::string& defaultValue) {
     if (!key) return defaultValue;
     std::string final = roomKey(key, roomNum);
-    if (auto* cached = dynamic_cast<engine::String*>(getCachedCopy(final)))
-        return cached->getString();
+    if (auto* cached = dynamic_cast<engine::String*>(getCachedCopy(final))) return cached->getString();
     return getStringFromFile(final.c_str(), defaultValue);
 }
 
@@ -194,8 +186,7 @@ void UserData::setStringForKey(const char* key, const std::string& value, int ro
 void UserData::addIntForKey(const char* key, int delta, int roomNum) {
     if (!key) return;
     long long sum = static_cast<long long>(getIntForKey(key, roomNum, 0)) + delta;
-    setIntForKey(key, static_cast<int>(std::min<long long>(std::max(sum, 0LL), INT_MAX)),
-                 roomNum);
+    setIntForKey(key, static_cast<int>(std::min<long long>(std::max(sum, 0LL), INT_MAX)), roomNum);
 }
 
 bool UserData::flush() { return settings()->flush(); }

@@ -37,8 +37,7 @@ public:
     int getIntForKey(const char* key, int roomNum = kGlobal, int defaultValue = 0);
     int64_t getLongForKey(const char* key, int roomNum = kGlobal, int64_t defaultValue = 0);
     float getFloatForKey(const char* key, int roomNum = kGlobal, float defaultValue = 0.0f);
-    std::string getStringForKey(const char* key, int roomNum = kGlobal,
-                                const std::string& defaultValue = "");
+    std::string getStringForKey(const char* key, int roomNum = kGlobal, const std::string& defaultValue = "");
 
     // The settings file under the key itself (no room, no cache lookup); the value read is cached.
     bool getBoolFromFile(const char* key, bool defaultValue = false);

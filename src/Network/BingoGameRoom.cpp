@@ -99,8 +99,10 @@ bool BingoGameRoom::switchUser() { return command(kCmdSwitchUser); }
 bool BingoGameRoom::extendGame() { return command(kCmdExtendGame); }
 
 bool BingoGameRoom::consumeBoosts(const uint8_t* counts) {
-    if (counts) std::memcpy(mBoostUse, counts, sizeof(mBoostUse));
-    else std::memset(mBoostUse, 0, sizeof(mBoostUse));
+    if (counts)
+        std::memcpy(mBoostUse, counts, sizeof(mBoostUse));
+    else
+        std::memset(mBoostUse, 0, sizeof(mBoostUse));
     return command(kCmdConsumeBoosts);
 }
 
@@ -205,87 +207,96 @@ bool BingoGameRoom::runFSM() {
 
     bool result = false;
     switch (g) {
-    case kGameOffline:
-        if (c == kCmdConnectLobby) {
-            ping(kPingFast);
-            mLogic.connect();
-            mGameState = kGameConnectingLobby;
-            result = true;
-        }
-        break;
-    case kGameConnectingLobby:
-        if (s == kNetDisconnected) {
-            mGameState = kGameOffline;
-            ping(kPingNormal);
-            mListeners.each([](BingoGameProtocol* l) { l->connectLobbyReturn(-1); });
-        } else if (s == kNetConnected) {
-            mGameState = kGameInLobby;
-            ping(kPingNormal);
-            mListeners.each([](BingoGameProtocol* l) { l->connectLobbyReturn(0); });
-        } else if (c == kCmdConnectLobby) {
-            ping(kPingFast);
-            mLogic.connect();
-            result = true;
-        }
-        break;
-    case kGameInLobby:
-        if (c == kCmdSwitchUser) {
-            mLogic.opSwitchUser();
-            result = true;
-        } else if (c == kCmdConnectGame) {
-            ping(kPingFast);
-            mLogic.opJoinCreateRandomRoom(static_cast<uint8_t>(mRoomLevel & 0xff), mPlayerLevel);
-            mGameState = kGameJoiningRoom;
-            result = true;
-        }
-        break;
-    case kGameJoiningRoom:
-        if (s == kNetConnected) {
-            mGameState = kGameInLobby;
-            ping(kPingNormal);
-            mListeners.each([](BingoGameProtocol* l) { l->connectGameReturn(-1); });
-            mListeners.each([](BingoGameProtocol* l) { l->onReconnectLobbyAndLeaveGame(); });
-        } else if (s == kNetDisconnected) {
-            mGameState = kGameOffline;
-            ping(kPingNormal);
-            mListeners.each([](BingoGameProtocol* l) { l->connectGameReturn(-1); });
-        }
-        break;
-    case kGameInRoom:
-        switch (c) {
-        case kCmdBuyCard:
-            if (mBuyCount != 0) {
-                result = sendOperation(1, buyCardParameters());
-                mBuyCount = 0;
-                mAutoDaubCount = 0;
-                mGameState = kGameBuyingCards;
+        case kGameOffline:
+            if (c == kCmdConnectLobby) {
+                ping(kPingFast);
+                mLogic.connect();
+                mGameState = kGameConnectingLobby;
+                result = true;
             }
             break;
-        case kCmdClaimRewards: result = sendOperation(3, claimRewardsParameters()); break;
-        case kCmdClaimEggs: result = sendOperation(4, claimEggsParameters()); break;
-        case kCmdExtendGame: result = sendOperation(7, ExitGames::Photon::ParameterTable()); break;
-        case kCmdConsumeBoosts: result = sendConsumeBoosts(); break;
-        default: break;
-        }
-        break;
-    case kGameCardsBought:
-        if (mRoundPhase == kPhaseStarted)
-            mGameState = kGameRoundRunning;
-        else if (mRoundPhase == kPhaseCountdown)
-            mGameState = kGameRoundPreparing;
-        break;
-    case kGameRoundPreparing:
-        if (mRoundPhase == kPhaseStarted) mGameState = kGameRoundRunning;
-        break;
-    case kGameRoundRunning:
-        if (c == kCmdConsumeBoosts)
-            result = sendConsumeBoosts();
-        else if (c == kCmdWinGame)
-            result = sendWinGame();
-        if (mRoundPhase == kPhaseFinished) mGameState = kGameInRoom;
-        break;
-    default:
-        break;
+        case kGameConnectingLobby:
+            if (s == kNetDisconnected) {
+                mGameState = kGameOffline;
+                ping(kPingNormal);
+                mListeners.each([](BingoGameProtocol* l) { l->connectLobbyReturn(-1); });
+            } else if (s == kNetConnected) {
+                mGameState = kGameInLobby;
+                ping(kPingNormal);
+                mListeners.each([](BingoGameProtocol* l) { l->connectLobbyReturn(0); });
+            } else if (c == kCmdConnectLobby) {
+                ping(kPingFast);
+                mLogic.connect();
+                result = true;
+            }
+            break;
+        case kGameInLobby:
+            if (c == kCmdSwitchUser) {
+                mLogic.opSwitchUser();
+                result = true;
+            } else if (c == kCmdConnectGame) {
+                ping(kPingFast);
+                mLogic.opJoinCreateRandomRoom(static_cast<uint8_t>(mRoomLevel & 0xff), mPlayerLevel);
+                mGameState = kGameJoiningRoom;
+                result = true;
+            }
+            break;
+        case kGameJoiningRoom:
+            if (s == kNetConnected) {
+                mGameState = kGameInLobby;
+                ping(kPingNormal);
+                mListeners.each([](BingoGameProtocol* l) { l->connectGameReturn(-1); });
+                mListeners.each([](BingoGameProtocol* l) { l->onReconnectLobbyAndLeaveGame(); });
+            } else if (s == kNetDisconnected) {
+                mGameState = kGameOffline;
+                ping(kPingNormal);
+                mListeners.each([](BingoGameProtocol* l) { l->connectGameReturn(-1); });
+            }
+            break;
+        case kGameInRoom:
+            switch (c) {
+                case kCmdBuyCard:
+                    if (mBuyCount != 0) {
+                        result = sendOperation(1, buyCardParameters());
+                        mBuyCount = 0;
+                        mAutoDaubCount = 0;
+                        mGameState = kGameBuyingCards;
+                    }
+                    break;
+                case kCmdClaimRewards:
+                    result = sendOperation(3, claimRewardsParameters());
+                    break;
+                case kCmdClaimEggs:
+                    result = sendOperation(4, claimEggsParameters());
+                    break;
+                case kCmdExtendGame:
+                    result = sendOperation(7, ExitGames::Photon::ParameterTable());
+                    break;
+                case kCmdConsumeBoosts:
+                    result = sendConsumeBoosts();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case kGameCardsBought:
+            if (mRoundPhase == kPhaseStarted)
+                mGameState = kGameRoundRunning;
+            else if (mRoundPhase == kPhaseCountdown)
+                mGameState = kGameRoundPreparing;
+            break;
+        case kGameRoundPreparing:
+            if (mRoundPhase == kPhaseStarted) mGameState = kGameRoundRunning;
+            break;
+        case kGameRoundRunning:
+            if (c == kCmdConsumeBoosts)
+                result = sendConsumeBoosts();
+            else if (c == kCmdWinGame)
+                result = sendWinGame();
+            if (mRoundPhase == kPhaseFinished) mGameState = kGameInRoom;
+            break;
+        default:
+            break;
     }
 
     // Exit C.

@@ -41,7 +41,7 @@ std::vector<T> readArray(const Table& table, uint8_t key) {
 // Keys 0-5 of a claimed result to int16 and boosts 0-7 to uint8, each only when not 0; each
 // table only when it has a key.
 void putResult(ParameterTable& parameters, const _GameResult& result) {
-    const int16_t amounts[6] = {result.numXP,      result.numCoins,        result.numDiamonds,
+    const int16_t amounts[6] = {result.numXP,       result.numCoins,        result.numDiamonds,
                                 result.numScissors, result.numDoublePayout, result.numRuby};
     Hashtable amountTable;
     for (uint8_t k = 0; k < 6; ++k)
@@ -69,9 +69,7 @@ bool hasAtLeast(const std::vector<T>& items, std::size_t count) {
     return items.size() >= count;
 }
 
-int clampCount(int count, std::size_t available) {
-    return std::max(0, std::min(count, static_cast<int>(available)));
-}
+int clampCount(int count, std::size_t available) { return std::max(0, std::min(count, static_cast<int>(available))); }
 
 }  // namespace
 
@@ -119,24 +117,38 @@ ParameterTable BingoGameRoom::consumeBoostsParameters() const {
 void BingoGameRoom::customOperationReturn(uint8_t operationCode, const ParameterTable& reply, int returnCode,
                                           const JString& /*debugMessage*/) {
     switch (operationCode) {
-    case 1: onBuyCardReply(reply, returnCode); break;
-    case 2: onWinGameReply(reply, returnCode); break;
-    case 3:
-    case 4: onClaimReply(operationCode, reply, returnCode); break;
-    case 5: mListeners.each([returnCode](BingoGameProtocol* l) { l->reloadUserGameDataReturn(returnCode); }); break;
-    case 6: mListeners.each([returnCode](BingoGameProtocol* l) { l->flushUserGameDataReturn(returnCode); }); break;
-    case 7: mListeners.each([returnCode](BingoGameProtocol* l) { l->extendGameReturn(returnCode); }); break;
-    case 8: mListeners.each([returnCode](BingoGameProtocol* l) { l->consumeBoostsReturn(returnCode); }); break;
-    default: break;
+        case 1:
+            onBuyCardReply(reply, returnCode);
+            break;
+        case 2:
+            onWinGameReply(reply, returnCode);
+            break;
+        case 3:
+        case 4:
+            onClaimReply(operationCode, reply, returnCode);
+            break;
+        case 5:
+            mListeners.each([returnCode](BingoGameProtocol* l) { l->reloadUserGameDataReturn(returnCode); });
+            break;
+        case 6:
+            mListeners.each([returnCode](BingoGameProtocol* l) { l->flushUserGameDataReturn(returnCode); });
+            break;
+        case 7:
+            mListeners.each([returnCode](BingoGameProtocol* l) { l->extendGameReturn(returnCode); });
+            break;
+        case 8:
+            mListeners.each([returnCode](BingoGameProtocol* l) { l->consumeBoostsReturn(returnCode); });
+            break;
+        default:
+            break;
     }
 }
 
 void BingoGameRoom::onBuyCardReply(const ParameterTable& reply, int returnCode) {
     if (returnCode != 0) {
         mGameState = kGameInRoom;
-        mListeners.each([returnCode](BingoGameProtocol* l) {
-            l->buyCardReturn(returnCode, 0, nullptr, _GameDetails(), false, 0);
-        });
+        mListeners.each(
+            [returnCode](BingoGameProtocol* l) { l->buyCardReturn(returnCode, 0, nullptr, _GameDetails(), false, 0); });
         return;
     }
     if (mListeners.empty()) {
@@ -163,7 +175,8 @@ void BingoGameRoom::onBuyCardReply(const ParameterTable& reply, int returnCode) 
         card.numbers = numbers.empty() ? nullptr : numbers.data();
         const std::vector<uint8_t> gifts = readArray<uint8_t>(t, 4);
         if (hasAtLeast(gifts, 4)) std::copy(gifts.begin(), gifts.begin() + 4, card.giftCounts);
-        if (static_cast<std::size_t>(i) < patterns.size()) card.specialPatternMask = patterns[static_cast<std::size_t>(i)];
+        if (static_cast<std::size_t>(i) < patterns.size())
+            card.specialPatternMask = patterns[static_cast<std::size_t>(i)];
     }
 
     std::vector<uint8_t> balls = readArray<uint8_t>(reply, 4);
@@ -183,12 +196,10 @@ void BingoGameRoom::onBuyCardReply(const ParameterTable& reply, int returnCode) 
 
     mGameState = bingosLeft >= 1 ? kGameRoundRunning : countdown ? kGameRoundPreparing : kGameCardsBought;
     _GameCard* cardArray = cards.empty() ? nullptr : cards.data();
-    mListeners.each([&](BingoGameProtocol* l) {
-        l->buyCardReturn(0, cardCount, cardArray, details, stopCountdown, extendCost);
-    });
+    mListeners.each(
+        [&](BingoGameProtocol* l) { l->buyCardReturn(0, cardCount, cardArray, details, stopCountdown, extendCost); });
     if (countdown && ms != 0) mListeners.each([ms](BingoGameProtocol* l) { l->onEvent_GamePrepare(ms); });
-    if (bingosLeft >= 1)
-        mListeners.each([&](BingoGameProtocol* l) { l->onEvent_GameStart(bingosLeft, players, ms); });
+    if (bingosLeft >= 1) mListeners.each([&](BingoGameProtocol* l) { l->onEvent_GameStart(bingosLeft, players, ms); });
     // The cards, their numbers and the balls go when this function returns.
 }
 
@@ -213,9 +224,8 @@ void BingoGameRoom::onWinGameReply(const ParameterTable& reply, int returnCode) 
             return;
         }
     }
-    mListeners.each([&](BingoGameProtocol* l) {
-        l->winGameReturn(returnCode, cardID, BingoWinType::kWinNormal, 0, nullptr);
-    });
+    mListeners.each(
+        [&](BingoGameProtocol* l) { l->winGameReturn(returnCode, cardID, BingoWinType::kWinNormal, 0, nullptr); });
 }
 
 void BingoGameRoom::onClaimReply(uint8_t operationCode, const ParameterTable& reply, int returnCode) {
@@ -256,12 +266,23 @@ void BingoGameRoom::customEventHandler(int64_t senderNr, uint8_t eventCode, cons
     }
     if (senderNr != -1) return;
     switch (eventCode) {
-    case 100: onRoundPrepare(content); break;
-    case 101: onRoundStart(content); break;
-    case 102: onRoundFinish(); break;
-    case 103: onBingoWin(content); break;
-    case 104: onRoomTotals(content); break;
-    default: break;
+        case 100:
+            onRoundPrepare(content);
+            break;
+        case 101:
+            onRoundStart(content);
+            break;
+        case 102:
+            onRoundFinish();
+            break;
+        case 103:
+            onBingoWin(content);
+            break;
+        case 104:
+            onRoomTotals(content);
+            break;
+        default:
+            break;
     }
 }
 

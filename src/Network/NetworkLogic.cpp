@@ -5,12 +5,12 @@
 #include <system_error>
 
 #include "App/TimeUtils.h"
+#include "ExitGames/Photon/PeerEnvironment.h"
 #include "Network/LoadBalancing/Codes.h"
 #include "Network/LoadBalancing/RealtimeSettings.h"
 #include "Platform/android/PlatformSettings.h"
 #include "Web/WebSettings.h"
 #include "engine/Singleton.h"
-#include "ExitGames/Photon/PeerEnvironment.h"
 
 using ExitGames::Common::DebugLevel;
 using ExitGames::Common::Hashtable;
@@ -90,10 +90,9 @@ engine::Singleton<NetworkLogic> gNetworkLogic("NetworkLogic");
 
 NetworkLogic* NetworkLogic::getInstance() {
     return gNetworkLogic.getOrMake([] {
-        return new NetworkLogic(nullptr, LB::RealtimeSettings::getMasterServerAddress(),
-                                JString(PlatformSettings::ApplicationVersion()),
-                                gUseTcp.load() ? ExitGames::Photon::ConnectionProtocol::Tcp
-                                               : ExitGames::Photon::ConnectionProtocol::Udp);
+        return new NetworkLogic(
+            nullptr, LB::RealtimeSettings::getMasterServerAddress(), JString(PlatformSettings::ApplicationVersion()),
+            gUseTcp.load() ? ExitGames::Photon::ConnectionProtocol::Tcp : ExitGames::Photon::ConnectionProtocol::Udp);
     });
 }
 
@@ -143,8 +142,7 @@ bool NetworkLogic::opCustomOperation(uint8_t operationCode, const ParameterTable
 }
 
 void NetworkLogic::setUserLoginInfo(uint64_t userID, const JString& password) {
-    mLoadBalancingClient.setClientLoginInfo(LB::LoginData::loginUserForAccount(static_cast<int64_t>(userID)),
-                                            password);
+    mLoadBalancingClient.setClientLoginInfo(LB::LoginData::loginUserForAccount(static_cast<int64_t>(userID)), password);
 }
 
 void NetworkLogic::setDeviceID(uint32_t deviceID) {
@@ -183,52 +181,64 @@ void NetworkLogic::run() {
         mLoadBalancingClient.disconnect();
     } else {
         switch (state) {
-        case kNetCheckingConnectivity: {
-            const int result = mConnectivity.result();
-            if (result == ConnectivityCheck::kResolved) {
-                mConnectivity.reset();
-                connectStep();
-            } else if (result == ConnectivityCheck::kUnresolved) {
-                mConnectivity.reset();
-                connectionErrorReturn(-1);
-            }
-            break;
-        }
-        case kNetConnected:
-            switch (input) {
-            case kInputConnect: connectReturn(0, JString()); break;
-            case kInputCreateGame: createRoom(); break;
-            case kInputJoinRandomGame: joinRandomRoom(); break;
-            case kInputJoinCreateRandomGame: joinCreateRandomRoom(); break;
-            case kInputSwitchUser: switchUser(); break;
-            default: break;
-            }
-            break;
-        case kNetJoined:
-            if (input == kInputJoinCreateRandomGame) {
-                if (mLoadBalancingClient.getIsInGameRoom() &&
-                    mLoadBalancingClient.getCurrentlyJoinedRoom().getLevel() == mRoomLevel) {
-                    LB::MutablePlayer& local = mLoadBalancingClient.getLocalPlayer();
-                    const Hashtable roomProperties = mLoadBalancingClient.getCurrentlyJoinedRoom().getCustomProperties();
-                    const Hashtable playerProperties = local.getCustomProperties();
-                    joinCreateRandomRoomReturn(local.getNumber(), roomProperties, playerProperties, 0, JString());
+            case kNetCheckingConnectivity: {
+                const int result = mConnectivity.result();
+                if (result == ConnectivityCheck::kResolved) {
+                    mConnectivity.reset();
+                    connectStep();
+                } else if (result == ConnectivityCheck::kUnresolved) {
+                    mConnectivity.reset();
+                    connectionErrorReturn(-1);
                 }
-            } else if (input == kInputLeaveGame) {
-                mLoadBalancingClient.opLeaveRoom(false);
-                mStateAccessor.setState(kNetLeaving);
+                break;
             }
-            break;
-        case kNetLeft:
-            mStateAccessor.setState(kNetConnected);
-            break;
-        case kNetDisconnected:
-            if (input == kInputDisconnect)
-                mLoadBalancingClient.disconnect();
-            else if (input == kInputConnect)
-                doCheckConnectivity();
-            break;
-        default:
-            break;
+            case kNetConnected:
+                switch (input) {
+                    case kInputConnect:
+                        connectReturn(0, JString());
+                        break;
+                    case kInputCreateGame:
+                        createRoom();
+                        break;
+                    case kInputJoinRandomGame:
+                        joinRandomRoom();
+                        break;
+                    case kInputJoinCreateRandomGame:
+                        joinCreateRandomRoom();
+                        break;
+                    case kInputSwitchUser:
+                        switchUser();
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            case kNetJoined:
+                if (input == kInputJoinCreateRandomGame) {
+                    if (mLoadBalancingClient.getIsInGameRoom() &&
+                        mLoadBalancingClient.getCurrentlyJoinedRoom().getLevel() == mRoomLevel) {
+                        LB::MutablePlayer& local = mLoadBalancingClient.getLocalPlayer();
+                        const Hashtable roomProperties =
+                            mLoadBalancingClient.getCurrentlyJoinedRoom().getCustomProperties();
+                        const Hashtable playerProperties = local.getCustomProperties();
+                        joinCreateRandomRoomReturn(local.getNumber(), roomProperties, playerProperties, 0, JString());
+                    }
+                } else if (input == kInputLeaveGame) {
+                    mLoadBalancingClient.opLeaveRoom(false);
+                    mStateAccessor.setState(kNetLeaving);
+                }
+                break;
+            case kNetLeft:
+                mStateAccessor.setState(kNetConnected);
+                break;
+            case kNetDisconnected:
+                if (input == kInputDisconnect)
+                    mLoadBalancingClient.disconnect();
+                else if (input == kInputConnect)
+                    doCheckConnectivity();
+                break;
+            default:
+                break;
         }
     }
     mLoadBalancingClient.service(true);
@@ -423,8 +433,8 @@ void NetworkLogic::joinRandomRoomReturn(int64_t, const Hashtable&, const Hashtab
     roomReturn(L"joinRandomRoomReturn", errorCode, errorString);
 }
 
-void NetworkLogic::joinCreateRandomRoomReturn(int64_t, const Hashtable& roomProperties, const Hashtable&,
-                                              int errorCode, const JString& errorString) {
+void NetworkLogic::joinCreateRandomRoomReturn(int64_t, const Hashtable& roomProperties, const Hashtable&, int errorCode,
+                                              const JString& errorString) {
     logReturn(L"joinCreateRandomRoomReturn", errorCode, errorString);
     mLastError = errorCode;
     if (errorCode == 0) {

@@ -9,11 +9,11 @@
 enum _State {
     kNetCheckingConnectivity = 1,  // the connectivity check runs
     kNetConnecting = 2,
-    kNetConnected = 3,   // on the master server, not in a game room
-    kNetJoining = 4,     // create, join or join-or-create issued
-    kNetJoined = 5,      // in a game room: the only state in which custom operations go out
+    kNetConnected = 3,  // on the master server, not in a game room
+    kNetJoining = 4,    // create, join or join-or-create issued
+    kNetJoined = 5,     // in a game room: the only state in which custom operations go out
     kNetLeaving = 6,
-    kNetLeft = 7,        // the next run step moves on to kNetConnected
+    kNetLeft = 7,           // the next run step moves on to kNetConnected
     kNetDisconnecting = 8,  // disconnect issued, or a connect or leave failed
     kNetDisconnected = 9,   // initial
 };
@@ -35,7 +35,8 @@ enum _Input {
 class NetworkLogicListener : public ExitGames::Common::ToString {
 public:
     ~NetworkLogicListener() override = default;
-    ExitGames::Common::JString& toString(ExitGames::Common::JString& retStr, bool /*withTypes*/ = false) const override {
+    ExitGames::Common::JString& toString(ExitGames::Common::JString& retStr,
+                                         bool /*withTypes*/ = false) const override {
         return retStr;
     }
 
@@ -45,7 +46,8 @@ public:
     // The return code of the switch-user operation, or -1 when it was not sent.
     virtual void switchUserReturn(int returnCode) = 0;
     // A game event of the joined room; content is empty when the event carried no table.
-    virtual void customEventHandler(int64_t senderNr, uint8_t eventCode, const ExitGames::Common::Hashtable& content) = 0;
+    virtual void customEventHandler(int64_t senderNr, uint8_t eventCode,
+                                    const ExitGames::Common::Hashtable& content) = 0;
     // The reply of a game operation.
     virtual void customOperationReturn(uint8_t operationCode, const ExitGames::Photon::ParameterTable& reply,
                                        int returnCode, const ExitGames::Common::JString& debugMessage) = 0;

@@ -1,8 +1,7 @@
 #include "Platform/AppStoreInterface.h"
 
-AppStoreItem* AppStoreItem::create(const std::string& sku, const std::string& title,
-                                   const std::string& priceText, float price,
-                                   const std::string& currencyCode) {
+AppStoreItem* AppStoreItem::create(const std::string& sku, const std::string& title, const std::string& priceText,
+                                   float price, const std::string& currencyCode) {
     auto* item = new AppStoreItem();
     item->sku_ = sku;
     item->title_ = title;
@@ -13,9 +12,8 @@ AppStoreItem* AppStoreItem::create(const std::string& sku, const std::string& ti
     return item;
 }
 
-PurchasedItem* PurchasedItem::create(const std::string& sku, const std::string& orderID,
-                                     const std::string& extraText, const std::string& receipt,
-                                     const std::string& signature, const std::string& token,
+PurchasedItem* PurchasedItem::create(const std::string& sku, const std::string& orderID, const std::string& extraText,
+                                     const std::string& receipt, const std::string& signature, const std::string& token,
                                      bool sandbox, int32_t quantity) {
     auto* item = new PurchasedItem();
     item->sku_ = sku;

@@ -14,9 +14,8 @@ class Array;
 class AppStoreItem : public engine::Object {
 public:
     // An autoreleased item.
-    static AppStoreItem* create(const std::string& sku, const std::string& title,
-                                const std::string& priceText, float price,
-                                const std::string& currencyCode);
+    static AppStoreItem* create(const std::string& sku, const std::string& title, const std::string& priceText,
+                                float price, const std::string& currencyCode);
 
     const std::string& getSKU() const { return sku_; }
     const std::string& getTitle() const { return title_; }
@@ -40,9 +39,8 @@ private:
 class PurchasedItem : public engine::Object {
 public:
     // An autoreleased record.
-    static PurchasedItem* create(const std::string& sku, const std::string& orderID,
-                                 const std::string& extraText, const std::string& receipt,
-                                 const std::string& signature, const std::string& token,
+    static PurchasedItem* create(const std::string& sku, const std::string& orderID, const std::string& extraText,
+                                 const std::string& receipt, const std::string& signature, const std::string& token,
                                  bool sandbox, int32_t quantity);
 
     const std::string& getSKU() const { return sku_; }
@@ -77,16 +75,14 @@ public:
     // success) and a message (may be null).
     using QueryCallback = void (*)(engine::Array* items, int32_t error, const char* message);
     // The store's answer to a purchase.
-    using PurchaseCallback = void (*)(PurchasedItem* item, bool cancelled, int32_t error,
-                                      const char* message);
+    using PurchaseCallback = void (*)(PurchasedItem* item, bool cancelled, int32_t error, const char* message);
 
     virtual ~AppStoreInterface() = default;
     // Asks the prices of the SKUs (an array of engine strings). Without a callback the answer
     // goes to the purchase manager.
     virtual void queryItems(engine::Array* skus, QueryCallback callback) = 0;
     // Starts a purchase; the outcome reaches the purchase manager.
-    virtual void purchaseItem(AppStoreItem* item, PurchaseCallback callback,
-                              const char* payload) = 0;
+    virtual void purchaseItem(AppStoreItem* item, PurchaseCallback callback, const char* payload) = 0;
     // Reports a completed purchase for tracking (sandbox purchases are not tracked).
     virtual void trackPurchaseItem(PurchasedItem* item) = 0;
 };

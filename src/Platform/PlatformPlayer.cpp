@@ -1,7 +1,6 @@
 #include "Platform/PlatformPlayer.h"
 
-PlatformPlayer* PlatformPlayer::create(const std::string& playerID, const std::string& playerName,
-                                       bool signedIn) {
+PlatformPlayer* PlatformPlayer::create(const std::string& playerID, const std::string& playerName, bool signedIn) {
     auto* player = new PlatformPlayer();
     player->playerID_ = playerID;
     player->playerName_ = playerName;

@@ -9,8 +9,7 @@
 class PlatformPlayer : public engine::Object {
 public:
     // An autoreleased player.
-    static PlatformPlayer* create(const std::string& playerID, const std::string& playerName,
-                                  bool signedIn);
+    static PlatformPlayer* create(const std::string& playerID, const std::string& playerName, bool signedIn);
 
     // The account's e-mail address.
     const std::string& getPlayerID() const { return playerID_; }

@@ -10,8 +10,7 @@ engine::HttpRequest* WebControllerBase::newRequest(const char* action, bool secu
     return request;
 }
 
-void WebControllerBase::prepareHttpRequestInternalData(engine::HttpRequest* request,
-                                                       engine::Object* target,
+void WebControllerBase::prepareHttpRequestInternalData(engine::HttpRequest* request, engine::Object* target,
                                                        WebHandler handler, void* userData) {
     if (!request || !target || !handler) return;
     webframe::CallerRecord record;
@@ -21,32 +20,27 @@ void WebControllerBase::prepareHttpRequestInternalData(engine::HttpRequest* requ
     webframe::storeCallerRecord(request, record);
 }
 
-int WebControllerBase::handleHttpResponse(engine::HttpResponse* response, json_t*& json,
-                                          engine::Object*& target, WebHandler& handler,
-                                          void*& userData) {
+int WebControllerBase::handleHttpResponse(engine::HttpResponse* response, json_t*& json, engine::Object*& target,
+                                          WebHandler& handler, void*& userData) {
     return webframe::readReply(response, controllerName(), json, target, handler, userData);
 }
 
-void WebControllerBase::onHttpRequestComplete(engine::HttpClient*,
-                                              engine::HttpResponse* response) {
+void WebControllerBase::onHttpRequestComplete(engine::HttpClient*, engine::HttpResponse* response) {
     if (!response) return;
     Reply reply;
     reply.response = response;
-    reply.status = handleHttpResponse(response, reply.json, reply.target, reply.handler,
-                                      reply.userData);
+    reply.status = handleHttpResponse(response, reply.json, reply.target, reply.handler, reply.userData);
     engine::HttpRequest* request = response->getHttpRequest();
     processReply(request ? request->getTag() : "", reply);
 }
 
-engine::HttpRequest* WebControllerBase::newActionRequest(const char* action,
-                                                         engine::HttpRequest::Type type) {
+engine::HttpRequest* WebControllerBase::newActionRequest(const char* action, engine::HttpRequest::Type type) {
     engine::HttpRequest* request = newFireAndForgetRequest(action, type);
     request->setResponseCallback(this, engine::handler(&WebControllerBase::onHttpRequestComplete));
     return request;
 }
 
-engine::HttpRequest* WebControllerBase::newFireAndForgetRequest(const char* action,
-                                                                engine::HttpRequest::Type type) {
+engine::HttpRequest* WebControllerBase::newFireAndForgetRequest(const char* action, engine::HttpRequest::Type type) {
     engine::HttpRequest* request = newRequest(action, true);
     request->setRequestType(type);
     request->setTag(action);

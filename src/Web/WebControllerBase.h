@@ -43,15 +43,14 @@ public:
     // Keeps the caller (target retained), its handler and the action's user data with the
     // request until the reply. Stores nothing unless request, target and handler are all given;
     // the reply then calls nobody back.
-    static void prepareHttpRequestInternalData(engine::HttpRequest* request,
-                                               engine::Object* target, WebHandler handler,
+    static void prepareHttpRequestInternalData(engine::HttpRequest* request, engine::Object* target, WebHandler handler,
                                                void* userData);
 
     // Reads a reply: clears the outs, then status (-1 without an envelope, never 0 for a failed
     // transfer or an HTTP status other than 200), the re-login rule, json = the "response"
     // object (valid to the end of the frame), and the caller record (its target autoreleased).
-    int handleHttpResponse(engine::HttpResponse* response, json_t*& json,
-                           engine::Object*& target, WebHandler& handler, void*& userData);
+    int handleHttpResponse(engine::HttpResponse* response, json_t*& json, engine::Object*& target, WebHandler& handler,
+                           void*& userData);
 
     // The reply of a request made by newActionRequest: handleHttpResponse, then processReply.
     // Nothing for a null response.
@@ -83,8 +82,7 @@ protected:
     engine::HttpRequest* newActionRequest(const char* action, engine::HttpRequest::Type type);
     // A fire-and-forget action: type and tag only, so its reply is read by nobody (and starts no
     // login).
-    engine::HttpRequest* newFireAndForgetRequest(const char* action,
-                                                 engine::HttpRequest::Type type);
+    engine::HttpRequest* newFireAndForgetRequest(const char* action, engine::HttpRequest::Type type);
     // Hands the request to the HTTP client and releases the caller's reference.
     static void send(engine::HttpRequest* request);
 

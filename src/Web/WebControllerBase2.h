@@ -34,36 +34,30 @@ public:
     // A subclass's process function, (status, json, target, handler, user data), as the frame
     // keeps it.
     template <class C>
-    static ProcessFunction process(void (C::*function)(int, json_t*, engine::Object*, WebHandler,
-                                                       void*)) {
-        static_assert(std::is_base_of<WebControllerBase2, C>::value,
-                      "process functions live on the controller");
+    static ProcessFunction process(void (C::*function)(int, json_t*, engine::Object*, WebHandler, void*)) {
+        static_assert(std::is_base_of<WebControllerBase2, C>::value, "process functions live on the controller");
         return static_cast<ProcessFunction>(function);
     }
 
     // A new request (reference count 1, the caller's) for the action's URL ("https://" + host
     // when secure), of the given type, answered to this controller's onHttpRequestComplete (the
     // request retains the controller) and tagged with the action.
-    engine::HttpRequest* newRequest(const char* action, engine::HttpRequest::Type type,
-                                    bool secure);
+    engine::HttpRequest* newRequest(const char* action, engine::HttpRequest::Type type, bool secure);
 
     // Keeps the process function, the caller (retained when present), its handler and the user
     // data with the request until the reply. Stores a record whenever the request is given, also
     // without a target.
-    static void registerCallback(engine::HttpRequest* request, ProcessFunction processFunction,
-                                 engine::Object* target, WebHandler handler, void* userData);
-    static void prepareHttpRequestInternalData(engine::HttpRequest* request,
-                                               ProcessFunction processFunction,
-                                               engine::Object* target, WebHandler handler,
-                                               void* userData);
+    static void registerCallback(engine::HttpRequest* request, ProcessFunction processFunction, engine::Object* target,
+                                 WebHandler handler, void* userData);
+    static void prepareHttpRequestInternalData(engine::HttpRequest* request, ProcessFunction processFunction,
+                                               engine::Object* target, WebHandler handler, void* userData);
 
     // Hands the request to the HTTP client and releases the caller's reference. Nothing for null.
     static void send(engine::HttpRequest* request);
 
     // As WebControllerBase::handleHttpResponse, also handing back the process function.
-    int handleHttpResponse(engine::HttpResponse* response, json_t*& json,
-                           engine::Object*& target, WebHandler& handler, void*& userData,
-                           ProcessFunction& processFunction);
+    int handleHttpResponse(engine::HttpResponse* response, json_t*& json, engine::Object*& target, WebHandler& handler,
+                           void*& userData, ProcessFunction& processFunction);
 
     // Reads the reply and runs the record's process function with (status, json, target,
     // handler, user data). Nothing for a null response.

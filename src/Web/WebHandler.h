@@ -31,8 +31,7 @@ public:
 
     template <class C, class... Args>
     WebHandler(void (C::*method)(Args...)) {  // NOLINT: made from a member function
-        static_assert(std::is_base_of<engine::Object, C>::value,
-                      "handlers live on engine::Object subclasses");
+        static_assert(std::is_base_of<engine::Object, C>::value, "handlers live on engine::Object subclasses");
         if (!method) return;
         using OnObject = void (engine::Object::*)(Args...);
         static_assert(sizeof(OnObject) == sizeof(method_), "member function pointer size");

@@ -33,23 +33,19 @@ void appendUrlParam(engine::HttpRequest* request, const char* name, const std::s
 
 }  // namespace
 
-void WebRequestFields::addPostData(engine::HttpRequest* request, const char* name,
-                                   const char* value) {
+void WebRequestFields::addPostData(engine::HttpRequest* request, const char* name, const char* value) {
     if (value) appendFormField(request, name, HttpUtils::urlencode(value));
 }
 
-void WebRequestFields::addPostData(engine::HttpRequest* request, const char* name,
-                                   const std::string& value) {
+void WebRequestFields::addPostData(engine::HttpRequest* request, const char* name, const std::string& value) {
     appendFormField(request, name, HttpUtils::urlencode(value));
 }
 
-void WebRequestFields::addEncodedPostData(engine::HttpRequest* request, const char* name,
-                                          const std::string& encoded) {
+void WebRequestFields::addEncodedPostData(engine::HttpRequest* request, const char* name, const std::string& encoded) {
     appendFormField(request, name, encoded);
 }
 
-void WebRequestFields::setURLParam(engine::HttpRequest* request, const char* name,
-                                   const char* value) {
+void WebRequestFields::setURLParam(engine::HttpRequest* request, const char* name, const char* value) {
     if (value) appendUrlParam(request, name, HttpUtils::urlencode(value));
 }
 

@@ -16,12 +16,10 @@ public:
     // Appends name=value to the form body, "&" first unless the body is empty. The value is raw
     // text. Nothing for a null request, name or value.
     static void addPostData(engine::HttpRequest* request, const char* name, const char* value);
-    static void addPostData(engine::HttpRequest* request, const char* name,
-                            const std::string& value);
+    static void addPostData(engine::HttpRequest* request, const char* name, const std::string& value);
     // The same for a value already made with HttpUtils::urlencode: it goes as it is and is not
     // encoded twice. Text that urlencode could not have written is encoded first.
-    static void addEncodedPostData(engine::HttpRequest* request, const char* name,
-                                   const std::string& encoded);
+    static void addEncodedPostData(engine::HttpRequest* request, const char* name, const std::string& encoded);
 
     // Appends "?name=value" to the URL when it holds no "?" yet, else "&name=value"; the value
     // is URL-encoded. Nothing for a null argument.

@@ -56,8 +56,7 @@ protected:
 
 TEST_F(FileLogTest, LinesCarryAUtcStampAndAreOnDiskAtOnce) {
     FileLog::log("Game launched");
-    EXPECT_EQ(readFile(logPath()), "2024-3-05 14:07:09,004211 Game launched\n")
-        << "flushed before log returns";
+    EXPECT_EQ(readFile(logPath()), "2024-3-05 14:07:09,004211 Game launched\n") << "flushed before log returns";
 
     clock->advanceMicros(3600LL * 1000000 + 995789);  // 15:07:10.000000
     FileLog::log("Bingo logged in (%lld)", 1234567890123LL);
@@ -83,8 +82,7 @@ TEST_F(FileLogTest, FirstUseEverCountsAsARemoval) {
     FileLog::log("Game launched");
     EXPECT_EQ(store.value, kNow);
     EXPECT_EQ(store.saves, 1);
-    EXPECT_EQ(readFile(logPath()),
-              "from an earlier build\n2024-3-05 14:07:09,004211 Game launched\n");
+    EXPECT_EQ(readFile(logPath()), "from an earlier build\n2024-3-05 14:07:09,004211 Game launched\n");
 }
 
 TEST_F(FileLogTest, RemovedAfterThirtyDaysToTheSecond) {
@@ -94,10 +92,10 @@ TEST_F(FileLogTest, RemovedAfterThirtyDaysToTheSecond) {
         bool removed;
     };
     const Case cases[] = {
-        {2592000, true, true},     // 30 days exactly
+        {2592000, true, true},  // 30 days exactly
         {2592000 + 86400, true, true},
-        {2591999, true, false},    // one second less
-        {2592000, false, false},   // nothing to remove: the time stays
+        {2591999, true, false},   // one second less
+        {2592000, false, false},  // nothing to remove: the time stays
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.age);
@@ -154,8 +152,7 @@ TEST_F(FileLogTest, RemovalHappensOnlyWhenTheLogIsCreated) {
     FileLog::log("first");
     clock->advance(40.0 * 86400);
     FileLog::log("second");
-    EXPECT_NE(readFile(logPath()).find("first"), std::string::npos)
-        << "a long run keeps appending to the old file";
+    EXPECT_NE(readFile(logPath()).find("first"), std::string::npos) << "a long run keeps appending to the old file";
     EXPECT_EQ(store.value, kNow);
 }
 

@@ -29,8 +29,8 @@ protected:
 
 TEST_F(FoldersTest, FoldersFollowTheJavaSidesAnswersEachTime) {
     std::string answer = files.path();
-    fu->setPlatformFolders({[&] { return answer; }, [&] { return answer + "/cache"; },
-                            [] { return std::string("com.quenbrix.bingo"); }});
+    fu->setPlatformFolders(
+        {[&] { return answer; }, [&] { return answer + "/cache"; }, [] { return std::string("com.quenbrix.bingo"); }});
     EXPECT_EQ(fu->getWriteablePath(), files.path() + "/");
     EXPECT_EQ(fu->getCachePath(), files.path() + "/cache/");
     EXPECT_EQ(fu->getOldWriteablePath(), "/data/data/com.quenbrix.bingo/");

@@ -105,8 +105,8 @@ public:
 TEST_F(GameManagerAudioTest, DataReadyMarksThePurchaseSyncAndPosts) {
     DataReadyObserver observer;
     auto* center = engine::NotificationCenter::getInstance();
-    center->addObserver(&observer, engine::handler(&DataReadyObserver::onReady),
-                        "BingoNotification_DataReady", nullptr);
+    center->addObserver(&observer, engine::handler(&DataReadyObserver::onReady), "BingoNotification_DataReady",
+                        nullptr);
     EXPECT_FALSE(manager()->isDataReady());
     manager()->setDataReady();
     EXPECT_TRUE(manager()->isDataReady());

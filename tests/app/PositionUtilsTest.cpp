@@ -58,8 +58,8 @@ protected:
     Point placedByLayout(float x, float y) {
         std::ostringstream doc;
         doc.precision(9);
-        doc << R"({"format": "bingo-layout", "version": 1, "root": {"class": "Node", "position": [)" << x << ", "
-            << y << R"(], "positionUnit": "percent"}})";
+        doc << R"({"format": "bingo-layout", "version": 1, "root": {"class": "Node", "position": [)" << x << ", " << y
+            << R"(], "positionUnit": "percent"}})";
         NodeLoaderLibrary* library = NodeLoaderLibrary::newDefaultLibrary();
         auto* reader = new LayoutReader(library);
         Node* root = reader->readFile(dir.write("placed.ccbi", doc.str()));
@@ -74,8 +74,7 @@ TEST_P(PositionUtilsTest, PlacesAtWholePointsOfTheWindow) {
     const PlacementCase& c = GetParam();
     Node* node = Node::create();
     PositionUtils::setNodeRelativeToScreenResolution(node, c.x, c.y, Director::getInstance()->getWinSize());
-    EXPECT_EQ(c.expected, node->getPosition())
-        << node->getPosition().x << ", " << node->getPosition().y;
+    EXPECT_EQ(c.expected, node->getPosition()) << node->getPosition().x << ", " << node->getPosition().y;
     EXPECT_EQ(placedByLayout(c.x, c.y), node->getPosition());
 }
 

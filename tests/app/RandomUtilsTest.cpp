@@ -47,8 +47,8 @@ TEST_F(ScriptedDraws, BiasedBitIsExactDigitByDigit) {
         int result;
     };
     const Case cases[] = {
-        {0.5, {1 << 30}, 0},              // r = 0.5: p <= r
-        {0.5, {(1 << 30) - 1}, 1},        // p >= r + RS
+        {0.5, {1 << 30}, 0},        // r = 0.5: p <= r
+        {0.5, {(1 << 30) - 1}, 1},  // p >= r + RS
         {0.0, {0}, 0},
         {1.0, {kTop}, 1},
         // p inside [r, r + RS): the next digit decides with p' = 0.5

@@ -17,18 +17,17 @@ TEST_F(TimeUtilsTest, DifferencesSplitIntoHoursMinutesSeconds) {
         int h, m, s;
     };
     const Case cases[] = {
-        {100, 50, 0, 0, 0},                 // end before start
-        {0, 90061, 25, 1, 1},               // hours are not limited to 24
+        {100, 50, 0, 0, 0},    // end before start
+        {0, 90061, 25, 1, 1},  // hours are not limited to 24
         {1000, 1059, 0, 0, 59},
         {0, 3600LL * 30 + 60 * 59 + 59, 30, 59, 59},
-        {0, (1LL << 32) + 5, 0, 0, 5},      // the difference is taken in 32 bits
-        {0, 1LL << 31, 0, 0, 0},            // ... and wraps negative
+        {0, (1LL << 32) + 5, 0, 0, 5},  // the difference is taken in 32 bits
+        {0, 1LL << 31, 0, 0, 0},        // ... and wraps negative
     };
     for (const Case& c : cases) {
         int h = -1, m = -1, s = -1;
         TimeUtils::timeDiff(c.start, c.end, h, m, s);
-        EXPECT_EQ(std::make_tuple(h, m, s), std::make_tuple(c.h, c.m, c.s))
-            << c.start << " -> " << c.end;
+        EXPECT_EQ(std::make_tuple(h, m, s), std::make_tuple(c.h, c.m, c.s)) << c.start << " -> " << c.end;
     }
 
     const int64_t now = TimeUtils::getCurrTimeInSec();
@@ -42,7 +41,7 @@ TEST_F(TimeUtilsTest, DifferencesSplitIntoHoursMinutesSeconds) {
 }
 
 TEST_F(TimeUtilsTest, NowDayStartsAndDeadlinesFollowTheClock) {
-    const int64_t day = 1709596800;  // 2024-03-05 00:00:00 UTC
+    const int64_t day = 1709596800;   // 2024-03-05 00:00:00 UTC
     clock->setWallTime(day + 86399);  // 23:59:59
     EXPECT_EQ(TimeUtils::getCurrTimeInSec(), day + 86399);
     EXPECT_EQ(TimeUtils::getBeginOfDayInSec(), day);
@@ -73,12 +72,10 @@ TEST_F(TimeUtilsTest, MillisecondsAtSecondBoundaries) {
         int64_t ms;
     };
     const Diff diffs[] = {
-        {tv(10, 999999), tv(11, 0), 0},        // 1 us truncates to 0
-        {tv(10, 999000), tv(11, 0), 1},
-        {tv(10, 0), tv(11, 500), 1000},
-        {tv(11, 0), tv(10, 999), -999},        // toward zero, not down
-        {tv(10, 500000), tv(10, 500000), 0},
-        {tv(0, 0), tv(4000000, 0), 4000000000LL},  // beyond 32 bits
+        {tv(10, 999999), tv(11, 0), 0},  // 1 us truncates to 0
+        {tv(10, 999000), tv(11, 0), 1},      {tv(10, 0), tv(11, 500), 1000},
+        {tv(11, 0), tv(10, 999), -999},                                                 // toward zero, not down
+        {tv(10, 500000), tv(10, 500000), 0}, {tv(0, 0), tv(4000000, 0), 4000000000LL},  // beyond 32 bits
     };
     for (const Diff& d : diffs) {
         EXPECT_EQ(TimeUtils::timeDiffMS(d.a, d.b), d.ms)

@@ -26,8 +26,8 @@ std::tm makeTm(int year, int month, int day, int hour = 0, int minute = 0, int s
 
 std::string fields(const std::tm& tm) {
     char b[96];
-    std::snprintf(b, sizeof b, "%lld-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900LL, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    std::snprintf(b, sizeof b, "%lld-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900LL, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec);
     return b;
 }
 
@@ -51,8 +51,7 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Zones, UTCTimeInZone,
-                         ::testing::Values("UTC", "America/New_York", "Asia/Kolkata"),
+INSTANTIATE_TEST_SUITE_P(Zones, UTCTimeInZone, ::testing::Values("UTC", "America/New_York", "Asia/Kolkata"),
                          [](const auto& row) {
                              std::string n = row.param;
                              for (char& c : n) {
@@ -71,9 +70,9 @@ TEST_P(UTCTimeInZone, TimestampsOfKnownDates) {
         {1970, 1, 1, 0, 0, 0, 0, "1970-01-01T00:00:00Z"},
         {2016, 2, 29, 0, 0, 0, 1456704000, "2016-02-29T00:00:00Z"},
         {2000, 2, 29, 12, 0, 0, 951825600, "2000-02-29T12:00:00Z"},
-        {2024, 3, 10, 7, 0, 0, 1710054000, "2024-03-10T07:00:00Z"},   // New York springs forward
-        {2024, 11, 3, 6, 0, 0, 1730613600, "2024-11-03T06:00:00Z"},   // ... and falls back
-        {1969, 12, 31, 23, 59, 59, -1, "1969-12-31T23:59:59Z"},       // the instant -1 is a time
+        {2024, 3, 10, 7, 0, 0, 1710054000, "2024-03-10T07:00:00Z"},  // New York springs forward
+        {2024, 11, 3, 6, 0, 0, 1730613600, "2024-11-03T06:00:00Z"},  // ... and falls back
+        {1969, 12, 31, 23, 59, 59, -1, "1969-12-31T23:59:59Z"},      // the instant -1 is a time
         {1900, 1, 1, 0, 0, 0, -2208988800LL, "1900-01-01T00:00:00Z"},
         {2038, 1, 19, 3, 14, 8, 2147483648LL, "2038-01-19T03:14:08Z"},
         {1, 1, 1, 0, 0, 0, -62135596800LL, "1-01-01T00:00:00Z"},
@@ -167,7 +166,7 @@ TEST(UTCTime, InvalidFieldsAreNamedInTheMessage) {
         {2024, 1, 1, -1, 0, 0, "Invalid hour: -1"},
         {2024, 1, 1, 0, 60, 0, "Invalid minute: 60"},
         {2024, 1, 1, 0, 0, 60, "Invalid second: 60"},  // no leap seconds
-        {0, 13, 40, 25, 61, 61, "Invalid year: 0"},     // the first failure wins
+        {0, 13, 40, 25, 61, 61, "Invalid year: 0"},    // the first failure wins
     };
     for (const Case& c : cases) {
         try {
@@ -200,8 +199,8 @@ TEST(UTCTime, BreakdownFailuresThrowBadTime) {
 }
 
 TEST(UTCTime, LeapYears) {
-    const std::pair<int, bool> years[] = {{2016, true}, {2000, true},  {2400, true}, {1900, false},
-                                          {2100, false}, {2023, false}, {-4, true},  {1, false}};
+    const std::pair<int, bool> years[] = {{2016, true},  {2000, true},  {2400, true}, {1900, false},
+                                          {2100, false}, {2023, false}, {-4, true},   {1, false}};
     for (const auto& [year, leap] : years) EXPECT_EQ(is_leap_year(year), leap) << year;
 }
 
@@ -212,8 +211,8 @@ TEST(UTCTime, ComparisonsGoFieldByField) {
     EXPECT_FALSE(a != b);
     EXPECT_TRUE(a <= b && a >= b && !(a < b) && !(a > b));
 
-    const UTCTime later[] = {UTCTime(2025, 1, 1, 0, 0, 0), UTCTime(2024, 4, 1, 0, 0, 0),
-                             UTCTime(2024, 3, 6, 0, 0, 0), UTCTime(2024, 3, 5, 15, 0, 0),
+    const UTCTime later[] = {UTCTime(2025, 1, 1, 0, 0, 0),  UTCTime(2024, 4, 1, 0, 0, 0),
+                             UTCTime(2024, 3, 6, 0, 0, 0),  UTCTime(2024, 3, 5, 15, 0, 0),
                              UTCTime(2024, 3, 5, 14, 8, 0), UTCTime(2024, 3, 5, 14, 7, 10)};
     for (const UTCTime& l : later) {
         SCOPED_TRACE(l.time_string_inet());
@@ -237,9 +236,9 @@ TEST(UTCTime, BrokenDownComparisons) {
     const Case cases[] = {
         {makeTm(2024, 1, 1, 10), makeTm(2024, 1, 1, 10), 0},
         {makeTm(2024, 1, 1, 10), makeTm(2024, 1, 1, 12, 30), 9000},
-        {makeTm(2024, 1, 1, 23), makeTm(2024, 1, 2, 1), 7200},     // across midnight forward
-        {makeTm(2024, 1, 2, 1), makeTm(2024, 1, 1, 23), -7200},    // and back
-        {makeTm(2024, 1, 1, 12), makeTm(2024, 1, 9, 12), 0},       // whole days do not count
+        {makeTm(2024, 1, 1, 23), makeTm(2024, 1, 2, 1), 7200},   // across midnight forward
+        {makeTm(2024, 1, 2, 1), makeTm(2024, 1, 1, 23), -7200},  // and back
+        {makeTm(2024, 1, 1, 12), makeTm(2024, 1, 9, 12), 0},     // whole days do not count
     };
     for (const Case& c : cases) {
         EXPECT_EQ(tm_intraday_secs_diff(c.a, c.b), c.secs) << fields(c.a) << " -> " << fields(c.b);
@@ -255,14 +254,14 @@ TEST(UTCTime, DaySteps) {
     };
     const Case cases[] = {
         {makeTm(2016, 3, 1), 1, false, "2016-02-29 00:00:00"},
-        {makeTm(2000, 3, 1), 1, false, "2000-02-29 00:00:00"},   // 2000 is a leap year
+        {makeTm(2000, 3, 1), 1, false, "2000-02-29 00:00:00"},  // 2000 is a leap year
         {makeTm(2100, 3, 1), 1, false, "2100-02-28 00:00:00"},
-        {makeTm(1, 1, 1, 5), 1, false, "-1-12-31 05:00:00"},      // no year 0
+        {makeTm(1, 1, 1, 5), 1, false, "-1-12-31 05:00:00"},  // no year 0
         {makeTm(-1, 12, 31), 1, true, "1-01-01 00:00:00"},
         {makeTm(2023, 12, 31), 1, true, "2024-01-01 00:00:00"},
         {makeTm(2024, 1, 1), 366, true, "2025-01-01 00:00:00"},
         {makeTm(2024, 1, 31), 29, true, "2024-02-29 00:00:00"},
-        {makeTm(2024, 1, 1), -1, true, "2023-12-31 00:00:00"},    // negative steps back
+        {makeTm(2024, 1, 1), -1, true, "2023-12-31 00:00:00"},  // negative steps back
         {makeTm(2023, 12, 31), -1, false, "2024-01-01 00:00:00"},
         {makeTm(2024, 5, 5), 0, true, "2024-05-05 00:00:00"},
     };
@@ -285,12 +284,12 @@ TEST(UTCTime, TimeStepsCarryLikeTheClock) {
         int n;
     };
     const Case cases[] = {
-        {makeTm(2024, 3, 5, 20), 'h', 5},         // 20 h + 5 h: 1 h of the next day
+        {makeTm(2024, 3, 5, 20), 'h', 5},  // 20 h + 5 h: 1 h of the next day
         {makeTm(2024, 3, 5, 1), 'h', -3},
         {makeTm(2024, 2, 28, 23), 'h', 25},
         {makeTm(2024, 3, 5, 10, 59), 'm', 61},
         {makeTm(2024, 1, 1, 0, 0), 'm', -1},
-        {makeTm(2024, 1, 1, 0, 0, 0), 's', -1},   // back into the old year
+        {makeTm(2024, 1, 1, 0, 0, 0), 's', -1},  // back into the old year
         {makeTm(2024, 3, 5, 14, 7, 30), 's', 86400},
         {makeTm(2024, 3, 5, 14, 7, 30), 's', INT_MAX},
         {makeTm(2024, 3, 5, 14, 7, 30), 's', INT_MIN},

@@ -90,8 +90,8 @@ protected:
 TEST_F(UncompressTest, UnpacksFilesAndFoldersUnderTheirNames) {
     std::string big;
     for (int i = 0; i < 40000; ++i) big += static_cast<char>('a' + (i * 7919) % 26);
-    std::string longName = std::string(200, 'p') + "/" + std::string(200, 'q') + "/" +
-                           std::string(200, 'r') + ".txt";  // beyond 512 bytes, never cut off
+    std::string longName = std::string(200, 'p') + "/" + std::string(200, 'q') + "/" + std::string(200, 'r') +
+                           ".txt";                 // beyond 512 bytes, never cut off
     std::string longLeaf = std::string(250, 's');  // no room for a suffixed temporary name
     std::string path = zip({{"a.png", "A"},
                             {"dir/", ""},
@@ -112,11 +112,14 @@ TEST_F(UncompressTest, UnpacksFilesAndFoldersUnderTheirNames) {
     ASSERT_TRUE(FileUtils::Uncompress(path, dest));
 
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"a.png", "A"},   {"dir/b.png", "B"},   {"deep/er/c.txt", "C"},
-        {"d.txt", "D"},   {"x/y.txt", "Y"},     {"name..with..dots.png", "N"},
-        {"..hidden", "H"}, {"win/path.txt", "W"}, {"a/b.txt", "AB"},
-        {"sp ace \xC3\xA9.txt", "U"}, {"empty.txt", ""}, {"big.bin", big},
-        {"stored.bin", big}, {longName, "L"}, {longLeaf, "S"}};
+        {"a.png", "A"},         {"dir/b.png", "B"},
+        {"deep/er/c.txt", "C"}, {"d.txt", "D"},
+        {"x/y.txt", "Y"},       {"name..with..dots.png", "N"},
+        {"..hidden", "H"},      {"win/path.txt", "W"},
+        {"a/b.txt", "AB"},      {"sp ace \xC3\xA9.txt", "U"},
+        {"empty.txt", ""},      {"big.bin", big},
+        {"stored.bin", big},    {longName, "L"},
+        {longLeaf, "S"}};
     for (const auto& [name, contents] : expected) {
         EXPECT_EQ(readFile(dest + "/" + name), contents) << name;
     }
@@ -129,8 +132,7 @@ TEST_F(UncompressTest, UnpacksFilesAndFoldersUnderTheirNames) {
 }
 
 TEST_F(UncompressTest, UnpacksAgainOverAnEarlierCopy) {
-    ASSERT_TRUE(FileUtils::Uncompress(zip({{"room/", ""}, {"room/bg.png", "old"}, {"m.ogg", "1"}}),
-                                      dest));
+    ASSERT_TRUE(FileUtils::Uncompress(zip({{"room/", ""}, {"room/bg.png", "old"}, {"m.ogg", "1"}}), dest));
     ASSERT_EQ(chmod((dest + "/room/bg.png").c_str(), 0600), 0);
 
     ASSERT_TRUE(FileUtils::Uncompress(zip({{"room/", ""}, {"room/bg.png", "new"}}), dest));
@@ -161,21 +163,62 @@ struct HostileCase {
 
 TEST_F(UncompressTest, RefusesEntriesThatWouldLeaveTheDestination) {
     const std::vector<HostileCase> cases = {
-        {"parent", [](const std::string&) { return ZipEntry{"../x", "evil"}; }},
-        {"absolute", [](const std::string&) { return ZipEntry{"/abs/x", "evil"}; }},
+        {"parent",
+         [](const std::string&) {
+             return ZipEntry{"../x", "evil"};
+         }},
+        {"absolute",
+         [](const std::string&) {
+             return ZipEntry{"/abs/x", "evil"};
+         }},
         {"absolute into the sibling",
-         [](const std::string& a) { return ZipEntry{a + "/bc/abs.txt", "evil"}; }},
-        {"nested parent", [](const std::string&) { return ZipEntry{"a/../../x", "evil"}; }},
-        {"backslash parent", [](const std::string&) { return ZipEntry{"..\\x", "evil"}; }},
-        {"backslash nested", [](const std::string&) { return ZipEntry{"a\\..\\..\\x", "evil"}; }},
-        {"backslash absolute", [](const std::string&) { return ZipEntry{"\\abs\\x", "evil"}; }},
-        {"folder parent", [](const std::string&) { return ZipEntry{"../d/", ""}; }},
-        {"folder absolute", [](const std::string& a) { return ZipEntry{a + "/newdir/", ""}; }},
-        {"sibling prefix", [](const std::string&) { return ZipEntry{"../bc/x", "evil"}; }},
-        {"bare parent", [](const std::string&) { return ZipEntry{"..", "evil"}; }},
-        {"trailing parent", [](const std::string&) { return ZipEntry{"sub/..", "evil"}; }},
-        {"symlink file", [](const std::string&) { return ZipEntry{"link", "../bc", true}; }},
-        {"symlink folder", [](const std::string&) { return ZipEntry{"linkdir/", "../bc", true}; }},
+         [](const std::string& a) {
+             return ZipEntry{a + "/bc/abs.txt", "evil"};
+         }},
+        {"nested parent",
+         [](const std::string&) {
+             return ZipEntry{"a/../../x", "evil"};
+         }},
+        {"backslash parent",
+         [](const std::string&) {
+             return ZipEntry{"..\\x", "evil"};
+         }},
+        {"backslash nested",
+         [](const std::string&) {
+             return ZipEntry{"a\\..\\..\\x", "evil"};
+         }},
+        {"backslash absolute",
+         [](const std::string&) {
+             return ZipEntry{"\\abs\\x", "evil"};
+         }},
+        {"folder parent",
+         [](const std::string&) {
+             return ZipEntry{"../d/", ""};
+         }},
+        {"folder absolute",
+         [](const std::string& a) {
+             return ZipEntry{a + "/newdir/", ""};
+         }},
+        {"sibling prefix",
+         [](const std::string&) {
+             return ZipEntry{"../bc/x", "evil"};
+         }},
+        {"bare parent",
+         [](const std::string&) {
+             return ZipEntry{"..", "evil"};
+         }},
+        {"trailing parent",
+         [](const std::string&) {
+             return ZipEntry{"sub/..", "evil"};
+         }},
+        {"symlink file",
+         [](const std::string&) {
+             return ZipEntry{"link", "../bc", true};
+         }},
+        {"symlink folder",
+         [](const std::string&) {
+             return ZipEntry{"linkdir/", "../bc", true};
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -183,8 +226,7 @@ TEST_F(UncompressTest, RefusesEntriesThatWouldLeaveTheDestination) {
         ASSERT_TRUE(testsupport::makeDirs(dest));
         const std::set<std::string> before = outside();
 
-        std::string path = zip({{"first.txt", "1"}, c.entry(area.path()), {"link/x", "evil"},
-                                {"after.txt", "2"}});
+        std::string path = zip({{"first.txt", "1"}, c.entry(area.path()), {"link/x", "evil"}, {"after.txt", "2"}});
         EXPECT_FALSE(FileUtils::Uncompress(path, dest));
         EXPECT_EQ(outside(), before);
         EXPECT_EQ(readFile(dest + "/first.txt"), "1") << "what came before stays";

@@ -16,10 +16,9 @@ bool writeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
         unsigned long mode = e.link ? (S_IFLNK | 0777) : folder ? (S_IFDIR | 0755) : (S_IFREG | 0644);
         info.external_fa = mode << 16;
         const unsigned long madeByUnix = (3ul << 8) | 20;
-        if (zipOpenNewFileInZip4(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                 e.stored ? 0 : Z_DEFLATED, e.stored ? 0 : Z_DEFAULT_COMPRESSION, 0,
-                                 -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
-                                 madeByUnix, 0) != ZIP_OK) {
+        if (zipOpenNewFileInZip4(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, e.stored ? 0 : Z_DEFLATED,
+                                 e.stored ? 0 : Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                                 nullptr, 0, madeByUnix, 0) != ZIP_OK) {
             ok = false;
             break;
         }
@@ -44,8 +43,7 @@ uint32_t readLe32(const std::string& b, size_t at) {
 }
 
 uint16_t readLe16(const std::string& b, size_t at) {
-    return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) |
-                                 static_cast<unsigned char>(b[at + 1]) << 8);
+    return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
 }
 
 void writeLe32(std::string& b, size_t at, uint32_t v) {
@@ -54,8 +52,8 @@ void writeLe32(std::string& b, size_t at, uint32_t v) {
 
 // Adds extra to the uncompressed-size field of every record with the given signature whose
 // name (at nameAt, length at lengthAt) is name. Returns how many records were changed.
-int patchRecords(std::string& b, const std::string& signature, size_t sizeAt, size_t lengthAt,
-                 size_t nameAt, const std::string& name, uint32_t extra) {
+int patchRecords(std::string& b, const std::string& signature, size_t sizeAt, size_t lengthAt, size_t nameAt,
+                 const std::string& name, uint32_t extra) {
     int changed = 0;
     for (size_t at = b.find(signature); at != std::string::npos; at = b.find(signature, at + 4)) {
         if (at + nameAt > b.size()) break;
@@ -76,4 +74,3 @@ bool announceLargerSize(std::string& archive, const std::string& name, uint32_t 
 }
 
 }  // namespace apptest
-

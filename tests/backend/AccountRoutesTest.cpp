@@ -23,15 +23,13 @@ protected:
     }
 
     std::string relogin(uint64_t id, const std::string& pass, int device = 1) {
-        return "id=" + std::to_string(id) + "&pass=" + pass + "&device=" + std::to_string(device) +
-               "&timezone=UTC";
+        return "id=" + std::to_string(id) + "&pass=" + pass + "&device=" + std::to_string(device) + "&timezone=UTC";
     }
 };
 
 TEST_F(AccountRoutes, CreateAnswersTheAccountAndGameDataAndSetsTheLoginCookie) {
     HttpResult reply = client->post(
-        "/account/create", "playerid=g-7&playername=Ann+B%26C%2b&advertiseid=ad-1&" +
-                               form("timezone=Europe%2FParis"));
+        "/account/create", "playerid=g-7&playername=Ann+B%26C%2b&advertiseid=ad-1&" + form("timezone=Europe%2FParis"));
     ASSERT_EQ(reply.code, CURLE_OK);
     ASSERT_EQ(reply.envelopeStatus(), 0) << reply.body;
     servers::JsonPtr root = reply.json();
@@ -57,17 +55,14 @@ TEST_F(AccountRoutes, CreateAnswersTheAccountAndGameDataAndSetsTheLoginCookie) {
     EXPECT_EQ(json_array_size(json_object_get(game, "boost")), 8u);
 
     std::string cookie = reply.header("Set-Cookie");
-    EXPECT_TRUE(std::regex_match(cookie, std::regex("sid=[0-9a-f]{32}; Path=/; Secure; HttpOnly")))
-        << cookie;
+    EXPECT_TRUE(std::regex_match(cookie, std::regex("sid=[0-9a-f]{32}; Path=/; Secure; HttpOnly"))) << cookie;
     auto stored = server->store().find(id);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->account.advertisingId, "ad-1");
     EXPECT_EQ(stored->account.timezone, "Europe/Paris");
 
     // The cookie is the login: an action that needs one now works.
-    EXPECT_EQ(client->post("/user/updatetesmiriconclick", "userid=" + std::to_string(id))
-                  .envelopeStatus(),
-              0);
+    EXPECT_EQ(client->post("/user/updatetesmiriconclick", "userid=" + std::to_string(id)).envelopeStatus(), 0);
 }
 
 TEST_F(AccountRoutes, CreateWithoutNameOrWithBadSecretIsHandledSafely) {
@@ -78,11 +73,11 @@ TEST_F(AccountRoutes, CreateWithoutNameOrWithBadSecretIsHandledSafely) {
     EXPECT_EQ(jsonString(responseOf(root), "displayname"), "Player" + std::to_string(id));
 
     size_t accounts = server->store().size();
-    for (const std::string& body : {std::string("playername=X&secret=wrong&timezone=UTC"),
-                                    std::string("playername=X&timezone=UTC"),
-                                    "playername=X&secret=" + secret.substr(1) + "&timezone=UTC"}) {
-        HttpResult refused = backendtest::HttpsClient(server->baseUrl(), config.caBundlePath)
-                                 .post("/account/create", body);
+    for (const std::string& body :
+         {std::string("playername=X&secret=wrong&timezone=UTC"), std::string("playername=X&timezone=UTC"),
+          "playername=X&secret=" + secret.substr(1) + "&timezone=UTC"}) {
+        HttpResult refused =
+            backendtest::HttpsClient(server->baseUrl(), config.caBundlePath).post("/account/create", body);
         EXPECT_EQ(refused.status, 200);
         EXPECT_EQ(refused.envelopeStatus(), 3) << body;
         EXPECT_TRUE(refused.header("Set-Cookie").empty());
@@ -124,13 +119,13 @@ TEST_F(AccountRoutes, ReloginChecksThePassCodeAndCountsNewDevices) {
 
 TEST_F(AccountRoutes, FacebookLoginNeedsATokenOfTheLinkedIdentity) {
     createAccount(*client);
-    ASSERT_EQ(client->post("/account/linkaccountbyfacebook",
-                           "userid=" + std::to_string(createdId) + "&" +
-                               form("fb_token=token-ann&fb_id=fb-100"))
+    ASSERT_EQ(client
+                  ->post("/account/linkaccountbyfacebook",
+                         "userid=" + std::to_string(createdId) + "&" + form("fb_token=token-ann&fb_id=fb-100"))
                   .envelopeStatus(),
               0);
-    std::string ok = "accesstoken=token-ann&purchasesync=1&userid=" + std::to_string(createdId) +
-                     "&device=1&timezone=UTC";
+    std::string ok =
+        "accesstoken=token-ann&purchasesync=1&userid=" + std::to_string(createdId) + "&device=1&timezone=UTC";
     auto other = newClient();
     HttpResult login = other->post("/account/login", ok);
     ASSERT_EQ(login.envelopeStatus(), 0) << login.body;
@@ -155,8 +150,7 @@ TEST_F(AccountRoutes, LinkPlayerIdStoresThePlatformIdOfTheLoggedInAccountOnly) {
     EXPECT_EQ(jsonString(responseOf(root), "playerid"), "g-42");
     EXPECT_EQ(server->store().find(createdId)->account.platformPlayerId, "g-42");
 
-    EXPECT_EQ(client->post("/account/linkplayerid", "id=" + std::to_string(createdId + 1) +
-                                                        "&playerid=g-43")
+    EXPECT_EQ(client->post("/account/linkplayerid", "id=" + std::to_string(createdId + 1) + "&playerid=g-43")
                   .envelopeStatus(),
               4);
     EXPECT_EQ(newClient()->post("/account/linkplayerid", "id=" + id + "&playerid=g-44").envelopeStatus(), 2);
@@ -171,8 +165,7 @@ TEST_F(AccountRoutes, TransferByCodeHandsTheAccountToAnotherDeviceOnce) {
     createAccount(*newDevice, "New");
     uint64_t newDeviceAccount = createdId;
 
-    HttpResult linked = client->post("/account/linkaccountbycode",
-                                     form("userid=" + std::to_string(oldId)));
+    HttpResult linked = client->post("/account/linkaccountbycode", form("userid=" + std::to_string(oldId)));
     ASSERT_EQ(linked.envelopeStatus(), 0) << linked.body;
     servers::JsonPtr root = linked.json();
     std::string code = jsonString(responseOf(root), "code");
@@ -190,9 +183,10 @@ TEST_F(AccountRoutes, TransferByCodeHandsTheAccountToAnotherDeviceOnce) {
         << "a code works once";
     EXPECT_EQ(newDevice->post("/account/loadaccountbycode", form("code=ZZZZZZZZ")).envelopeStatus(), 6);
     EXPECT_EQ(newDevice->post("/account/loadaccountbycode", "code=" + code + "&secret=bad").envelopeStatus(), 3);
-    EXPECT_EQ(client->post("/account/linkaccountbycode", form("userid=" + std::to_string(newDeviceAccount)))
-                  .envelopeStatus(),
-              4) << "a code only for the account of the login";
+    EXPECT_EQ(
+        client->post("/account/linkaccountbycode", form("userid=" + std::to_string(newDeviceAccount))).envelopeStatus(),
+        4)
+        << "a code only for the account of the login";
 }
 
 TEST_F(AccountRoutes, TransferCodeExpiresAfterThirtyMinutesOfTheClock) {
@@ -211,8 +205,7 @@ TEST_F(AccountRoutes, FacebookLinkFirstLinksThenPointsToTheOwningAccount) {
     uint64_t ann = createdId;
     std::string annPass = createdPass;
     std::string link = "&fb_token=token-ann&fb_id=fb-100";
-    HttpResult first = client->post("/account/linkaccountbyfacebook",
-                                    form("userid=" + std::to_string(ann)) + link);
+    HttpResult first = client->post("/account/linkaccountbyfacebook", form("userid=" + std::to_string(ann)) + link);
     ASSERT_EQ(first.envelopeStatus(), 0) << first.body;
     servers::JsonPtr firstRoot = first.json();
     json_t* response = responseOf(firstRoot);
@@ -223,8 +216,8 @@ TEST_F(AccountRoutes, FacebookLinkFirstLinksThenPointsToTheOwningAccount) {
 
     auto second = newClient();
     createAccount(*second, "Second");
-    HttpResult owned = second->post("/account/linkaccountbyfacebook",
-                                    form("userid=" + std::to_string(createdId)) + link);
+    HttpResult owned =
+        second->post("/account/linkaccountbyfacebook", form("userid=" + std::to_string(createdId)) + link);
     ASSERT_EQ(owned.envelopeStatus(), 0);
     servers::JsonPtr ownedRoot = owned.json();
     json_t* account = jsonObject(responseOf(ownedRoot), "account");
@@ -236,14 +229,14 @@ TEST_F(AccountRoutes, FacebookLinkFirstLinksThenPointsToTheOwningAccount) {
     EXPECT_EQ(server->store().find(createdId)->account.facebookId, "") << "not linked";
 
     std::string id = std::to_string(createdId);
-    EXPECT_EQ(second->post("/account/linkaccountbyfacebook",
-                           form("userid=" + id) + "&fb_token=token-bob&fb_id=fb-100")
+    EXPECT_EQ(second->post("/account/linkaccountbyfacebook", form("userid=" + id) + "&fb_token=token-bob&fb_id=fb-100")
                   .envelopeStatus(),
-              5) << "the token must be the identity's";
-    EXPECT_EQ(second->post("/account/linkaccountbyfacebook",
-                           "userid=" + id + "&secret=x&fb_token=token-bob&fb_id=fb-200")
-                  .envelopeStatus(),
-              3);
+              5)
+        << "the token must be the identity's";
+    EXPECT_EQ(
+        second->post("/account/linkaccountbyfacebook", "userid=" + id + "&secret=x&fb_token=token-bob&fb_id=fb-200")
+            .envelopeStatus(),
+        3);
 }
 
 }  // namespace

@@ -54,9 +54,9 @@ TEST(CommandLine, ExitCodes) {
         {{"-h"}, 0},
         {{"--port", "1", "--help"}, 0},
         {{"--bogus"}, 2},
-        {{"--port"}, 2},              // the value is missing
-        {{"--verbose=yes"}, 2},       // a flag takes no value
-        {{"stray"}, 2},               // not an option
+        {{"--port"}, 2},         // the value is missing
+        {{"--verbose=yes"}, 2},  // a flag takes no value
+        {{"stray"}, 2},          // not an option
         {{"--port", "1", "stray"}, 2},
         {{}, -1},
     };

@@ -93,8 +93,7 @@ TEST_F(TlsTest, ClientsTrustTheServerOnlyThroughTheGeneratedCa) {
     EXPECT_EQ(byName.get("/info/mobilestart?sync=0&device=0").code, CURLE_OK);
 
     HttpsClient withoutCa(server->baseUrl(), "");
-    EXPECT_EQ(withoutCa.get("/info/mobilestart?sync=0&device=0").code,
-              CURLE_PEER_FAILED_VERIFICATION);
+    EXPECT_EQ(withoutCa.get("/info/mobilestart?sync=0&device=0").code, CURLE_PEER_FAILED_VERIFICATION);
 
     std::string otherCa = dir.write("other.crt", servers::TestCertificates::generate("X")->caPem());
     HttpsClient wrongCa(server->baseUrl(), otherCa);

@@ -59,49 +59,43 @@ bool failedTransfer(CURLcode code) {
 
 TEST_F(FaultInjection, EachFaultShapesTheReplyOnce) {
     const Row rows[] = {
-        {"status 2 without response", [](BackendFaults& f) { f.envelopeStatus(kStart, 2); }, false,
-         CURLE_OK, 200, [](const HttpResult& r) { EXPECT_EQ(r.body, R"({"status":2})"); }},
-        {"status 1 with response", [](BackendFaults& f) { f.envelopeStatus(kStart, 1, true); },
-         false, CURLE_OK, 200,
+        {"status 2 without response", [](BackendFaults& f) { f.envelopeStatus(kStart, 2); }, false, CURLE_OK, 200,
+         [](const HttpResult& r) { EXPECT_EQ(r.body, R"({"status":2})"); }},
+        {"status 1 with response", [](BackendFaults& f) { f.envelopeStatus(kStart, 1, true); }, false, CURLE_OK, 200,
          [](const HttpResult& r) { EXPECT_EQ(r.body, R"({"status":1,"response":{}})"); }},
-        {"status 2 on a changing route", [](BackendFaults& f) { f.envelopeStatus(kDevice, 2); },
-         true, CURLE_OK, 200, [](const HttpResult& r) { EXPECT_EQ(r.envelopeStatus(), 2); }},
-        {"HTTP 401 without body", [](BackendFaults& f) { f.httpStatus(kStart, 401); }, false,
-         CURLE_OK, 401, [](const HttpResult& r) { EXPECT_EQ(r.body, ""); }},
+        {"status 2 on a changing route", [](BackendFaults& f) { f.envelopeStatus(kDevice, 2); }, true, CURLE_OK, 200,
+         [](const HttpResult& r) { EXPECT_EQ(r.envelopeStatus(), 2); }},
+        {"HTTP 401 without body", [](BackendFaults& f) { f.httpStatus(kStart, 401); }, false, CURLE_OK, 401,
+         [](const HttpResult& r) { EXPECT_EQ(r.body, ""); }},
         {"HTTP 500 with a status-0 envelope",
-         [](BackendFaults& f) { f.httpStatus(kDevice, 500, R"({"status":0,"response":{}})"); },
-         true, CURLE_OK, 500, [](const HttpResult& r) { EXPECT_EQ(r.envelopeStatus(), 0); }},
-        {"HTTP 404", [](BackendFaults& f) { f.httpStatus(kStart, 404); }, false, CURLE_OK, 404,
-         nullptr},
-        {"GET redirect is followed",
-         [](BackendFaults& f) { f.redirect(kStart, "/info/levelconfig"); }, false, CURLE_OK, 200,
-         [](const HttpResult& r) { EXPECT_NE(r.body.find("<fileVersion>2"), std::string::npos); }},
-        {"POST redirect is not", [](BackendFaults& f) { f.redirect(kDevice, "/info/levelconfig"); },
-         true, CURLE_OK, 302,
-         [](const HttpResult& r) { EXPECT_EQ(r.header("Location"), "/info/levelconfig"); }},
+         [](BackendFaults& f) { f.httpStatus(kDevice, 500, R"({"status":0,"response":{}})"); }, true, CURLE_OK, 500,
+         [](const HttpResult& r) { EXPECT_EQ(r.envelopeStatus(), 0); }},
+        {"HTTP 404", [](BackendFaults& f) { f.httpStatus(kStart, 404); }, false, CURLE_OK, 404, nullptr},
+        {"GET redirect is followed", [](BackendFaults& f) { f.redirect(kStart, "/info/levelconfig"); }, false, CURLE_OK,
+         200, [](const HttpResult& r) { EXPECT_NE(r.body.find("<fileVersion>2"), std::string::npos); }},
+        {"POST redirect is not", [](BackendFaults& f) { f.redirect(kDevice, "/info/levelconfig"); }, true, CURLE_OK,
+         302, [](const HttpResult& r) { EXPECT_EQ(r.header("Location"), "/info/levelconfig"); }},
         {"not JSON", [](BackendFaults& f) { f.body(kStart, "OK"); }, false, CURLE_OK, 200,
          [](const HttpResult& r) {
              EXPECT_EQ(r.body, "OK");
              EXPECT_EQ(r.envelopeStatus(), -1);
          }},
-        {"truncated JSON", [](BackendFaults& f) { f.body(kStart, R"({"status":0,"resp)"); }, false,
-         CURLE_OK, 200, [](const HttpResult& r) { EXPECT_FALSE(r.json()); }},
-        {"status as text", [](BackendFaults& f) { f.body(kStart, R"({"status":"0"})"); }, false,
-         CURLE_OK, 200, [](const HttpResult& r) { EXPECT_EQ(r.envelopeStatus(), -1); }},
+        {"truncated JSON", [](BackendFaults& f) { f.body(kStart, R"({"status":0,"resp)"); }, false, CURLE_OK, 200,
+         [](const HttpResult& r) { EXPECT_FALSE(r.json()); }},
+        {"status as text", [](BackendFaults& f) { f.body(kStart, R"({"status":"0"})"); }, false, CURLE_OK, 200,
+         [](const HttpResult& r) { EXPECT_EQ(r.envelopeStatus(), -1); }},
         {"boost array of 7",
-         [](BackendFaults& f) {
-             f.body(kDevice, R"({"status":0,"response":{"gamedata":{"boost":[1,2,3,4,5,6,7]}}})");
-         },
+         [](BackendFaults& f) { f.body(kDevice, R"({"status":0,"response":{"gamedata":{"boost":[1,2,3,4,5,6,7]}}})"); },
          true, CURLE_OK, 200,
          [](const HttpResult& r) { EXPECT_NE(r.body.find("[1,2,3,4,5,6,7]"), std::string::npos); }},
-        {"closed mid-body", [](BackendFaults& f) { f.closeMidBody(kStart); }, false,
-         CURLE_PARTIAL_FILE, 200, [](const HttpResult& r) {
+        {"closed mid-body", [](BackendFaults& f) { f.closeMidBody(kStart); }, false, CURLE_PARTIAL_FILE, 200,
+         [](const HttpResult& r) {
              EXPECT_FALSE(r.body.empty());
              EXPECT_EQ(r.body.rfind("{\"status\":0", 0), 0u);
              EXPECT_FALSE(r.json()) << "only the first half arrived";
          }},
-        {"dropped before the reply", [](BackendFaults& f) { f.dropConnection(kDevice); }, true,
-         CURLE_GOT_NOTHING, 0, nullptr},
+        {"dropped before the reply", [](BackendFaults& f) { f.dropConnection(kDevice); }, true, CURLE_GOT_NOTHING, 0,
+         nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -236,8 +230,7 @@ TEST_F(FaultInjection, StartUpContentsAndServedFilesCanBeForced) {
     server->faults().clearAll();
     server->faults().xml("GameConfigs.xml", "<dataRoot><fileVersion>21.000000</fileVersion>");
     server->faults().xml("RoomData.xml", "not xml at all");
-    EXPECT_EQ(client->get("/info/gameconfig/tid/1/gid/1").body,
-              "<dataRoot><fileVersion>21.000000</fileVersion>");
+    EXPECT_EQ(client->get("/info/gameconfig/tid/1/gid/1").body, "<dataRoot><fileVersion>21.000000</fileVersion>");
     EXPECT_EQ(client->get("/info/roomconfig").body, "not xml at all");
     servers::JsonPtr forced = client->get(kStartUrl).json();
     EXPECT_EQ(servers::jsonInt(responseOf(forced), "gameconfigs"), 21);
@@ -261,8 +254,8 @@ TEST_F(FaultInjection, FaultListsFromConfigurationArmTheSameFaults) {
     EXPECT_EQ(postDevice("y").status, 500);
     EXPECT_EQ(client->get("/resource/roomassets/room/4/w/1/h/1/s/").body, "PK\x03\x04");
 
-    for (const char* bad : {R"({"fault": "x"})", R"([{"fault": "explode"}])",
-                            R"([{"fault": "delay", "ms": 5}])", R"([{"fault": "zip", "room": 1, "bytesBase64": "@@"}])"}) {
+    for (const char* bad : {R"({"fault": "x"})", R"([{"fault": "explode"}])", R"([{"fault": "delay", "ms": 5}])",
+                            R"([{"fault": "zip", "room": 1, "bytesBase64": "@@"}])"}) {
         servers::JsonPtr parsed = servers::parseJson(bad);
         EXPECT_FALSE(server->faults().armFromJson(parsed.get(), &error)) << bad;
         EXPECT_FALSE(error.empty());

@@ -13,10 +13,17 @@ TEST(FormFields, DecodePlusAndPercentEscapes) {
         const char* encoded;
         const char* decoded;
     } cases[] = {
-        {"a+b", "a b"},       {"Tom%26Jerry", "Tom&Jerry"}, {"1%2b1", "1+1"},
-        {"1%2B1", "1+1"},     {"%c3%a9", "\xc3\xa9"},       {"%3d%25", "=%"},
-        {"100%", "100%"},     {"%4", "%4"},                 {"%zz", "%zz"},
-        {"%%41", "%A"},       {"", ""},
+        {"a+b", "a b"},
+        {"Tom%26Jerry", "Tom&Jerry"},
+        {"1%2b1", "1+1"},
+        {"1%2B1", "1+1"},
+        {"%c3%a9", "\xc3\xa9"},
+        {"%3d%25", "=%"},
+        {"100%", "100%"},
+        {"%4", "%4"},
+        {"%zz", "%zz"},
+        {"%%41", "%A"},
+        {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(servers::urlDecode(c.encoded), c.decoded) << c.encoded;
 }

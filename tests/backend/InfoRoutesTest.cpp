@@ -77,10 +77,10 @@ TEST_F(InfoRoutes, StartUpWithLoginCarriesIdAndSyncKeysOnlyWithSync) {
     json_t* r = responseOf(root);
     ASSERT_NE(r, nullptr) << withSync.body;
     EXPECT_EQ(jsonInt(r, "id"), static_cast<int64_t>(createdId));
-    const char* keys[] = {"adsettings", "superbonus", "dailychallenge", "collect", "dailybonus",
-                          "purchase", "boostunlock", "fb_id", "invited", "giftsent",
-                          "giftrequestsent", "boostpromo", "tesmircrosspromo", "gamedata",
-                          "abtests"};
+    const char* keys[] = {"adsettings",       "superbonus", "dailychallenge",  "collect",
+                          "dailybonus",       "purchase",   "boostunlock",     "fb_id",
+                          "invited",          "giftsent",   "giftrequestsent", "boostpromo",
+                          "tesmircrosspromo", "gamedata",   "abtests"};
     for (const char* key : keys) EXPECT_NE(json_object_get(r, key), nullptr) << key;
     EXPECT_EQ(json_object_get(r, "notification"), nullptr) << "no switch stored yet";
     EXPECT_EQ(jsonInt(jsonObject(r, "adsettings"), "daily_frequency"), 3);
@@ -95,11 +95,9 @@ TEST_F(InfoRoutes, StartUpWithLoginCarriesIdAndSyncKeysOnlyWithSync) {
     EXPECT_EQ(jsonInt(collect, "roomid"), 5);
     EXPECT_EQ(json_object_size(jsonObject(collect, "items")), 12u);
     EXPECT_EQ(jsonInt(jsonObject(jsonObject(collect, "items"), "3"), "c"), 2);
-    EXPECT_EQ(servers::jsonString(json_array_get(json_object_get(r, "invited"), 0), "date"),
-              "2024-01-01 00:00:00");
+    EXPECT_EQ(servers::jsonString(json_array_get(json_object_get(r, "invited"), 0), "date"), "2024-01-01 00:00:00");
     EXPECT_EQ(jsonInt(json_array_get(json_object_get(r, "giftsent"), 0), "date"), 1704067100);
-    EXPECT_EQ(servers::jsonString(json_array_get(json_object_get(r, "giftrequestsent"), 0), "fb_id"),
-              "fb-4");
+    EXPECT_EQ(servers::jsonString(json_array_get(json_object_get(r, "giftrequestsent"), 0), "fb_id"), "fb-4");
     json_t* test = json_array_get(json_object_get(r, "abtests"), 0);
     EXPECT_EQ(servers::jsonString(test, "cd_value"), "groupB");
     EXPECT_TRUE(json_is_true(json_object_get(test, "gameconfig")));
@@ -112,10 +110,10 @@ TEST_F(InfoRoutes, StartUpWithLoginCarriesIdAndSyncKeysOnlyWithSync) {
 
     // The login reply carries the same keys.
     auto other = newClient();
-    servers::JsonPtr login =
-        other->post("/account/relogin", "id=" + std::to_string(createdId) + "&pass=" + createdPass +
-                                             "&device=1&timezone=UTC")
-            .json();
+    servers::JsonPtr login = other
+                                 ->post("/account/relogin", "id=" + std::to_string(createdId) + "&pass=" + createdPass +
+                                                                "&device=1&timezone=UTC")
+                                 .json();
     for (const char* key : keys) EXPECT_NE(json_object_get(responseOf(login), key), nullptr) << key;
 }
 

@@ -14,9 +14,9 @@
 
 namespace {
 
+using servers::Account;
 using servers::Player;
 using servers::PlayerStore;
-using servers::Account;
 
 class PlayerStoreTest : public testsupport::ManualClockTest {
 protected:
@@ -166,8 +166,7 @@ TEST_F(PlayerStoreTest, SnapshotKeepsEveryPartOfAPlayer) {
     expectSamePlayer(*store.find(created.account.id), *copy.find(created.account.id));
     EXPECT_EQ(copy.findByFacebookId("fb-9")->account.id, created.account.id);
     EXPECT_EQ(copy.redeemTransferCode(code, clock->wallSeconds()), created.account.id);
-    EXPECT_EQ(copy.create(nullptr).account.id, created.account.id + 1)
-        << "ids are never handed out twice";
+    EXPECT_EQ(copy.create(nullptr).account.id, created.account.id + 1) << "ids are never handed out twice";
 }
 
 TEST_F(PlayerStoreTest, OpenWritesOwnerOnlySnapshotAfterEveryChange) {
@@ -215,9 +214,8 @@ TEST_F(PlayerStoreTest, DamagedSnapshotIsRefusedAndLeftAlone) {
 class FailingWrites {
 public:
     explicit FailingWrites(int every = 1) {
-        foundation::AtomicFile::setCrashHookForTests([this, every](const std::string&, const std::string&) {
-            return ++writes_ % every == 0;
-        });
+        foundation::AtomicFile::setCrashHookForTests(
+            [this, every](const std::string&, const std::string&) { return ++writes_ % every == 0; });
     }
     ~FailingWrites() { foundation::AtomicFile::setCrashHookForTests(nullptr); }
 
@@ -291,22 +289,24 @@ TEST_F(PlayerStoreTest, HostileBytesInEveryTextFieldSurviveAReopenCleaned) {
     {
         PlayerStore store;
         ASSERT_TRUE(store.open(path));
-        id = store.create([&](Player& p) {
-                      Account& a = p.account;
-                      for (std::string* text : {&a.displayName, &a.facebookId, &a.platformPlayerId, &a.advertisingId,
-                                                &a.timezone, &a.deviceIdentifier, &a.appsflyerId, &a.mediaSource,
-                                                &a.campaign, &p.boostPromoPack})
-                          *text = hostile;
-                      a.emails = {hostile};
-                      a.clicks[hostile] = 1;
-                      p.consents[hostile] = servers::Consent{true, 2};
-                      p.claimedOnce = {hostile};
-                      p.consumedOrderIds = {hostile};
-                      p.invited = {{hostile, hostile, 7}};
-                      p.giftSent = p.invited;
-                      p.giftRequestSent = p.invited;
-                      p.abTests = {{1, 2, 3, hostile, true, false, true}};
-                  }).account.id;
+        id = store
+                 .create([&](Player& p) {
+                     Account& a = p.account;
+                     for (std::string* text :
+                          {&a.displayName, &a.facebookId, &a.platformPlayerId, &a.advertisingId, &a.timezone,
+                           &a.deviceIdentifier, &a.appsflyerId, &a.mediaSource, &a.campaign, &p.boostPromoPack})
+                         *text = hostile;
+                     a.emails = {hostile};
+                     a.clicks[hostile] = 1;
+                     p.consents[hostile] = servers::Consent{true, 2};
+                     p.claimedOnce = {hostile};
+                     p.consumedOrderIds = {hostile};
+                     p.invited = {{hostile, hostile, 7}};
+                     p.giftSent = p.invited;
+                     p.giftRequestSent = p.invited;
+                     p.abTests = {{1, 2, 3, hostile, true, false, true}};
+                 })
+                 .account.id;
         ASSERT_NE(id, 0u);
     }
     PlayerStore reopened;

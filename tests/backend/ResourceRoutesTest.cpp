@@ -11,14 +11,13 @@ namespace {
 using backendtest::BackendTest;
 
 // A room pack with the given entries, written with minizip.
-std::string writeZip(const std::string& path,
-                     const std::vector<std::pair<std::string, std::string>>& entries) {
+std::string writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
     zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
     EXPECT_NE(zip, nullptr);
     for (const auto& entry : entries) {
         zip_fileinfo info{};
-        EXPECT_EQ(zipOpenNewFileInZip(zip, entry.first.c_str(), &info, nullptr, 0, nullptr, 0,
-                                      nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION),
+        EXPECT_EQ(zipOpenNewFileInZip(zip, entry.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                      Z_DEFAULT_COMPRESSION),
                   ZIP_OK);
         zipWriteInFileInZip(zip, entry.second.data(), static_cast<unsigned>(entry.second.size()));
         zipCloseFileInZip(zip);
@@ -35,9 +34,9 @@ protected:
     void SetUp() override {
         BackendTest::SetUp();
         testsupport::makeDirs(dir.file("rooms"));
-        pack = writeZip(dir.file("rooms/7.zip"),
-                        {{"room_7.plist", "<plist/>"}, {"room_7.png", std::string(300, '\x89')},
-                         {"Room7.ogg", "OggS"}});
+        pack =
+            writeZip(dir.file("rooms/7.zip"),
+                     {{"room_7.plist", "<plist/>"}, {"room_7.png", std::string(300, '\x89')}, {"Room7.ogg", "OggS"}});
         dir.write("music/7.ogg", "OggS music");
         startServer();
     }
@@ -61,8 +60,7 @@ TEST_F(ResourceRoutes, RoomPackAndMusicAreServedByteForByte) {
 TEST_F(ResourceRoutes, UnknownOrMalformedRoomsAreNotFound) {
     for (const char* path : {"/resource/roomassets/room/8/w/1/h/1/s/", "/resource/roomassets/room/7a/w/1",
                              "/resource/roomassets/room/..%2F7/w/1", "/resource/roomassets",
-                             "/resource/bkgmusic/room/9", "/resource/bkgmusic/room/-7",
-                             "/resource/bkgmusic"}) {
+                             "/resource/bkgmusic/room/9", "/resource/bkgmusic/room/-7", "/resource/bkgmusic"}) {
         EXPECT_EQ(client->get(path).status, 404) << path;
     }
 }
@@ -109,8 +107,8 @@ TEST_F(ImageRoutes, ProfilePictureIsASmallPngForAnyNumericId) {
     EXPECT_EQ(picture.body.substr(12, 4), "IHDR");
     EXPECT_EQ(static_cast<unsigned char>(picture.body[19]), 50u) << "50 pixels wide";
     EXPECT_NE(client->get("/user/facebookprofilepic/fbid/100005").body, picture.body);
-    for (const char* path : {"/user/facebookprofilepic/fbid/abc", "/user/facebookprofilepic/fbid/",
-                             "/user/facebookprofilepic"}) {
+    for (const char* path :
+         {"/user/facebookprofilepic/fbid/abc", "/user/facebookprofilepic/fbid/", "/user/facebookprofilepic"}) {
         EXPECT_EQ(client->get(path).status, 404) << path;
     }
 }

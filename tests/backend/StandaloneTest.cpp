@@ -29,8 +29,7 @@ std::vector<std::string> emulator() {
 }
 
 // Runs the program with arguments, its output going to a file; returns its pid.
-pid_t launch(const std::vector<std::string>& programArgs, const std::string& output,
-             const std::string& secret) {
+pid_t launch(const std::vector<std::string>& programArgs, const std::string& output, const std::string& secret) {
     std::vector<std::string> args = emulator();
     args.insert(args.end(), programArgs.begin(), programArgs.end());
     pid_t pid = fork();
@@ -62,8 +61,8 @@ TEST(StandaloneBackend, HelpDocumentsTheOptions) {
     pid_t pid = launch({BINGO_BACKEND_PROGRAM, "--help"}, dir.file("out.txt"), "");
     ASSERT_EQ(waitExit(pid), 0);
     std::string help = dir.read("out.txt");
-    for (const char* option : {"--config", "--port", "--port-file", "--fixtures", "--state",
-                               "--ca-bundle", "--secret-file", "BINGO_WEB_API_SECRET", "faults"}) {
+    for (const char* option : {"--config", "--port", "--port-file", "--fixtures", "--state", "--ca-bundle",
+                               "--secret-file", "BINGO_WEB_API_SECRET", "faults"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }
@@ -75,9 +74,8 @@ TEST(StandaloneBackend, ServesFromAConfigFileAndStopsOnSigterm) {
                                  "\", \"networkTcp\": true, \"faults\": [{\"fault\": "
                                  "\"envelopeStatus\", \"path\": \"/info/notificationupdate\", "
                                  "\"status\": 2}]}");
-    pid_t pid = launch({BINGO_BACKEND_PROGRAM, "--config", dir.file("config.json"), "--port-file",
-                        dir.file("port"), "--ca-bundle", dir.file("gd_bundle.crt"), "--state",
-                        dir.file("players.json")},
+    pid_t pid = launch({BINGO_BACKEND_PROGRAM, "--config", dir.file("config.json"), "--port-file", dir.file("port"),
+                        "--ca-bundle", dir.file("gd_bundle.crt"), "--state", dir.file("players.json")},
                        dir.file("out.txt"), "standalone-secret");
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (dir.read("port").empty() && std::chrono::steady_clock::now() < until) {
@@ -99,8 +97,7 @@ TEST(StandaloneBackend, ServesFromAConfigFileAndStopsOnSigterm) {
     kill(pid, SIGTERM);
     EXPECT_EQ(waitExit(pid), 0);
     EXPECT_NE(dir.read("players.json").find("\"displayname\":\"X\""), std::string::npos);
-    EXPECT_EQ(dir.read("out.txt").find("standalone-secret"), std::string::npos)
-        << "the secret is never printed";
+    EXPECT_EQ(dir.read("out.txt").find("standalone-secret"), std::string::npos) << "the secret is never printed";
 }
 
 TEST(StandaloneBackend, RefusesToStartWithoutASecret) {

@@ -27,16 +27,13 @@ TEST_F(StateFile, AccountsAndGameDataSurviveARestart) {
     server->store().modify(createdId, [](servers::Player& p) { p.game.coin = 4321; });
     std::string code;
     {
-        servers::JsonPtr root = client
-                                    ->post("/account/linkaccountbycode",
-                                           form("userid=" + std::to_string(createdId)))
-                                    .json();
+        servers::JsonPtr root =
+            client->post("/account/linkaccountbycode", form("userid=" + std::to_string(createdId))).json();
         code = servers::jsonString(responseOf(root), "code");
     }
 
     restartServer();
-    EXPECT_EQ(client->post("/user/updateadvertisingid", "userid=" + std::to_string(createdId) +
-                                                            "&advertiseid=x")
+    EXPECT_EQ(client->post("/user/updateadvertisingid", "userid=" + std::to_string(createdId) + "&advertiseid=x")
                   .envelopeStatus(),
               2)
         << "logins do not survive a restart";
@@ -73,8 +70,7 @@ TEST_F(StateFile, ASharedStoreIsUsedAsItIs) {
     EXPECT_EQ(server->sharedStore(), shared);
     std::string pass = shared->find(id)->account.passCode;
     servers::JsonPtr root =
-        client->post("/account/relogin", "id=" + std::to_string(id) + "&pass=" + pass + "&device=1")
-            .json();
+        client->post("/account/relogin", "id=" + std::to_string(id) + "&pass=" + pass + "&device=1").json();
     EXPECT_EQ(servers::jsonString(responseOf(root), "displayname"), "Shared");
     EXPECT_FALSE(dir.exists("players.json")) << "the owner of a shared store decides about files";
 }
@@ -93,8 +89,9 @@ namespace {
 TEST_F(StateFile, NulAndBrokenUtf8InFormFieldsAreStoredCleanAndTheStoreStillOpens) {
     startServer();
     const std::string hostile = "x%00y%FF%C3z";
-    ASSERT_EQ(client->post("/account/create", "playername=" + hostile + "&playerid=" + hostile + "&advertiseid=" +
-                                                  hostile + "&" + form("timezone=" + hostile))
+    ASSERT_EQ(client
+                  ->post("/account/create", "playername=" + hostile + "&playerid=" + hostile +
+                                                "&advertiseid=" + hostile + "&" + form("timezone=" + hostile))
                   .envelopeStatus(),
               0);
     createdId = server->store().ids().back();
@@ -114,9 +111,9 @@ TEST_F(StateFile, NulAndBrokenUtf8InFormFieldsAreStoredCleanAndTheStoreStillOpen
     ASSERT_EQ(login.envelopeStatus(), 0) << login.body;
     servers::Player p = *server->store().find(createdId);
     const std::string clean = "x\xEF\xBF\xBDy\xEF\xBF\xBD\xEF\xBF\xBDz";
-    for (const std::string* text : {&p.account.displayName, &p.account.platformPlayerId, &p.account.advertisingId,
-                                    &p.account.deviceIdentifier, &p.account.appsflyerId, &p.account.mediaSource,
-                                    &p.account.campaign, &p.account.emails.at(0)})
+    for (const std::string* text :
+         {&p.account.displayName, &p.account.platformPlayerId, &p.account.advertisingId, &p.account.deviceIdentifier,
+          &p.account.appsflyerId, &p.account.mediaSource, &p.account.campaign, &p.account.emails.at(0)})
         EXPECT_EQ(*text, clean);
     EXPECT_EQ(p.account.timezone, "UTC") << "the relogin's own time zone";
 }

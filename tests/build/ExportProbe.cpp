@@ -3,7 +3,6 @@
 
 int exportProbeHelper(int value) { return value * 2; }
 
-extern "C" JNIEXPORT jint JNICALL Java_com_quenbrix_bingo_lib_ExportProbe_nativeTwice(JNIEnv*, jclass,
-                                                                                      jint value) {
+extern "C" JNIEXPORT jint JNICALL Java_com_quenbrix_bingo_lib_ExportProbe_nativeTwice(JNIEnv*, jclass, jint value) {
     return exportProbeHelper(value);
 }

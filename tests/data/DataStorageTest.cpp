@@ -45,10 +45,10 @@ TEST_F(DataStorageTest, MissingFileIsCreatedWithAnEmptyRootAndReadsDefaults) {
 }
 
 TEST_F(DataStorageTest, TypedValuesDecodeAsStoredAndTheFirstNamesakeWins) {
-    DataStorage* store = open(datatest::dataFile(
-        "<flag>true</flag><capital>True</capital><one>1</one><yes>yes</yes>"
-        "<n>-42</n><n>99</n><huge>99999999999</huge><big>-9007199254740993</big>"
-        "<f>2.5</f><d>0.125</d><s>a <b>bold</b> word</s><empty></empty>"));
+    DataStorage* store =
+        open(datatest::dataFile("<flag>true</flag><capital>True</capital><one>1</one><yes>yes</yes>"
+                                "<n>-42</n><n>99</n><huge>99999999999</huge><big>-9007199254740993</big>"
+                                "<f>2.5</f><d>0.125</d><s>a <b>bold</b> word</s><empty></empty>"));
     EXPECT_TRUE(store->getBoolForKey("flag", false));
     for (const char* key : {"capital", "one", "yes"}) EXPECT_FALSE(store->getBoolForKey(key, true)) << key;
     EXPECT_EQ(store->getIntegerForKey("n", 0), -42);
@@ -103,17 +103,17 @@ TEST_F(DataStorageTest, KeysAndValuesThatWouldSpoilTheFileAreRefused) {
 }
 
 TEST_F(DataStorageTest, DictionaryConversionFollowsTheShapeOfTheTree) {
-    DataStorage* store = open(datatest::dataFile(
-        "<tree>\n"
-        "  <b>2</b>\n"
-        "  <a>1</a>\n"
-        "  <inner>\n    <x>10</x>\n    <y>20</y>\n  </inner>\n"
-        "  <tight><only>7</only></tight>\n"
-        "  <blank></blank>\n"
-        "  <emptyTree>\n  </emptyTree>\n"
-        "  <b>3</b>\n"
-        "</tree>"
-        "<textOnly>just text</textOnly><commentOnly><!-- note --></commentOnly><none/>"));
+    DataStorage* store =
+        open(datatest::dataFile("<tree>\n"
+                                "  <b>2</b>\n"
+                                "  <a>1</a>\n"
+                                "  <inner>\n    <x>10</x>\n    <y>20</y>\n  </inner>\n"
+                                "  <tight><only>7</only></tight>\n"
+                                "  <blank></blank>\n"
+                                "  <emptyTree>\n  </emptyTree>\n"
+                                "  <b>3</b>\n"
+                                "</tree>"
+                                "<textOnly>just text</textOnly><commentOnly><!-- note --></commentOnly><none/>"));
 
     engine::Dictionary* tree = store->getDictionaryForKey("tree");
     ASSERT_NE(tree, nullptr);
@@ -301,7 +301,8 @@ TEST_F(DataStorageReleaseTest, ManyNewKeysStayFoundAsTheIndexGrows) {
     EXPECT_EQ(store->getIntegerForKey("key300", -1), -1);
     ASSERT_TRUE(store->flush());
     DataStorage* again = reopen();
-    for (int i = 0; i < 300; i += 37) EXPECT_EQ(again->getIntegerForKey(("key" + std::to_string(i)).c_str(), -1), i) << i;
+    for (int i = 0; i < 300; i += 37)
+        EXPECT_EQ(again->getIntegerForKey(("key" + std::to_string(i)).c_str(), -1), i) << i;
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 #include "Data/LevelsData.h"
 #include "Data/RoomsData.h"
 #include "Data/UserData.h"
-#include "foundation/AtomicFile.h"
 #include "engine/FileUtils.h"
-#include "engine/standin/Log.h"
 #include "engine/Object.h"
+#include "engine/standin/Log.h"
+#include "foundation/AtomicFile.h"
 #include "testsupport/TempDir.h"
 
 namespace datatest {
@@ -55,19 +55,16 @@ protected:
     }
     void useOwnAssets() { engine::EngineFileUtils::getInstance()->setAssetsRoot(assets.path()); }
 
-    std::string storeFile(const std::string& name, const std::string& text) {
-        return writable.write(name, text);
-    }
+    std::string storeFile(const std::string& name, const std::string& text) { return writable.write(name, text); }
     std::string storedText(const std::string& name) const { return writable.read(name); }
 
     // A stored room table at the program's version (so it is kept), with the given room subtrees.
     void storeRooms(const std::string& rooms) {
         storeFile("RoomData.xml", dataFile("<fileVersion>8.8</fileVersion><Rooms>" + rooms + "</Rooms>"));
     }
-    static std::string room(const std::string& element, int id, int order,
-                            const std::string& extra = "") {
-        return "<" + element + "><id>" + std::to_string(id) + "</id><order>" +
-               std::to_string(order) + "</order>" + extra + "</" + element + ">";
+    static std::string room(const std::string& element, int id, int order, const std::string& extra = "") {
+        return "<" + element + "><id>" + std::to_string(id) + "</id><order>" + std::to_string(order) + "</order>" +
+               extra + "</" + element + ">";
     }
 
     testsupport::TempDir writable{"data-writable"};

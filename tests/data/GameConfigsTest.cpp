@@ -10,8 +10,8 @@
 
 #include "BingoGame/MagicBoost.h"
 #include "BingoGame/RewardType.h"
-#include "DataTestSupport.h"
 #include "Data/User.h"
+#include "DataTestSupport.h"
 #include "Network/NetworkLogic.h"
 #include "Web/WebSettings.h"
 #include "engine/Clock.h"
@@ -20,21 +20,17 @@
 
 namespace {
 
-using datatest::DataTest;
 using datatest::dataFile;
+using datatest::DataTest;
 
 // A stored configuration at the program's version (so it is kept) with the given elements.
-std::string configFile(const std::string& body) {
-    return dataFile("<fileVersion>20.3</fileVersion>" + body);
-}
+std::string configFile(const std::string& body) { return dataFile("<fileVersion>20.3</fileVersion>" + body); }
 
 std::string element(const std::string& key, const std::string& value) {
     return "<" + key + ">" + value + "</" + key + ">";
 }
 
-std::string element(const std::string& key, int value) {
-    return element(key, std::to_string(value));
-}
+std::string element(const std::string& key, int value) { return element(key, std::to_string(value)); }
 
 class GameConfigsTest : public DataTest {
 protected:
@@ -69,14 +65,12 @@ protected:
 };
 
 int intEntry(engine::Dictionary* dictionary, const std::string& key) {
-    auto* value =
-        dictionary ? dynamic_cast<engine::Integer*>(dictionary->objectForKey(key)) : nullptr;
+    auto* value = dictionary ? dynamic_cast<engine::Integer*>(dictionary->objectForKey(key)) : nullptr;
     return value ? value->getValue() : -999;
 }
 
 std::string textEntry(engine::Dictionary* dictionary, const std::string& key) {
-    auto* value =
-        dictionary ? dynamic_cast<engine::String*>(dictionary->objectForKey(key)) : nullptr;
+    auto* value = dictionary ? dynamic_cast<engine::String*>(dictionary->objectForKey(key)) : nullptr;
     return value ? value->getString() : "<none>";
 }
 
@@ -152,8 +146,7 @@ TEST_F(GameConfigsTest, EmptyFileGivesSixEmptyStagesAndEightPlusEightInvitationS
         EXPECT_EQ(stage->trophy, 0);
         EXPECT_EQ(stage->roomID, 1);
     }
-    for (int count : {0, 1, 50, 1000})
-        EXPECT_EQ(EventStage::getStageByTrophyCount(count), 6) << count;
+    for (int count : {0, 1, 50, 1000}) EXPECT_EQ(EventStage::getStageByTrophyCount(count), 6) << count;
     EXPECT_EQ(configs->eventInfo.unlockRoomID, 1);
     EXPECT_EQ(configs->eventInfo.trophyRankRequirement, 5);
     EXPECT_EQ(configs->simpleEventInfo.roomID, 1);
@@ -197,19 +190,17 @@ TEST_F(GameConfigsTest, PurchaseKeysComeInFamilyOrder) {
 }
 
 TEST_F(GameConfigsTest, ScalarKeysAndPurchaseValuesAreRead) {
-    GameConfigs* configs =
-        load(element("Cost_1_Scissor", 150) + element("Boost_Drain_Duration", "12.5") +
-             element("ExtraNumSpin", 3) + element("ExtraSpinCost", 20) +
-             element("Facebook_IncreasedConnectRewards", 90) + element("LegendJackpot", 4000) +
-             element("Featured_RoomID", 3) + element("Featured_Room_EndTime", 1800000000) +
-             element("Featured_Room_Msg", "Hot &amp; new") +
-             element("WebImageCachePath", "cdn.example.net") + element("FbInvite_Enable", "true") +
-             element("SendGift_Enable", "TRUE") + element("ResendGiftRequest_Hour", 12) +
-             element("Purchase_Ruby_Pile_SKU", "ruby.pile") +
-             element("Purchase_Ruby_Pile_Quantity", 10) + element("Combo_ShowBestValue", 1) +
-             element("Privacy_Path", "https://example.net/p") + element("Show_Policy", "true") +
-             element("Privacy_Terms_Version", 4) + element("Unlock_MagicBoost_Egg", 7) +
-             element("MagicBoost_Prop_Egg", 11) + element("MagicEgg_Prop_Collection", 9));
+    GameConfigs* configs = load(
+        element("Cost_1_Scissor", 150) + element("Boost_Drain_Duration", "12.5") + element("ExtraNumSpin", 3) +
+        element("ExtraSpinCost", 20) + element("Facebook_IncreasedConnectRewards", 90) +
+        element("LegendJackpot", 4000) + element("Featured_RoomID", 3) + element("Featured_Room_EndTime", 1800000000) +
+        element("Featured_Room_Msg", "Hot &amp; new") + element("WebImageCachePath", "cdn.example.net") +
+        element("FbInvite_Enable", "true") + element("SendGift_Enable", "TRUE") +
+        element("ResendGiftRequest_Hour", 12) + element("Purchase_Ruby_Pile_SKU", "ruby.pile") +
+        element("Purchase_Ruby_Pile_Quantity", 10) + element("Combo_ShowBestValue", 1) +
+        element("Privacy_Path", "https://example.net/p") + element("Show_Policy", "true") +
+        element("Privacy_Terms_Version", 4) + element("Unlock_MagicBoost_Egg", 7) + element("MagicBoost_Prop_Egg", 11) +
+        element("MagicEgg_Prop_Collection", 9));
     EXPECT_EQ(configs->getCostOneScissor(), 150);
     EXPECT_FLOAT_EQ(configs->getBoostDrainDuration(), 12.5f);
     EXPECT_EQ(configs->getExtraNumSpin(), 3);
@@ -252,12 +243,10 @@ TEST_F(GameConfigsTest, BoostKeysAreNamedAfterTheBoostTable) {
 }
 
 TEST_F(GameConfigsTest, SkuListTakesEveryTextInOrderAndStaysWhenMissing) {
-    GameConfigs* configs =
-        load("<Sku_List><a>sku.one</a><b>sku.two</b><c>sku.three</c></Sku_List>");
+    GameConfigs* configs = load("<Sku_List><a>sku.one</a><b>sku.two</b><c>sku.three</c></Sku_List>");
     ASSERT_NE(configs->skuList, nullptr);
     std::vector<std::string> skus;
-    for (engine::Object* object : *configs->skuList)
-        skus.push_back(static_cast<engine::String*>(object)->getString());
+    for (engine::Object* object : *configs->skuList) skus.push_back(static_cast<engine::String*>(object)->getString());
     EXPECT_EQ(skus, (std::vector<std::string>{"sku.one", "sku.two", "sku.three"}));
 
     engine::Array* first = configs->skuList;
@@ -292,8 +281,9 @@ TEST_F(GameConfigsTest, AndroidMigrateOverTwoReadings) {
     EXPECT_FALSE(configs->getAndroidMigrateCloseButton2());
 
     // The first announcement without its ruby marker: the marker goes, the rest is read.
-    reload("<Android_Migrate><level>3</level><announcement1><msg>Again</msg><button>Ok</button>"
-           "</announcement1></Android_Migrate>");
+    reload(
+        "<Android_Migrate><level>3</level><announcement1><msg>Again</msg><button>Ok</button>"
+        "</announcement1></Android_Migrate>");
     EXPECT_FALSE(configs->getAndroidMigrateDetectApp());
     EXPECT_FALSE(configs->getAndroidMigrateSwitchApp());
     EXPECT_EQ(configs->getAndroidMigrateLevel(), 3);
@@ -313,8 +303,7 @@ TEST_F(GameConfigsTest, AndroidMigrateOverTwoReadings) {
 }
 
 TEST_F(GameConfigsTest, DailychallengeDictionaryReplacesTheDefaults) {
-    GameConfigs* configs =
-        load("<Dailychallenge><enabled>true</enabled><level>7</level></Dailychallenge>");
+    GameConfigs* configs = load("<Dailychallenge><enabled>true</enabled><level>7</level></Dailychallenge>");
     EXPECT_TRUE(configs->dailychallengeEnabled);
     EXPECT_EQ(configs->dailychallengeLevel, 7);
     reload("<Dailychallenge><enabled>yes</enabled><level>2</level></Dailychallenge>");
@@ -332,9 +321,21 @@ TEST_F(GameConfigsTest, TrophyStagesAroundEachThreshold) {
     struct Case {
         int count, stage;
     };
-    for (const Case& c : std::vector<Case>{{-5, 1}, {0, 1}, {9, 1}, {10, 2}, {19, 2}, {20, 3},
-                                            {29, 3}, {30, 4}, {39, 4}, {40, 5}, {49, 5}, {50, 6},
-                                            {59, 6}, {60, 6}, {75, 6}}) {
+    for (const Case& c : std::vector<Case>{{-5, 1},
+                                           {0, 1},
+                                           {9, 1},
+                                           {10, 2},
+                                           {19, 2},
+                                           {20, 3},
+                                           {29, 3},
+                                           {30, 4},
+                                           {39, 4},
+                                           {40, 5},
+                                           {49, 5},
+                                           {50, 6},
+                                           {59, 6},
+                                           {60, 6},
+                                           {75, 6}}) {
         EXPECT_EQ(EventStage::getStageByTrophyCount(c.count), c.stage) << c.count;
         EventStage* stage = EventStage::getEventStageByTrophyCount(c.count);
         ASSERT_NE(stage, nullptr) << c.count;
@@ -355,35 +356,46 @@ TEST_F(GameConfigsTest, TrophyStageCompleted) {
         int from, to, completed;
     };
     for (const Case& c : std::vector<Case>{{9, 10, 1},
-                                            {9, 35, 1},
-                                            {0, 9, 0},
-                                            {10, 10, 0},
-                                            {12, 11, 0},
-                                            {19, 20, 2},
-                                            {49, 50, 5},
-                                            {55, 60, 6},
-                                            {59, 100, 6},
-                                            {60, 70, 0},
-                                            {50, 59, 0}}) {
-        EXPECT_EQ(EventStage::getStageCompleted(c.from, c.to), c.completed)
-            << c.from << " -> " << c.to;
+                                           {9, 35, 1},
+                                           {0, 9, 0},
+                                           {10, 10, 0},
+                                           {12, 11, 0},
+                                           {19, 20, 2},
+                                           {49, 50, 5},
+                                           {55, 60, 6},
+                                           {59, 100, 6},
+                                           {60, 70, 0},
+                                           {50, 59, 0}}) {
+        EXPECT_EQ(EventStage::getStageCompleted(c.from, c.to), c.completed) << c.from << " -> " << c.to;
     }
 }
 
 TEST_F(GameConfigsTest, InvitationStagesAroundEachThreshold) {
     const std::vector<int> thresholds{1, 3, 5, 10, 15, 20, 30, 50};
-    GameConfigs* configs = load(element("Invite_Resend_In_Days", 7) +
-                                inviteStages("Invite", thresholds) +
+    GameConfigs* configs = load(element("Invite_Resend_In_Days", 7) + inviteStages("Invite", thresholds) +
                                 inviteStages("Joined", {2, 4, 6, 8, 10, 12, 14, 16}));
     EXPECT_EQ(configs->inviteEventInfo.resendInDays, 7);
     Stages* invited = configs->inviteEventInfo.invitedStages;
     struct Case {
         int score, stage;
     };
-    for (const Case& c :
-         std::vector<Case>{{0, 1}, {1, 2}, {2, 2}, {3, 3}, {4, 3}, {5, 4}, {9, 4}, {10, 5},
-                           {14, 5}, {15, 6}, {19, 6}, {20, 7}, {29, 7}, {30, 8}, {49, 8},
-                           {50, 8}, {80, 8}}) {
+    for (const Case& c : std::vector<Case>{{0, 1},
+                                           {1, 2},
+                                           {2, 2},
+                                           {3, 3},
+                                           {4, 3},
+                                           {5, 4},
+                                           {9, 4},
+                                           {10, 5},
+                                           {14, 5},
+                                           {15, 6},
+                                           {19, 6},
+                                           {20, 7},
+                                           {29, 7},
+                                           {30, 8},
+                                           {49, 8},
+                                           {50, 8},
+                                           {80, 8}}) {
         EXPECT_EQ(invited->getStageNumByScore(c.score), c.stage) << c.score;
         ASSERT_NE(invited->getStageByScore(c.score), nullptr);
         EXPECT_EQ(invited->getStageByScore(c.score)->stageNum, c.stage);
@@ -402,33 +414,32 @@ TEST_F(GameConfigsTest, InvitationStageCompletedAndAllCompleted) {
         int from, to, stage;
     };
     for (const Completed& c : std::vector<Completed>{{0, 1, 1},
-                                                      {0, 12, 1},
-                                                      {2, 3, 2},
-                                                      {3, 3, 0},
-                                                      {4, 3, 0},
-                                                      {3, 4, 0},
-                                                      {29, 30, 7},
-                                                      {40, 50, 8},
-                                                      {49, 80, 8},
-                                                      {50, 60, 0}}) {
+                                                     {0, 12, 1},
+                                                     {2, 3, 2},
+                                                     {3, 3, 0},
+                                                     {4, 3, 0},
+                                                     {3, 4, 0},
+                                                     {29, 30, 7},
+                                                     {40, 50, 8},
+                                                     {49, 80, 8},
+                                                     {50, 60, 0}}) {
         EXPECT_EQ(invited->getStageCompleted(c.from, c.to), c.stage) << c.from << " -> " << c.to;
     }
     struct All {
         int score;
         bool done;
     };
-    for (const All& c :
-         std::vector<All>{{0, false}, {30, false}, {49, false}, {50, true}, {80, true}})
+    for (const All& c : std::vector<All>{{0, false}, {30, false}, {49, false}, {50, true}, {80, true}})
         EXPECT_EQ(invited->hasCompletedAllStages(c.score), c.done) << c.score;
 }
 
 // --- Wheel, jackpots, gifts ---
 
 TEST_F(GameConfigsTest, WheelAndJackpotsKeepSlotOrder) {
-    GameConfigs* configs = load(element("Spin_1_Item", 2) + element("Spin_1_Amount", 500) +
-                                element("Spin_1_Prop", 20) + element("Spin_12_Item", 8) +
-                                element("Spin_12_Prop", 1) + element("Jackpot_3_Reward_Type", 3) +
-                                element("Jackpot_3_Amount", 25) + element("Jackpot_3_Prop", 5));
+    GameConfigs* configs =
+        load(element("Spin_1_Item", 2) + element("Spin_1_Amount", 500) + element("Spin_1_Prop", 20) +
+             element("Spin_12_Item", 8) + element("Spin_12_Prop", 1) + element("Jackpot_3_Reward_Type", 3) +
+             element("Jackpot_3_Amount", 25) + element("Jackpot_3_Prop", 5));
     auto* first = dynamic_cast<SpinConfig*>(configs->getSpinData()->objectAtIndex(0));
     auto* last = dynamic_cast<SpinConfig*>(configs->getSpinData()->objectAtIndex(11));
     ASSERT_TRUE(first && last);
@@ -454,9 +465,7 @@ std::string giftFields(int reward, int quantity, int prop) {
 
 struct GiftValues {
     int item, amount, prop;
-    bool operator==(const GiftValues& o) const {
-        return item == o.item && amount == o.amount && prop == o.prop;
-    }
+    bool operator==(const GiftValues& o) const { return item == o.item && amount == o.amount && prop == o.prop; }
 };
 
 std::vector<GiftValues> gifts(engine::Array* list) {
@@ -464,39 +473,33 @@ std::vector<GiftValues> gifts(engine::Array* list) {
     if (!list) return values;
     for (engine::Object* object : *list) {
         auto* entry = dynamic_cast<GiftConfig*>(object);
-        values.push_back(entry ? GiftValues{entry->getGiftItem(), entry->getGiftAmount(),
-                                            entry->getGiftProp()}
+        values.push_back(entry ? GiftValues{entry->getGiftItem(), entry->getGiftAmount(), entry->getGiftProp()}
                                : GiftValues{-1, -1, -1});
     }
     return values;
 }
 
 TEST_F(GameConfigsTest, GiftEntriesOutOfRangeAreDroppedAndTheRestKeepOrder) {
-    GameConfigs* configs = load(
-        "<Gifting>" + gift("a", giftFields(1, 200, 40)) + gift("b", giftFields(17, 5, 10)) +
-        gift("c", giftFields(2, 0, 10)) +
-        gift("d", element("Reward", 4) + element("Quantity", 1)) +
-        gift("e", giftFields(0, 3, 3)) + gift("f", giftFields(16, 1, 1)) +
-        gift("g", giftFields(5, 2, 0)) + element("h", "stray text") +
-        gift("i", giftFields(15, 1, 10)) + "</Gifting>" + "<DiamondGifting>" +
-        gift("a", giftFields(2, 1, 60)) + gift("b", giftFields(2, -1, 60)) +
-        gift("c", giftFields(2, 5, 10)) + "</DiamondGifting>");
-    EXPECT_EQ(gifts(configs->getMysteryGiftData()),
-              (std::vector<GiftValues>{{1, 200, 40}, {16, 1, 1}, {15, 1, 10}}));
-    EXPECT_EQ(gifts(configs->getDiamondGiftData()),
-              (std::vector<GiftValues>{{2, 1, 60}, {2, 5, 10}}));
+    GameConfigs* configs =
+        load("<Gifting>" + gift("a", giftFields(1, 200, 40)) + gift("b", giftFields(17, 5, 10)) +
+             gift("c", giftFields(2, 0, 10)) + gift("d", element("Reward", 4) + element("Quantity", 1)) +
+             gift("e", giftFields(0, 3, 3)) + gift("f", giftFields(16, 1, 1)) + gift("g", giftFields(5, 2, 0)) +
+             element("h", "stray text") + gift("i", giftFields(15, 1, 10)) + "</Gifting>" + "<DiamondGifting>" +
+             gift("a", giftFields(2, 1, 60)) + gift("b", giftFields(2, -1, 60)) + gift("c", giftFields(2, 5, 10)) +
+             "</DiamondGifting>");
+    EXPECT_EQ(gifts(configs->getMysteryGiftData()), (std::vector<GiftValues>{{1, 200, 40}, {16, 1, 1}, {15, 1, 10}}));
+    EXPECT_EQ(gifts(configs->getDiamondGiftData()), (std::vector<GiftValues>{{2, 1, 60}, {2, 5, 10}}));
 }
 
 TEST_F(GameConfigsTest, DiamondGiftsWaitForMysteryGifts) {
-    const std::string diamonds = "<DiamondGifting>" + gift("a", giftFields(2, 1, 60)) +
-                                 gift("b", giftFields(2, 5, 10)) + "</DiamondGifting>";
+    const std::string diamonds =
+        "<DiamondGifting>" + gift("a", giftFields(2, 1, 60)) + gift("b", giftFields(2, 5, 10)) + "</DiamondGifting>";
     GameConfigs* configs = load(diamonds);
     EXPECT_EQ(configs->getDiamondGiftData(), nullptr) << "no \"Gifting\" on the first reading";
     ASSERT_NE(configs->getMysteryGiftData(), nullptr);
     EXPECT_EQ(configs->getMysteryGiftData()->count(), 0u);
 
-    reload("<Gifting>" + gift("a", giftFields(1, 100, 1)) + gift("b", giftFields(4, 1, 1)) +
-           "</Gifting>" + diamonds);
+    reload("<Gifting>" + gift("a", giftFields(1, 100, 1)) + gift("b", giftFields(4, 1, 1)) + "</Gifting>" + diamonds);
     EXPECT_EQ(gifts(configs->getMysteryGiftData()).size(), 2u);
     EXPECT_EQ(gifts(configs->getDiamondGiftData()).size(), 2u);
 
@@ -513,12 +516,10 @@ TEST_F(GameConfigsTest, DiamondGiftsWaitForMysteryGifts) {
 TEST_F(GameConfigsTest, SecondReadingReplacesEveryContainerWhileHoldersKeepTheOld) {
     auto body = [](int v) {
         return element("Purchase_Coin_Box_Quantity", v) + element("Unlock_MagicBoost_Bomb", v) +
-               element("MagicBoost_Prop_Bomb", v) + element("Spin_1_Amount", v) +
-               element("Jackpot_1_Amount", v) + element("MagicEgg_CoinsPerBoost", v) +
-               "<Gifting>" + gift("a", giftFields(1, v, 1)) + "<z/></Gifting>" +
-               "<DiamondGifting>" + gift("a", giftFields(2, v, 1)) + "<z/></DiamondGifting>" +
-               "<Sku_List><a>sku." + std::to_string(v) + "</a><b>x</b></Sku_List>" +
-               eventStages({v, v + 1, v + 2, v + 3, v + 4, v + 5}) +
+               element("MagicBoost_Prop_Bomb", v) + element("Spin_1_Amount", v) + element("Jackpot_1_Amount", v) +
+               element("MagicEgg_CoinsPerBoost", v) + "<Gifting>" + gift("a", giftFields(1, v, 1)) + "<z/></Gifting>" +
+               "<DiamondGifting>" + gift("a", giftFields(2, v, 1)) + "<z/></DiamondGifting>" + "<Sku_List><a>sku." +
+               std::to_string(v) + "</a><b>x</b></Sku_List>" + eventStages({v, v + 1, v + 2, v + 3, v + 4, v + 5}) +
                inviteStages("Invite", {v, v + 1, v + 2, v + 3, v + 4, v + 5, v + 6, v + 7}) +
                inviteStages("Joined", {v, v + 1, v + 2, v + 3, v + 4, v + 5, v + 6, v + 7});
     };
@@ -650,15 +651,13 @@ TEST_F(InviteMessageTest, ReadingWithoutAPlayerKeepsTheOldMessage) {
     reload(invite("Changed", "https://x.example/other/[ID]"));
     EXPECT_EQ(configs->inviteMessage, "Changed\nhttps://x.example/other/6");
     reload("");
-    EXPECT_EQ(configs->inviteMessage, "Changed\nhttps://x.example/other/6")
-        << "no dictionary: kept";
+    EXPECT_EQ(configs->inviteMessage, "Changed\nhttps://x.example/other/6") << "no dictionary: kept";
 }
 
 TEST_F(GameConfigsTest, DailyChallengesNeedThePlayersLevel) {
     const int level = User::getCurrentUser()->getLevel();
     auto daily = [](const char* enabled, int at) {
-        return "<Dailychallenge>" + element("enabled", enabled) + element("level", at) +
-               "</Dailychallenge>";
+        return "<Dailychallenge>" + element("enabled", enabled) + element("level", at) + "</Dailychallenge>";
     };
     EXPECT_TRUE(load(daily("true", level))->getDailychallengeEnable());
     reload(daily("true", level + 1));
@@ -692,8 +691,7 @@ TEST_F(GameConfigsTest, TuningKeysChangeOnlyTheRoomClientSettingsAboveZero) {
                   element("Network_SentTimeAllowance", 20000),
               2500, 9, 20000},
              {"equal",
-              element("Network_PingInterval", kPing) +
-                  element("Network_SentCountAllowance", kCount) +
+              element("Network_PingInterval", kPing) + element("Network_SentCountAllowance", kCount) +
                   element("Network_SentTimeAllowance", kTimeout),
               kPing, kCount, kTimeout},
              {"one of three", element("Network_SentCountAllowance", 3), kPing, 3, kTimeout},
@@ -747,8 +745,7 @@ TEST_F(WebImagePathTest, PerTierAndScheme) {
         } else {
             kWebImageScheme.reset();
         }
-        GameConfigs* configs =
-            load(*c.cache ? element("WebImageCachePath", c.cache) : std::string());
+        GameConfigs* configs = load(*c.cache ? element("WebImageCachePath", c.cache) : std::string());
         EXPECT_STREQ(configs->getWebImagePath(), c.expected);
     }
 }
@@ -826,9 +823,7 @@ TEST_F(EventValidTest, StartAtNowIsLiveAndTheWindowCloses) {
     EXPECT_FALSE(configs->eventInfo.Valid());
 }
 
-TEST_F(EventValidTest, AFileWithoutAnEventIsNotLive) {
-    EXPECT_FALSE(load("")->eventInfo.Valid());
-}
+TEST_F(EventValidTest, AFileWithoutAnEventIsNotLive) { EXPECT_FALSE(load("")->eventInfo.Valid()); }
 
 // --- The shipped file ---
 
@@ -856,8 +851,7 @@ TEST_F(ShippedGameConfigsTest, EveryPurchaseKeyIsInTheFileWithABelievableValue) 
         }
         const int value = static_cast<engine::Integer*>(entry.getObject())->getValue();
         EXPECT_GE(value, 0);
-        const bool bundle = key.find("Combo_") != std::string::npos ||
-                            key.find("First_Promo_3") != std::string::npos;
+        const bool bundle = key.find("Combo_") != std::string::npos || key.find("First_Promo_3") != std::string::npos;
         const bool amount = key.find("_Quantity") != std::string::npos;
         // Bundles may leave out rubies; every other amount grants something.
         if (amount && (!bundle || key.find("Ruby") == std::string::npos)) {
@@ -873,15 +867,12 @@ TEST_F(ShippedGameConfigsTest, EveryPurchaseKeyIsInTheFileWithABelievableValue) 
 TEST_F(ShippedGameConfigsTest, EveryRecordIsFilled) {
     GameConfigs* configs = GameConfigs::getInstance();
     EXPECT_FLOAT_EQ(configs->getCurrentDataFileVersion(), 20.3f);
-    for (int value : {configs->getCostOneScissor(), configs->getExtraBallWait(),
-                      configs->getExtraSpinCost(), configs->getExtraNumSpin(),
-                      configs->getFacebookConnectRewards(),
-                      configs->getFacebookIncreasedConnectRewards(),
-                      configs->getFreeBoostUnlockLevel(), configs->getMegaUpgradeUnlockLevel(),
-                      configs->getLegendUpgradeUnlockLevel(), configs->getLegendJackpot(),
-                      configs->getResendGiftHour(), configs->getResendGiftRequestHour(),
-                      configs->getPrivacyTermsVersion(), configs->featuredRoomID,
-                      configs->getAndroidMigrateLevel()})
+    for (int value : {configs->getCostOneScissor(), configs->getExtraBallWait(), configs->getExtraSpinCost(),
+                      configs->getExtraNumSpin(), configs->getFacebookConnectRewards(),
+                      configs->getFacebookIncreasedConnectRewards(), configs->getFreeBoostUnlockLevel(),
+                      configs->getMegaUpgradeUnlockLevel(), configs->getLegendUpgradeUnlockLevel(),
+                      configs->getLegendJackpot(), configs->getResendGiftHour(), configs->getResendGiftRequestHour(),
+                      configs->getPrivacyTermsVersion(), configs->featuredRoomID, configs->getAndroidMigrateLevel()})
         EXPECT_GT(value, 0);
     EXPECT_GT(configs->getBoostDrainDuration(), 0);
     EXPECT_GT(configs->getBoostDrainIncrement(), 0);
@@ -918,8 +909,7 @@ TEST_F(ShippedGameConfigsTest, EveryRecordIsFilled) {
     EXPECT_GT(event.startTime, 0);
     EXPECT_LT(event.startTime, event.endTime);
     EXPECT_EQ(event.tag, "Downloadable");
-    for (const std::string* text : {&event.poster, &event.story1, &event.story2, &event.title,
-                                    &event.bronzeJackpot})
+    for (const std::string* text : {&event.poster, &event.story1, &event.story2, &event.title, &event.bronzeJackpot})
         EXPECT_FALSE(text->empty());
     EXPECT_GT(event.rewardExpireDays, 0);
     EXPECT_NE(RoomsData::getRoomData(event.unlockRoomID), nullptr);
@@ -936,8 +926,7 @@ TEST_F(ShippedGameConfigsTest, EveryRecordIsFilled) {
         EXPECT_GT(stage->rewardsNum, 0);
         EXPECT_NE(RoomsData::getRoomData(stage->roomID), nullptr);
     }
-    for (Stages* list : {configs->inviteEventInfo.invitedStages.get(),
-                         configs->inviteEventInfo.joinedStages.get()}) {
+    for (Stages* list : {configs->inviteEventInfo.invitedStages.get(), configs->inviteEventInfo.joinedStages.get()}) {
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(list->count(), 8u);
         previous = 0;
@@ -967,8 +956,7 @@ TEST_F(ShippedGameConfigsTest, EveryRecordIsFilled) {
         EXPECT_GT(jackpot->getJackpotAmount(), 0);
         EXPECT_GT(jackpot->getJackpotProp(), 0);
     }
-    EXPECT_EQ(jackpotKinds,
-              (std::set<int>{kJackpotRewardDiamond, kJackpotRewardCoin, kJackpotRewardRuby}));
+    EXPECT_EQ(jackpotKinds, (std::set<int>{kJackpotRewardDiamond, kJackpotRewardCoin, kJackpotRewardRuby}));
     ASSERT_NE(configs->getMysteryGiftData(), nullptr);
     ASSERT_NE(configs->getDiamondGiftData(), nullptr);
     EXPECT_GE(configs->getMysteryGiftData()->count(), 3u);
@@ -976,11 +964,10 @@ TEST_F(ShippedGameConfigsTest, EveryRecordIsFilled) {
     for (engine::Object* object : *configs->getDiamondGiftData())
         EXPECT_EQ(static_cast<GiftConfig*>(object)->getGiftItem(), kRewardTypeDiamond);
     MagicEggData* egg = configs->getMagicEggData();
-    for (int value : {egg->getCoinsPerBoost(), egg->getDiamondsPerBoost(), egg->getXPPerBoost(),
-                      egg->getCoinProp(), egg->getDiamondProp(), egg->getXPProp(),
-                      egg->getBombProp(), egg->getInstantWinProp(), egg->getElectricProp(),
-                      egg->getDoublePayoutProp(), egg->getFreeDaubProp(),
-                      egg->getCollectionProp()})
+    for (int value :
+         {egg->getCoinsPerBoost(), egg->getDiamondsPerBoost(), egg->getXPPerBoost(), egg->getCoinProp(),
+          egg->getDiamondProp(), egg->getXPProp(), egg->getBombProp(), egg->getInstantWinProp(), egg->getElectricProp(),
+          egg->getDoublePayoutProp(), egg->getFreeDaubProp(), egg->getCollectionProp()})
         EXPECT_GT(value, 0);
     for (int kind = 0; kind < 8; ++kind) {
         EXPECT_GE(configs->getBoostUnlockLevel(_MagicBoostID(kind)), 1) << kind;
@@ -991,8 +978,7 @@ TEST_F(ShippedGameConfigsTest, EveryRecordIsFilled) {
 
     // The realtime tuning keys are there and above 0.
     DataStorage* file = configs->getDataFile();
-    for (const char* key :
-         {"Network_PingInterval", "Network_SentCountAllowance", "Network_SentTimeAllowance"})
+    for (const char* key : {"Network_PingInterval", "Network_SentCountAllowance", "Network_SentTimeAllowance"})
         EXPECT_GT(file->getIntegerForKey(key, 0), 0) << key;
 }
 

@@ -54,12 +54,8 @@ TEST_F(GameDataTest, StartUpLaysTheShippedCopyOverAnOlderFile) {
         bool replaced;
     };
     const Case cases[] = {
-        {"no file", nullptr, true},
-        {"lower", "2.1", true},
-        {"equal", "2.2", false},
-        {"higher", "3", false},
-        {"missing version", "", true},
-        {"unparsable version", "two", true},
+        {"no file", nullptr, true}, {"lower", "2.1", true},        {"equal", "2.2", false},
+        {"higher", "3", false},     {"missing version", "", true}, {"unparsable version", "two", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,31 +11,27 @@ namespace {
 
 using datatest::DataTest;
 
-std::string levelsFile(const std::string& body) {
-    return datatest::dataFile("<fileVersion>2.2</fileVersion>" + body);
-}
+std::string levelsFile(const std::string& body) { return datatest::dataFile("<fileVersion>2.2</fileVersion>" + body); }
 
 int boostCount(LevelData* level, int kind) {
-    auto* count = dynamic_cast<engine::Integer*>(
-        level->getBoostReward()->objectForKey(std::to_string(kind)));
+    auto* count = dynamic_cast<engine::Integer*>(level->getBoostReward()->objectForKey(std::to_string(kind)));
     return count ? count->getValue() : -1;
 }
 
 class LevelsDataTest : public DataTest {};
 
 TEST_F(LevelsDataTest, LevelsAreReadFromTheirKeys) {
-    storeFile("LevelData.xml",
-              levelsFile("<ListSize>12</ListSize>"
-                         "<Level1_maxXP>100</Level1_maxXP><Level1_coinReward>150</Level1_coinReward>"
-                         "<Level1_diamondReward>5</Level1_diamondReward>"
-                         "<Level1_bonusAmtIncrease>1</Level1_bonusAmtIncrease>"
-                         "<Level1_cardLimit>2</Level1_cardLimit>"
-                         "<Level12_maxXP>5000</Level12_maxXP>"
-                         "<Level12_boostReward_2_Egg>1</Level12_boostReward_2_Egg>"
-                         "<Level12_boostReward_5_Bomb>3</Level12_boostReward_5_Bomb>"
-                         "<Level12_boostReward_0_Diamond>0</Level12_boostReward_0_Diamond>"
-                         "<Level12_boostReward_7_FreeDaub>2</Level12_boostReward_7_FreeDaub>"
-                         "<Level12_boostReward_2_MagicEgg>9</Level12_boostReward_2_MagicEgg>"));
+    storeFile("LevelData.xml", levelsFile("<ListSize>12</ListSize>"
+                                          "<Level1_maxXP>100</Level1_maxXP><Level1_coinReward>150</Level1_coinReward>"
+                                          "<Level1_diamondReward>5</Level1_diamondReward>"
+                                          "<Level1_bonusAmtIncrease>1</Level1_bonusAmtIncrease>"
+                                          "<Level1_cardLimit>2</Level1_cardLimit>"
+                                          "<Level12_maxXP>5000</Level12_maxXP>"
+                                          "<Level12_boostReward_2_Egg>1</Level12_boostReward_2_Egg>"
+                                          "<Level12_boostReward_5_Bomb>3</Level12_boostReward_5_Bomb>"
+                                          "<Level12_boostReward_0_Diamond>0</Level12_boostReward_0_Diamond>"
+                                          "<Level12_boostReward_7_FreeDaub>2</Level12_boostReward_7_FreeDaub>"
+                                          "<Level12_boostReward_2_MagicEgg>9</Level12_boostReward_2_MagicEgg>"));
     ASSERT_EQ(LevelsData::getNumLevels(), 12);
     LevelData* first = LevelsData::getLevelData(1);
     ASSERT_NE(first, nullptr);

@@ -105,8 +105,8 @@ TEST_F(RoomsDataTest, AutoDaubCostGrowsHalfAsFastAboveFour) {
         int oneCardCost, cards, cost;
     };
     const Case cases[] = {
-        {2, 1, 9},  {100, 1, 9}, {2, 2, 4},  {2, 4, 6}, {1, 3, 3}, {1, 4, 4},
-        {5, 2, 7},  {11, 1, 9},  {11, 2, 13}, {3, 4, 8}, {1, 0, 0}, {1, 8, 6},
+        {2, 1, 9}, {100, 1, 9}, {2, 2, 4},   {2, 4, 6}, {1, 3, 3}, {1, 4, 4},
+        {5, 2, 7}, {11, 1, 9},  {11, 2, 13}, {3, 4, 8}, {1, 0, 0}, {1, 8, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.oneCardCost << " x " << c.cards);
@@ -124,9 +124,14 @@ TEST_F(RoomsDataTest, BoostListsSplitAtSpacesAndCommas) {
         bool null;
     };
     const Case cases[] = {
-        {"2, 2,5", {2, 2, 5}, false}, {"7", {7}, false},       {"1 3  4", {1, 3, 4}, false},
-        {",,", {}, true},             {" , ", {}, true},       {"", {}, true},
-        {"x,3", {0, 3}, false},       {"-1,12", {-1, 12}, false},
+        {"2, 2,5", {2, 2, 5}, false},
+        {"7", {7}, false},
+        {"1 3  4", {1, 3, 4}, false},
+        {",,", {}, true},
+        {" , ", {}, true},
+        {"", {}, true},
+        {"x,3", {0, 3}, false},
+        {"-1,12", {-1, 12}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -154,9 +159,9 @@ TEST_F(RoomsDataTest, RoomWithAnIdOutsideTheTableIsSkipped) {
 TEST_F(RoomsDataTest, ServerRoomTableWithABadIdIsTakenWithoutThatRoom) {
     storeRooms(room("a", 1, 0));
     ASSERT_EQ(RoomsData::getNumRooms(), 1);
-    EXPECT_TRUE(RoomsData::getInstance()->updateFromServer(datatest::dataFile(
-        "<fileVersion>9.0</fileVersion><Rooms>" + room("a", 1, 1, "<name>a</name>") +
-        room("b", 99, 0, "<name>b</name>") + "</Rooms>")));
+    EXPECT_TRUE(RoomsData::getInstance()->updateFromServer(
+        datatest::dataFile("<fileVersion>9.0</fileVersion><Rooms>" + room("a", 1, 1, "<name>a</name>") +
+                           room("b", 99, 0, "<name>b</name>") + "</Rooms>")));
     EXPECT_FLOAT_EQ(RoomsData::getInstance()->getCurrentDataFileVersion(), 9.0f);
     EXPECT_EQ(RoomsData::getNumRooms(), 2);
     EXPECT_EQ(RoomsData::getRoomName(1), "a");
@@ -244,8 +249,7 @@ TEST_F(RoomsDataTest, CollectionsFillTheRoomAndTheCollectionConfiguration) {
     // Nothing owned yet: each collectible is in the bucket its tier's count of times.
     EXPECT_EQ(integers(CollectionManager::getInstance()->getCollectibleBucket(1)),
               (std::vector<int>{3, 2, 1, 3, 3, 3, 3, 3, 3, 3, 3, 3}));
-    EXPECT_EQ(integers(CollectionManager::getInstance()->getCollectibleBucket(2)),
-              std::vector<int>(12, 0));
+    EXPECT_EQ(integers(CollectionManager::getInstance()->getCollectibleBucket(2)), std::vector<int>(12, 0));
     EXPECT_EQ(CollectionManager::getInstance()->getCollectibleBucket(3), nullptr);
 }
 
@@ -298,8 +302,7 @@ TEST_F(RoomsDataTest, AllRoomsLockedGivesTheFirstPosition) {
 TEST_F(RoomsDataTest, FileWithoutRoomsGivesAnEmptyTable) {
     storeRooms(room("a", 1, 0, "<name>a</name>"));
     ASSERT_EQ(RoomsData::getNumRooms(), 1);
-    ASSERT_TRUE(RoomsData::getInstance()->updateFromServer(
-        datatest::dataFile("<fileVersion>9.0</fileVersion>")));
+    ASSERT_TRUE(RoomsData::getInstance()->updateFromServer(datatest::dataFile("<fileVersion>9.0</fileVersion>")));
     EXPECT_EQ(RoomsData::getNumRooms(), 0);
     EXPECT_EQ(RoomsData::getRoomIDByRoomNum(1), 1);
     EXPECT_EQ(RoomsData::getRoomOrderByID(1), 1);
@@ -353,8 +356,7 @@ TEST_F(RoomsDataTest, TitleNodeHasOneLabelPerLineInTheFontOfItsSize) {
 
 TEST_F(RoomsDataTest, RoomSpritesComeFromTheRoomsFrames) {
     storeRooms(room("a", 1, 0, "<name>beach</name>") + room("b", 2, 1));
-    engine::SpriteFrame* frame =
-        engine::SpriteFrame::create("Images/Common/empty.png", engine::Rect(0, 0, 2, 2));
+    engine::SpriteFrame* frame = engine::SpriteFrame::create("Images/Common/empty.png", engine::Rect(0, 0, 2, 2));
     ASSERT_NE(frame, nullptr);
     engine::SpriteFrameCache::getInstance()->addSpriteFrame(frame, "beach/cardDecor1.png");
     EXPECT_NE(RoomsData::getSpriteByRoomNum(1, "cardDecor1.png"), nullptr);

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "DataTestSupport.h"
-#include "foundation/AtomicFile.h"
 #include "engine/SettingsFile.h"
 #include "engine/Values.h"
 #include "engine/testing/EngineTesting.h"
+#include "foundation/AtomicFile.h"
 
 namespace {
 
@@ -18,8 +18,7 @@ using datatest::DataTest;
 const char* kSettings = "UserDefault.xml";
 
 std::string settingsFile(const std::string& body) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>" + body +
-           "</userDefaultRoot>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>" + body + "</userDefaultRoot>\n";
 }
 
 class UserDataTest : public DataTest {
@@ -45,9 +44,8 @@ TEST_F(UserDataTest, RoomNumbersScopeKeysByTheRoomsId) {
         const char* key;
     };
     const Case cases[] = {
-        {-1, "numGoalFinish"},        {1, "Room2_numGoalFinish"},  {2, "Room3_numGoalFinish"},
-        {3, "Room1_numGoalFinish"},   {0, "Room1_numGoalFinish"},  {4, "Room1_numGoalFinish"},
-        {-5, "Room1_numGoalFinish"},
+        {-1, "numGoalFinish"},      {1, "Room2_numGoalFinish"}, {2, "Room3_numGoalFinish"},  {3, "Room1_numGoalFinish"},
+        {0, "Room1_numGoalFinish"}, {4, "Room1_numGoalFinish"}, {-5, "Room1_numGoalFinish"},
     };
     UserData* store = UserData::getInstance();
     for (const Case& c : cases) {
@@ -70,8 +68,7 @@ TEST_F(UserDataTest, RoomKeysAreCutTo49Characters) {
 }
 
 TEST_F(UserDataTest, SixtyFourBitValuesSurviveFlushAndANewRun) {
-    const int64_t values[] = {INT64_C(5000000000), INT64_C(-5000000000), INT64_MAX, INT64_MIN,
-                              INT64_C(1700000000123)};
+    const int64_t values[] = {INT64_C(5000000000), INT64_C(-5000000000), INT64_MAX, INT64_MIN, INT64_C(1700000000123)};
     UserData* store = UserData::getInstance();
     for (size_t i = 0; i < std::size(values); ++i)
         store->setLongForKey(("long" + std::to_string(i)).c_str(), values[i]);
@@ -135,8 +132,7 @@ TEST_F(UserDataTest, FirstRunLaysTheShippedDefaultsOnce) {
     EXPECT_FALSE(store->getBoolForKey("gameLoadFirstTime", -1, true));
     const std::string text = storedText(kSettings);
     EXPECT_NE(text.find("<NumCoins>1000</NumCoins>"), std::string::npos) << text;
-    EXPECT_NE(text.find("<gameLoadFirstTime>false</gameLoadFirstTime>\n</userDefaultRoot>"),
-              std::string::npos)
+    EXPECT_NE(text.find("<gameLoadFirstTime>false</gameLoadFirstTime>\n</userDefaultRoot>"), std::string::npos)
         << "the flag is appended last: " << text;
 
     store->setIntForKey("NumCoins", 250);

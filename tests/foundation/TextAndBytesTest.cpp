@@ -48,12 +48,18 @@ TEST(Utf8, MalformedInputBecomesReplacementsPerByteOrPerSequence) {
     } cases[] = {
         {"a\xc3\xa9", U"a\u00e9", U"a\u00e9"},
         {"\xf0\x9f\x8e\xb2", U"\U0001F3B2", U"\U0001F3B2"},
-        {"a\xff" "b", {U'a', R, U'b'}, {U'a', R, U'b'}},
-        {"\xe2\x82" "x", {R, R, U'x'}, {R, U'x'}},          // truncated before an ASCII byte
-        {"\xc3", {R}, {R}},                                 // truncated at the end
-        {"\xc0\xaf", {R, R}, {R}},                          // overlong '/'
-        {"\xed\xa0\x80", {R, R, R}, {R}},                   // a UTF-16 surrogate
-        {"\xf4\x90\x80\x80", {R, R, R, R}, {R}},            // past U+10FFFF
+        {"a\xff"
+         "b",
+         {U'a', R, U'b'},
+         {U'a', R, U'b'}},
+        {"\xe2\x82"
+         "x",
+         {R, R, U'x'},
+         {R, U'x'}},                              // truncated before an ASCII byte
+        {"\xc3", {R}, {R}},                       // truncated at the end
+        {"\xc0\xaf", {R, R}, {R}},                // overlong '/'
+        {"\xed\xa0\x80", {R, R, R}, {R}},         // a UTF-16 surrogate
+        {"\xf4\x90\x80\x80", {R, R, R, R}, {R}},  // past U+10FFFF
     };
     for (const auto& c : cases) {
         EXPECT_EQ(decodeAll(c.bytes, foundation::Utf8Errors::PerByte), c.perByte) << c.bytes;
@@ -62,7 +68,9 @@ TEST(Utf8, MalformedInputBecomesReplacementsPerByteOrPerSequence) {
 }
 
 TEST(Utf8, Utf16RoundTripAndUnpairedSurrogates) {
-    const std::string text = "d\xc3\xa9" "\xf0\x9f\x8e\xb2";
+    const std::string text =
+        "d\xc3\xa9"
+        "\xf0\x9f\x8e\xb2";
     EXPECT_EQ(foundation::utf16ToUtf8(foundation::utf8ToUtf16(text)), text);
     EXPECT_EQ(foundation::utf8ToUtf16(text).size(), 4u);  // the die is a surrogate pair
     EXPECT_EQ(foundation::utf16ToUtf8(std::u16string{u'a', char16_t(0xD800)}), "a\xef\xbf\xbd");

@@ -91,8 +91,7 @@ int threadCount() {
 
 // Waits (bounded) until the process runs `count` threads or fewer.
 bool threadsDropTo(int count) {
-    for (int i = 0; i < 500 && threadCount() > count; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && threadCount() > count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return threadCount() <= count;
 }
 

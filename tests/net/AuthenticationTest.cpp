@@ -45,7 +45,10 @@ TEST(AuthenticationValuesTest, UsernameAndTokenArePercentEncoded) {
 
 TEST(AuthenticationValuesTest, TextShowsTheFieldsButNeitherSecretNorToken) {
     AuthenticationValues values;
-    values.setType(1).setParametersWithUsernameAndToken(L"ann", L"tok9").setData(JVector<uint8_t>{1, 2}).setUserID(L"u7");
+    values.setType(1)
+        .setParametersWithUsernameAndToken(L"ann", L"tok9")
+        .setData(JVector<uint8_t>{1, 2})
+        .setUserID(L"u7");
     Internal::AuthenticationValuesSecretSetter::setSecret(values, L"session-secret");
     EXPECT_EQ(values.getSecret(), JString(L"session-secret"));
 
@@ -102,8 +105,9 @@ TEST_F(LoginDataTest, StepsWithoutLoginAndStoredSecrets) {
     EXPECT_EQ(login.getLoginUser(), JString(L"9007199254740993"));
 
     login.authenticate(*peer, AuthenticationValues(), true, false, L"eu");
-    EXPECT_EQ(lastAuthenticate(),
-              params({{207, o(true)}, {224, s(L"app")}, {220, s(L"1")}, {214, s(L"")}, {216, s(L"-17")}, {206, s(L"eu")}}));
+    EXPECT_EQ(
+        lastAuthenticate(),
+        params({{207, o(true)}, {224, s(L"app")}, {220, s(L"1")}, {214, s(L"")}, {216, s(L"-17")}, {206, s(L"eu")}}));
 
     AuthenticationValues withSecret;
     Internal::AuthenticationValuesSecretSetter::setSecret(withSecret, L"tok");

@@ -9,8 +9,8 @@
 namespace nettest {
 namespace {
 
-using BingoGameNetwork::BingoGameRoom;
 using BingoGameNetwork::_GameResult;
+using BingoGameNetwork::BingoGameRoom;
 namespace WinType = BingoGameNetwork::BingoWinType;
 
 // --- the state machine
@@ -62,47 +62,40 @@ TEST_P(BingoGameRoomFsmTest, OneStep) {
 }
 
 // state, command, last connection state, phase -> state, calls, result, input, command after, op
-INSTANTIATE_TEST_SUITE_P(Steps, BingoGameRoomFsmTest, ::testing::Values(
-    // 1. disconnect, exit A
-    FsmCase{2, 3, -1, 0, 2, "", true, kInputDisconnect, 0, 0},
-    FsmCase{8, 3, -1, 0, 8, "", true, kInputDisconnect, 0, 0},
-    FsmCase{0, 3, -1, 0, 0, "", false, kInputNone, 0, 0},
-    // 2. room lost while the master connection stayed, exit B keeps the command
-    FsmCase{5, 5, 3, 0, 2, "reconnectLobby", true, kInputNone, 5, 0},
-    FsmCase{4, 0, 3, 0, 2, "reconnectLobby", true, kInputNone, 0, 0},
-    // 3. connection lost in the lobby or a room, exit B
-    FsmCase{2, 0, 9, 0, 0, "onDisconnect 1043", true, kInputNone, 0, 0},
-    FsmCase{8, 5, 9, 0, 0, "onDisconnect 1043", true, kInputNone, 5, 0},
-    // 4. leave the room for the lobby
-    FsmCase{6, 1, -1, 0, 1, "ping 10", true, kInputLeaveGame, 0, 0},
-    // 5, 6. reload and flush: whether sent
-    FsmCase{4, 8, -1, 0, 4, "", true, kInputNone, 0, 5},
-    FsmCase{8, 9, -1, 0, 8, "", true, kInputNone, 0, 6},
-    // 7. by state, exit C
-    FsmCase{0, 1, -1, 0, 1, "ping 10", true, kInputConnect, 0, 0},
-    FsmCase{1, 0, 9, 0, 0, "ping 100|connectLobbyReturn -1", false, kInputNone, 0, 0},
-    FsmCase{1, 0, 3, 0, 2, "ping 100|connectLobbyReturn 0", false, kInputNone, 0, 0},
-    FsmCase{1, 1, -1, 0, 1, "ping 10", true, kInputConnect, 0, 0},
-    FsmCase{2, 1, -1, 0, 2, "", false, kInputNone, 0, 0},
-    FsmCase{2, 10, -1, 0, 2, "", true, kInputSwitchUser, 0, 0},
-    FsmCase{2, 2, -1, 0, 3, "ping 10", true, kInputJoinCreateRandomGame, 0, 0},
-    FsmCase{3, 2, -1, 0, 3, "", false, kInputNone, 0, 0},
-    FsmCase{3, 0, 3, 0, 2, "ping 100|connectGameReturn -1|reconnectLobby", false, kInputNone, 0, 0},
-    FsmCase{3, 0, 9, 0, 0, "ping 100|connectGameReturn -1", false, kInputNone, 0, 0},
-    FsmCase{4, 4, -1, 0, 5, "", true, kInputNone, 0, 1},
-    FsmCase{4, 5, -1, 0, 4, "", false, kInputNone, 0, 0},
-    FsmCase{4, 11, -1, 0, 4, "", true, kInputNone, 0, 7},
-    FsmCase{4, 12, -1, 0, 4, "", true, kInputNone, 0, 8},
-    FsmCase{5, 4, -1, 0, 5, "", false, kInputNone, 0, 0},
-    FsmCase{6, 0, -1, 2, 8, "", false, kInputNone, 0, 0},
-    FsmCase{6, 0, -1, 1, 7, "", false, kInputNone, 0, 0},
-    FsmCase{6, 0, -1, 3, 6, "", false, kInputNone, 0, 0},
-    FsmCase{7, 0, -1, 2, 8, "", false, kInputNone, 0, 0},
-    FsmCase{7, 0, -1, 3, 7, "", false, kInputNone, 0, 0},
-    FsmCase{8, 5, -1, 0, 8, "", true, kInputNone, 0, 2},
-    FsmCase{8, 12, -1, 3, 4, "", true, kInputNone, 0, 8},
-    FsmCase{8, 0, -1, 3, 4, "", false, kInputNone, 0, 0},
-    FsmCase{4, 0, 5, 0, 4, "", false, kInputNone, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Steps, BingoGameRoomFsmTest,
+    ::testing::Values(
+        // 1. disconnect, exit A
+        FsmCase{2, 3, -1, 0, 2, "", true, kInputDisconnect, 0, 0},
+        FsmCase{8, 3, -1, 0, 8, "", true, kInputDisconnect, 0, 0}, FsmCase{0, 3, -1, 0, 0, "", false, kInputNone, 0, 0},
+        // 2. room lost while the master connection stayed, exit B keeps the command
+        FsmCase{5, 5, 3, 0, 2, "reconnectLobby", true, kInputNone, 5, 0},
+        FsmCase{4, 0, 3, 0, 2, "reconnectLobby", true, kInputNone, 0, 0},
+        // 3. connection lost in the lobby or a room, exit B
+        FsmCase{2, 0, 9, 0, 0, "onDisconnect 1043", true, kInputNone, 0, 0},
+        FsmCase{8, 5, 9, 0, 0, "onDisconnect 1043", true, kInputNone, 5, 0},
+        // 4. leave the room for the lobby
+        FsmCase{6, 1, -1, 0, 1, "ping 10", true, kInputLeaveGame, 0, 0},
+        // 5, 6. reload and flush: whether sent
+        FsmCase{4, 8, -1, 0, 4, "", true, kInputNone, 0, 5}, FsmCase{8, 9, -1, 0, 8, "", true, kInputNone, 0, 6},
+        // 7. by state, exit C
+        FsmCase{0, 1, -1, 0, 1, "ping 10", true, kInputConnect, 0, 0},
+        FsmCase{1, 0, 9, 0, 0, "ping 100|connectLobbyReturn -1", false, kInputNone, 0, 0},
+        FsmCase{1, 0, 3, 0, 2, "ping 100|connectLobbyReturn 0", false, kInputNone, 0, 0},
+        FsmCase{1, 1, -1, 0, 1, "ping 10", true, kInputConnect, 0, 0},
+        FsmCase{2, 1, -1, 0, 2, "", false, kInputNone, 0, 0},
+        FsmCase{2, 10, -1, 0, 2, "", true, kInputSwitchUser, 0, 0},
+        FsmCase{2, 2, -1, 0, 3, "ping 10", true, kInputJoinCreateRandomGame, 0, 0},
+        FsmCase{3, 2, -1, 0, 3, "", false, kInputNone, 0, 0},
+        FsmCase{3, 0, 3, 0, 2, "ping 100|connectGameReturn -1|reconnectLobby", false, kInputNone, 0, 0},
+        FsmCase{3, 0, 9, 0, 0, "ping 100|connectGameReturn -1", false, kInputNone, 0, 0},
+        FsmCase{4, 4, -1, 0, 5, "", true, kInputNone, 0, 1}, FsmCase{4, 5, -1, 0, 4, "", false, kInputNone, 0, 0},
+        FsmCase{4, 11, -1, 0, 4, "", true, kInputNone, 0, 7}, FsmCase{4, 12, -1, 0, 4, "", true, kInputNone, 0, 8},
+        FsmCase{5, 4, -1, 0, 5, "", false, kInputNone, 0, 0}, FsmCase{6, 0, -1, 2, 8, "", false, kInputNone, 0, 0},
+        FsmCase{6, 0, -1, 1, 7, "", false, kInputNone, 0, 0}, FsmCase{6, 0, -1, 3, 6, "", false, kInputNone, 0, 0},
+        FsmCase{7, 0, -1, 2, 8, "", false, kInputNone, 0, 0}, FsmCase{7, 0, -1, 3, 7, "", false, kInputNone, 0, 0},
+        FsmCase{8, 5, -1, 0, 8, "", true, kInputNone, 0, 2}, FsmCase{8, 12, -1, 3, 4, "", true, kInputNone, 0, 8},
+        FsmCase{8, 0, -1, 3, 4, "", false, kInputNone, 0, 0}, FsmCase{4, 0, 5, 0, 4, "", false, kInputNone, 0, 0}));
 
 // --- commands and their requests
 
@@ -148,8 +141,7 @@ TEST_F(BingoGameRoomTest, OperationRequestsCarryTheirKeysOnlyWhenSet) {
     _GameResult eggs;
     eggs.numCoins = 100;
     EXPECT_TRUE(room->claimEggs(eggs, 300, 40000));
-    EXPECT_EQ(text(sent(4)->parameters),
-              text(params({{1, h(table({{b(1), k(100)}}))}, {3, b(255)}, {4, k(32767)}})))
+    EXPECT_EQ(text(sent(4)->parameters), text(params({{1, h(table({{b(1), k(100)}}))}, {3, b(255)}, {4, k(32767)}})))
         << "40000 coins spent go as 32767, not as a negative number";
 
     const uint8_t none[8] = {0, 0, 0, 0, 0, 0, 0, 0};

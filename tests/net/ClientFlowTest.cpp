@@ -107,10 +107,12 @@ protected:
         status(1048);
         reply(230, 0);
         ASSERT_EQ(client->getState(), ClientState::JOINING);
-        reply(100, 0,
-              params({{254, l(2)},
-                      {248, h(table({{b(249), b(3)}, {b(247), s(L"7_2")}, {b(255), b(20)}, {s(L"theme"), s(L"beach")}}))},
-                      {249, h(table({{i(1), h(table({{b(255), s(L"Bob")}}))}, {i(2), h(table({{b(255), s(L"Ann")}}))}}))}}));
+        reply(
+            100, 0,
+            params(
+                {{254, l(2)},
+                 {248, h(table({{b(249), b(3)}, {b(247), s(L"7_2")}, {b(255), b(20)}, {s(L"theme"), s(L"beach")}}))},
+                 {249, h(table({{i(1), h(table({{b(255), s(L"Bob")}}))}, {i(2), h(table({{b(255), s(L"Ann")}}))}}))}}));
         ASSERT_EQ(client->getState(), ClientState::JOINED);
     }
 
@@ -194,11 +196,12 @@ TEST_F(ClientFlowTest, JoinCreateRandomRoomMovesToTheGameServerAndIntoTheRoom) {
     EXPECT_EQ(ops[1].parameters, params({{221, s(L"feedface")}})) << text(ops[1].parameters);
     // The room operation again, for the named room, with the room's own properties, no level.
     EXPECT_EQ(ops[2].opCode, 100);
-    EXPECT_EQ(ops[2].parameters, params({{250, o(true)},
-                                         {248, h(table({{s(L"theme"), s(L"beach")}, {b(249), b(3)}, {b(247), s(L"7_2")}}))},
-                                         {241, o(true)},
-                                         {232, o(true)},
-                                         {255, s(L"L3-1")}}))
+    EXPECT_EQ(ops[2].parameters,
+              params({{250, o(true)},
+                      {248, h(table({{s(L"theme"), s(L"beach")}, {b(249), b(3)}, {b(247), s(L"7_2")}}))},
+                      {241, o(true)},
+                      {232, o(true)},
+                      {255, s(L"L3-1")}}))
         << text(ops[2].parameters);
 
     const auto connects = calls(Kind::Connect);
@@ -375,9 +378,9 @@ TEST_F(ClientFlowTest, AGameServerAddressThePeerCannotUseEndsTheConnectionInstea
 
 struct StatusCase {
     int code;
-    const char* call;   // the listener call it gives
-    int cause;          // the disconnect cause afterwards
-    bool ends;          // followed by the end of the connection (disconnectReturn)
+    const char* call;  // the listener call it gives
+    int cause;         // the disconnect cause afterwards
+    bool ends;         // followed by the end of the connection (disconnectReturn)
 };
 
 void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.code; }
@@ -412,7 +415,9 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{1035, "warningReturn", 0, false}, StatusCase{1037, "warningReturn", 0, false},
                       StatusCase{1030, "clientErrorReturn", 0, false}, StatusCase{-1, "serverErrorReturn", 0, false},
                       StatusCase{-2, "serverErrorReturn", 0, false}),
-    [](const auto& row) { return "Status" + std::to_string(row.param.code < 0 ? 10000 - row.param.code : row.param.code); });
+    [](const auto& row) {
+        return "Status" + std::to_string(row.param.code < 0 ? 10000 - row.param.code : row.param.code);
+    });
 
 TEST_F(ClientFlowTest, AConnectionErrorWhileThePeerIsStillConnectedDisconnectsTheClient) {
     toLobby();
@@ -478,14 +483,13 @@ TEST_P(DefaultPortTest, IsAppendedOnlyWhenTheAddressHasNoPort) {
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, DefaultPortTest,
-    ::testing::Values(PortCase{L"rt.example", ConnectionProtocol::Udp, ServerType::MASTER_SERVER, L"rt.example:5055"},
-                      PortCase{L"rt.example", ConnectionProtocol::Tcp, ServerType::MASTER_SERVER, L"rt.example:4530"},
-                      PortCase{L"rt.example", ConnectionProtocol::Udp, ServerType::NAME_SERVER, L"rt.example:5058"},
-                      PortCase{L"rt.example", ConnectionProtocol::Tcp, ServerType::NAME_SERVER, L"rt.example:4533"},
-                      PortCase{L"rt.example:9000", ConnectionProtocol::Udp, ServerType::MASTER_SERVER,
-                               L"rt.example:9000"},
-                      PortCase{L"rt.example:9000", ConnectionProtocol::Tcp, ServerType::NAME_SERVER,
-                               L"rt.example:9000"}));
+    ::testing::Values(
+        PortCase{L"rt.example", ConnectionProtocol::Udp, ServerType::MASTER_SERVER, L"rt.example:5055"},
+        PortCase{L"rt.example", ConnectionProtocol::Tcp, ServerType::MASTER_SERVER, L"rt.example:4530"},
+        PortCase{L"rt.example", ConnectionProtocol::Udp, ServerType::NAME_SERVER, L"rt.example:5058"},
+        PortCase{L"rt.example", ConnectionProtocol::Tcp, ServerType::NAME_SERVER, L"rt.example:4533"},
+        PortCase{L"rt.example:9000", ConnectionProtocol::Udp, ServerType::MASTER_SERVER, L"rt.example:9000"},
+        PortCase{L"rt.example:9000", ConnectionProtocol::Tcp, ServerType::NAME_SERVER, L"rt.example:9000"}));
 
 TEST_F(ClientFlowTest, ARefusedConnectChangesNothing) {
     script->setConnectResult(false);
@@ -561,10 +565,9 @@ TEST_F(ClientFlowTest, CreateRoomOnTheMasterSendsTheNameButNoCustomProperties) {
     reply(230, 0);
     EXPECT_EQ(param(lastOp(227), 255), s(L"Mine"));
     EXPECT_EQ(param(lastOp(227), 249), h(table({{s(L"hat"), s(L"red")}, {b(255), s(L"Ann")}})));
-    EXPECT_EQ(param(lastOp(227), 248), h(table({{s(L"theme"), s(L"beach")},
-                                                {b(255), b(8)},
-                                                {b(249), b(1)},
-                                                {b(250), array<JString>({L"theme"})}})));
+    EXPECT_EQ(
+        param(lastOp(227), 248),
+        h(table({{s(L"theme"), s(L"beach")}, {b(255), b(8)}, {b(249), b(1)}, {b(250), array<JString>({L"theme"})}})));
     EXPECT_EQ(client->getLastJoinType(), JoinType::CREATE_ROOM);
 }
 
@@ -611,7 +614,8 @@ TEST_F(ClientFlowTest, FindFriendsPairsTheAnswersWithTheAskedNames) {
 
 TEST_F(ClientFlowTest, LobbyStatsWithoutNamesInTheReplyTakeTheAskedLobbies) {
     toLobby();
-    ASSERT_TRUE(client->opLobbyStats(JVector<LobbyStatsRequest>{LobbyStatsRequest(L"bingo", 2), LobbyStatsRequest(L"vip")}));
+    ASSERT_TRUE(
+        client->opLobbyStats(JVector<LobbyStatsRequest>{LobbyStatsRequest(L"bingo", 2), LobbyStatsRequest(L"vip")}));
     reply(221, 0, params({{229, array<int>({12})}, {228, array<int>({3, 4})}}));
     ASSERT_EQ(listener.lobbyStats.getSize(), 2);
     EXPECT_EQ(listener.lobbyStats[0].getName(), JString(L"bingo"));
@@ -633,7 +637,8 @@ TEST_F(ClientFlowTest, OtherPlayersJoiningAndLeavingUpdateTheRoom) {
     toLobby();
     toRoom();
     listener.clear();
-    script->queueEvent(255, params({{254, l(3)}, {249, h(table({{b(255), s(L"Cy")}}))}, {252, array<int64_t>({1, 2, 3})}}));
+    script->queueEvent(255,
+                       params({{254, l(3)}, {249, h(table({{b(255), s(L"Cy")}}))}, {252, array<int64_t>({1, 2, 3})}}));
     pump();
     const auto* joined = listener.last("joinRoomEventAction");
     ASSERT_NE(joined, nullptr);
@@ -648,8 +653,8 @@ TEST_F(ClientFlowTest, OtherPlayersJoiningAndLeavingUpdateTheRoom) {
     EXPECT_EQ(client->getCurrentlyJoinedRoom().getPlayers().getSize(), 2);
     EXPECT_EQ(client->getCurrentlyJoinedRoom().getPlayerForNumber(1), nullptr);
     EXPECT_TRUE(listener.loggedContaining("player 9 who is leaving the room, has not been found"));
-    EXPECT_EQ(listener.names(), (std::vector<std::string>{"joinRoomEventAction", "leaveRoomEventAction",
-                                                          "leaveRoomEventAction"}));
+    EXPECT_EQ(listener.names(),
+              (std::vector<std::string>{"joinRoomEventAction", "leaveRoomEventAction", "leaveRoomEventAction"}));
 }
 
 TEST_F(ClientFlowTest, PropertyChangesGoToTheRoomOrThePlayer) {
@@ -698,7 +703,8 @@ TEST_F(ClientFlowTest, AppStatsAndCustomEvents) {
     EXPECT_EQ(client->getCountPlayersIngame(), 40);
     EXPECT_EQ(client->getCountGamesRunning(), 3);
     EXPECT_EQ(client->getCountPlayersOnline(), 42);
-    ASSERT_EQ(listener.names(), (std::vector<std::string>{"onAppStatsUpdate", "customEventAction", "customEventAction"}));
+    ASSERT_EQ(listener.names(),
+              (std::vector<std::string>{"onAppStatsUpdate", "customEventAction", "customEventAction"}));
     EXPECT_EQ(listener.calls[1].playerNr, -1);
     EXPECT_EQ(listener.calls[1].content, h(table({{b(51), k(5)}})));
     EXPECT_EQ(listener.calls[2].playerNr, 0);  // a sender of another kind reads as 0
@@ -714,7 +720,8 @@ TEST_F(ClientFlowTest, TheNameServerRoadAuthenticatesForTheFirstRegionAndMovesTo
     status(1048);
     EXPECT_EQ(lastOp(220).parameters, params({{224, s(L"BingoBlitz")}}));
     EXPECT_TRUE(lastOp(220).encrypt);
-    reply(220, 0, params({{206, array<JString>({L"eu", L"us"})}, {230, array<JString>({L"eu.example", L"us.example"})}}));
+    reply(220, 0,
+          params({{206, array<JString>({L"eu", L"us"})}, {230, array<JString>({L"eu.example", L"us.example"})}}));
     const auto& auth = lastOp(230);
     EXPECT_EQ(param(auth, 206), s(L"eu"));
     EXPECT_FALSE(auth.parameters.contains(221));  // no login on the name server
@@ -758,7 +765,8 @@ TEST_F(ClientFlowTest, AMeasurementOfNoPingsTakesOnePingPerRegion) {
     ASSERT_TRUE(client->connect(AuthenticationValues(), L"", L"ns.example", ServerType::NAME_SERVER));
     status(1024);
     status(1048);
-    reply(220, 0, params({{206, array<JString>({L"eu", L"us"})}, {230, array<JString>({L"eu.example", L"us.example"})}}));
+    reply(220, 0,
+          params({{206, array<JString>({L"eu", L"us"})}, {230, array<JString>({L"eu.example", L"us.example"})}}));
     script->clearCalls();
     client->pingBestRegion(0);
     ASSERT_EQ(calls(Kind::PingServer).size(), 2u);

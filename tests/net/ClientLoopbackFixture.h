@@ -7,8 +7,8 @@
 #include <string>
 
 #include "ClientTestSupport.h"
-#include "NetTestSupport.h"
 #include "ExitGames/Photon.h"
+#include "NetTestSupport.h"
 #include "Network/LoadBalancing/Client.h"
 #include "Network/LoadBalancing/RealtimeSettings.h"
 #include "servers/PlayerStore.h"

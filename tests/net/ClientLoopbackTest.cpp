@@ -138,8 +138,8 @@ TEST_P(ClientLoopbackTest, TheSameLoginOnAnotherDeviceEndsThisConnectionWith1043
     auto other = makeClient(otherListener);
     ASSERT_TRUE(other->connect(AuthenticationValues(), L"", RealtimeSettings::getMasterServerAddress(),
                                ServerType::MASTER_SERVER));
-    for (int i = 0; i < 5000 && (client->getState() != ClientState::DISCONNECTED ||
-                                 other->getState() != ClientState::JOINED_LOBBY);
+    for (int i = 0; i < 5000 &&
+                    (client->getState() != ClientState::DISCONNECTED || other->getState() != ClientState::JOINED_LOBBY);
          ++i) {
         server->step(1);
         client->service(true);

@@ -54,8 +54,9 @@ public:
     }
     void connectReturn(int code, const ExitGames::Common::JString& text) override { add("connectReturn", code, text); }
     void disconnectReturn() override { add("disconnectReturn", 0); }
-    void createRoomReturn(int64_t nr, const ExitGames::Common::Hashtable& room, const ExitGames::Common::Hashtable& players,
-                          int code, const ExitGames::Common::JString& text) override {
+    void createRoomReturn(int64_t nr, const ExitGames::Common::Hashtable& room,
+                          const ExitGames::Common::Hashtable& players, int code,
+                          const ExitGames::Common::JString& text) override {
         joinResult("createRoomReturn", nr, room, players, code, text);
     }
     void joinOrCreateRoomReturn(int64_t nr, const ExitGames::Common::Hashtable& room,
@@ -63,8 +64,9 @@ public:
                                 const ExitGames::Common::JString& text) override {
         joinResult("joinOrCreateRoomReturn", nr, room, players, code, text);
     }
-    void joinRoomReturn(int64_t nr, const ExitGames::Common::Hashtable& room, const ExitGames::Common::Hashtable& players,
-                        int code, const ExitGames::Common::JString& text) override {
+    void joinRoomReturn(int64_t nr, const ExitGames::Common::Hashtable& room,
+                        const ExitGames::Common::Hashtable& players, int code,
+                        const ExitGames::Common::JString& text) override {
         joinResult("joinRoomReturn", nr, room, players, code, text);
     }
     void joinRandomRoomReturn(int64_t nr, const ExitGames::Common::Hashtable& room,
@@ -77,7 +79,9 @@ public:
                                     const ExitGames::Common::JString& text) override {
         joinResult("joinCreateRandomRoomReturn", nr, room, players, code, text);
     }
-    void leaveRoomReturn(int code, const ExitGames::Common::JString& text) override { add("leaveRoomReturn", code, text); }
+    void leaveRoomReturn(int code, const ExitGames::Common::JString& text) override {
+        add("leaveRoomReturn", code, text);
+    }
     void joinLobbyReturn() override { add("joinLobbyReturn", 0); }
     void leaveLobbyReturn() override { add("leaveLobbyReturn", 0); }
     void customOperationReturn(uint8_t operationCode, const ExitGames::Photon::ParameterTable&, int code,
@@ -100,7 +104,8 @@ public:
         push(c);
     }
     void onAppStatsUpdate() override { add("onAppStatsUpdate", 0); }
-    void onLobbyStatsResponse(const ExitGames::Common::JVector<ExitGames::LoadBalancing::LobbyStatsResponse>& stats) override {
+    void onLobbyStatsResponse(
+        const ExitGames::Common::JVector<ExitGames::LoadBalancing::LobbyStatsResponse>& stats) override {
         lobbyStats = stats;
         add("onLobbyStatsResponse", stats.getSize());
     }

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "BingoGameRoomSupport.h"
-#include "NetTestSupport.h"
 #include "ExitGames/Photon.h"
+#include "NetTestSupport.h"
 #include "Network/BingoGameRoom.h"
 #include "Network/ConnectivityCheck.h"
 #include "Network/LoadBalancing/RealtimeSettings.h"

@@ -11,8 +11,8 @@
 namespace nettest {
 namespace {
 
-using BingoGameNetwork::BingoGameRoom;
 using BingoGameNetwork::_GameResult;
+using BingoGameNetwork::BingoGameRoom;
 namespace WinType = BingoGameNetwork::BingoWinType;
 
 constexpr int kLevel = 3;
@@ -52,7 +52,9 @@ protected:
     void advanceUntil(const std::function<bool()>& done, int limitMs = 600000) {
         for (int t = 0; t < limitMs && !done(); t += 100) advanceMs(100);
     }
-    bool heard(const std::string& prefix) { return pump([&] { return game.hasPrefix(prefix); }); }
+    bool heard(const std::string& prefix) {
+        return pump([&] { return game.hasPrefix(prefix); });
+    }
     servers::Player stored() const { return *store->find(ann.account.id); }
 
     // The first ball index (0-based) after which card 0 holds a winning pattern, from the bought card and
@@ -67,7 +69,8 @@ protected:
     int fewestOpen(int n) const {
         const uint32_t marked = servers::rt::markedCells(game.numbers[0], game.balls, n);
         int fewest = 25;
-        for (uint32_t p : servers::rt::winningPatterns()) fewest = std::min(fewest, servers::rt::missingCells(p, marked));
+        for (uint32_t p : servers::rt::winningPatterns())
+            fewest = std::min(fewest, servers::rt::missingCells(p, marked));
         return fewest;
     }
 
@@ -114,7 +117,8 @@ TEST_P(GameRoundTest, ARoundFromTheBuyToTheRewardsThatTheServerRecorded) {
     game.calls.clear();
     EXPECT_TRUE(room->winGame(cardID, WinType::kWinNormal));
     ASSERT_TRUE(heard("winGameReturn"));
-    EXPECT_EQ(game.last("winGameReturn"), "winGameReturn 5 " + std::to_string(cardID) + " 0 0 null") << "one ball early";
+    EXPECT_EQ(game.last("winGameReturn"), "winGameReturn 5 " + std::to_string(cardID) + " 0 0 null")
+        << "one ball early";
     advanceMs(6000);
     game.calls.clear();
     EXPECT_TRUE(room->winGame(cardID, WinType::kWinNormal));

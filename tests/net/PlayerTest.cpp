@@ -131,9 +131,15 @@ std::vector<PlayerChangeCase> playerChangeCases() {
              EXPECT_EQ(p.getName(), JString(L"bob"));
          },
          table({{b(255), s(L"bob")}})},
-        {"MergeOnlyByteKeysSendsNothing", [](P& p) { p.mergeCustomProperties(table({{b(255), s(L"x")}})); },
+        {"MergeOnlyByteKeysSendsNothing",
+         [](P& p) {
+             p.mergeCustomProperties(table({{b(255), s(L"x")}}));
+         },
          std::nullopt},
-        {"MergeNullForAbsentSendsNothing", [](P& p) { p.mergeCustomProperties(table({{s(L"z"), Object()}})); },
+        {"MergeNullForAbsentSendsNothing",
+         [](P& p) {
+             p.mergeCustomProperties(table({{s(L"z"), Object()}}));
+         },
          std::nullopt},
         {"MergeNullForPresentRemovesAndSends",
          [](P& p) {
@@ -141,8 +147,15 @@ std::vector<PlayerChangeCase> playerChangeCases() {
              EXPECT_TRUE(p.getCustomProperties().isEmpty());
          },
          table({{s(L"a"), Object()}})},
-        {"MergeSameValueSendsNothing", [](P& p) { p.mergeCustomProperties(table({{s(L"a"), i(1)}})); }, std::nullopt},
-        {"MergeNewValue", [](P& p) { p.mergeCustomProperties(table({{s(L"a"), i(2)}, {b(3), i(3)}})); },
+        {"MergeSameValueSendsNothing",
+         [](P& p) {
+             p.mergeCustomProperties(table({{s(L"a"), i(1)}}));
+         },
+         std::nullopt},
+        {"MergeNewValue",
+         [](P& p) {
+             p.mergeCustomProperties(table({{s(L"a"), i(2)}, {b(3), i(3)}}));
+         },
          table({{s(L"a"), i(2)}})},
         {"AddOnlyNullsSendsAndRemovesNothing",
          [](P& p) {
@@ -150,7 +163,10 @@ std::vector<PlayerChangeCase> playerChangeCases() {
              EXPECT_TRUE(p.getCustomProperties().contains(JString(L"a")));
          },
          std::nullopt},
-        {"AddSendsTheNonNullEntries", [](P& p) { p.addCustomProperties(table({{s(L"a"), Object()}, {s(L"b"), i(4)}})); },
+        {"AddSendsTheNonNullEntries",
+         [](P& p) {
+             p.addCustomProperties(table({{s(L"a"), Object()}, {s(L"b"), i(4)}}));
+         },
          table({{s(L"b"), i(4)}})},
     };
 }

@@ -38,8 +38,8 @@ struct CacheCase {
 void PrintTo(const CacheCase& c, std::ostream* os) { *os << c.name; }
 
 Hashtable cachedBase() {
-    return table({{b(255), b(6)}, {b(249), b(5)}, {b(247), s(L"1_2")}, {b(253), o(true)}, {b(252), b(2)},
-                  {s(L"keep"), i(1)}});
+    return table(
+        {{b(255), b(6)}, {b(249), b(5)}, {b(247), s(L"1_2")}, {b(253), o(true)}, {b(252), b(2)}, {s(L"keep"), i(1)}});
 }
 
 std::vector<CacheCase> cacheCases() {
@@ -52,8 +52,8 @@ std::vector<CacheCase> cacheCases() {
         {"OpenAsByteReadsFalse", table({{b(253), b(1)}}), 6, 5, L"1_2", false, 2, true, keep},
         {"PlayerCountAsIntReadsZero", table({{b(252), i(3)}}), 6, 5, L"1_2", true, 0, true, keep},
         {"EveryKeyOfItsKind",
-         table({{b(255), b(8)}, {b(249), b(9)}, {b(247), s(L"3_4")}, {b(253), o(false)}, {b(252), b(7)}}), 8, 9,
-         L"3_4", false, 7, true, keep},
+         table({{b(255), b(8)}, {b(249), b(9)}, {b(247), s(L"3_4")}, {b(253), o(false)}, {b(252), b(7)}}), 8, 9, L"3_4",
+         false, 7, true, keep},
         {"VisibleFalse", table({{b(254), o(false)}}), 6, 5, L"1_2", true, 2, false, keep},
         {"VisibleOfAnotherKindReadsFalse", table({{b(254), i(1)}}), 6, 5, L"1_2", true, 2, false, keep},
         {"NullValueDeletesCustomProperty", table({{s(L"keep"), Object()}}), 6, 5, L"1_2", true, 2, true, {}},
@@ -157,11 +157,19 @@ std::vector<ChangeCase> changeCases() {
         {"PropsListedInLobbySameSendsNothing", [](R& r) { r.setPropsListedInLobby(JVector<JString>{JString(L"a")}); },
          std::nullopt, false},
         {"PropsListedInLobbyNew",
-         [](R& r) { r.setPropsListedInLobby(JVector<JString>{JString(L"a"), JString(L"b")}, true); },
+         [](R& r) {
+             r.setPropsListedInLobby(JVector<JString>{JString(L"a"), JString(L"b")}, true);
+         },
          table({{b(250), array<JString>({L"a", L"b"})}}), true},
-        {"MergeOnlyByteKeysSendsNothing", [](R& r) { r.mergeCustomProperties(table({{b(253), o(false)}})); },
+        {"MergeOnlyByteKeysSendsNothing",
+         [](R& r) {
+             r.mergeCustomProperties(table({{b(253), o(false)}}));
+         },
          std::nullopt, false},
-        {"MergeNullForAbsentPropertySendsNothing", [](R& r) { r.mergeCustomProperties(table({{s(L"zz"), Object()}})); },
+        {"MergeNullForAbsentPropertySendsNothing",
+         [](R& r) {
+             r.mergeCustomProperties(table({{s(L"zz"), Object()}}));
+         },
          std::nullopt, false},
         {"MergeNullForPresentPropertyRemovesAndSendsIt",
          [](R& r) {
@@ -169,9 +177,15 @@ std::vector<ChangeCase> changeCases() {
              EXPECT_FALSE(r.getCustomProperties().contains(JString(L"a")));
          },
          table({{s(L"a"), Object()}}), true},
-        {"MergeSameValueSendsNothing", [](R& r) { r.mergeCustomProperties(table({{s(L"a"), i(1)}})); }, std::nullopt,
-         false},
-        {"MergeSendsOnlyTheStringKeys", [](R& r) { r.mergeCustomProperties(table({{s(L"a"), i(2)}, {b(1), i(3)}})); },
+        {"MergeSameValueSendsNothing",
+         [](R& r) {
+             r.mergeCustomProperties(table({{s(L"a"), i(1)}}));
+         },
+         std::nullopt, false},
+        {"MergeSendsOnlyTheStringKeys",
+         [](R& r) {
+             r.mergeCustomProperties(table({{s(L"a"), i(2)}, {b(1), i(3)}}));
+         },
          table({{s(L"a"), i(2)}}), false},
         {"AddOnlyNullsSendsAndRemovesNothing",
          [](R& r) {
@@ -179,7 +193,10 @@ std::vector<ChangeCase> changeCases() {
              EXPECT_TRUE(r.getCustomProperties().contains(JString(L"a")));
          },
          std::nullopt, false},
-        {"AddDropsNullsAndSendsTheRest", [](R& r) { r.addCustomProperties(table({{s(L"a"), Object()}, {s(L"b"), i(5)}})); },
+        {"AddDropsNullsAndSendsTheRest",
+         [](R& r) {
+             r.addCustomProperties(table({{s(L"a"), Object()}, {s(L"b"), i(5)}}));
+         },
          table({{s(L"b"), i(5)}}), false},
     };
 }
@@ -220,8 +237,8 @@ TEST(RoomTest, ChangesWithoutAClientStayLocal) {
 struct Step {
     enum Kind { EnterLocal, EnterRemote, LeaveRemote } kind;
     int64_t number;
-    int64_t master;       // master client id afterwards
-    bool answer = true;   // what a leave answers
+    int64_t master;      // master client id afterwards
+    bool answer = true;  // what a leave answers
 };
 
 struct MasterCase {
@@ -236,8 +253,12 @@ std::vector<MasterCase> masterCases() {
     using S = Step;
     return {
         {"LowestNumberIsMasterAndPassesItOn",
-         {{S::EnterRemote, 7, 7}, {S::EnterRemote, 3, 3}, {S::EnterRemote, 9, 3}, {S::LeaveRemote, 3, 7},
-          {S::LeaveRemote, 7, 9}, {S::LeaveRemote, 9, 0}},
+         {{S::EnterRemote, 7, 7},
+          {S::EnterRemote, 3, 3},
+          {S::EnterRemote, 9, 3},
+          {S::LeaveRemote, 3, 7},
+          {S::LeaveRemote, 7, 9},
+          {S::LeaveRemote, 9, 0}},
          {}},
         {"LeavingNonMasterKeepsMaster", {{S::EnterRemote, 2, 2}, {S::EnterRemote, 5, 2}, {S::LeaveRemote, 5, 2}}, {2}},
         {"LocalPlayerTakesPartInTheChoice",
@@ -261,16 +282,16 @@ TEST_P(MasterClientTest, FollowsThePlayerList) {
     MutableRoom room(L"R", Hashtable(), &client);
     for (const Step& step : c.steps) {
         switch (step.kind) {
-        case Step::EnterLocal:
-            local = std::make_unique<MutablePlayer>(step.number, table({{b(255), s(L"me")}}), &room, &client);
-            PlayerMovementInformant::onEnterLocal(room, *local);
-            break;
-        case Step::EnterRemote:
-            PlayerMovementInformant::onEnterRemote(room, step.number, Hashtable());
-            break;
-        case Step::LeaveRemote:
-            EXPECT_EQ(PlayerMovementInformant::onLeaveRemote(room, step.number), step.answer);
-            break;
+            case Step::EnterLocal:
+                local = std::make_unique<MutablePlayer>(step.number, table({{b(255), s(L"me")}}), &room, &client);
+                PlayerMovementInformant::onEnterLocal(room, *local);
+                break;
+            case Step::EnterRemote:
+                PlayerMovementInformant::onEnterRemote(room, step.number, Hashtable());
+                break;
+            case Step::LeaveRemote:
+                EXPECT_EQ(PlayerMovementInformant::onLeaveRemote(room, step.number), step.answer);
+                break;
         }
         EXPECT_EQ(room.getMasterClientID(), step.master) << "after player " << step.number;
     }
@@ -448,8 +469,7 @@ TEST_F(RoomCopyTest, TheLocalPlayersCopySendsThroughTheClient) {
 TEST(RoomFactoryTest, MakeAndFreeRoomsAndIgnoreNull) {
     RecordingClient client;
     MutableRoomFactory factory;
-    MutableRoom* room =
-        factory.create(L"R", table({{b(249), b(4)}}), &client, JVector<JString>{JString(L"x")}, 1, 2);
+    MutableRoom* room = factory.create(L"R", table({{b(249), b(4)}}), &client, JVector<JString>{JString(L"x")}, 1, 2);
     EXPECT_EQ(room->getLevel(), 4);
     EXPECT_EQ(room->getClient(), &client);
     EXPECT_EQ(room->getPlayerTtl(), 1);

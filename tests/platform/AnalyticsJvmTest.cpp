@@ -36,22 +36,34 @@ TEST_F(AnalyticsJvmTest, CurrencyEventsKeepTheBoughtTotals) {
         std::vector<std::string> calls;
         int after;
     } rows[] = {
-        {"consumed with 30 bought", 30, EventLogging::Currency_CoinConsumedTotal, 100,
+        {"consumed with 30 bought",
+         30,
+         EventLogging::Currency_CoinConsumedTotal,
+         100,
          {kMetrics + "\"Coin Consumed (Cash)\", \"shop\", 0, 30)",
           kMetrics + "\"Coin Consumed (Total)\", \"shop\", 13, 100)"},
          0},
-        {"consumed with 0 bought", 0, EventLogging::Currency_CoinConsumedTotal, 100,
-         {kMetrics + "\"Coin Consumed (Total)\", \"shop\", 13, 100)"}, 0},
-        {"consumed less than bought", 250, EventLogging::Currency_CoinConsumedTotal, 100,
+        {"consumed with 0 bought",
+         0,
+         EventLogging::Currency_CoinConsumedTotal,
+         100,
+         {kMetrics + "\"Coin Consumed (Total)\", \"shop\", 13, 100)"},
+         0},
+        {"consumed less than bought",
+         250,
+         EventLogging::Currency_CoinConsumedTotal,
+         100,
          {kMetrics + "\"Coin Consumed (Cash)\", \"shop\", 0, 100)",
           kMetrics + "\"Coin Consumed (Total)\", \"shop\", 13, 100)"},
          150},
-        {"bought", 5, EventLogging::Currency_CoinBought, 20,
-         {kMetrics + "\"Coin Bought\", \"shop\", 11, 20)"}, 25},
-        {"rewarded", 5, EventLogging::Currency_CoinRewarded, 20,
-         {kMetrics + "\"Coin Rewarded\", \"shop\", 12, 20)"}, 5},
-        {"balance", 5, EventLogging::Currency_CoinBalance, 20,
-         {kMetrics + "\"Coin Balance\", \"shop\", 0, 20)"}, 5},
+        {"bought", 5, EventLogging::Currency_CoinBought, 20, {kMetrics + "\"Coin Bought\", \"shop\", 11, 20)"}, 25},
+        {"rewarded",
+         5,
+         EventLogging::Currency_CoinRewarded,
+         20,
+         {kMetrics + "\"Coin Rewarded\", \"shop\", 12, 20)"},
+         5},
+        {"balance", 5, EventLogging::Currency_CoinBalance, 20, {kMetrics + "\"Coin Balance\", \"shop\", 0, 20)"}, 5},
         {"amount 0", 5, EventLogging::Currency_CoinBought, 0, {}, 5},
         {"not a currency kind", 5, EventLogging::VideoAd_Show, 20, {}, 5},
     };
@@ -65,16 +77,15 @@ TEST_F(AnalyticsJvmTest, CurrencyEventsKeepTheBoughtTotals) {
     struct Metric {
         int type;
         int index;
-    } metrics[] = {{EventLogging::Currency_RubyBought, 5},     {EventLogging::Currency_RubyRewarded, 6},
-                   {EventLogging::Currency_DiamondBought, 8},  {EventLogging::Currency_DiamondConsumedTotal, 10},
-                   {EventLogging::Currency_BoostBought, 14},   {EventLogging::Currency_BoostConsumedTotal, 16},
+    } metrics[] = {{EventLogging::Currency_RubyBought, 5},         {EventLogging::Currency_RubyRewarded, 6},
+                   {EventLogging::Currency_DiamondBought, 8},      {EventLogging::Currency_DiamondConsumedTotal, 10},
+                   {EventLogging::Currency_BoostBought, 14},       {EventLogging::Currency_BoostConsumedTotal, 16},
                    {EventLogging::Currency_DiamondConsumedCash, 0}};
     for (const Metric& m : metrics) {
         EventLogging::logCurrencyEvent(m.type, 1, nullptr);
         std::vector<std::string> calls = takeCalls();
         ASSERT_FALSE(calls.empty());
-        EXPECT_NE(calls.back().find(", null, " + std::to_string(m.index) + ", 1)"), std::string::npos)
-            << calls.back();
+        EXPECT_NE(calls.back().find(", null, " + std::to_string(m.index) + ", 1)"), std::string::npos) << calls.back();
     }
     EXPECT_EQ(UserData::getInstance()->getIntForKey("TrackDiamondBought"), 0);
     EXPECT_EQ(user->getBoostBought(), 0);
@@ -102,30 +113,38 @@ TEST_F(AnalyticsJvmTest, EveryEventCallReachesItsJavaMethod) {
         std::vector<std::string> calls;
     };
     const std::vector<Row> rows = {
-        {"logEvent kind 27", [] { EventLogging::logEvent(EventLogging::VideoAd_Prompt, "lobby", 3); },
+        {"logEvent kind 27",
+         [] { EventLogging::logEvent(EventLogging::VideoAd_Prompt, "lobby", 3); },
          {"EventLogging.logGoogleEvent(\"Video Ad\", \"Prompt\", \"lobby\", 3)"}},
         {"logEvent kind 1", [] { EventLogging::logEvent(1, "x", 1); }, {}},
         {"logEvent kind 34", [] { EventLogging::logEvent(34, "x", 1); }, {}},
-        {"five-text event", [] { EventLogging::logEvent(EventLogging::Gameplay_WinGame); },
+        {"five-text event",
+         [] { EventLogging::logEvent(EventLogging::Gameplay_WinGame); },
          {"EventLogging.logEvent(null, null, \"Gameplay\", \"Win Game\", null)"}},
-        {"dimension", [] { EventLogging::setGoogleCustomDimension(2, "B"); },
+        {"dimension",
+         [] { EventLogging::setGoogleCustomDimension(2, "B"); },
          {"EventLogging.setGoogleCustomDimension(2, \"B\")"}},
         {"level", [] { EventLogging::setUserLevel(7); }, {"EventLogging.setUserLevel(7)"}},
-        {"duration", [] { EventLogging::trackUserLevelUpgradeDuration(3600); },
+        {"duration",
+         [] { EventLogging::trackUserLevelUpgradeDuration(3600); },
          {"EventLogging.trackUserLevelUpgradeDuration(3600)"}},
         {"room", [] { EventLogging::setRoomID(4); }, {"EventLogging.setRoomID(4)"}},
         {"clear room", [] { EventLogging::clearRoomID(); }, {"EventLogging.clearRoomID()"}},
-        {"completion", [] { EventLogging::logGameCompletion(1, 2, 3, 4, 5, 6); },
+        {"completion",
+         [] { EventLogging::logGameCompletion(1, 2, 3, 4, 5, 6); },
          {"EventLogging.logGameCompletion(1, 2, 3, 4, 5, 6)"}},
-        {"attribution", [] { Appsflyer::trackEvent("fv_app_activate"); },
+        {"attribution",
+         [] { Appsflyer::trackEvent("fv_app_activate"); },
          {"AppsFlyer.trackEvent(\"fv_app_activate\")"}},
         {"attribution null", [] { Appsflyer::trackEvent(nullptr); }, {}},
         {"attribution with values", [] { Appsflyer::trackEvent("x", engine::Dictionary::create()); }, {}},
         {"customer", [] { Appsflyer::setCustomerID("9"); }, {"AppsFlyer.setCustomerID(\"9\")"}},
-        {"uid", [] {
+        {"uid",
+         [] {
              engine::String* uid = Appsflyer::getAppsFlyerUID();
              EXPECT_STREQ(uid ? uid->getCString() : "", "af-0001");
-         }, {"AppsFlyer.getAppsFlyerUID()"}},
+         },
+         {"AppsFlyer.getAppsFlyerUID()"}},
     };
     for (const Row& row : rows) {
         row.run();

@@ -53,8 +53,7 @@ void onGraph(json_t* result, const char* error, void* userData) {
         json_decref(result);
     }
 }
-void onDialog(bool sent, const char* requestID, engine::Array* recipients, const char* error,
-              void* userData) {
+void onDialog(bool sent, const char* requestID, engine::Array* recipients, const char* error, void* userData) {
     ++gSeen.calls;
     gSeen.flag = sent;
     gSeen.text = orNull(requestID);
@@ -109,8 +108,8 @@ TEST_F(FacebookJvmTest, GraphAnswersAndBundleKeepsTheDictionaryOrder) {
     facebook.requestGraphAPI("/me/invitable_friends", "GET", parameters, onGraph, &gTag);
     std::vector<std::string> calls = takeCalls();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_NE(calls[0].find("\"/me/invitable_friends\", \"GET\", {limit=2, fields=name,picture}, "),
-              std::string::npos) << calls[0];
+    EXPECT_NE(calls[0].find("\"/me/invitable_friends\", \"GET\", {limit=2, fields=name,picture}, "), std::string::npos)
+        << calls[0];
     drain();
     EXPECT_NE(gSeen.json.find("{\"id\":\"t2\",\"name\":\"Bob\",\"picture\""), std::string::npos) << gSeen.json;
     EXPECT_EQ(gSeen.json.find("t3"), std::string::npos) << "the limit of 2 holds: " << gSeen.json;
@@ -137,16 +136,14 @@ TEST_F(FacebookJvmTest, DeleteRemovesAnAppRequest) {
     EXPECT_NE(gSeen.json.find("\"created_time\":1700000100,"), std::string::npos) << gSeen.json;
     facebook.requestGraphAPI("/me/apprequests", "GET", nullptr, onGraph, nullptr);
     drain();
-    EXPECT_NE(gSeen.json.find("\"created_time\":\"2023-11-14T22:15:00+0000\""), std::string::npos)
-        << gSeen.json;
+    EXPECT_NE(gSeen.json.find("\"created_time\":\"2023-11-14T22:15:00+0000\""), std::string::npos) << gSeen.json;
 }
 
 TEST_F(FacebookJvmTest, BatchAndPictureFields) {
     gSeen = Seen();
     script("facebook.friends", "7:Ann,8:Bob");
     engine::Dictionary* batch = engine::Dictionary::create();
-    batch->setObject(engine::String::create("[{\"method\":\"GET\",\"relative_url\":\"8?fields=id,name\"}]"),
-                     "batch");
+    batch->setObject(engine::String::create("[{\"method\":\"GET\",\"relative_url\":\"8?fields=id,name\"}]"), "batch");
     facebook.requestGraphAPI("", "POST", batch, onGraph, nullptr);
     drain();
     EXPECT_EQ(gSeen.json, "[{\"body\":\"{\\\"id\\\":\\\"8\\\",\\\"name\\\":\\\"Bob\\\"}\",\"code\":200}]");
@@ -166,8 +163,8 @@ TEST_F(FacebookJvmTest, RequestDialogParametersInTheirOrder) {
     facebook.presentRequestDialog(content, onDialog, &gTag);
     std::vector<std::string> calls = takeCalls();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_NE(calls[0].find("{message=Send me diamonds, action=askfor, recipients=11,22,33})"),
-              std::string::npos) << calls[0];
+    EXPECT_NE(calls[0].find("{message=Send me diamonds, action=askfor, recipients=11,22,33})"), std::string::npos)
+        << calls[0];
     drain();
     EXPECT_TRUE(gSeen.flag);
     EXPECT_EQ(gSeen.text, "req-1");
@@ -213,8 +210,8 @@ TEST_F(FacebookJvmTest, ReadPermissions) {
     EXPECT_TRUE(facebook.isPermissionGranted("user_friends"));
     EXPECT_FALSE(facebook.isPermissionGranted("email"));
     EXPECT_FALSE(facebook.isPermissionGranted(nullptr));
-    facebook.requestNewReadPermissions(engine::Array::createWithObject(engine::String::create("email")),
-                                       onPermissions, &gTag);
+    facebook.requestNewReadPermissions(engine::Array::createWithObject(engine::String::create("email")), onPermissions,
+                                       &gTag);
     drain();
     EXPECT_EQ(gSeen.calls, 2);
     EXPECT_EQ(gSeen.error, "(null)");

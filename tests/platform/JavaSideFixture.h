@@ -13,8 +13,8 @@
 
 #include "engine/FileUtils.h"
 #include "engine/JniBridge.h"
-#include "engine/standin/Log.h"
 #include "engine/Object.h"
+#include "engine/standin/Log.h"
 #include "jvmhost/JvmHost.h"
 #include "testsupport/TempDir.h"
 

@@ -101,8 +101,7 @@ TEST(NativeCallbacksTest, RegisteringAndAnsweringFromManyThreadsCallsEachCallbac
                 const size_t n = static_cast<size_t>(t * kPerThread + i);
                 jlong check = 0;
                 const bool withCheck = (i % 2) == 0;
-                const jlong id =
-                    NativeCallbacks::add(Waiting{countAnswer, &counters[n]}, withCheck ? &check : nullptr);
+                const jlong id = NativeCallbacks::add(Waiting{countAnswer, &counters[n]}, withCheck ? &check : nullptr);
                 checks[n].store(check);
                 ids[n].store(id);
             }

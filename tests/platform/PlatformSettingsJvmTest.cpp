@@ -6,13 +6,13 @@
 #include <thread>
 #include <vector>
 
+#include <algorithm>
+#include <functional>
+#include "Data/User.h"
+#include "Data/UserData.h"
 #include "JavaSideFixture.h"
 #include "Platform/android/NativeCallbacks.h"
 #include "Platform/android/PlatformSettings.h"
-#include "Data/User.h"
-#include "Data/UserData.h"
-#include <algorithm>
-#include <functional>
 #include "engine/Array.h"
 #include "engine/Values.h"
 
@@ -63,43 +63,99 @@ TEST_F(PlatformSettingsJvmTest, EveryOtherOperationReachesItsJavaMethod) {
     };
     auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
     const std::vector<Row> rows = {
-        {"ScreenDensity", [] { return std::to_string(PS::ScreenDensity()); }, std::to_string(2.0f),
+        {"ScreenDensity",
+         [] { return std::to_string(PS::ScreenDensity()); },
+         std::to_string(2.0f),
          {"PlatformHelper.getScreenDensity()"}},
-        {"isRemoteNotificationEnabled", [&] { return flag(PS::isRemoteNotificationEnabled()); }, "true",
+        {"isRemoteNotificationEnabled",
+         [&] { return flag(PS::isRemoteNotificationEnabled()); },
+         "true",
          {"PlatformHelper.isRemoteNotificationEnabled()"}},
-        {"shouldPromptNotification", [&] { return flag(PS::shouldPromptNotification()); }, "false",
+        {"shouldPromptNotification",
+         [&] { return flag(PS::shouldPromptNotification()); },
+         "false",
          {"PlatformHelper.shouldPromptNotification()"}},
         {"isAmazon", [&] { return flag(PS::isAmazon()); }, "false", {"PlatformHelper.isAmazonDevice()"}},
-        {"isApplicationInstalled", [&] { return flag(PS::isApplicationInstalled("com.quenbrix.tesmir")); },
-         "true", {"PlatformHelper.isApplicationInstalled(\"com.quenbrix.tesmir\")"}},
+        {"isApplicationInstalled",
+         [&] { return flag(PS::isApplicationInstalled("com.quenbrix.tesmir")); },
+         "true",
+         {"PlatformHelper.isApplicationInstalled(\"com.quenbrix.tesmir\")"}},
         {"isApplicationInstalled null", [&] { return flag(PS::isApplicationInstalled(nullptr)); }, "false", {}},
-        {"gotoURL", [&] { return flag(PS::gotoURL("https://127.0.0.1/terms")); }, "true",
+        {"gotoURL",
+         [&] { return flag(PS::gotoURL("https://127.0.0.1/terms")); },
+         "true",
          {"PlatformHelper.gotoURL(\"https://127.0.0.1/terms\")"}},
-        {"openAppStore", [&] { return flag(PS::openAppStore("market://x", "lobby")); }, "true",
+        {"openAppStore",
+         [&] { return flag(PS::openAppStore("market://x", "lobby")); },
+         "true",
          {"PlatformHelper.gotoURL(\"market://x\")"}},
         {"openAppStore null", [&] { return flag(PS::openAppStore(nullptr, "lobby")); }, "false", {}},
-        {"gotoApplication", [] { PS::gotoApplication("com.x"); return std::string(); }, "",
+        {"gotoApplication",
+         [] {
+             PS::gotoApplication("com.x");
+             return std::string();
+         },
+         "",
          {"PlatformHelper.gotoApplication(\"com.x\")"}},
-        {"copyToClipboard", [] { PS::copyToClipboard("code"); return std::string(); }, "",
+        {"copyToClipboard",
+         [] {
+             PS::copyToClipboard("code");
+             return std::string();
+         },
+         "",
          {"PlatformHelper.copyToClipboard(\"code\")"}},
-        {"copyToClipboard null", [] { PS::copyToClipboard(nullptr); return std::string(); }, "", {}},
-        {"crashLog", [] { PS::crashLog("Game launched"); return std::string(); }, "",
+        {"copyToClipboard null",
+         [] {
+             PS::copyToClipboard(nullptr);
+             return std::string();
+         },
+         "",
+         {}},
+        {"crashLog",
+         [] {
+             PS::crashLog("Game launched");
+             return std::string();
+         },
+         "",
          {"PlatformHelper.crashLog(\"Game launched\")"}},
-        {"MD5", [] { engine::String* s = PS::MD5("abc"); return std::string(s ? s->getCString() : "null"); },
-         "900150983cd24fb0d6963f7d28e17f72", {"PlatformHelper.MD5(\"abc\")"}},
+        {"MD5",
+         [] {
+             engine::String* s = PS::MD5("abc");
+             return std::string(s ? s->getCString() : "null");
+         },
+         "900150983cd24fb0d6963f7d28e17f72",
+         {"PlatformHelper.MD5(\"abc\")"}},
         {"MD5 null", [] { return std::string(PS::MD5(nullptr) ? "digest" : "null"); }, "null", {}},
-        {"openEmail", [] { PS::openEmail("a@b", "Feedback", nullptr, nullptr); return std::string(); }, "",
+        {"openEmail",
+         [] {
+             PS::openEmail("a@b", "Feedback", nullptr, nullptr);
+             return std::string();
+         },
+         "",
          {"PlatformHelper.openEmail(\"a@b\", \"Feedback\", null, null)"}},
-        {"registerRemoteNotification", [] { PS::registerRemoteNotification(); return std::string(); }, "",
+        {"registerRemoteNotification",
+         [] {
+             PS::registerRemoteNotification();
+             return std::string();
+         },
+         "",
          {"PlatformHelper.registerRemoteNotification()"}},
-        {"exitApplication", [] { PS::exitApplication(); return std::string(); }, "",
+        {"exitApplication",
+         [] {
+             PS::exitApplication();
+             return std::string();
+         },
+         "",
          {"PlatformHelper.exitApplication()"}},
-        {"getActivity", [this] {
+        {"getActivity",
+         [this] {
              jobject activity = PS::getActivity();
              std::string seen = activity ? "activity" : "null";
              if (activity) env->DeleteLocalRef(activity);
              return seen;
-         }, "activity", {"PlatformHelper.getActivity()"}},
+         },
+         "activity",
+         {"PlatformHelper.getActivity()"}},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(row.run(), row.expected) << row.name;

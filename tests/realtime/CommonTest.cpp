@@ -28,25 +28,32 @@ TEST_P(JStringUtf8Test, DecodesAndEncodesBack) {
     EXPECT_EQ(s.toUtf8(), c.utf8);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Valid, JStringUtf8Test,
-    ::testing::Values(Utf8Case{"ascii", "Bingo 75", L"Bingo 75"}, Utf8Case{"empty", "", L""},
-                      Utf8Case{"twoByte", "Jos\xc3\xa9", L"Jos\u00e9"},
-                      Utf8Case{"threeByte", "\xe2\x82\xac" "5", L"\u20ac5"},
-                      Utf8Case{"fourByte", "\xf0\x9f\x98\x80", std::wstring(1, static_cast<wchar_t>(0x1F600))}),
-    [](const ::testing::TestParamInfo<Utf8Case>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Valid, JStringUtf8Test,
+                         ::testing::Values(Utf8Case{"ascii", "Bingo 75", L"Bingo 75"}, Utf8Case{"empty", "", L""},
+                                           Utf8Case{"twoByte", "Jos\xc3\xa9", L"Jos\u00e9"},
+                                           Utf8Case{"threeByte",
+                                                    "\xe2\x82\xac"
+                                                    "5",
+                                                    L"\u20ac5"},
+                                           Utf8Case{"fourByte", "\xf0\x9f\x98\x80",
+                                                    std::wstring(1, static_cast<wchar_t>(0x1F600))}),
+                         [](const ::testing::TestParamInfo<Utf8Case>& row) { return row.param.name; });
 
 TEST(JStringTest, InvalidUtf8BecomesReplacementCharacters) {
     struct Case {
         std::string bytes;
         std::wstring expected;
     } cases[] = {
-        {"a\xff" "b", L"a\uFFFDb"},                 // byte that never starts a sequence
-        {"\xc3", L"\uFFFD"},                        // truncated at the end
-        {"\xe2\x82" "x", L"\uFFFDx"},               // truncated before an ASCII byte
-        {"\xc0\xaf", L"\uFFFD"},                    // overlong form of '/'
-        {"\xed\xa0\x80", L"\uFFFD"},                // UTF-16 surrogate
-        {"\xf4\x90\x80\x80", L"\uFFFD"},            // above U+10FFFF
+        {"a\xff"
+         "b",
+         L"a\uFFFDb"},        // byte that never starts a sequence
+        {"\xc3", L"\uFFFD"},  // truncated at the end
+        {"\xe2\x82"
+         "x",
+         L"\uFFFDx"},                     // truncated before an ASCII byte
+        {"\xc0\xaf", L"\uFFFD"},          // overlong form of '/'
+        {"\xed\xa0\x80", L"\uFFFD"},      // UTF-16 surrogate
+        {"\xf4\x90\x80\x80", L"\uFFFD"},  // above U+10FFFF
     };
     for (const auto& c : cases) EXPECT_EQ(JString::fromUtf8(c.bytes).wstring(), c.expected) << c.bytes;
 }
@@ -60,7 +67,7 @@ TEST(JStringTest, EncodingNeverEmitsInvalidUtf8) {
 
 TEST(JStringTest, SearchReplaceAndSubstring) {
     JString id = L"a1b2-c3d4-e5f6";
-    EXPECT_EQ(id.replace(L"-", L""), JString(L"a1b2c3d4e5f6"));  // every occurrence
+    EXPECT_EQ(id.replace(L"-", L""), JString(L"a1b2c3d4e5f6"));           // every occurrence
     EXPECT_EQ(JString(L"aaa").replace(L"a", L"aa"), JString(L"aaaaaa"));  // no rescan of replaced text
     EXPECT_EQ(id.replace(L"", L"x"), id);
     EXPECT_EQ(JString(L"127.0.0.1:5055").indexOf(L":"), 9);
@@ -129,9 +136,9 @@ TEST(TypedValueTest, ReadingRulesForScalars) {
     const Object asString = TypedValue<JString>(L"42");
 
     EXPECT_EQ(TypedValue<int32_t>(asInt).value(), 42);
-    EXPECT_EQ(TypedValue<int64_t>(asInt).value(), 0);        // an 'i' read as 'l'
+    EXPECT_EQ(TypedValue<int64_t>(asInt).value(), 0);  // an 'i' read as 'l'
     EXPECT_EQ(TypedValue<int16_t>(asInt).value(), 0);
-    EXPECT_EQ(TypedValue<int32_t>(asArray).value(), 0);      // an array read as a scalar
+    EXPECT_EQ(TypedValue<int32_t>(asArray).value(), 0);  // an array read as a scalar
     EXPECT_EQ(TypedValue<int32_t>(asString).value(), 0);
     EXPECT_EQ(TypedValue<int32_t>(static_cast<const Object*>(nullptr)).value(), 0);  // missing
     EXPECT_FALSE(TypedValue<bool>(asInt).value());
@@ -150,7 +157,7 @@ TEST(TypedValueTest, ReadingRulesForArrays) {
     EXPECT_EQ(read.value(), (std::vector<uint8_t>{3, 1, 4}));
     EXPECT_EQ(read.at(3), 0);  // past the end reads as 0, never out of bounds
 
-    EXPECT_EQ(TypedValue<int32_t*>(arr).arrayLength(), 0);                 // other element kind
+    EXPECT_EQ(TypedValue<int32_t*>(arr).arrayLength(), 0);                     // other element kind
     EXPECT_EQ(TypedValue<uint8_t*>(TypedValue<uint8_t>(3)).arrayLength(), 0);  // a scalar
     EXPECT_EQ(TypedValue<uint8_t*>(static_cast<const Object*>(nullptr)).data(), nullptr);
     EXPECT_EQ(TypedValue<uint8_t*>(nullptr, 4).arrayLength(), 0);

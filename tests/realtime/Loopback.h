@@ -76,8 +76,7 @@ public:
 
 // A server and a peer on 127.0.0.1 under the manual clock. The server runs in step mode on the
 // test's thread; pump() lets both sides work until a condition holds.
-class LoopbackTest : public testsupport::ManualClockTest,
-                     public ::testing::WithParamInterface<uint8_t> {
+class LoopbackTest : public testsupport::ManualClockTest, public ::testing::WithParamInterface<uint8_t> {
 protected:
     void SetUp() override {
         ManualClockTest::SetUp();

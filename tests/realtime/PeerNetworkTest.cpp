@@ -177,8 +177,8 @@ TEST_P(PeerTest, DisconnectWhileConnectingStillEndsInOne1025) {
 }
 
 TEST_P(PeerTest, AddressesThatDoNotParseAreRefusedAtOnce) {
-    for (const wchar_t* bad : {L"127.0.0.1", L"127.0.0.1:", L"127.0.0.1:0", L"127.0.0.1:70000", L":5055",
-                               L"127.0.0.1:50a"})
+    for (const wchar_t* bad :
+         {L"127.0.0.1", L"127.0.0.1:", L"127.0.0.1:0", L"127.0.0.1:70000", L":5055", L"127.0.0.1:50a"})
         EXPECT_FALSE(peer->connect(bad, L"appid")) << JString(bad).toUtf8();
     EXPECT_EQ(peer->getPeerState(), PeerState::Disconnected);
     peer->service();
@@ -219,8 +219,8 @@ TEST_P(PeerTest, ASilentServerEndsInATimeoutAfterTheDisconnectTimeout) {
     advance(400);
     ASSERT_TRUE(listener.hasStatus(StatusCode::TimeoutDisconnect));
     advance(200);
-    EXPECT_EQ(listener.statuses(), (std::vector<int>{StatusCode::Connected, StatusCode::TimeoutDisconnect,
-                                                     StatusCode::Disconnected}));
+    EXPECT_EQ(listener.statuses(),
+              (std::vector<int>{StatusCode::Connected, StatusCode::TimeoutDisconnect, StatusCode::Disconnected}));
     EXPECT_EQ(peer->getPeerState(), PeerState::Disconnected);
 }
 
@@ -270,8 +270,8 @@ TEST_P(PeerTest, TheServerDropsAPeerThatFellSilent) {
     connectPeer();
     advance(3500, 500);
     ASSERT_TRUE(waitForStatus(StatusCode::Disconnected));
-    EXPECT_EQ(listener.statuses(), (std::vector<int>{StatusCode::Connected, StatusCode::ServerInactivity,
-                                                     StatusCode::Disconnected}));
+    EXPECT_EQ(listener.statuses(),
+              (std::vector<int>{StatusCode::Connected, StatusCode::ServerInactivity, StatusCode::Disconnected}));
 }
 
 // ---------------------------------------------------------------- encryption
@@ -527,7 +527,8 @@ TEST_F(UdpPeerTest, LossDuplicationAndReorderingStillDeliverEventsInOrderOnce) {
     for (int round = 0; round < 40 && listener.events().size() < 30; ++round) advance(100, 100);
     auto events = listener.events();
     ASSERT_EQ(events.size(), 30u);
-    for (int i = 0; i < 30; ++i) EXPECT_EQ(TypedValue<int32_t>(events[static_cast<std::size_t>(i)].parameter(1)).value(), i);
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(TypedValue<int32_t>(events[static_cast<std::size_t>(i)].parameter(1)).value(), i);
     EXPECT_GT(faults.dropped(), 0);
     EXPECT_GT(faults.duplicated(), 0);
     EXPECT_GT(faults.reordered(), 0);
@@ -597,8 +598,8 @@ TEST_F(TcpPeerTest, AResetConnectionIsATransportError) {
     connectPeer();
     ASSERT_TRUE(server->resetConnection(handler.lastConnection()));
     ASSERT_TRUE(waitForStatus(StatusCode::Disconnected));
-    EXPECT_EQ(listener.statuses(), (std::vector<int>{StatusCode::Connected, StatusCode::TransportError,
-                                                     StatusCode::Disconnected}));
+    EXPECT_EQ(listener.statuses(),
+              (std::vector<int>{StatusCode::Connected, StatusCode::TransportError, StatusCode::Disconnected}));
 }
 
 TEST_F(TcpPeerTest, ARefusedTcpConnectGives1023) {

@@ -314,8 +314,7 @@ public:
     // TCP: true once the server has closed the connection.
     bool closedByServer(const std::function<void()>& other) {
         Bytes ignored;
-        while (read(ignored, other)) {
-        }
+        while (read(ignored, other)) {}
         return closed_;
     }
 
@@ -455,7 +454,9 @@ TEST_P(RawProtocolTest, DisconnectReasons) {
              t.link->send(m);
          }},
         {"a malformed connect", false, DisconnectReason::ProtocolError,
-         [&](RawProtocolTest& t) { t.link->send(Bytes{0x10, 0x01, 0x73}, CommandType::Connect); }},
+         [&](RawProtocolTest& t) {
+             t.link->send(Bytes{0x10, 0x01, 0x73}, CommandType::Connect);
+         }},
         {"an unknown protocol version", false, DisconnectReason::ServerLogic,
          [&](RawProtocolTest& t) {
              realtime::ConnectMessage hello;
@@ -532,7 +533,8 @@ TEST_P(RawProtocolTest, KeyExchangeRefusals) {
     const struct {
         const char* name;
         Bytes hello;
-    } cases[] = {{"version 2", otherVersion}, {"a short body", shortBody}, {"a low-order key", realtime::encode(lowOrder)}};
+    } cases[] = {
+        {"version 2", otherVersion}, {"a short body", shortBody}, {"a low-order key", realtime::encode(lowOrder)}};
     connect();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -562,7 +564,7 @@ TEST_P(RawUdpTest, ADatagramWithAnotherPeerIdIsDropped) {
     for (int i = 0; i < 50; ++i) server->step(0);
     EXPECT_EQ(handler.requestsCopy().size(), before);
     link->session().setPeerId(0);  // 0 is no longer this peer's either, once it used its id
-    clock->advance(1.0);  // due for a resend
+    clock->advance(1.0);           // due for a resend
     link->flush();
     for (int i = 0; i < 50; ++i) server->step(0);
     EXPECT_EQ(handler.requestsCopy().size(), before);

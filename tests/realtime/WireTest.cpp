@@ -14,8 +14,8 @@
 #include "realtime/ValueCodec.h"
 
 using namespace ExitGames::Common;
-using realtime::Bytes;
 using realtime::ByteReader;
+using realtime::Bytes;
 using realtime::ByteWriter;
 
 namespace {
@@ -231,26 +231,24 @@ TEST_P(MalformedValue, IsRefusedWithoutCrashing) {
     EXPECT_TRUE(r.failed());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MalformedValue,
-    ::testing::Values(
-        MalformedCase{"empty", {}},
-        MalformedCase{"unknownLetter", {'q', 1}},
-        MalformedCase{"truncatedInt", {'i', 0, 0}},
-        MalformedCase{"truncatedLong", {'l', 1, 2, 3, 4, 5, 6, 7}},
-        MalformedCase{"boolNotZeroOrOne", {'o', 2}},
-        MalformedCase{"stringLongerThanInput", {'s', 0xff, 0xff, 0xff, 0xff, 'a'}},
-        MalformedCase{"tableCountBeyondInput", {'h', 0xff, 0xff, 'b', 1}},
-        MalformedCase{"tableMissingValue", {'h', 0, 1, 'b', 1}},
-        MalformedCase{"arrayOfUnknownKind", {'y', 'D', 0, 1, 0}},
-        MalformedCase{"arrayOfArrays", {'y', 'y', 0, 1}},
-        MalformedCase{"arrayCountBeyondInput", {'y', 'l', 0xff, 0xff, 0, 0, 0, 0, 0, 0, 0, 1}},
-        MalformedCase{"boolArrayBadElement", {'y', 'o', 0, 2, 1, 7}},
-        MalformedCase{"dictionaryBadKeyKind", {'D', 'h', 'i', 0, 0}},
-        MalformedCase{"dictionaryNullValueKind", {'D', 'b', '*', 0, 1, 1}},
-        MalformedCase{"dictionaryCountBeyondInput", {'D', 'l', 'l', 0xff, 0xff, 0}},
-        MalformedCase{"tooDeep", nestedTables(realtime::kMaxValueDepth + 1)}),
-    [](const ::testing::TestParamInfo<MalformedCase>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, MalformedValue,
+                         ::testing::Values(MalformedCase{"empty", {}}, MalformedCase{"unknownLetter", {'q', 1}},
+                                           MalformedCase{"truncatedInt", {'i', 0, 0}},
+                                           MalformedCase{"truncatedLong", {'l', 1, 2, 3, 4, 5, 6, 7}},
+                                           MalformedCase{"boolNotZeroOrOne", {'o', 2}},
+                                           MalformedCase{"stringLongerThanInput", {'s', 0xff, 0xff, 0xff, 0xff, 'a'}},
+                                           MalformedCase{"tableCountBeyondInput", {'h', 0xff, 0xff, 'b', 1}},
+                                           MalformedCase{"tableMissingValue", {'h', 0, 1, 'b', 1}},
+                                           MalformedCase{"arrayOfUnknownKind", {'y', 'D', 0, 1, 0}},
+                                           MalformedCase{"arrayOfArrays", {'y', 'y', 0, 1}},
+                                           MalformedCase{"arrayCountBeyondInput",
+                                                         {'y', 'l', 0xff, 0xff, 0, 0, 0, 0, 0, 0, 0, 1}},
+                                           MalformedCase{"boolArrayBadElement", {'y', 'o', 0, 2, 1, 7}},
+                                           MalformedCase{"dictionaryBadKeyKind", {'D', 'h', 'i', 0, 0}},
+                                           MalformedCase{"dictionaryNullValueKind", {'D', 'b', '*', 0, 1, 1}},
+                                           MalformedCase{"dictionaryCountBeyondInput", {'D', 'l', 'l', 0xff, 0xff, 0}},
+                                           MalformedCase{"tooDeep", nestedTables(realtime::kMaxValueDepth + 1)}),
+                         [](const ::testing::TestParamInfo<MalformedCase>& row) { return row.param.name; });
 
 TEST(ValueCodecTest, AcceptsNestingUpToTheLimit) {
     Object value;
@@ -532,9 +530,9 @@ TEST_F(SessionPair, DeliversInOrderOnceDespiteLossDuplicationAndReordering) {
     while (received.size() < 40 && round < 50) {
         auto delivered = transfer(client, server, [&](std::vector<Bytes>& d) {
             if (d.empty()) return;
-            if (round % 3 == 0) d.erase(d.begin());              // loss
+            if (round % 3 == 0) d.erase(d.begin());                              // loss
             if (d.size() > 1 && round % 3 == 1) std::swap(d.front(), d.back());  // reordering
-            if (!d.empty()) d.push_back(d.front());              // duplication
+            if (!d.empty()) d.push_back(d.front());                              // duplication
         });
         for (auto& m : delivered) received.push_back(m.message);
         transfer(server, client);  // acknowledgements

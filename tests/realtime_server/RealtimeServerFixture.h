@@ -110,6 +110,7 @@ public:
         if (!password.empty()) t.put(221, JString(password.c_str()));
         return t;
     }
+
 protected:
     ParameterTable annLogin() const { return loginParameters(std::to_string(ann.account.id), ann.account.passCode); }
     static ParameterTable guestLogin() { return loginParameters("", ""); }

@@ -60,7 +60,9 @@ std::vector<RefusalCase> refusalCases() {
     auto id = [](const servers::Player& p) { return std::to_string(p.account.id); };
     return {
         {"VersionNotAccepted",
-         [=](const servers::Player& p) { return RealtimeServerTest::loginParameters(id(p), p.account.passCode, L"1.0"); },
+         [=](const servers::Player& p) {
+             return RealtimeServerTest::loginParameters(id(p), p.account.passCode, L"1.0");
+         },
          32767},
         {"WrongPassCode",
          [=](const servers::Player& p) {
@@ -68,9 +70,10 @@ std::vector<RefusalCase> refusalCases() {
          },
          32755},
         {"UnknownAccount",
-         [](const servers::Player& p) { return RealtimeServerTest::loginParameters("999", p.account.passCode); }, 32755},
-        {"UserWithoutPassword", [=](const servers::Player& p) { return RealtimeServerTest::loginParameters(id(p), ""); },
+         [](const servers::Player& p) { return RealtimeServerTest::loginParameters("999", p.account.passCode); },
          32755},
+        {"UserWithoutPassword",
+         [=](const servers::Player& p) { return RealtimeServerTest::loginParameters(id(p), ""); }, 32755},
         {"NoDeviceId",
          [=](const servers::Player& p) {
              return RealtimeServerTest::loginParameters(id(p), p.account.passCode, L"2.1", nullptr);
@@ -82,7 +85,9 @@ std::vector<RefusalCase> refusalCases() {
          },
          32755},
         {"UnknownSecret",
-         [](const servers::Player&) { return RealtimeServerTest::secretParameters(L"0123456789abcdef0123456789abcdef"); },
+         [](const servers::Player&) {
+             return RealtimeServerTest::secretParameters(L"0123456789abcdef0123456789abcdef");
+         },
          32755},
     };
 }
@@ -238,7 +243,7 @@ TEST_P(TcpServerTest, TheGameServerRefusesWhatItCannotDo) {
     EXPECT_EQ(call(g, 100, enterParameters(L"L5-77")).returnCode(), 32758);
     ASSERT_EQ(call(g, 100, enterParameters(room)).returnCode(), 0);
     EXPECT_EQ(call(g, 100, enterParameters(room)).returnCode(), -3);  // already in it
-    const OperationResponse buy = call(g, 1, ParameterTable());     // no round module yet
+    const OperationResponse buy = call(g, 1, ParameterTable());       // no round module yet
     EXPECT_EQ(buy.returnCode(), -2);
     EXPECT_EQ(buy.debugMessage(), JString(L"operation not supported"));
 
@@ -317,7 +322,8 @@ private:
 
 TEST_P(TcpServerTest, ARoomModuleGetsTheRoomsEntriesExitsAndOwnOperations) {
     CountingModule::Counts counts;
-    server->setRoomModuleFactory([&](const servers::rt::RoomInfo&) { return std::make_unique<CountingModule>(counts); });
+    server->setRoomModuleFactory(
+        [&](const servers::rt::RoomInfo&) { return std::make_unique<CountingModule>(counts); });
     JString secret;
     const JString room = matchedRoom(5, L"", &secret);
     TestPeer& g = connect(Role::Game);

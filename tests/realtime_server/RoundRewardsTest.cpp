@@ -53,8 +53,8 @@ TEST(RoundRewards, TheClientsFiguresAreCutToTheServersBounds) {
         int64_t xp, coins, diamonds, scissors, ruby;
     } rows[] = {
         {{30000, 30000, 30000, 300, 9, 300, 0, 0}, 40, 60, 2, 1, 0},  // greedy: cut, rubies never from cards
-        {{10, 20, 1, 0, 0, 0, 0, 0}, 10, 20, 1, 0, 0},               // below the bounds: as claimed
-        {{-5, -5, -5, -5, 0, -5, -3, -3}, 0, 0, 0, 0, 0},            // negative: nothing
+        {{10, 20, 1, 0, 0, 0, 0, 0}, 10, 20, 1, 0, 0},                // below the bounds: as claimed
+        {{-5, -5, -5, -5, 0, -5, -3, -3}, 0, 0, 0, 0, 0},             // negative: nothing
     };
     for (const Row& row : rows) {
         const RoundGrant g = totalRound(record, row.claim);
@@ -168,12 +168,12 @@ TEST(RoundRewards, ExperienceFillsLevelsAndPaysEachLevelReached) {
         int64_t level, xp, added;
         int64_t newLevel, newXP, gained, coins, diamonds, boost1, boost3;
     } rows[] = {
-        {1, 0, 99, 1, 99, 0, 0, 0, 0, 0},              // just short
-        {1, 0, 100, 2, 0, 1, 200, 6, 0, 1},            // exactly full
-        {1, 90, 100, 2, 90, 1, 200, 6, 0, 1},          // the rest carries into the next level
+        {1, 0, 99, 1, 99, 0, 0, 0, 0, 0},               // just short
+        {1, 0, 100, 2, 0, 1, 200, 6, 0, 1},             // exactly full
+        {1, 90, 100, 2, 90, 1, 200, 6, 0, 1},           // the rest carries into the next level
         {1, 0, 100 + 170 + 5, 3, 5, 2, 450, 13, 2, 1},  // two levels in one go
-        {3, 200, 500, 3, 270, 0, 0, 0, 0, 0},          // the last level stays full
-        {7, 10, 50, 7, 60, 0, 0, 0, 0, 0},             // outside the table: only added
+        {3, 200, 500, 3, 270, 0, 0, 0, 0, 0},           // the last level stays full
+        {7, 10, 50, 7, 60, 0, 0, 0, 0, 0},              // outside the table: only added
     };
     const std::vector<LevelStep> levels = threeLevels();
     for (const Row& row : rows) {
@@ -200,7 +200,8 @@ TEST(RoundRewards, TheLevelTableReadsAsTheBackendServesIt) {
         "<Level1_diamondReward>5</Level1_diamondReward>"
         "<Level2_maxXP>170</Level2_maxXP><Level2_coinReward>200</Level2_coinReward>"
         "<Level2_diamondReward>6</Level2_diamondReward><Level2_boostReward_1_Coin>1</Level2_boostReward_1_Coin>"
-        "<Level2_boostReward_5_Bomb>2</Level2_boostReward_5_Bomb><Level2_boostReward_9_Scissors>4</Level2_boostReward_9_Scissors>"
+        "<Level2_boostReward_5_Bomb>2</Level2_boostReward_5_Bomb><Level2_boostReward_9_Scissors>4</"
+        "Level2_boostReward_9_Scissors>"
         "<Level3_maxXP>270</Level3_maxXP></dataRoot>";
     std::vector<LevelStep> levels;
     ASSERT_TRUE(parseLevelTable(xml, levels));
@@ -216,7 +217,8 @@ TEST(RoundRewards, TheLevelTableReadsAsTheBackendServesIt) {
     EXPECT_EQ(boosts, 3) << "kind 9 is no boost the store keeps";
     EXPECT_EQ(levels[1].boostReward.size(), static_cast<size_t>(boostkind::kKinds));
 
-    for (const char* bad : {"", "<dataRoot></dataRoot>", "<ListSize>x</ListSize>", "<ListSize>2</ListSize><Level1_maxXP>y</Level1_maxXP>"}) {
+    for (const char* bad : {"", "<dataRoot></dataRoot>", "<ListSize>x</ListSize>",
+                            "<ListSize>2</ListSize><Level1_maxXP>y</Level1_maxXP>"}) {
         std::vector<LevelStep> kept(1);
         EXPECT_FALSE(parseLevelTable(bad, kept)) << bad;
         EXPECT_EQ(kept.size(), 1u) << "a bad table leaves the old one";

@@ -44,8 +44,7 @@ TEST(HttpUtilsUrlencode, EncodesEveryByteByTheFormRules) {
 TEST(HttpUtilsUrlencode, TellsEncodedTextFromTextThatCouldAddAField) {
     for (const char* text : {"a&b", "a=b", "a?b", "a b", "100%", "%4", "%zz", "\xc3\xa9", "a/b"})
         EXPECT_FALSE(HttpUtils::isUrlencoded(text)) << text;
-    for (const char* text : {"", "a+b", "%2B%2b", "100%25", "~x"})
-        EXPECT_TRUE(HttpUtils::isUrlencoded(text)) << text;
+    for (const char* text : {"", "a+b", "%2B%2b", "100%25", "~x"}) EXPECT_TRUE(HttpUtils::isUrlencoded(text)) << text;
 }
 
 class HttpUtilsEnvelope : public engine::testing::EngineTest {

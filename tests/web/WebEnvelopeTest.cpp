@@ -97,14 +97,12 @@ TEST_F(WebEnvelopeTest, FrameCountsSuccessOnlyForHttp200WithStatusZero) {
     };
     const std::string path = "/info/mobilestart";
     const Case cases[] = {
-        {"status 0 with response",
-         [&](auto& f) { f.body(path, "{\"status\":0,\"response\":{\"id\":5}}"); }, true, 0,
+        {"status 0 with response", [&](auto& f) { f.body(path, "{\"status\":0,\"response\":{\"id\":5}}"); }, true, 0,
          "{\"id\":5}"},
         {"status 0 without response", [&](auto& f) { f.envelopeStatus(path, 0); }, true, 0, ""},
         {"status 1", [&](auto& f) { f.envelopeStatus(path, 1, true); }, false, 1, "{}"},
         {"HTTP 500 with a status-0 envelope",
-         [&](auto& f) { f.httpStatus(path, 500, "{\"status\":0,\"response\":{\"id\":5}}"); },
-         false, -1, "{\"id\":5}"},
+         [&](auto& f) { f.httpStatus(path, 500, "{\"status\":0,\"response\":{\"id\":5}}"); }, false, -1, "{\"id\":5}"},
         {"HTTP 404 without body", [&](auto& f) { f.httpStatus(path, 404); }, false, -1, ""},
         {"garbage", [&](auto& f) { f.body(path, "<html>"); }, false, -1, ""},
         {"dropped connection", [&](auto& f) { f.dropConnection(path); }, false, -1, ""},
@@ -127,10 +125,11 @@ TEST_F(WebEnvelopeTest, FrameCountsSuccessOnlyForHttp200WithStatusZero) {
 
 TEST_F(WebEnvelopeTest, OutsideTextArrivesAsOneFieldWithItsExactBytes) {
     const Fields values = {
-        {"space", "a b"},      {"plus", "1+1"},           {"amp", "fish&chips"},
-        {"eq", "a=b"},         {"slash", "a/b"},          {"utf8", "Ren\xc3\xa9"},
-        {"byte", "\xff"},      {"kept", "!'()*-._~"},     {"empty", ""},
-        {"injection", "Ann&userid=7&secret=x"},
+        {"space", "a b"},      {"plus", "1+1"},
+        {"amp", "fish&chips"}, {"eq", "a=b"},
+        {"slash", "a/b"},      {"utf8", "Ren\xc3\xa9"},
+        {"byte", "\xff"},      {"kept", "!'()*-._~"},
+        {"empty", ""},         {"injection", "Ann&userid=7&secret=x"},
     };
     post("probe", "fields", values);
     waitForAnswers(1);  // 404 from the backend; only what it received matters here

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "App/LoginManager.h"
-#include "WebBackendFixture.h"
 #include "Web/WebFrame.h"
+#include "WebBackendFixture.h"
 #include "engine/HttpClient.h"
 #include "engine/standin/Log.h"
 #include "servers/backend/BackendFaults.h"
@@ -93,8 +93,7 @@ TEST_F(WebReloginTest, FireAndForgetRepliesAreNotReadAndStartNoLogin) {
 
 TEST_F(WebReloginTest, SecondFrameFollowsTheSameRule) {
     ProbeController2::processed = 0;
-    ProbeController2::create("user")->send("uploadinfo", HttpRequest::Type::Post,
-                                           caller("second frame"));
+    ProbeController2::create("user")->send("uploadinfo", HttpRequest::Type::Post, caller("second frame"));
     waitForAnswers(1);
     EXPECT_EQ(answers[0].status, 2);
     EXPECT_FALSE(answers[0].ok);

@@ -8,8 +8,8 @@
 #include "Web/WebControllerBase2.h"
 #include "Web/WebSettings.h"
 #include "engine/Dictionary.h"
-#include "engine/standin/Log.h"
 #include "engine/Values.h"
+#include "engine/standin/Log.h"
 #include "engine/testing/EngineTest.h"
 
 namespace {
@@ -81,8 +81,9 @@ TEST_F(WebRequestTest, FormFieldsAreJoinedEncodedAndNeverCut) {
     // An already-encoded value goes as it is; text that is not encoded cannot pass as such.
     WebControllerBase::addEncodedPostData(request, "name2", "Ann+%26+Bob");
     WebControllerBase::addEncodedPostData(request, "name3", "x&secret=1");
-    const std::string expected = "playername=Ann+%26+Bob%3d1&advertiseid=ad%2f1&empty=&"
-                                 "name2=Ann+%26+Bob&name3=x%26secret%3d1";
+    const std::string expected =
+        "playername=Ann+%26+Bob%3d1&advertiseid=ad%2f1&empty=&"
+        "name2=Ann+%26+Bob&name3=x%26secret%3d1";
     EXPECT_EQ(bodyOf(request), expected);
 
     const std::string big(5000, 'e');
@@ -118,8 +119,7 @@ TEST_F(WebRequestTest, DictionaryParametersFollowTheDictionaryOrderAndSkipNonTex
     EXPECT_STREQ(request->getUrl(), "https://backend.test:8443/user/facebookfriendinfo");
     WebControllerBase::setURLParam(request, "q", "0");
     WebControllerBase::setURLParam(request, params);
-    EXPECT_STREQ(request->getUrl(),
-                 "https://backend.test:8443/user/facebookfriendinfo?q=0&first=b%26c&second=2");
+    EXPECT_STREQ(request->getUrl(), "https://backend.test:8443/user/facebookfriendinfo?q=0&first=b%26c&second=2");
     request->release();
 }
 
@@ -128,14 +128,12 @@ TEST_F(WebRequestTest, CallerRecordNeedsTargetAndHandlerAndRetainsTheTarget) {
     HttpRequest* request = controller->newRequest("uploadinfo", true);
 
     WebControllerBase::prepareHttpRequestInternalData(request, listener, nullptr, nullptr);
-    WebControllerBase::prepareHttpRequestInternalData(request, nullptr, &Listener::onFlag,
-                                                      nullptr);
+    WebControllerBase::prepareHttpRequestInternalData(request, nullptr, &Listener::onFlag, nullptr);
     EXPECT_EQ(request->getUserObject(), nullptr);
     EXPECT_EQ(listener->retainCount(), 1u);
 
     int userData = 7;
-    WebControllerBase::prepareHttpRequestInternalData(request, listener, &Listener::onFlag,
-                                                      &userData);
+    WebControllerBase::prepareHttpRequestInternalData(request, listener, &Listener::onFlag, &userData);
     EXPECT_NE(request->getUserObject(), nullptr);
     EXPECT_EQ(listener->retainCount(), 2u);
 
@@ -164,9 +162,8 @@ TEST_F(WebRequestTest, SecondFrameKeepsTheProcessFunctionAlsoWithoutTarget) {
     EXPECT_EQ(request->getTarget(), challenge);
     EXPECT_STREQ(request->getUrl(), "https://backend.test:8443/dailychallenge/getsetchallenge");
 
-    WebControllerBase2::registerCallback(
-        request, WebControllerBase2::process(&ChallengeController::processChallenge), nullptr,
-        nullptr, nullptr);
+    WebControllerBase2::registerCallback(request, WebControllerBase2::process(&ChallengeController::processChallenge),
+                                         nullptr, nullptr, nullptr);
     ASSERT_NE(request->getUserObject(), nullptr);
 
     auto* response = new engine::HttpResponse(request);

@@ -88,8 +88,7 @@ TEST_F(WebTransferTest, TransferInFlightWhenCookiesAreClearedDoesNotBringThemBac
     createAccount();
     // The relogin's reply (with a fresh login cookie) is held until the clock moves on a minute.
     server->faults().delay("/account/relogin", 60000);
-    post("account", "relogin",
-         {{"id", accountId}, {"pass", passCode}, {"device", "0"}, {"timezone", "UTC"}});
+    post("account", "relogin", {{"id", accountId}, {"pass", passCode}, {"device", "0"}, {"timezone", "UTC"}});
     ASSERT_TRUE(waitWithoutFrames([&] { return server->heldReplies() == 1; }));
     HttpClient::getInstance()->clearCookies();
     engine::testing::advance(61);

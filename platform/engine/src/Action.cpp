@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/ActionManager.h"
-#include "engine/standin/Log.h"
 #include "engine/Node.h"
+#include "engine/standin/Log.h"
 
 namespace engine {
 

@@ -6,9 +6,9 @@
 
 #include "engine/Animation.h"
 #include "engine/Array.h"
-#include "engine/standin/Log.h"
 #include "engine/Node.h"
 #include "engine/standin/Create.h"
+#include "engine/standin/Log.h"
 
 namespace engine {
 
@@ -193,8 +193,8 @@ void TintTo::startWithTarget(Node* target) {
 
 void TintTo::update(float t) {
     if (auto* c = dynamic_cast<ColorOpacityProtocol*>(target_))
-        c->setColor(Color3B(lerpByte(start_.r, end_.r, t), lerpByte(start_.g, end_.g, t),
-                            lerpByte(start_.b, end_.b, t)));
+        c->setColor(
+            Color3B(lerpByte(start_.r, end_.r, t), lerpByte(start_.g, end_.g, t), lerpByte(start_.b, end_.b, t)));
 }
 
 DelayTime* DelayTime::create(float duration) { return made(new DelayTime(), duration); }
@@ -241,8 +241,7 @@ void Sequence::startWithTarget(Node* target) {
 }
 
 void Sequence::stop() {
-    if (currentStarted_ && current_ < actions_.size() && actions_[current_]->getTarget())
-        actions_[current_]->stop();
+    if (currentStarted_ && current_ < actions_.size() && actions_[current_]->getTarget()) actions_[current_]->stop();
     currentStarted_ = false;
     ActionInterval::stop();
 }
@@ -278,9 +277,7 @@ Spawn* Spawn::create(FiniteTimeAction* first, ...) {
     return createWithParts<Spawn>(actions);
 }
 
-Spawn* Spawn::createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
-    return create(one, two, nullptr);
-}
+Spawn* Spawn::createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) { return create(one, two, nullptr); }
 
 Spawn* Spawn::create(Array* actions) { return createWithParts<Spawn>(partsFrom(actions)); }
 

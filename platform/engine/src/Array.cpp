@@ -4,8 +4,8 @@
 #include <cstdarg>
 #include <utility>
 
-#include "engine/standin/Log.h"
 #include "engine/standin/Create.h"
+#include "engine/standin/Log.h"
 
 namespace engine {
 

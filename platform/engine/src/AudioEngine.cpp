@@ -16,8 +16,7 @@ AudioCall& AudioEngine::record(const char* operation, const char* file) {
     call.operation = operation;
     if (file) {
         call.file = file;
-        call.fileExists = EngineFileUtils::getInstance()->isFileExists(
-            EngineFileUtils::getInstance()->fullPath(file));
+        call.fileExists = EngineFileUtils::getInstance()->isFileExists(EngineFileUtils::getInstance()->fullPath(file));
     }
     call.frame = Director::getInstance()->getTotalFrames();
     log_.push_back(std::move(call));

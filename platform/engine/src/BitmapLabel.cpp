@@ -9,10 +9,10 @@
 #include "Utf8.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
-#include "engine/standin/Log.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 #include "engine/standin/Create.h"
+#include "engine/standin/Log.h"
 
 namespace engine {
 
@@ -29,9 +29,7 @@ struct FontCache {
 };
 Singleton<FontCache> gFontCache("BMFontConfiguration cache");
 
-std::map<std::string, RefPtr<BMFontConfiguration>>& configurations() {
-    return gFontCache.get()->configurations;
-}
+std::map<std::string, RefPtr<BMFontConfiguration>>& configurations() { return gFontCache.get()->configurations; }
 
 // The key=value pairs of one line; values may be quoted.
 std::map<std::string, std::string> pairsOf(const std::string& line, std::string& tag) {
@@ -84,7 +82,8 @@ bool intOf(const std::map<std::string, std::string>& pairs, const char* key, lon
 }
 
 bool safePageName(const std::string& name) {
-    return !name.empty() && name[0] != '/' && name.find("..") == std::string::npos && name.find('\\') == std::string::npos;
+    return !name.empty() && name[0] != '/' && name.find("..") == std::string::npos &&
+           name.find('\\') == std::string::npos;
 }
 
 }  // namespace
@@ -123,14 +122,15 @@ BMFontConfiguration* BMFontConfiguration::parse(const std::string& text) {
             }
         } else if (tag == "char") {
             long id = 0, x = 0, y = 0, w = 0, h = 0, xo = 0, yo = 0, xa = 0, page = 0;
-            ok = intOf(pairs, "id", id) && intOf(pairs, "x", x) && intOf(pairs, "y", y) &&
-                 intOf(pairs, "width", w) && intOf(pairs, "height", h) && intOf(pairs, "xoffset", xo, false) &&
+            ok = intOf(pairs, "id", id) && intOf(pairs, "x", x) && intOf(pairs, "y", y) && intOf(pairs, "width", w) &&
+                 intOf(pairs, "height", h) && intOf(pairs, "xoffset", xo, false) &&
                  intOf(pairs, "yoffset", yo, false) && intOf(pairs, "xadvance", xa, false) &&
                  intOf(pairs, "page", page, false) && id >= 0 && id <= 0x10FFFF && x >= 0 && y >= 0 && w >= 0 &&
                  h >= 0 && page >= 0 && page < static_cast<long>(kMaxPages);
             if (ok) {
                 Glyph g;
-                g.rect = Rect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
+                g.rect =
+                    Rect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
                 g.xOffset = static_cast<int>(xo);
                 g.yOffset = static_cast<int>(yo);
                 g.xAdvance = static_cast<int>(xa);
@@ -141,8 +141,9 @@ BMFontConfiguration* BMFontConfiguration::parse(const std::string& text) {
             long first = 0, second = 0, amount = 0;
             ok = intOf(pairs, "first", first) && intOf(pairs, "second", second) && intOf(pairs, "amount", amount) &&
                  first >= 0 && first <= 0x10FFFF && second >= 0 && second <= 0x10FFFF;
-            if (ok) config->kernings_[(static_cast<uint64_t>(first) << 32) | static_cast<uint64_t>(second)] =
-                static_cast<int>(amount);
+            if (ok)
+                config->kernings_[(static_cast<uint64_t>(first) << 32) | static_cast<uint64_t>(second)] =
+                    static_cast<int>(amount);
         }
         // info, chars, kernings and unknown lines carry nothing the layout needs.
     }
@@ -170,7 +171,8 @@ BMFontConfiguration* BMFontConfiguration::createWithFile(const std::string& fntF
     const std::string full = resolved;  // copied before anything else resolves a name
     detail::ensureCachePurger();
     std::string text;
-    BMFontConfiguration* config = detail::readResourceFile(full, text, detail::kMaxDocumentSize) ? parse(text) : nullptr;
+    BMFontConfiguration* config =
+        detail::readResourceFile(full, text, detail::kMaxDocumentSize) ? parse(text) : nullptr;
     if (!config) {
         if (detail::firstTime(gFontCache.get()->reported, full))
             logLine(LogLevel::Warning, "BitmapLabel: cannot use font '" + fntFile + "'");
@@ -392,9 +394,9 @@ void BitmapLabel::rebuild() {
         // without a trip through the autorelease pool.
         auto glyph = RefPtr<Sprite>::adopt(new Sprite());
         if (!glyph->initWithTexture(pageTextures_[p.page], p.rect)) continue;
-        glyph->setPosition(Point(p.corner.x + shift + p.rect.size.width / 2,
-                                 lineBottom + p.corner.y + p.rect.size.height / 2) +
-                           imageOffset_);
+        glyph->setPosition(
+            Point(p.corner.x + shift + p.rect.size.width / 2, lineBottom + p.corner.y + p.rect.size.height / 2) +
+            imageOffset_);
         glyph->setColor(color_);
         glyph->setOpacity(opacity_);
         addChild(glyph, 0, static_cast<int>(k));

@@ -34,8 +34,8 @@ To* cachedCast(From* object) {
     }
     To* cast = dynamic_cast<To*>(object);
     if (used < kSlots)
-        entries[used++] = Entry{type, cast ? reinterpret_cast<char*>(const_cast<void*>(static_cast<const void*>(cast))) - base
-                                           : kNone};
+        entries[used++] = Entry{
+            type, cast ? reinterpret_cast<char*>(const_cast<void*>(static_cast<const void*>(cast))) - base : kNone};
     return cast;
 }
 

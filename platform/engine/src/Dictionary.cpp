@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "engine/Array.h"
-#include "engine/standin/Log.h"
 #include "engine/Values.h"
 #include "engine/standin/Create.h"
+#include "engine/standin/Log.h"
 
 namespace engine {
 

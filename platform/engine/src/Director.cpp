@@ -7,11 +7,11 @@
 #include "engine/Clock.h"
 #include "engine/GL.h"
 #include "engine/GLView.h"
-#include "engine/standin/Log.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 #include "engine/TouchDispatcher.h"
+#include "engine/standin/Log.h"
 
 namespace engine {
 

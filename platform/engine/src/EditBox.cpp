@@ -97,9 +97,7 @@ void EditBox::simulateTyping(const std::string& text) {
     if (delegate_) delegate_->editBoxReturn(this);
 }
 
-bool EditBox::touchBegan(Touch* touch, Event*) {
-    return enabled_ && isVisibleOnScreen() && isTouchInside(touch);
-}
+bool EditBox::touchBegan(Touch* touch, Event*) { return enabled_ && isVisibleOnScreen() && isTouchInside(touch); }
 
 void EditBox::touchEnded(Touch* touch, Event*) {
     if (isTouchInside(touch)) openKeyboard();

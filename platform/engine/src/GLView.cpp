@@ -34,7 +34,8 @@ Size GLView::getWinSize() const {
         case ResolutionPolicy::FixedHeight:
             if (fh > 0) return Size(fw * designSize_.height / fh, designSize_.height);
             break;
-        default: break;
+        default:
+            break;
     }
     return designSize_;
 }

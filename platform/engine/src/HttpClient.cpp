@@ -227,8 +227,7 @@ HttpClient::HttpClient() {
 
 HttpClient::~HttpClient() {
     stopWorker();
-    if (dispatchScheduler_)
-        dispatchScheduler_->unschedule(handler(&HttpClient::dispatchResponseCallbacks), this);
+    if (dispatchScheduler_) dispatchScheduler_->unschedule(handler(&HttpClient::dispatchResponseCallbacks), this);
     std::lock_guard<std::mutex> lock(queueMutex_);
     requests_.clear();
     responses_.clear();
@@ -386,15 +385,15 @@ void HttpClient::perform(HttpRequest* request, HttpResponse* response) {
     int result = 1;
     errorBuffer_[0] = '\0';
     switch (request->getRequestType()) {
-    case HttpRequest::Type::Get:
-        result = processGetTask(request, response->getResponseData(), &code);
-        break;
-    case HttpRequest::Type::Post:
-        result = processPostTask(request, response->getResponseData(), &code);
-        break;
-    default:
-        std::snprintf(errorBuffer_, sizeof errorBuffer_, "unknown request type");
-        break;
+        case HttpRequest::Type::Get:
+            result = processGetTask(request, response->getResponseData(), &code);
+            break;
+        case HttpRequest::Type::Post:
+            result = processPostTask(request, response->getResponseData(), &code);
+            break;
+        default:
+            std::snprintf(errorBuffer_, sizeof errorBuffer_, "unknown request type");
+            break;
     }
     response->setResponseCode(code);
     response->setSucceed(result == 0);
@@ -419,10 +418,8 @@ bool HttpClient::configureCURL(void* handle) {
     if (!curl) return false;
     static_assert(sizeof errorBuffer_ >= CURL_ERROR_SIZE, "curl's error buffer size");
     if (curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer_) != CURLE_OK) return false;
-    if (curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(readTimeout_.load())) != CURLE_OK)
-        return false;
-    if (curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectTimeout_.load())) !=
-        CURLE_OK)
+    if (curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(readTimeout_.load())) != CURLE_OK) return false;
+    if (curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectTimeout_.load())) != CURLE_OK)
         return false;
     if (curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) != CURLE_OK) return false;
 
@@ -440,13 +437,11 @@ bool HttpClient::configureCURL(void* handle) {
     }
 
     std::string caFile = getSSLCAFile();
-    if (!caFile.empty() && curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str()) != CURLE_OK)
-        return false;
+    if (!caFile.empty() && curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str()) != CURLE_OK) return false;
     if (curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "identity") != CURLE_OK) return false;
     // Peer and host verification keep the library's defaults (both on); nothing here turns them
     // off. Connections, DNS answers and TLS sessions are kept between transfers.
-    if (share_ && curl_easy_setopt(curl, CURLOPT_SHARE, static_cast<CURLSH*>(share_)) != CURLE_OK)
-        return false;
+    if (share_ && curl_easy_setopt(curl, CURLOPT_SHARE, static_cast<CURLSH*>(share_)) != CURLE_OK) return false;
     return true;
 }
 
@@ -458,8 +453,7 @@ int HttpClient::processPostTask(HttpRequest* request, std::vector<char>* body, i
     return processTask(request, true, body, responseCode);
 }
 
-int HttpClient::processTask(HttpRequest* request, bool post, std::vector<char>* body,
-                            int* responseCode) {
+int HttpClient::processTask(HttpRequest* request, bool post, std::vector<char>* body, int* responseCode) {
     CURL* curl = curl_easy_init();
     if (!curl) {
         std::snprintf(errorBuffer_, sizeof errorBuffer_, "cannot create a transfer");
@@ -468,8 +462,7 @@ int HttpClient::processTask(HttpRequest* request, bool post, std::vector<char>* 
     curl_slist* headers = nullptr;
     bool ok = configureCURL(curl);
     if (ok && !request->getHeaders().empty()) {
-        for (const std::string& line : request->getHeaders())
-            headers = curl_slist_append(headers, line.c_str());
+        for (const std::string& line : request->getHeaders()) headers = curl_slist_append(headers, line.c_str());
         ok = curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers) == CURLE_OK;
     }
     std::function<std::string()> provider;
@@ -478,8 +471,7 @@ int HttpClient::processTask(HttpRequest* request, bool post, std::vector<char>* 
         provider = userAgentProvider_;
     }
     std::string userAgent = provider ? provider() : std::string();
-    if (ok && !userAgent.empty())
-        ok = curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent.c_str()) == CURLE_OK;
+    if (ok && !userAgent.empty()) ok = curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent.c_str()) == CURLE_OK;
     ok = ok && curl_easy_setopt(curl, CURLOPT_URL, request->getUrl()) == CURLE_OK;
     ok = ok && curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, post ? 0L : 1L) == CURLE_OK;
     // A redirect may only lead to HTTPS (never down to plain HTTP), and only a few of them: a
@@ -501,8 +493,7 @@ int HttpClient::processTask(HttpRequest* request, bool post, std::vector<char>* 
         const char* data = request->getRequestDataSize() > 0 ? request->getRequestData() : "";
         ok = ok && curl_easy_setopt(curl, CURLOPT_POST, 1L) == CURLE_OK;
         ok = ok && curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
-                                    static_cast<curl_off_t>(request->getRequestDataSize())) ==
-                       CURLE_OK;
+                                    static_cast<curl_off_t>(request->getRequestDataSize())) == CURLE_OK;
         ok = ok && curl_easy_setopt(curl, CURLOPT_POSTFIELDS, data) == CURLE_OK;
     }
 

@@ -5,9 +5,7 @@ namespace engine {
 
 HttpRequest::~HttpRequest() = default;
 
-HttpRequest* HttpRequest::create() {
-    return createAutoreleased(new HttpRequest(), true);
-}
+HttpRequest* HttpRequest::create() { return createAutoreleased(new HttpRequest(), true); }
 
 void HttpRequest::setRequestData(const char* data, size_t length) {
     if (data && length > 0)

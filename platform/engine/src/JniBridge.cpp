@@ -39,7 +39,6 @@ void detachThread(void* vm) {
 
 void makeAttachedKey() { pthread_key_create(&gAttachedKey, detachThread); }
 
-
 // The UTF-16 units of a Java string.
 std::u16string readUnits(JNIEnv* env, jstring text) {
     jsize length = env->GetStringLength(text);
@@ -63,13 +62,11 @@ void lookUpLoader(JNIEnv* env, jobject& loader, jmethodID& loadClass) {
     jclass helper = env->FindClass(JniBridge::kHelperClass);
     if (!helper) {
         clearQuietly(env);
-        log(LogLevel::Info, "JNI: %s not found; classes resolve through the system loader",
-            JniBridge::kHelperClass);
+        log(LogLevel::Info, "JNI: %s not found; classes resolve through the system loader", JniBridge::kHelperClass);
         return;
     }
     jclass classClass = env->GetObjectClass(helper);
-    jmethodID getClassLoader =
-        env->GetMethodID(classClass, "getClassLoader", "()Ljava/lang/ClassLoader;");
+    jmethodID getClassLoader = env->GetMethodID(classClass, "getClassLoader", "()Ljava/lang/ClassLoader;");
     jobject local = getClassLoader ? env->CallObjectMethod(helper, getClassLoader) : nullptr;
     if (JniBridge::checkException(env)) local = nullptr;
     if (local) {
@@ -90,8 +87,8 @@ std::string helperString(const char* methodName) {
     return value;
 }
 
-bool findMethodIn(JavaMethod& method, const char* className, const char* methodName,
-                  const char* signature, bool isStatic) {
+bool findMethodIn(JavaMethod& method, const char* className, const char* methodName, const char* signature,
+                  bool isStatic) {
     if (!className || !methodName || !signature) return false;
     JNIEnv* env = JniBridge::getEnv();
     if (!env) return false;
@@ -101,8 +98,8 @@ bool findMethodIn(JavaMethod& method, const char* className, const char* methodN
         log(LogLevel::Warning, "JNI: class %s not found", className);
         return false;
     }
-    jmethodID id = isStatic ? env->GetStaticMethodID(cls, methodName, signature)
-                            : env->GetMethodID(cls, methodName, signature);
+    jmethodID id =
+        isStatic ? env->GetStaticMethodID(cls, methodName, signature) : env->GetMethodID(cls, methodName, signature);
     if (clearQuietly(env) || !id) {
         env->DeleteLocalRef(cls);
         log(LogLevel::Warning, "JNI: method %s.%s%s not found", className, methodName, signature);
@@ -227,8 +224,7 @@ bool JniBridge::findStaticMethod(JavaMethod& method, const char* className, cons
     return findMethodIn(method, className, methodName, signature, true);
 }
 
-bool JniBridge::findMethod(JavaMethod& method, const char* className, const char* methodName,
-                           const char* signature) {
+bool JniBridge::findMethod(JavaMethod& method, const char* className, const char* methodName, const char* signature) {
     return findMethodIn(method, className, methodName, signature, false);
 }
 
@@ -251,8 +247,7 @@ jobject JniBridge::newObject(JNIEnv* env, const char* className, const char* sig
     return object;
 }
 
-bool JniBridge::callStaticStringMethod(const char* className, const char* methodName,
-                                       std::string& out) {
+bool JniBridge::callStaticStringMethod(const char* className, const char* methodName, std::string& out) {
     out.clear();
     JavaMethod method;
     if (!findStaticMethod(method, className, methodName, "()Ljava/lang/String;")) return false;
@@ -276,15 +271,12 @@ std::string JniBridge::toUtf8(JNIEnv* env, jstring text) {
 jstring JniBridge::newStringUTF(JNIEnv* env, const char* text) {
     if (!env || !text) return nullptr;
     std::u16string units = foundation::utf8ToUtf16(text);
-    jstring result = env->NewString(reinterpret_cast<const jchar*>(units.data()),
-                                    static_cast<jsize>(units.size()));
+    jstring result = env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
     if (checkException(env)) return nullptr;
     return result;
 }
 
-jstring JniBridge::newStringUTF(JNIEnv* env, const std::string& text) {
-    return newStringUTF(env, text.c_str());
-}
+jstring JniBridge::newStringUTF(JNIEnv* env, const std::string& text) { return newStringUTF(env, text.c_str()); }
 
 std::vector<std::string> JniBridge::toStringVector(JNIEnv* env, jobjectArray array) {
     std::vector<std::string> items;
@@ -331,8 +323,7 @@ bool JniBridge::checkException(JNIEnv* env) {
     if (exception) {
         jclass cls = env->GetObjectClass(exception);
         jmethodID toString = env->GetMethodID(cls, "toString", "()Ljava/lang/String;");
-        auto description =
-            toString ? static_cast<jstring>(env->CallObjectMethod(exception, toString)) : nullptr;
+        auto description = toString ? static_cast<jstring>(env->CallObjectMethod(exception, toString)) : nullptr;
         if (env->ExceptionCheck()) {
             env->ExceptionClear();
         } else if (description) {

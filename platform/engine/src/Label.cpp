@@ -10,10 +10,24 @@ namespace engine {
 
 float textAdvance(uint32_t c, float f) {
     switch (c) {
-        case ' ': case '.': case ',': case ':': case ';': case '!': case '\'': case '|': case 'i': case 'l':
+        case ' ':
+        case '.':
+        case ',':
+        case ':':
+        case ';':
+        case '!':
+        case '\'':
+        case '|':
+        case 'i':
+        case 'l':
         case 'I':
             return 0.30f * f;
-        case 'M': case 'W': case 'm': case 'w': case '@': case '%':
+        case 'M':
+        case 'W':
+        case 'm':
+        case 'w':
+        case '@':
+        case '%':
             return 0.85f * f;
         default:
             return c >= 0x2E80 ? 1.00f * f : 0.55f * f;

@@ -12,12 +12,12 @@
 #include "engine/Control.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
-#include "engine/Singleton.h"
-#include "engine/standin/Log.h"
 #include "engine/MenuItem.h"
+#include "engine/Singleton.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
 #include "engine/standin/Create.h"
+#include "engine/standin/Log.h"
 
 namespace engine {
 
@@ -160,7 +160,8 @@ SpriteFrame* readLayoutPicture(const LayoutProperties& picture, LayoutReader* re
     if (!picture.isValid()) return nullptr;
     // Names are only looked up here: the same three strings serve every picture of the thread.
     thread_local std::string sheet, frameName, file;
-    if (picture.getString("sheet", sheet) && !sheet.empty()) SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+    if (picture.getString("sheet", sheet) && !sheet.empty())
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
     if (picture.getString("frame", frameName)) {
         SpriteFrame* frame = SpriteFrameCache::getInstance()->spriteFrameByName(frameName);
         if (!frame) reader->reportMissing("sprite frame", frameName);
@@ -384,7 +385,8 @@ void LayoutReader::bindSelectors(Node* node, const LayoutProperties& properties)
         if (binding.getString("name", name) && !name.empty()) {
             Object* target = targetFor(binding.stringOr("target", "root"));
             SelectorResolver* resolver = resolver_ ? resolver_ : dynamic_cast<SelectorResolver*>(target);
-            MenuHandler handler = target && resolver ? resolver->onResolveMenuItemSelector(target, name.c_str()) : nullptr;
+            MenuHandler handler =
+                target && resolver ? resolver->onResolveMenuItemSelector(target, name.c_str()) : nullptr;
             if (handler)
                 item->setTarget(target, handler);
             else
@@ -404,7 +406,8 @@ void LayoutReader::bindSelectors(Node* node, const LayoutProperties& properties)
             if (event == e.name) flag = e.event;
         Object* target = targetFor(entry.stringOr("target", "root"));
         SelectorResolver* resolver = resolver_ ? resolver_ : dynamic_cast<SelectorResolver*>(target);
-        ControlHandler handler = flag && target && resolver ? resolver->onResolveControlSelector(target, name.c_str()) : nullptr;
+        ControlHandler handler =
+            flag && target && resolver ? resolver->onResolveControlSelector(target, name.c_str()) : nullptr;
         if (handler)
             control->addTargetWithActionForControlEvents(target, handler, flag);
         else

@@ -35,10 +35,14 @@ LogLevel& minimumLevel() {
 
 const char* levelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "D";
-        case LogLevel::Info: return "I";
-        case LogLevel::Warning: return "W";
-        case LogLevel::Error: return "E";
+        case LogLevel::Debug:
+            return "D";
+        case LogLevel::Info:
+            return "I";
+        case LogLevel::Warning:
+            return "W";
+        case LogLevel::Error:
+            return "E";
     }
     return "?";
 }

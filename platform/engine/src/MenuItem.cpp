@@ -91,8 +91,10 @@ void MenuItemSprite::setDisabledImage(Node* image) { replaceImage(disabled_, ima
 
 void MenuItemSprite::updateImagesVisibility() {
     Node* shown = normal_;
-    if (!enabled_ && disabled_) shown = disabled_;
-    else if (enabled_ && selected_ && selectedImage_) shown = selectedImage_;
+    if (!enabled_ && disabled_)
+        shown = disabled_;
+    else if (enabled_ && selected_ && selectedImage_)
+        shown = selectedImage_;
     for (Node* image : {normal_, selectedImage_, disabled_})
         if (image) image->setVisible(image == shown);
 }
@@ -126,15 +128,16 @@ void MenuItemSprite::setOpacity(GLubyte opacity) {
 
 // --- MenuItemImage ---
 
-MenuItemImage* MenuItemImage::create(const std::string& normalFile, const std::string& selectedFile,
-                                     Object* target, MenuHandler selector) {
+MenuItemImage* MenuItemImage::create(const std::string& normalFile, const std::string& selectedFile, Object* target,
+                                     MenuHandler selector) {
     return create(normalFile, selectedFile, "", target, selector);
 }
 
 MenuItemImage* MenuItemImage::create(const std::string& normalFile, const std::string& selectedFile,
                                      const std::string& disabledFile, Object* target, MenuHandler selector) {
     auto* item = new MenuItemImage();
-    return createAutoreleased(item, item->initWithNormalImage(normalFile, selectedFile, disabledFile, target, selector));
+    return createAutoreleased(item,
+                              item->initWithNormalImage(normalFile, selectedFile, disabledFile, target, selector));
 }
 
 bool MenuItemImage::initWithNormalImage(const std::string& normalFile, const std::string& selectedFile,

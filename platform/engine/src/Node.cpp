@@ -6,10 +6,10 @@
 #include "engine/Action.h"
 #include "engine/ActionManager.h"
 #include "engine/Director.h"
-#include "engine/standin/Log.h"
 #include "engine/Scheduler.h"
 #include "engine/Touch.h"
 #include "engine/standin/Create.h"
+#include "engine/standin/Log.h"
 
 namespace engine {
 

@@ -58,8 +58,7 @@ Scale9Sprite* nineSliceOf(const LayoutProperties& picture, LayoutReader* reader)
     SpriteFrame* frame = detail::readLayoutPicture(picture, reader);
     if (!frame) return nullptr;
     Rect insets;
-    if (picture.getRect("capInsets", insets))
-        insets.origin = insets.origin + frame->getRect().origin;
+    if (picture.getRect("capInsets", insets)) insets.origin = insets.origin + frame->getRect().origin;
     return Scale9Sprite::createWithSpriteFrame(frame, insets);
 }
 
@@ -385,7 +384,8 @@ void ParticleSystemLoader::applyProperties(Node* node, Node* parent, const Layou
             reader->reportMissing("image", s);
     }
     if (p.getInt("totalParticles", n) && n >= 0) ps->setTotalParticles(static_cast<unsigned>(n));
-    if (p.getString("mode", s)) ps->setEmitterMode(s == "radius" ? ParticleSystem::Mode::Radius : ParticleSystem::Mode::Gravity);
+    if (p.getString("mode", s))
+        ps->setEmitterMode(s == "radius" ? ParticleSystem::Mode::Radius : ParticleSystem::Mode::Gravity);
     struct FloatField {
         const char* key;
         void (ParticleSystem::*set)(float);

@@ -21,8 +21,8 @@ bool NotificationCenter::hasObserver(Object* target, const std::string& name) co
     return false;
 }
 
-void NotificationCenter::addObserver(Object* target, NotificationHandler selector,
-                                     const std::string& name, Object* object) {
+void NotificationCenter::addObserver(Object* target, NotificationHandler selector, const std::string& name,
+                                     Object* object) {
     if (!target || !selector || hasObserver(target, name)) return;
     auto o = std::make_shared<Observer>();
     o->target = target;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <new>
 
-#include "engine/standin/Log.h"
 #include "engine/RefPtr.h"
 #include "engine/Singleton.h"
+#include "engine/standin/Log.h"
 
 // Under the address sanitizer every object takes its memory from the heap and gives it back at
 // once: the sanitizer then reports a use after free or a second delete of an object as for any

@@ -36,7 +36,7 @@ void ParticleSystem::setTexture(Texture* texture) {
     texture_ = texture;
     if (!isBlendAdditive())
         blend_ = texture && !texture->hasPremultipliedAlpha() ? BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}
-                                                             : BlendFunc{};
+                                                              : BlendFunc{};
 }
 
 void ParticleSystem::setBlendAdditive(bool additive) {
@@ -44,7 +44,7 @@ void ParticleSystem::setBlendAdditive(bool additive) {
         blend_ = BlendFunc{GL_SRC_ALPHA, GL_ONE};
     } else {
         blend_ = texture_ && !texture_->hasPremultipliedAlpha() ? BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}
-                                                               : BlendFunc{};
+                                                                : BlendFunc{};
     }
 }
 

@@ -24,9 +24,7 @@ void eraseUnused(Map& map) {
 }
 
 // True the first time a name is seen in the set; for "log once per name" messages.
-inline bool firstTime(std::set<std::string>& seen, const std::string& name) {
-    return seen.insert(name).second;
-}
+inline bool firstTime(std::set<std::string>& seen, const std::string& name) { return seen.insert(name).second; }
 
 // The largest sheet, font or layout document read (a guard against runaway files).
 constexpr size_t kMaxDocumentSize = 16 * 1024 * 1024;

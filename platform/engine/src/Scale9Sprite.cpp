@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/standin/Log.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
 #include "engine/standin/Create.h"
+#include "engine/standin/Log.h"
 
 namespace engine {
 

@@ -54,8 +54,8 @@ void Scheduler::schedule(ScheduleHandler selector, Object* target, float interva
     schedule(selector, target, interval, kRepeatForever, 0, paused);
 }
 
-void Scheduler::schedule(ScheduleHandler selector, Object* target, float interval, unsigned repeat,
-                         float delay, bool paused) {
+void Scheduler::schedule(ScheduleHandler selector, Object* target, float interval, unsigned repeat, float delay,
+                         bool paused) {
     if (!selector || !target) {
         log(LogLevel::Warning, "Scheduler: schedule without a selector or target ignored");
         return;
@@ -179,12 +179,12 @@ size_t Scheduler::timerCount() const {
 
 void Scheduler::compact() {
     if (!needsCompaction_) return;
-    timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
-                                 [](const std::unique_ptr<Timer>& t) { return t->dead; }),
-                  timers_.end());
-    updates_.erase(std::remove_if(updates_.begin(), updates_.end(),
-                                  [](const std::unique_ptr<UpdateEntry>& u) { return u->dead; }),
-                   updates_.end());
+    timers_.erase(
+        std::remove_if(timers_.begin(), timers_.end(), [](const std::unique_ptr<Timer>& t) { return t->dead; }),
+        timers_.end());
+    updates_.erase(
+        std::remove_if(updates_.begin(), updates_.end(), [](const std::unique_ptr<UpdateEntry>& u) { return u->dead; }),
+        updates_.end());
     needsCompaction_ = false;
 }
 

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/AtomicFile.h"
 #include "engine/FileUtils.h"
 #include "engine/standin/Log.h"
+#include "foundation/AtomicFile.h"
 
 namespace engine {
 
@@ -24,9 +24,7 @@ const xmlChar* xml(const char* text) { return reinterpret_cast<const xmlChar*>(t
 
 // Keys become element names; anything else would make the saved document unreadable from that
 // element on.
-bool isUsableKey(const char* key) {
-    return key && *key && xmlValidateName(xml(key), 0) == 0;
-}
+bool isUsableKey(const char* key) { return key && *key && xmlValidateName(xml(key), 0) == 0; }
 
 // Whether the bytes are UTF-8 made only of characters XML 1.0 can carry. Other text would be
 // written as bytes or character references that the next read rejects, losing the keys after it.
@@ -59,7 +57,7 @@ bool isXmlText(const std::string& text) {
             c = (c << 6) | (p[i] & 0x3F);
         }
         static const unsigned kMinimum[] = {0, 0x80, 0x800, 0x10000};
-        if (c < kMinimum[extra] || c > 0x10FFFF) return false;    // overlong or out of range
+        if (c < kMinimum[extra] || c > 0x10FFFF) return false;  // overlong or out of range
         if ((c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF) return false;
         p += extra + 1;
     }
@@ -87,8 +85,7 @@ xmlDocPtr parseDocument(const std::string& text, const std::string& url) {
     xmlDocPtr doc = nullptr;
     if (!text.empty() && text.size() < static_cast<size_t>(INT_MAX)) {
         doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), url.c_str(), nullptr,
-                            XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR |
-                                XML_PARSE_NOWARNING);
+                            XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     }
     if (doc && !xmlDocGetRootElement(doc)) {
         xmlDocSetRootElement(doc, xmlNewNode(nullptr, xml(SettingsFile::kRootName)));
@@ -117,8 +114,7 @@ bool SettingsFile::loadFromFile() {
     bool exists = !path_.empty() && EngineFileUtils::getInstance()->readInto(path_, text);
     xmlDocPtr doc = exists ? parseDocument(text, path_) : nullptr;
     if (exists && !doc) {
-        log(LogLevel::Warning, "SettingsFile: %s cannot be read; starting from an empty document",
-            path_.c_str());
+        log(LogLevel::Warning, "SettingsFile: %s cannot be read; starting from an empty document", path_.c_str());
     }
     if (!doc) doc = newDocument();
     if (doc_) xmlFreeDoc(asDoc(doc_));
@@ -133,15 +129,13 @@ bool SettingsFile::loadDefaultDataFile(const char* name) {
     const std::string shipped = std::string("xml/") + name;
     std::string text;
     if (!EngineFileUtils::getInstance()->readInto(shipped, text)) {
-        log(LogLevel::Warning, "SettingsFile: shipped default %s is missing; settings kept",
-            shipped.c_str());
+        log(LogLevel::Warning, "SettingsFile: shipped default %s is missing; settings kept", shipped.c_str());
         return false;
     }
     text += '\n';
     xmlDocPtr doc = parseDocument(text, shipped);
     if (!doc) {
-        log(LogLevel::Warning, "SettingsFile: shipped default %s cannot be read; settings kept",
-            shipped.c_str());
+        log(LogLevel::Warning, "SettingsFile: shipped default %s cannot be read; settings kept", shipped.c_str());
         return false;
     }
     xmlFreeDoc(asDoc(doc_));
@@ -174,8 +168,7 @@ bool SettingsFile::readValue(const char* key, std::string& out) const {
 
 void SettingsFile::writeValue(const char* key, const std::string& value) {
     if (!isUsableKey(key)) {
-        log(LogLevel::Warning, "SettingsFile: key \"%s\" is not an element name; not stored",
-            key ? key : "(null)");
+        log(LogLevel::Warning, "SettingsFile: key \"%s\" is not an element name; not stored", key ? key : "(null)");
         return;
     }
     if (!isXmlText(value)) {
@@ -231,13 +224,9 @@ int64_t SettingsFile::getLongForKey(const char* key, int64_t defaultValue) const
     return static_cast<int64_t>(std::strtoll(text.c_str(), nullptr, 10));
 }
 
-void SettingsFile::setBoolForKey(const char* key, bool value) {
-    writeValue(key, value ? "true" : "false");
-}
+void SettingsFile::setBoolForKey(const char* key, bool value) { writeValue(key, value ? "true" : "false"); }
 
-void SettingsFile::setIntegerForKey(const char* key, int value) {
-    writeValue(key, std::to_string(value));
-}
+void SettingsFile::setIntegerForKey(const char* key, int value) { writeValue(key, std::to_string(value)); }
 
 void SettingsFile::setFloatForKey(const char* key, float value) {
     char buffer[64];
@@ -252,9 +241,7 @@ void SettingsFile::setDoubleForKey(const char* key, double value) {
     writeValue(key, buffer);
 }
 
-void SettingsFile::setStringForKey(const char* key, const std::string& value) {
-    writeValue(key, value);
-}
+void SettingsFile::setStringForKey(const char* key, const std::string& value) { writeValue(key, value); }
 
 void SettingsFile::setLongForKey(const char* key, int64_t value) {
     writeValue(key, std::to_string(static_cast<long long>(value)));

@@ -38,8 +38,7 @@ void Lifecycle::atShutdown(const std::string& name, std::function<void()> teardo
     atShutdown(nullptr, name, std::move(teardown));
 }
 
-void Lifecycle::atShutdown(const void* key, const std::string& name,
-                           std::function<void()> teardown) {
+void Lifecycle::atShutdown(const void* key, const std::string& name, std::function<void()> teardown) {
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     r.entries.push_back(Entry{key, name, std::move(teardown)});
@@ -49,8 +48,7 @@ void Lifecycle::forget(const void* key) {
     if (!key) return;
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
-    r.entries.erase(std::remove_if(r.entries.begin(), r.entries.end(),
-                                   [key](const Entry& e) { return e.key == key; }),
+    r.entries.erase(std::remove_if(r.entries.begin(), r.entries.end(), [key](const Entry& e) { return e.key == key; }),
                     r.entries.end());
 }
 

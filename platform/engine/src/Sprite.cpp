@@ -1,9 +1,9 @@
 #include "engine/Sprite.h"
 
-#include "engine/standin/Log.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
 #include "engine/standin/Create.h"
+#include "engine/standin/Log.h"
 
 namespace engine {
 

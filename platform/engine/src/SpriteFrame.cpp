@@ -7,9 +7,9 @@
 #include "ResourceCaches.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
-#include "engine/standin/Log.h"
 #include "engine/Texture.h"
 #include "engine/standin/Create.h"
+#include "engine/standin/Log.h"
 
 namespace engine {
 
@@ -26,8 +26,8 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture* texture, const Rect& rect) 
     return createWithTexture(texture, rect, false, Point(), rect.size);
 }
 
-SpriteFrame* SpriteFrame::createWithTexture(Texture* texture, const Rect& rect, bool rotated,
-                                            const Point& offset, const Size& originalSize) {
+SpriteFrame* SpriteFrame::createWithTexture(Texture* texture, const Rect& rect, bool rotated, const Point& offset,
+                                            const Size& originalSize) {
     if (!texture) return nullptr;
     auto* frame = new SpriteFrame();
     frame->texture_ = texture;
@@ -76,10 +76,10 @@ bool readFrame(const PlistValue& dict, int format, FrameData& out) {
     float v[4] = {0, 0, 0, 0};
     if (format == 0) {
         float x = 0, y = 0, w = 0, h = 0, ox = 0, oy = 0, ow = 0, oh = 0;
-        if (!numberOf(dict, "x", x, true) || !numberOf(dict, "y", y, true) ||
-            !numberOf(dict, "width", w, true) || !numberOf(dict, "height", h, true) ||
-            !numberOf(dict, "offsetX", ox, false) || !numberOf(dict, "offsetY", oy, false) ||
-            !numberOf(dict, "originalWidth", ow, false) || !numberOf(dict, "originalHeight", oh, false))
+        if (!numberOf(dict, "x", x, true) || !numberOf(dict, "y", y, true) || !numberOf(dict, "width", w, true) ||
+            !numberOf(dict, "height", h, true) || !numberOf(dict, "offsetX", ox, false) ||
+            !numberOf(dict, "offsetY", oy, false) || !numberOf(dict, "originalWidth", ow, false) ||
+            !numberOf(dict, "originalHeight", oh, false))
             return false;
         out.rect = Rect(x, y, w, h);
         out.offset = Point(ox, oy);
@@ -101,12 +101,10 @@ bool readFrame(const PlistValue& dict, int format, FrameData& out) {
         out.rotated = rotated && rotated->boolean();
         if (const PlistValue* aliases = dict.find("aliases")) {
             for (const PlistValue& alias : aliases->array)
-                if (alias.kind == PlistValue::Kind::String && !alias.text.empty())
-                    out.aliases.push_back(alias.text);
+                if (alias.kind == PlistValue::Kind::String && !alias.text.empty()) out.aliases.push_back(alias.text);
         }
     }
-    if (out.rect.size.width < 0 || out.rect.size.height < 0 || out.rect.origin.x < 0 ||
-        out.rect.origin.y < 0)
+    if (out.rect.size.width < 0 || out.rect.size.height < 0 || out.rect.origin.x < 0 || out.rect.origin.y < 0)
         return false;
     if (out.original.width <= 0 || out.original.height <= 0) out.original = out.rect.size;
     return true;
@@ -141,9 +139,7 @@ SpriteFrameCache* SpriteFrameCache::getInstance() {
     return cache;
 }
 
-void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
-    addSpriteFramesFromSheet(plist, nullptr);
-}
+void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) { addSpriteFramesFromSheet(plist, nullptr); }
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile) {
     addSpriteFramesFromSheet(plist, &textureFile);
@@ -163,8 +159,7 @@ void SpriteFrameCache::addSpriteFramesFromSheet(const std::string& plist, const 
             logLine(LogLevel::Warning, "SpriteFrameCache: no sprite sheet '" + plist + "'");
         return;
     }
-    if (!detail::parsePropertyList(document.data(), document.size(), root) ||
-        root.kind != PlistValue::Kind::Dict) {
+    if (!detail::parsePropertyList(document.data(), document.size(), root) || root.kind != PlistValue::Kind::Dict) {
         if (detail::firstTime(reported_, full))
             logLine(LogLevel::Warning, "SpriteFrameCache: '" + plist + "' is not a sprite sheet");
         return;
@@ -212,9 +207,8 @@ unsigned SpriteFrameCache::addFrames(const PlistValue& root, Texture* texture, c
         return 0;
     }
 
-    const float scale = Director::getInstance()->getContentScaleFactor() > 0
-                            ? Director::getInstance()->getContentScaleFactor()
-                            : 1.0f;
+    const float scale =
+        Director::getInstance()->getContentScaleFactor() > 0 ? Director::getInstance()->getContentScaleFactor() : 1.0f;
     unsigned added = 0;
     bool badFrame = false;
     for (const auto& entry : frames->dict) {

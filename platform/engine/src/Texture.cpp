@@ -8,8 +8,8 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GL.h"
-#include "engine/standin/Log.h"
 #include "engine/standin/Create.h"
+#include "engine/standin/Log.h"
 
 namespace engine {
 
@@ -66,8 +66,7 @@ bool jpegSize(const unsigned char* data, size_t size, unsigned& w, unsigned& h) 
 
 }  // namespace
 
-bool readImageSize(const unsigned char* data, size_t size, unsigned& width, unsigned& height,
-                   ImageFormat* format) {
+bool readImageSize(const unsigned char* data, size_t size, unsigned& width, unsigned& height, ImageFormat* format) {
     unsigned w = 0, h = 0;
     ImageFormat found = ImageFormat::Unknown;
     if (data && pngSize(data, size, w, h))

@@ -67,8 +67,7 @@ int TouchDispatcher::getPriority(TouchHandler* handler) const {
 void TouchDispatcher::insertSorted(const std::shared_ptr<Entry>& entry) {
     // Lower priority first; among equals the newest registration first.
     auto pos = std::find_if(handlers_.begin(), handlers_.end(), [&](const std::shared_ptr<Entry>& e) {
-        return e->priority > entry->priority ||
-               (e->priority == entry->priority && e->sequence < entry->sequence);
+        return e->priority > entry->priority || (e->priority == entry->priority && e->sequence < entry->sequence);
     });
     handlers_.insert(pos, entry);
 }
@@ -103,9 +102,9 @@ void TouchDispatcher::removeHandler(TouchHandler* handler) {
         pending_.push_back({Change::Kind::Remove, handler, 0, false});
         return;
     }
-    handlers_.erase(std::remove_if(handlers_.begin(), handlers_.end(),
-                                   [](const std::shared_ptr<Entry>& x) { return x->removed; }),
-                    handlers_.end());
+    handlers_.erase(
+        std::remove_if(handlers_.begin(), handlers_.end(), [](const std::shared_ptr<Entry>& x) { return x->removed; }),
+        handlers_.end());
 }
 
 void TouchDispatcher::removeAllHandlers() {
@@ -207,8 +206,8 @@ void TouchDispatcher::dispatchOne(TouchPhase phase, Touch* touch) {
             KeepAlive keep(e->object);
             bool claimed = e->handler->touchBegan(touch, event);
             if (claimed && !e->removed) {
-                auto claim = std::find_if(claims_.begin(), claims_.end(),
-                                          [&](const Claim& c) { return c.touch == touch; });
+                auto claim =
+                    std::find_if(claims_.begin(), claims_.end(), [&](const Claim& c) { return c.touch == touch; });
                 if (claim == claims_.end()) {
                     claims_.push_back({touch, {}});
                     claim = std::prev(claims_.end());
@@ -228,10 +227,17 @@ void TouchDispatcher::dispatchOne(TouchPhase phase, Touch* touch) {
         if (e->removed) continue;
         KeepAlive keep(e->object);
         switch (phase) {
-            case TouchPhase::Moved: e->handler->touchMoved(touch, event); break;
-            case TouchPhase::Ended: e->handler->touchEnded(touch, event); break;
-            case TouchPhase::Cancelled: e->handler->touchCancelled(touch, event); break;
-            case TouchPhase::Began: break;
+            case TouchPhase::Moved:
+                e->handler->touchMoved(touch, event);
+                break;
+            case TouchPhase::Ended:
+                e->handler->touchEnded(touch, event);
+                break;
+            case TouchPhase::Cancelled:
+                e->handler->touchCancelled(touch, event);
+                break;
+            case TouchPhase::Began:
+                break;
         }
     }
     if (phase == TouchPhase::Moved) return;
@@ -247,7 +253,9 @@ void TouchDispatcher::applyPending() {
     changes.swap(pending_);
     for (const Change& c : changes) {
         switch (c.kind) {
-            case Change::Kind::Add: addHandler(c.handler, c.priority, c.swallows); break;
+            case Change::Kind::Add:
+                addHandler(c.handler, c.priority, c.swallows);
+                break;
             case Change::Kind::Remove:
                 for (auto& e : handlers_)
                     if (e->handler == c.handler && !e->removed) {
@@ -255,12 +263,14 @@ void TouchDispatcher::applyPending() {
                         dropClaims(e);
                     }
                 break;
-            case Change::Kind::Priority: setPriority(c.priority, c.handler); break;
+            case Change::Kind::Priority:
+                setPriority(c.priority, c.handler);
+                break;
         }
     }
-    handlers_.erase(std::remove_if(handlers_.begin(), handlers_.end(),
-                                   [](const std::shared_ptr<Entry>& x) { return x->removed; }),
-                    handlers_.end());
+    handlers_.erase(
+        std::remove_if(handlers_.begin(), handlers_.end(), [](const std::shared_ptr<Entry>& x) { return x->removed; }),
+        handlers_.end());
 }
 
 }  // namespace engine

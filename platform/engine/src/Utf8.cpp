@@ -19,8 +19,8 @@ void decodeUtf8(const std::string& text, std::vector<Utf8Char>& out) {
     for (const unsigned char* p = begin; p < end;) {
         const unsigned char* start = p;
         const char32_t code = foundation::decodeUtf8(p, end);
-        out.push_back(Utf8Char{static_cast<uint32_t>(code), static_cast<size_t>(start - begin),
-                               static_cast<size_t>(p - start)});
+        out.push_back(
+            Utf8Char{static_cast<uint32_t>(code), static_cast<size_t>(start - begin), static_cast<size_t>(p - start)});
     }
 }
 

@@ -46,9 +46,7 @@ int String::intValue() const {
 
 float String::floatValue() const { return std::strtof(text_.c_str(), nullptr); }
 
-bool String::boolValue() const {
-    return !(text_.empty() || text_ == "0" || text_ == "false");
-}
+bool String::boolValue() const { return !(text_.empty() || text_ == "0" || text_ == "false"); }
 
 int String::compare(const char* other) const { return std::strcmp(text_.c_str(), other ? other : ""); }
 
@@ -57,9 +55,12 @@ RectValue* RectValue::create(const Rect& rect) { return createAutoreleased(new R
 double Value::asDouble() const {
     switch (type_) {
         case Type::Number:
-        case Type::Bool: return number_;
-        case Type::String: return std::strtod(text_.c_str(), nullptr);
-        case Type::None: break;
+        case Type::Bool:
+            return number_;
+        case Type::String:
+            return std::strtod(text_.c_str(), nullptr);
+        case Type::None:
+            break;
     }
     return 0;
 }
@@ -75,17 +76,22 @@ int Value::asInt() const {
 bool Value::asBool() const {
     switch (type_) {
         case Type::Number:
-        case Type::Bool: return number_ != 0;
-        case Type::String: return !(text_.empty() || text_ == "0" || text_ == "false");
-        case Type::None: break;
+        case Type::Bool:
+            return number_ != 0;
+        case Type::String:
+            return !(text_.empty() || text_ == "0" || text_ == "false");
+        case Type::None:
+            break;
     }
     return false;
 }
 
 std::string Value::asString() const {
     switch (type_) {
-        case Type::String: return text_;
-        case Type::Bool: return number_ != 0 ? "true" : "false";
+        case Type::String:
+            return text_;
+        case Type::Bool:
+            return number_ != 0 ? "true" : "false";
         case Type::Number: {
             char buf[64];
             if (std::floor(number_) == number_ && std::fabs(number_) < 1e15)
@@ -94,7 +100,8 @@ std::string Value::asString() const {
                 std::snprintf(buf, sizeof buf, "%g", number_);
             return buf;
         }
-        case Type::None: break;
+        case Type::None:
+            break;
     }
     return "";
 }

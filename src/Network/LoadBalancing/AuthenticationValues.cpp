@@ -47,8 +47,8 @@ AuthenticationValues& AuthenticationValues::setParameters(const JString& paramet
 
 AuthenticationValues& AuthenticationValues::setParametersWithUsernameAndToken(const JString& username,
                                                                               const JString& token) {
-    mParameters = JString(L"username=") + Internal::percentEncode(username) + L"&token=" +
-                  Internal::percentEncode(token);
+    mParameters =
+        JString(L"username=") + Internal::percentEncode(username) + L"&token=" + Internal::percentEncode(token);
     return *this;
 }
 

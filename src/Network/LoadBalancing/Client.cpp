@@ -46,16 +46,16 @@ std::vector<T> readArray(const ParameterTable& parameters, uint8_t key) {
 int64_t readPlayerNumber(const Object& value) {
     if (value.isArray()) return 0;
     switch (value.type()) {
-    case Common::TypeLetter::Byte:
-        return TypedValue<uint8_t>(value).value();
-    case Common::TypeLetter::Short:
-        return TypedValue<int16_t>(value).value();
-    case Common::TypeLetter::Int:
-        return TypedValue<int32_t>(value).value();
-    case Common::TypeLetter::Long:
-        return TypedValue<int64_t>(value).value();
-    default:
-        return 0;
+        case Common::TypeLetter::Byte:
+            return TypedValue<uint8_t>(value).value();
+        case Common::TypeLetter::Short:
+            return TypedValue<int16_t>(value).value();
+        case Common::TypeLetter::Int:
+            return TypedValue<int32_t>(value).value();
+        case Common::TypeLetter::Long:
+            return TypedValue<int64_t>(value).value();
+        default:
+            return 0;
     }
 }
 
@@ -69,8 +69,8 @@ bool onGameServer(int state) {
 
 }  // namespace
 
-Client::Client(Listener& listener, const JString& applicationID, const JString& appVersion,
-               uint8_t connectionProtocol, bool autoLobbyStats, uint8_t regionSelectionMode)
+Client::Client(Listener& listener, const JString& applicationID, const JString& appVersion, uint8_t connectionProtocol,
+               bool autoLobbyStats, uint8_t regionSelectionMode)
     : mPeer(*this, connectionProtocol),
       mListener(listener),
       mLogger(DebugLevel::Warning),
@@ -210,21 +210,21 @@ bool Client::enterRoom(RoomOperation operation, const JString& gameID, const Roo
     ParameterTable parameters;
     uint8_t code = OperationCode::JOIN_ROOM;
     switch (operation) {
-    case RoomOperation::Create:
-        code = OperationCode::CREATE_ROOM;
-        parameters = mPeer.opCreateRoomImplementation(gameID, sentOptions, playerProperties);
-        break;
-    case RoomOperation::JoinOrCreate:
-        parameters = mPeer.opJoinRoomImplementation(gameID, sentOptions, playerProperties, true, 0, sentCacheSlice);
-        break;
-    case RoomOperation::Join:
-        parameters =
-            mPeer.opJoinRoomImplementation(gameID, sentOptions, playerProperties, false, playerNr, sentCacheSlice);
-        break;
-    case RoomOperation::JoinCreateRandom:
-        code = OperationCode::JOIN_CREATE_RANDOM_ROOM;
-        parameters = mPeer.opJoinCreateRandomRoomImplementation(gameID, sentOptions, playerProperties, playerLevel);
-        break;
+        case RoomOperation::Create:
+            code = OperationCode::CREATE_ROOM;
+            parameters = mPeer.opCreateRoomImplementation(gameID, sentOptions, playerProperties);
+            break;
+        case RoomOperation::JoinOrCreate:
+            parameters = mPeer.opJoinRoomImplementation(gameID, sentOptions, playerProperties, true, 0, sentCacheSlice);
+            break;
+        case RoomOperation::Join:
+            parameters =
+                mPeer.opJoinRoomImplementation(gameID, sentOptions, playerProperties, false, playerNr, sentCacheSlice);
+            break;
+        case RoomOperation::JoinCreateRandom:
+            code = OperationCode::JOIN_CREATE_RANDOM_ROOM;
+            parameters = mPeer.opJoinCreateRandomRoomImplementation(gameID, sentOptions, playerProperties, playerLevel);
+            break;
     }
     if (operation != RoomOperation::JoinCreateRandom) addLocalPlayerName(parameters);
     if ((operation == RoomOperation::JoinOrCreate || operation == RoomOperation::Join) && gameID.isEmpty())
@@ -305,7 +305,8 @@ bool Client::opLeaveRoom(bool willComeBack) {
 bool Client::opFindFriends(const JString* friendsToFind, int16_t numFriendsToFind) {
     if (getIsOnGameServer() || mIsFetchingFriendList) return false;
     mLastFindFriendsRequest.removeAllElements();
-    for (int16_t i = 0; friendsToFind && i < numFriendsToFind; ++i) mLastFindFriendsRequest.addElement(friendsToFind[i]);
+    for (int16_t i = 0; friendsToFind && i < numFriendsToFind; ++i)
+        mLastFindFriendsRequest.addElement(friendsToFind[i]);
     mIsFetchingFriendList = mPeer.opFindFriends(friendsToFind, numFriendsToFind);
     return mIsFetchingFriendList;
 }
@@ -405,7 +406,8 @@ void Client::destroyMutablePlayer(const MutablePlayer* player) {
 }
 
 MutableRoom& Client::getCurrentlyJoinedRoom() {
-    if (!mpCurrentlyJoinedRoom) mpCurrentlyJoinedRoom = createMutableRoom(JString(), Hashtable(), JVector<JString>(), 0, 0);
+    if (!mpCurrentlyJoinedRoom)
+        mpCurrentlyJoinedRoom = createMutableRoom(JString(), Hashtable(), JVector<JString>(), 0, 0);
     return *mpCurrentlyJoinedRoom;
 }
 
@@ -420,7 +422,8 @@ void Client::replaceCurrentRoom(const JString& name, const Hashtable& properties
     MutableRoomFactory* previousFactory = mpMutableRoomFactory;
     mpCurrentlyJoinedRoom = createMutableRoom(name, properties, propsListedInLobby, playerTtl, emptyRoomTtl);
     // The local player must not point at the room that goes.
-    if (mpLocalPlayer) Internal::PlayerMutableRoomPointerSetter::setMutableRoomPointer(*mpLocalPlayer, mpCurrentlyJoinedRoom);
+    if (mpLocalPlayer)
+        Internal::PlayerMutableRoomPointerSetter::setMutableRoomPointer(*mpLocalPlayer, mpCurrentlyJoinedRoom);
     if (previous && previousFactory) previousFactory->destroy(previous);
 }
 
@@ -501,76 +504,77 @@ void Client::debugReturn(int debugLevel, const JString& string) { mListener.debu
 
 void Client::onStatusChanged(int statusCode) {
     switch (statusCode) {
-    case StatusCode::Connected:
-        if (mState == ClientState::CONNECTING_TO_NAMESERVER) {
-            mLogger.log(DebugLevel::Info, L"connected to nameserver");
-            mState = ClientState::CONNECTED_TO_NAMESERVER;
-        } else if (mState == ClientState::CONNECTING_TO_MASTERSERVER) {
-            mLogger.log(DebugLevel::Info, L"connected to masterserver");
-            mState = ClientState::CONNECTED_TO_MASTERSERVER;
-        } else if (mState == ClientState::CONNECTING_TO_GAMESERVER) {
-            mLogger.log(DebugLevel::Info, L"connected to gameserver");
-            mState = ClientState::CONNECTED_TO_GAMESERVER;
-        } else {
-            mLogger.log(DebugLevel::Info, L"connected to masterserver");
-            mState = ClientState::CONNECTED_TO_MASTERSERVER_FROM_GAMESERVER;
+        case StatusCode::Connected:
+            if (mState == ClientState::CONNECTING_TO_NAMESERVER) {
+                mLogger.log(DebugLevel::Info, L"connected to nameserver");
+                mState = ClientState::CONNECTED_TO_NAMESERVER;
+            } else if (mState == ClientState::CONNECTING_TO_MASTERSERVER) {
+                mLogger.log(DebugLevel::Info, L"connected to masterserver");
+                mState = ClientState::CONNECTED_TO_MASTERSERVER;
+            } else if (mState == ClientState::CONNECTING_TO_GAMESERVER) {
+                mLogger.log(DebugLevel::Info, L"connected to gameserver");
+                mState = ClientState::CONNECTED_TO_GAMESERVER;
+            } else {
+                mLogger.log(DebugLevel::Info, L"connected to masterserver");
+                mState = ClientState::CONNECTED_TO_MASTERSERVER_FROM_GAMESERVER;
+            }
+            establishEncryption();
+            break;
+        case StatusCode::Disconnected: {
+            mIsFetchingFriendList = false;
+            int next = ClientState::DISCONNECTED;
+            if (mState == ClientState::DISCONNECTING_FROM_NAMESERVER) {
+                if (connectPeer(mMasterserver)) next = ClientState::CONNECTING_TO_MASTERSERVER;
+            } else if (mState == ClientState::DISCONNECTING_FROM_MASTERSERVER) {
+                if (connectPeer(mGameserver)) next = ClientState::CONNECTING_TO_GAMESERVER;
+            } else if (mState == ClientState::DISCONNECTING_FROM_GAMESERVER) {
+                if (connectPeer(mMasterserver)) next = ClientState::CONNECTING_TO_MASTERSERVER_FROM_GAMESERVER;
+            }
+            mState = next;
+            if (next == ClientState::DISCONNECTED) mListener.disconnectReturn();
+            break;
         }
-        establishEncryption();
-        break;
-    case StatusCode::Disconnected: {
-        mIsFetchingFriendList = false;
-        int next = ClientState::DISCONNECTED;
-        if (mState == ClientState::DISCONNECTING_FROM_NAMESERVER) {
-            if (connectPeer(mMasterserver)) next = ClientState::CONNECTING_TO_MASTERSERVER;
-        } else if (mState == ClientState::DISCONNECTING_FROM_MASTERSERVER) {
-            if (connectPeer(mGameserver)) next = ClientState::CONNECTING_TO_GAMESERVER;
-        } else if (mState == ClientState::DISCONNECTING_FROM_GAMESERVER) {
-            if (connectPeer(mMasterserver)) next = ClientState::CONNECTING_TO_MASTERSERVER_FROM_GAMESERVER;
+        case StatusCode::EncryptionEstablished:
+            if (mState == ClientState::CONNECTED_TO_NAMESERVER)
+                opGetRegions(true, mLoginData.getAppID());
+            else
+                authenticate();
+            break;
+        case StatusCode::EncryptionFailed:
+            handleConnectionFlowError(mState, StatusCode::EncryptionFailed, L"Encryption failed to establish");
+            break;
+        case StatusCode::ConnectFailed:
+        case StatusCode::TransportError:
+        case StatusCode::TimeoutDisconnect:
+        case StatusCode::ServerInactivity:
+        case StatusCode::ServerFull:
+        case StatusCode::ServerLogic:
+        case StatusCode::ServerMaintenance: {
+            mListener.connectionErrorReturn(statusCode);
+            const uint8_t peerState = mPeer.getPeerState();
+            if (peerState != Photon::PeerState::Disconnected && peerState != Photon::PeerState::Disconnecting)
+                disconnect();
+            setDisconnectCauseForStatus(statusCode);
+            break;
         }
-        mState = next;
-        if (next == ClientState::DISCONNECTED) mListener.disconnectReturn();
-        break;
-    }
-    case StatusCode::EncryptionEstablished:
-        if (mState == ClientState::CONNECTED_TO_NAMESERVER)
-            opGetRegions(true, mLoginData.getAppID());
-        else
-            authenticate();
-        break;
-    case StatusCode::EncryptionFailed:
-        handleConnectionFlowError(mState, StatusCode::EncryptionFailed, L"Encryption failed to establish");
-        break;
-    case StatusCode::ConnectFailed:
-    case StatusCode::TransportError:
-    case StatusCode::TimeoutDisconnect:
-    case StatusCode::ServerInactivity:
-    case StatusCode::ServerFull:
-    case StatusCode::ServerLogic:
-    case StatusCode::ServerMaintenance: {
-        mListener.connectionErrorReturn(statusCode);
-        const uint8_t peerState = mPeer.getPeerState();
-        if (peerState != Photon::PeerState::Disconnected && peerState != Photon::PeerState::Disconnecting) disconnect();
-        setDisconnectCauseForStatus(statusCode);
-        break;
-    }
-    case StatusCode::IncomingQueueWarning:
-    case StatusCode::OutgoingReliableWarning:
-    case StatusCode::OutgoingAckWarning:
-    case StatusCode::OutgoingUnreliableWarning:
-    case StatusCode::UnreliableDropped:
-    case StatusCode::ResendWarning:
-        mListener.warningReturn(statusCode);
-        break;
-    case StatusCode::SendTooLarge:
-        mListener.clientErrorReturn(statusCode);
-        break;
-    case StatusCode::ServerErrorMalformed:
-    case StatusCode::ServerErrorNotAllowed:
-        mListener.serverErrorReturn(statusCode);
-        break;
-    default:
-        mLogger.log(DebugLevel::Error, L"received unknown status-code from server");
-        break;
+        case StatusCode::IncomingQueueWarning:
+        case StatusCode::OutgoingReliableWarning:
+        case StatusCode::OutgoingAckWarning:
+        case StatusCode::OutgoingUnreliableWarning:
+        case StatusCode::UnreliableDropped:
+        case StatusCode::ResendWarning:
+            mListener.warningReturn(statusCode);
+            break;
+        case StatusCode::SendTooLarge:
+            mListener.clientErrorReturn(statusCode);
+            break;
+        case StatusCode::ServerErrorMalformed:
+        case StatusCode::ServerErrorNotAllowed:
+            mListener.serverErrorReturn(statusCode);
+            break;
+        default:
+            mLogger.log(DebugLevel::Error, L"received unknown status-code from server");
+            break;
     }
 }
 
@@ -642,40 +646,41 @@ void Client::onOperationResponse(const OperationResponse& response) {
     }
 
     switch (response.opCode()) {
-    case OperationCode::AUTHENTICATE:
-        handleAuthenticateResponse(response, stateAtReply);
-        break;
-    case OperationCode::CREATE_ROOM:
-    case OperationCode::JOIN_ROOM:
-    case OperationCode::JOIN_RANDOM_ROOM:
-    case OperationCode::JOIN_CREATE_RANDOM_ROOM:
-        handleRoomOperationResponse(response, stateAtReply);
-        break;
-    case OperationCode::LEAVE_ROOM:
-        handleLeaveRoomResponse();
-        break;
-    case OperationCode::JOIN_LOBBY:
-        handleJoinLobbyResponse();
-        break;
-    case OperationCode::LEAVE_LOBBY:
-        mState = ClientState::AUTHENTICATED;
-        mListener.leaveLobbyReturn();
-        break;
-    case OperationCode::FIND_FRIENDS:
-        handleFindFriendsResponse(response);
-        break;
-    case OperationCode::GET_LOBBY_STATS:
-        handleLobbyStatsResponse(response);
-        break;
-    case OperationCode::GET_REGIONS:
-        handleGetRegionsResponse(response);
-        break;
-    case OperationCode::WEB_RPC:
-        handleWebRpcResponse(response);
-        break;
-    default:
-        mListener.customOperationReturn(response.opCode(), response.parameters(), returnCode, response.debugMessage());
-        break;
+        case OperationCode::AUTHENTICATE:
+            handleAuthenticateResponse(response, stateAtReply);
+            break;
+        case OperationCode::CREATE_ROOM:
+        case OperationCode::JOIN_ROOM:
+        case OperationCode::JOIN_RANDOM_ROOM:
+        case OperationCode::JOIN_CREATE_RANDOM_ROOM:
+            handleRoomOperationResponse(response, stateAtReply);
+            break;
+        case OperationCode::LEAVE_ROOM:
+            handleLeaveRoomResponse();
+            break;
+        case OperationCode::JOIN_LOBBY:
+            handleJoinLobbyResponse();
+            break;
+        case OperationCode::LEAVE_LOBBY:
+            mState = ClientState::AUTHENTICATED;
+            mListener.leaveLobbyReturn();
+            break;
+        case OperationCode::FIND_FRIENDS:
+            handleFindFriendsResponse(response);
+            break;
+        case OperationCode::GET_LOBBY_STATS:
+            handleLobbyStatsResponse(response);
+            break;
+        case OperationCode::GET_REGIONS:
+            handleGetRegionsResponse(response);
+            break;
+        case OperationCode::WEB_RPC:
+            handleWebRpcResponse(response);
+            break;
+        default:
+            mListener.customOperationReturn(response.opCode(), response.parameters(), returnCode,
+                                            response.debugMessage());
+            break;
     }
 }
 
@@ -689,11 +694,13 @@ void Client::handleAuthenticateResponse(const OperationResponse& response, int s
         handleConnectionFlowError(stateAtReply, returnCode, response.debugMessage());
         return;
     }
-    if (stateAtReply == ClientState::CONNECTED_TO_NAMESERVER || stateAtReply == ClientState::CONNECTED_TO_MASTERSERVER ||
+    if (stateAtReply == ClientState::CONNECTED_TO_NAMESERVER ||
+        stateAtReply == ClientState::CONNECTED_TO_MASTERSERVER ||
         stateAtReply == ClientState::CONNECTED_TO_MASTERSERVER_FROM_GAMESERVER) {
         if (parameters.contains(ParameterCode::USER_ID)) {
             mAuthenticationValues.setUserID(read<JString>(parameters, ParameterCode::USER_ID));
-            mLogger.log(DebugLevel::Info, L"Setting userID sent by server: %ls", mAuthenticationValues.getUserID().cstr());
+            mLogger.log(DebugLevel::Info, L"Setting userID sent by server: %ls",
+                        mAuthenticationValues.getUserID().cstr());
         }
         if (parameters.contains(ParameterCode::NICKNAME)) {
             getLocalPlayer().setName(read<JString>(parameters, ParameterCode::NICKNAME));
@@ -701,35 +708,35 @@ void Client::handleAuthenticateResponse(const OperationResponse& response, int s
         }
     }
     switch (stateAtReply) {
-    case ClientState::CONNECTED_TO_NAMESERVER:
-        if (parameters.contains(ReplyParameterCode::CUSTOM_AUTHENTICATION_DATA)) {
-            mState = ClientState::WAITING_FOR_AUTHENTICATION_STEP;
-            mListener.onCustomAuthenticationIntermediateStep(
-                read<Dictionary<JString, Object>>(parameters, ReplyParameterCode::CUSTOM_AUTHENTICATION_DATA));
-        } else {
-            mState = ClientState::DISCONNECTING_FROM_NAMESERVER;
-            mMasterserver = read<JString>(parameters, ReplyParameterCode::ADDRESS);
-            mPeer.disconnect();
+        case ClientState::CONNECTED_TO_NAMESERVER:
+            if (parameters.contains(ReplyParameterCode::CUSTOM_AUTHENTICATION_DATA)) {
+                mState = ClientState::WAITING_FOR_AUTHENTICATION_STEP;
+                mListener.onCustomAuthenticationIntermediateStep(
+                    read<Dictionary<JString, Object>>(parameters, ReplyParameterCode::CUSTOM_AUTHENTICATION_DATA));
+            } else {
+                mState = ClientState::DISCONNECTING_FROM_NAMESERVER;
+                mMasterserver = read<JString>(parameters, ReplyParameterCode::ADDRESS);
+                mPeer.disconnect();
+            }
+            break;
+        case ClientState::CONNECTED_TO_MASTERSERVER:
+        case ClientState::CONNECTED_TO_MASTERSERVER_FROM_GAMESERVER: {
+            const bool fromGameServer = stateAtReply == ClientState::CONNECTED_TO_MASTERSERVER_FROM_GAMESERVER;
+            mState = fromGameServer ? ClientState::AUTHENTICATED_FROM_GAMESERVER : ClientState::AUTHENTICATED;
+            if (mAutoJoinLobby) {
+                opJoinLobby();
+                mLastLobbyJoinType = LobbyJoinMarker::AUTOMATIC;
+            } else {
+                onConnectToMasterFinished(fromGameServer);
+            }
+            break;
         }
-        break;
-    case ClientState::CONNECTED_TO_MASTERSERVER:
-    case ClientState::CONNECTED_TO_MASTERSERVER_FROM_GAMESERVER: {
-        const bool fromGameServer = stateAtReply == ClientState::CONNECTED_TO_MASTERSERVER_FROM_GAMESERVER;
-        mState = fromGameServer ? ClientState::AUTHENTICATED_FROM_GAMESERVER : ClientState::AUTHENTICATED;
-        if (mAutoJoinLobby) {
-            opJoinLobby();
-            mLastLobbyJoinType = LobbyJoinMarker::AUTOMATIC;
-        } else {
-            onConnectToMasterFinished(fromGameServer);
-        }
-        break;
-    }
-    case ClientState::CONNECTED_TO_GAMESERVER:
-        mState = ClientState::JOINING;
-        resendRoomOperation();
-        break;
-    default:
-        break;
+        case ClientState::CONNECTED_TO_GAMESERVER:
+            mState = ClientState::JOINING;
+            resendRoomOperation();
+            break;
+        default:
+            break;
     }
 }
 
@@ -748,29 +755,29 @@ RoomOptions Client::optionsFromCurrentRoom(bool withTtl) const {
 
 void Client::resendRoomOperation() {
     switch (mLastJoinType) {
-    case JoinType::CREATE_ROOM:
-        opCreateRoom(mRoomName, optionsFromCurrentRoom(true));
-        break;
-    case JoinType::JOIN_OR_CREATE_ROOM:
-        opJoinOrCreateRoom(mRoomName, optionsFromCurrentRoom(true), mLastCacheSliceIndex);
-        break;
-    case JoinType::JOIN_ROOM:
-        opJoinRoom(mRoomName, mLastJoinPlayerNr, mLastCacheSliceIndex);
-        break;
-    case JoinType::JOIN_RANDOM_ROOM:
-        opJoinRoom(mRoomName, 0, 0);
-        break;
-    case JoinType::JOIN_CREATE_RANDOM_ROOM: {
-        RoomOptions options = optionsFromCurrentRoom(false);
-        if (mpCurrentlyJoinedRoom) {
-            options.setGameLevel(mpCurrentlyJoinedRoom->getLevel());
-            options.setABTestInfo(mpCurrentlyJoinedRoom->getABTestInfo());
+        case JoinType::CREATE_ROOM:
+            opCreateRoom(mRoomName, optionsFromCurrentRoom(true));
+            break;
+        case JoinType::JOIN_OR_CREATE_ROOM:
+            opJoinOrCreateRoom(mRoomName, optionsFromCurrentRoom(true), mLastCacheSliceIndex);
+            break;
+        case JoinType::JOIN_ROOM:
+            opJoinRoom(mRoomName, mLastJoinPlayerNr, mLastCacheSliceIndex);
+            break;
+        case JoinType::JOIN_RANDOM_ROOM:
+            opJoinRoom(mRoomName, 0, 0);
+            break;
+        case JoinType::JOIN_CREATE_RANDOM_ROOM: {
+            RoomOptions options = optionsFromCurrentRoom(false);
+            if (mpCurrentlyJoinedRoom) {
+                options.setGameLevel(mpCurrentlyJoinedRoom->getLevel());
+                options.setABTestInfo(mpCurrentlyJoinedRoom->getABTestInfo());
+            }
+            opJoinCreateRandomRoom(mRoomName, 0, options);
+            break;
         }
-        opJoinCreateRandomRoom(mRoomName, 0, options);
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
 }
 
@@ -810,8 +817,9 @@ void Client::handleRoomOperationResponse(const OperationResponse& response, int 
             name = L"opJoinCreateRoom";
             report = &Listener::joinCreateRandomRoomReturn;
         }
-        mLogger.log(DebugLevel::Error, L"%ls failed with errorcode %d: %ls. Client is therefore staying on masterserver!",
-                    name, returnCode, message.cstr());
+        mLogger.log(DebugLevel::Error,
+                    L"%ls failed with errorcode %d: %ls. Client is therefore staying on masterserver!", name,
+                    returnCode, message.cstr());
         (mListener.*report)(0, Hashtable(), Hashtable(), returnCode, message);
         return;
     }
@@ -873,23 +881,23 @@ void Client::readoutProperties(Hashtable& roomProperties, Hashtable& playerPrope
 void Client::reportJoinResult(int64_t playerNr, const Hashtable& roomProperties, const Hashtable& playerProperties,
                               int errorCode, const JString& errorString) {
     switch (mLastJoinType) {
-    case JoinType::CREATE_ROOM:
-        mListener.createRoomReturn(playerNr, roomProperties, playerProperties, errorCode, errorString);
-        break;
-    case JoinType::JOIN_OR_CREATE_ROOM:
-        mListener.joinOrCreateRoomReturn(playerNr, roomProperties, playerProperties, errorCode, errorString);
-        break;
-    case JoinType::JOIN_ROOM:
-        mListener.joinRoomReturn(playerNr, roomProperties, playerProperties, errorCode, errorString);
-        break;
-    case JoinType::JOIN_RANDOM_ROOM:
-        mListener.joinRandomRoomReturn(playerNr, roomProperties, playerProperties, errorCode, errorString);
-        break;
-    case JoinType::JOIN_CREATE_RANDOM_ROOM:
-        mListener.joinCreateRandomRoomReturn(playerNr, roomProperties, playerProperties, errorCode, errorString);
-        break;
-    default:
-        break;
+        case JoinType::CREATE_ROOM:
+            mListener.createRoomReturn(playerNr, roomProperties, playerProperties, errorCode, errorString);
+            break;
+        case JoinType::JOIN_OR_CREATE_ROOM:
+            mListener.joinOrCreateRoomReturn(playerNr, roomProperties, playerProperties, errorCode, errorString);
+            break;
+        case JoinType::JOIN_ROOM:
+            mListener.joinRoomReturn(playerNr, roomProperties, playerProperties, errorCode, errorString);
+            break;
+        case JoinType::JOIN_RANDOM_ROOM:
+            mListener.joinRandomRoomReturn(playerNr, roomProperties, playerProperties, errorCode, errorString);
+            break;
+        case JoinType::JOIN_CREATE_RANDOM_ROOM:
+            mListener.joinCreateRandomRoomReturn(playerNr, roomProperties, playerProperties, errorCode, errorString);
+            break;
+        default:
+            break;
     }
 }
 
@@ -947,8 +955,10 @@ void Client::handleFindFriendsResponse(const OperationResponse& response) {
                     response.debugMessage().cstr());
         return;
     }
-    const std::vector<bool> online = readArray<bool>(response.parameters(), ReplyParameterCode::FIND_FRIENDS_ONLINE_LIST);
-    const std::vector<JString> rooms = readArray<JString>(response.parameters(), ReplyParameterCode::FIND_FRIENDS_ROOM_LIST);
+    const std::vector<bool> online =
+        readArray<bool>(response.parameters(), ReplyParameterCode::FIND_FRIENDS_ONLINE_LIST);
+    const std::vector<JString> rooms =
+        readArray<JString>(response.parameters(), ReplyParameterCode::FIND_FRIENDS_ROOM_LIST);
     mFriendList.removeAllElements();
     for (int i = 0; i < mLastFindFriendsRequest.getSize(); ++i) {
         const auto index = static_cast<std::size_t>(i);
@@ -992,36 +1002,37 @@ void Client::handleGetRegionsResponse(const OperationResponse& response) {
                     response.debugMessage().cstr());
         return;
     }
-    mAvailableRegions = JVector<JString>(readArray<JString>(response.parameters(), ReplyParameterCode::AVAILABLE_REGIONS));
+    mAvailableRegions =
+        JVector<JString>(readArray<JString>(response.parameters(), ReplyParameterCode::AVAILABLE_REGIONS));
     mAvailableRegionServers = JVector<JString>(readArray<JString>(response.parameters(), ReplyParameterCode::ADDRESS));
     selectRegionByMode();
 }
 
 void Client::selectRegionByMode() {
     switch (mRegionSelectionMode) {
-    case RegionSelectionMode::SELECT:
-        mListener.onAvailableRegions(mAvailableRegions, mAvailableRegionServers);
-        return;
-    case RegionSelectionMode::BEST:
-        if (!mRegionWithBestPing.isEmpty()) {
-            mSelectedRegion = mRegionWithBestPing;
-            authenticateForRegion(mAuthenticationValues);
-        } else if (mAvailableRegionServers.isEmpty()) {
-            mLogger.log(DebugLevel::Error, L"the name server listed no region servers");
-            handleConnectionFlowError(mState, -1, L"no region server available");
-        } else {
-            pingBestRegion(5);
-        }
-        return;
-    default:
-        if (mAvailableRegions.isEmpty()) {
-            mLogger.log(DebugLevel::Error, L"the name server listed no regions");
-            handleConnectionFlowError(mState, -1, L"no region available");
+        case RegionSelectionMode::SELECT:
+            mListener.onAvailableRegions(mAvailableRegions, mAvailableRegionServers);
             return;
-        }
-        mSelectedRegion = mAvailableRegions[0];
-        authenticateForRegion(mAuthenticationValues);
-        return;
+        case RegionSelectionMode::BEST:
+            if (!mRegionWithBestPing.isEmpty()) {
+                mSelectedRegion = mRegionWithBestPing;
+                authenticateForRegion(mAuthenticationValues);
+            } else if (mAvailableRegionServers.isEmpty()) {
+                mLogger.log(DebugLevel::Error, L"the name server listed no region servers");
+                handleConnectionFlowError(mState, -1, L"no region server available");
+            } else {
+                pingBestRegion(5);
+            }
+            return;
+        default:
+            if (mAvailableRegions.isEmpty()) {
+                mLogger.log(DebugLevel::Error, L"the name server listed no regions");
+                handleConnectionFlowError(mState, -1, L"no region available");
+                return;
+            }
+            mSelectedRegion = mAvailableRegions[0];
+            authenticateForRegion(mAuthenticationValues);
+            return;
     }
 }
 
@@ -1067,45 +1078,45 @@ void Client::onEvent(const OperationEvent& event) {
     mLogger.logText(DebugLevel::Info, event.toString(false));
     const ParameterTable& parameters = event.parameters();
     switch (event.code()) {
-    case EventCode::JOIN:
-        handleJoinEvent(event);
-        break;
-    case EventCode::LEAVE:
-        handleLeaveEvent(event);
-        break;
-    case EventCode::PROPERTIES_CHANGED:
-        handlePropertiesChangedEvent(event);
-        break;
-    case EventCode::CACHE_SLICE_CHANGED:
-        mListener.onCacheSliceChanged(read<int>(parameters, ParameterCode::CACHE_SLICE_INDEX));
-        break;
-    case EventCode::ROOM_LIST:
-        handleRoomList(event);
-        break;
-    case EventCode::ROOM_LIST_UPDATE:
-        handleRoomListUpdate(event);
-        break;
-    case EventCode::APP_STATS:
-        mPeerCount = read<int>(parameters, ReplyParameterCode::PEER_COUNT);
-        mRoomCount = read<int>(parameters, ReplyParameterCode::GAME_COUNT);
-        mMasterPeerCount = read<int>(parameters, ReplyParameterCode::MASTER_PEER_COUNT);
-        mListener.onAppStatsUpdate();
-        break;
-    case EventCode::LOBBY_STATS: {
-        const JVector<LobbyStatsResponse> stats =
-            lobbyStats(readArray<JString>(parameters, ParameterCode::LOBBY_NAME),
-                       readArray<uint8_t>(parameters, ParameterCode::LOBBY_TYPE),
-                       readArray<int>(parameters, ReplyParameterCode::PEER_COUNT),
-                       readArray<int>(parameters, ReplyParameterCode::GAME_COUNT));
-        mListener.onLobbyStatsUpdate(stats);
-        break;
-    }
-    default: {
-        const Object* content = parameters.getValue(ParameterCode::EVENT_DATA);
-        mListener.customEventAction(read<int64_t>(parameters, ParameterCode::PLAYER_NUMBER), event.code(),
-                                    content ? *content : Object());
-        break;
-    }
+        case EventCode::JOIN:
+            handleJoinEvent(event);
+            break;
+        case EventCode::LEAVE:
+            handleLeaveEvent(event);
+            break;
+        case EventCode::PROPERTIES_CHANGED:
+            handlePropertiesChangedEvent(event);
+            break;
+        case EventCode::CACHE_SLICE_CHANGED:
+            mListener.onCacheSliceChanged(read<int>(parameters, ParameterCode::CACHE_SLICE_INDEX));
+            break;
+        case EventCode::ROOM_LIST:
+            handleRoomList(event);
+            break;
+        case EventCode::ROOM_LIST_UPDATE:
+            handleRoomListUpdate(event);
+            break;
+        case EventCode::APP_STATS:
+            mPeerCount = read<int>(parameters, ReplyParameterCode::PEER_COUNT);
+            mRoomCount = read<int>(parameters, ReplyParameterCode::GAME_COUNT);
+            mMasterPeerCount = read<int>(parameters, ReplyParameterCode::MASTER_PEER_COUNT);
+            mListener.onAppStatsUpdate();
+            break;
+        case EventCode::LOBBY_STATS: {
+            const JVector<LobbyStatsResponse> stats =
+                lobbyStats(readArray<JString>(parameters, ParameterCode::LOBBY_NAME),
+                           readArray<uint8_t>(parameters, ParameterCode::LOBBY_TYPE),
+                           readArray<int>(parameters, ReplyParameterCode::PEER_COUNT),
+                           readArray<int>(parameters, ReplyParameterCode::GAME_COUNT));
+            mListener.onLobbyStatsUpdate(stats);
+            break;
+        }
+        default: {
+            const Object* content = parameters.getValue(ParameterCode::EVENT_DATA);
+            mListener.customEventAction(read<int64_t>(parameters, ParameterCode::PLAYER_NUMBER), event.code(),
+                                        content ? *content : Object());
+            break;
+        }
     }
 }
 

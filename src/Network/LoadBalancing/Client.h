@@ -80,17 +80,17 @@ struct RegionSelectionMode {
 // Why the connection ended (getDisconnectedCause); 0 until something sets it.
 struct DisconnectCause {
     static constexpr int NONE = 0;
-    static constexpr int DISCONNECT_BY_SERVER_LOGIC = 1;           // status 1042
-    static constexpr int CONNECT_FAILED = 2;                       // status 1023
-    static constexpr int SERVER_FULL = 3;                          // status 1041
-    static constexpr int MAINTENANCE_OR_OTHER_LOGIN = 4;           // status 1043
-    static constexpr int DISCONNECT_FOR_INACTIVITY = 5;            // status 1040
-    static constexpr int TRANSPORT_ERROR_OR_TIMEOUT = 6;           // status 1026 or 1039
-    static constexpr int INVALID_AUTHENTICATION = 7;               // authenticate error 32767
-    static constexpr int MAX_PLAYERS_REACHED = 8;                  // authenticate error 32757
-    static constexpr int INVALID_REGION = 9;                       // authenticate error 32756
+    static constexpr int DISCONNECT_BY_SERVER_LOGIC = 1;               // status 1042
+    static constexpr int CONNECT_FAILED = 2;                           // status 1023
+    static constexpr int SERVER_FULL = 3;                              // status 1041
+    static constexpr int MAINTENANCE_OR_OTHER_LOGIN = 4;               // status 1043
+    static constexpr int DISCONNECT_FOR_INACTIVITY = 5;                // status 1040
+    static constexpr int TRANSPORT_ERROR_OR_TIMEOUT = 6;               // status 1026 or 1039
+    static constexpr int INVALID_AUTHENTICATION = 7;                   // authenticate error 32767
+    static constexpr int MAX_PLAYERS_REACHED = 8;                      // authenticate error 32757
+    static constexpr int INVALID_REGION = 9;                           // authenticate error 32756
     static constexpr int OPERATION_NOT_ALLOWED_IN_CURRENT_STATE = 10;  // authenticate error -3
-    static constexpr int CUSTOM_AUTHENTICATION_FAILED = 11;        // authenticate error 32755
+    static constexpr int CUSTOM_AUTHENTICATION_FAILED = 11;            // authenticate error 32755
 };
 
 // The room client: the one object through which the application talks to the realtime servers.
@@ -129,8 +129,8 @@ public:
     virtual void disconnect();
     virtual void service(bool dispatchIncomingCommands = true);
     virtual void serviceBasic();
-    virtual bool opCustom(const Photon::OperationRequest& operationRequest, bool sendReliable,
-                          uint8_t channelID = 0, bool encrypt = false);
+    virtual bool opCustom(const Photon::OperationRequest& operationRequest, bool sendReliable, uint8_t channelID = 0,
+                          bool encrypt = false);
     virtual bool sendOutgoingCommands();
     virtual bool sendAcksOnly();
     virtual bool dispatchIncomingCommands();
@@ -159,8 +159,8 @@ public:
                                         const RoomOptions& options = RoomOptions());
     virtual bool opLeaveRoom(bool willComeBack = false);
     virtual bool opFindFriends(const Common::JString* friendsToFind, int16_t numFriendsToFind);
-    virtual bool opLobbyStats(const Common::JVector<LobbyStatsRequest>& lobbiesToQuery =
-                                  Common::JVector<LobbyStatsRequest>());
+    virtual bool opLobbyStats(
+        const Common::JVector<LobbyStatsRequest>& lobbiesToQuery = Common::JVector<LobbyStatsRequest>());
     virtual bool opChangeGroups(const Common::JVector<uint8_t>* groupsToRemove,
                                 const Common::JVector<uint8_t>* groupsToAdd);
     virtual bool opCustomAuthenticationSendNextStepData(const AuthenticationValues& authenticationValues);
@@ -272,8 +272,8 @@ private:
     enum class RoomOperation { Create, JoinOrCreate, Join, JoinCreateRandom };
 
     // --- outgoing
-    bool enterRoom(RoomOperation operation, const Common::JString& gameID, const RoomOptions& options,
-                   int64_t playerNr, int cacheSliceIndex, int16_t playerLevel);
+    bool enterRoom(RoomOperation operation, const Common::JString& gameID, const RoomOptions& options, int64_t playerNr,
+                   int cacheSliceIndex, int16_t playerLevel);
     void addLocalPlayerName(Photon::ParameterTable& parameters);
     void replaceCurrentRoom(const Common::JString& name, const Common::Hashtable& properties,
                             const Common::JVector<Common::JString>& propsListedInLobby, int playerTtl,
@@ -297,8 +297,8 @@ private:
     void handleConnectionFlowError(int stateAtReply, int errorCode, const Common::JString& errorString);
     void onConnectToMasterFinished(bool fromGameServer);
     void enterJoinedRoom(const Photon::OperationResponse& response);
-    void readoutProperties(Common::Hashtable& roomProperties, Common::Hashtable& playerProperties,
-                           bool multiplePlayers, int64_t targetPlayerNr);
+    void readoutProperties(Common::Hashtable& roomProperties, Common::Hashtable& playerProperties, bool multiplePlayers,
+                           int64_t targetPlayerNr);
     void reportJoinResult(int64_t playerNr, const Common::Hashtable& roomProperties,
                           const Common::Hashtable& playerProperties, int errorCode, const Common::JString& errorString);
     void selectRegionByMode();

@@ -26,68 +26,68 @@ struct OperationCode {
 
 // Keys of an operation request's parameter table.
 struct ParameterCode {
-    static constexpr uint8_t FIND_FRIENDS_REQUEST_LIST = 1;   // string array
-    static constexpr uint8_t NICKNAME = 200;                  // string (in authenticate replies)
-    static constexpr uint8_t CACHE_SLICE_INDEX = 201;         // int
-    static constexpr uint8_t WEB_RPC_PARAMETERS = 204;        // any
-    static constexpr uint8_t WEB_RPC_PATH = 205;              // string
-    static constexpr uint8_t REGION = 206;                    // string
-    static constexpr uint8_t LOBBY_STATS = 207;               // bool
-    static constexpr uint8_t LOBBY_TYPE = 208;                // byte; byte array in lobby statistics
-    static constexpr uint8_t LOBBY_NAME = 209;                // string; string array in lobby statistics
+    static constexpr uint8_t FIND_FRIENDS_REQUEST_LIST = 1;           // string array
+    static constexpr uint8_t NICKNAME = 200;                          // string (in authenticate replies)
+    static constexpr uint8_t CACHE_SLICE_INDEX = 201;                 // int
+    static constexpr uint8_t WEB_RPC_PARAMETERS = 204;                // any
+    static constexpr uint8_t WEB_RPC_PATH = 205;                      // string
+    static constexpr uint8_t REGION = 206;                            // string
+    static constexpr uint8_t LOBBY_STATS = 207;                       // bool
+    static constexpr uint8_t LOBBY_TYPE = 208;                        // byte; byte array in lobby statistics
+    static constexpr uint8_t LOBBY_NAME = 209;                        // string; string array in lobby statistics
     static constexpr uint8_t CLIENT_AUTHENTICATION_DATA = 210;        // byte array
     static constexpr uint8_t JOIN_MODE = 211;                         // byte
     static constexpr uint8_t CLIENT_AUTHENTICATION_PARAMETERS = 212;  // string
     static constexpr uint8_t CLIENT_AUTHENTICATION_TYPE = 213;        // byte
-    static constexpr uint8_t APPLICATION_INFO = 214;          // string: the operating-system name
-    static constexpr uint8_t PLAYER_LEVEL = 215;              // short (operation 100)
-    static constexpr uint8_t DEVICE_ID = 216;                 // string
-    static constexpr uint8_t APP_VERSION = 220;               // string
-    static constexpr uint8_t SECRET = 221;                    // string: the secret, or the login password
+    static constexpr uint8_t APPLICATION_INFO = 214;                  // string: the operating-system name
+    static constexpr uint8_t PLAYER_LEVEL = 215;                      // short (operation 100)
+    static constexpr uint8_t DEVICE_ID = 216;                         // string
+    static constexpr uint8_t APP_VERSION = 220;                       // string
+    static constexpr uint8_t SECRET = 221;                            // string: the secret, or the login password
     static constexpr uint8_t LOGIN_PASSWORD = 221;
-    static constexpr uint8_t MATCHMAKING_MODE = 223;          // byte
-    static constexpr uint8_t APPLICATION_ID = 224;            // string: the application name
-    static constexpr uint8_t USER_ID = 225;                   // string: login user id or custom user id
-    static constexpr uint8_t CHECK_USER_ON_JOIN = 232;        // bool
-    static constexpr uint8_t IS_COMING_BACK = 233;            // bool
-    static constexpr uint8_t WEB_FORWARD = 234;               // bool
-    static constexpr uint8_t PLAYER_TTL = 235;                // int
-    static constexpr uint8_t EMPTY_ROOM_TTL = 236;            // int
-    static constexpr uint8_t ADD_GROUPS = 238;                // byte array
-    static constexpr uint8_t REMOVE_GROUPS = 239;             // byte array
-    static constexpr uint8_t INTEREST_GROUP = 240;            // byte
-    static constexpr uint8_t CLEANUP_CACHE_ON_LEAVE = 241;    // bool
-    static constexpr uint8_t EVENT_CODE = 244;                // byte
-    static constexpr uint8_t EVENT_DATA = 245;                // any
-    static constexpr uint8_t SQL_LOBBY_FILTER = 245;          // string (join random room)
-    static constexpr uint8_t RECEIVER_GROUP = 246;            // byte
-    static constexpr uint8_t EVENT_CACHING = 247;             // byte
-    static constexpr uint8_t ROOM_PROPERTIES = 248;           // hashtable
-    static constexpr uint8_t PLAYER_PROPERTIES = 249;         // hashtable
-    static constexpr uint8_t BROADCAST = 250;                 // bool
-    static constexpr uint8_t PROPERTIES = 251;                // hashtable
-    static constexpr uint8_t TARGET_PLAYERS = 252;            // int64 array
-    static constexpr uint8_t PLAYER_NUMBER = 254;             // int64
-    static constexpr uint8_t ROOM_NAME = 255;                 // string
+    static constexpr uint8_t MATCHMAKING_MODE = 223;        // byte
+    static constexpr uint8_t APPLICATION_ID = 224;          // string: the application name
+    static constexpr uint8_t USER_ID = 225;                 // string: login user id or custom user id
+    static constexpr uint8_t CHECK_USER_ON_JOIN = 232;      // bool
+    static constexpr uint8_t IS_COMING_BACK = 233;          // bool
+    static constexpr uint8_t WEB_FORWARD = 234;             // bool
+    static constexpr uint8_t PLAYER_TTL = 235;              // int
+    static constexpr uint8_t EMPTY_ROOM_TTL = 236;          // int
+    static constexpr uint8_t ADD_GROUPS = 238;              // byte array
+    static constexpr uint8_t REMOVE_GROUPS = 239;           // byte array
+    static constexpr uint8_t INTEREST_GROUP = 240;          // byte
+    static constexpr uint8_t CLEANUP_CACHE_ON_LEAVE = 241;  // bool
+    static constexpr uint8_t EVENT_CODE = 244;              // byte
+    static constexpr uint8_t EVENT_DATA = 245;              // any
+    static constexpr uint8_t SQL_LOBBY_FILTER = 245;        // string (join random room)
+    static constexpr uint8_t RECEIVER_GROUP = 246;          // byte
+    static constexpr uint8_t EVENT_CACHING = 247;           // byte
+    static constexpr uint8_t ROOM_PROPERTIES = 248;         // hashtable
+    static constexpr uint8_t PLAYER_PROPERTIES = 249;       // hashtable
+    static constexpr uint8_t BROADCAST = 250;               // bool
+    static constexpr uint8_t PROPERTIES = 251;              // hashtable
+    static constexpr uint8_t TARGET_PLAYERS = 252;          // int64 array
+    static constexpr uint8_t PLAYER_NUMBER = 254;           // int64
+    static constexpr uint8_t ROOM_NAME = 255;               // string
 };
 
 // Keys the client reads from responses and events (some share a number with a request key).
 struct ReplyParameterCode {
-    static constexpr uint8_t FIND_FRIENDS_ONLINE_LIST = 1;    // bool array
-    static constexpr uint8_t FIND_FRIENDS_ROOM_LIST = 2;      // string array
-    static constexpr uint8_t WEB_RPC_RETURN_CODE = 203;       // int
-    static constexpr uint8_t WEB_RPC_RETURN_DATA = 204;       // dictionary
-    static constexpr uint8_t AVAILABLE_REGIONS = 206;         // string array
-    static constexpr uint8_t ROOM_LIST = 222;                 // hashtable: room name -> properties
-    static constexpr uint8_t MASTER_PEER_COUNT = 227;         // int
-    static constexpr uint8_t GAME_COUNT = 228;                // int; int array in lobby statistics
-    static constexpr uint8_t PEER_COUNT = 229;                // int; int array in lobby statistics
-    static constexpr uint8_t ADDRESS = 230;                   // string; string array in get regions
-    static constexpr uint8_t IS_INACTIVE = 233;               // bool
+    static constexpr uint8_t FIND_FRIENDS_ONLINE_LIST = 1;      // bool array
+    static constexpr uint8_t FIND_FRIENDS_ROOM_LIST = 2;        // string array
+    static constexpr uint8_t WEB_RPC_RETURN_CODE = 203;         // int
+    static constexpr uint8_t WEB_RPC_RETURN_DATA = 204;         // dictionary
+    static constexpr uint8_t AVAILABLE_REGIONS = 206;           // string array
+    static constexpr uint8_t ROOM_LIST = 222;                   // hashtable: room name -> properties
+    static constexpr uint8_t MASTER_PEER_COUNT = 227;           // int
+    static constexpr uint8_t GAME_COUNT = 228;                  // int; int array in lobby statistics
+    static constexpr uint8_t PEER_COUNT = 229;                  // int; int array in lobby statistics
+    static constexpr uint8_t ADDRESS = 230;                     // string; string array in get regions
+    static constexpr uint8_t IS_INACTIVE = 233;                 // bool
     static constexpr uint8_t CUSTOM_AUTHENTICATION_DATA = 245;  // dictionary (authenticate replies)
-    static constexpr uint8_t ROOM_REMOVED = 251;              // bool, inside a room's properties
-    static constexpr uint8_t PLAYER_LIST = 252;               // int64 array
-    static constexpr uint8_t TARGET_PLAYER_NUMBER = 253;      // int64
+    static constexpr uint8_t ROOM_REMOVED = 251;                // bool, inside a room's properties
+    static constexpr uint8_t PLAYER_LIST = 252;                 // int64 array
+    static constexpr uint8_t TARGET_PLAYER_NUMBER = 253;        // int64
 };
 
 // Codes of the events the room protocol defines; every other code is the game's.
@@ -109,24 +109,24 @@ struct ErrorCode {
     static constexpr int CUSTOM_AUTHENTICATION_FAILED = 32755;  // also a refused login
     static constexpr int INVALID_REGION = 32756;
     static constexpr int MAX_PLAYERS_REACHED = 32757;
-    static constexpr int INVALID_AUTHENTICATION = 32767;        // also a version the server refuses
+    static constexpr int INVALID_AUTHENTICATION = 32767;  // also a version the server refuses
 };
 
 // Byte keys of the well-known entries of room and player property tables. String keys are the
 // game's custom properties.
 namespace Properties {
 struct Room {
-    static constexpr uint8_t AB_TEST_INFO = 247;            // string: "<test id>_<group id>"
-    static constexpr uint8_t LEVEL = 249;                   // byte: the themed room's id
-    static constexpr uint8_t PROPS_LISTED_IN_LOBBY = 250;   // string array
-    static constexpr uint8_t PLAYER_COUNT = 252;            // byte
-    static constexpr uint8_t IS_OPEN = 253;                 // bool
-    static constexpr uint8_t IS_VISIBLE = 254;              // bool
-    static constexpr uint8_t MAX_PLAYERS = 255;             // byte
+    static constexpr uint8_t AB_TEST_INFO = 247;           // string: "<test id>_<group id>"
+    static constexpr uint8_t LEVEL = 249;                  // byte: the themed room's id
+    static constexpr uint8_t PROPS_LISTED_IN_LOBBY = 250;  // string array
+    static constexpr uint8_t PLAYER_COUNT = 252;           // byte
+    static constexpr uint8_t IS_OPEN = 253;                // bool
+    static constexpr uint8_t IS_VISIBLE = 254;             // bool
+    static constexpr uint8_t MAX_PLAYERS = 255;            // byte
 };
 struct Player {
-    static constexpr uint8_t IS_INACTIVE = 254;             // bool
-    static constexpr uint8_t PLAYER_NAME = 255;             // string
+    static constexpr uint8_t IS_INACTIVE = 254;  // bool
+    static constexpr uint8_t PLAYER_NAME = 255;  // string
 };
 }  // namespace Properties
 

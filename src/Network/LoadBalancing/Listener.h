@@ -73,8 +73,8 @@ public:
     virtual void leaveLobbyReturn() = 0;
     // Every operation response the client does not handle itself (the game's own operations
     // among them): its code, its whole parameter table, its return code and debug message.
-    virtual void customOperationReturn(uint8_t operationCode, const Photon::ParameterTable& parameters,
-                                       int errorCode, const Common::JString& errorString) = 0;
+    virtual void customOperationReturn(uint8_t operationCode, const Photon::ParameterTable& parameters, int errorCode,
+                                       const Common::JString& errorString) = 0;
 
     virtual void onFindFriendsResponse() {}
     virtual void onLobbyStatsResponse(const Common::JVector<LobbyStatsResponse>& /*lobbyStats*/) {}

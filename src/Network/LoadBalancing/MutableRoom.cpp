@@ -195,7 +195,9 @@ void MutableRoom::addLocalPlayer(Player* player) {
     addPlayer(player);
 }
 
-void MutableRoom::addPlayer(int64_t number, const Hashtable& properties) { addPlayer(createPlayer(number, properties)); }
+void MutableRoom::addPlayer(int64_t number, const Hashtable& properties) {
+    addPlayer(createPlayer(number, properties));
+}
 
 bool MutableRoom::removePlayer(int64_t number) {
     for (int i = 0; i < mPlayers.getSize(); ++i) {

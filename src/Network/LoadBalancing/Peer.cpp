@@ -55,9 +55,8 @@ bool Peer::opCreateRoom(const JString& roomName, const RoomOptions& options,
 bool Peer::opJoinRoom(const JString& roomName, const RoomOptions& options, const Hashtable& customLocalPlayerProperties,
                       bool createIfNotExists, int64_t playerNumber, int cacheSliceIndex) {
     if (roomName.isEmpty()) return false;
-    return send(OperationCode::JOIN_ROOM,
-                opJoinRoomImplementation(roomName, options, customLocalPlayerProperties, createIfNotExists,
-                                         playerNumber, cacheSliceIndex));
+    return send(OperationCode::JOIN_ROOM, opJoinRoomImplementation(roomName, options, customLocalPlayerProperties,
+                                                                   createIfNotExists, playerNumber, cacheSliceIndex));
 }
 
 bool Peer::opJoinRandomRoom(const Hashtable& customRoomProperties, uint8_t maxPlayers, uint8_t matchmakingMode,

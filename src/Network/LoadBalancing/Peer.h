@@ -45,8 +45,8 @@ public:
                                 const Common::JString& regionCode = Common::JString());
     // Refused (false, nothing sent) without names.
     virtual bool opFindFriends(const Common::JString* friendsToFind, int16_t numFriendsToFind);
-    virtual bool opLobbyStats(const Common::JVector<LobbyStatsRequest>& lobbiesToQuery =
-                                  Common::JVector<LobbyStatsRequest>());
+    virtual bool opLobbyStats(
+        const Common::JVector<LobbyStatsRequest>& lobbiesToQuery = Common::JVector<LobbyStatsRequest>());
     // A null vector leaves its parameter out; an empty one is sent as an empty array.
     virtual bool opChangeGroups(const Common::JVector<uint8_t>* groupsToRemove,
                                 const Common::JVector<uint8_t>* groupsToAdd);

@@ -12,11 +12,12 @@ namespace LoadBalancing {
 // A/B-test tag empty, whatever the constructor is given; only their setters change them.
 class RoomOptions : public Common::Base {
 public:
-    explicit RoomOptions(bool isVisible = true, bool isOpen = true, uint8_t maxPlayers = 0,
-                         const Common::Hashtable& customRoomProperties = Common::Hashtable(),
-                         const Common::JVector<Common::JString>& propsListedInLobby = Common::JVector<Common::JString>(),
-                         const Common::JString& lobbyName = Common::JString(), uint8_t lobbyType = LobbyType::DEFAULT,
-                         int playerTtl = 0, int emptyRoomTtl = 0);
+    explicit RoomOptions(
+        bool isVisible = true, bool isOpen = true, uint8_t maxPlayers = 0,
+        const Common::Hashtable& customRoomProperties = Common::Hashtable(),
+        const Common::JVector<Common::JString>& propsListedInLobby = Common::JVector<Common::JString>(),
+        const Common::JString& lobbyName = Common::JString(), uint8_t lobbyType = LobbyType::DEFAULT, int playerTtl = 0,
+        int emptyRoomTtl = 0);
     ~RoomOptions() override = default;
     RoomOptions(const RoomOptions&) = default;
     RoomOptions& operator=(const RoomOptions&) = default;

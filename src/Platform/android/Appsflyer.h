@@ -3,7 +3,7 @@
 namespace engine {
 class Dictionary;
 class String;
-}
+}  // namespace engine
 
 // The attribution service through the static methods of the Java class
 // com.quenbrix.appsflyer.AppsFlyer; its campaign data comes back through the native

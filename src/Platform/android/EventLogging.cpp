@@ -54,8 +54,7 @@ constexpr int kLastKind = EventLogging::VideoAd_NoDiamondVideoNotLoad;
 constexpr int kFirstCurrency = EventLogging::Currency_RubyBought;
 constexpr int kLastCurrency = EventLogging::Currency_BoostBalance;
 
-const char* const kCrossPromoEvents[] = {"FBEvent_CrossPromo_Tesmir_Install",
-                                         "FBEvent_CrossPromo_Tesmir_Uninstall"};
+const char* const kCrossPromoEvents[] = {"FBEvent_CrossPromo_Tesmir_Install", "FBEvent_CrossPromo_Tesmir_Uninstall"};
 const char* const kCrossAppStatus[] = {"Regular", "Tesmir_Installed", "Tesmir_Uninstalled"};
 
 // The currencies in kind order (ruby, diamond, coin, boost), five kinds each: bought, rewarded,
@@ -65,20 +64,32 @@ enum Step { Bought = 0, Rewarded, ConsumedTotal, ConsumedCash, Balance };
 int boughtTotal(int currency) {
     User* user = User::getCurrentUser();
     switch (currency) {
-        case 0: return user->getRubyBought();
-        case 1: return user->getDiamondBought();
-        case 2: return user->getCoinBought();
-        default: return user->getBoostBought();
+        case 0:
+            return user->getRubyBought();
+        case 1:
+            return user->getDiamondBought();
+        case 2:
+            return user->getCoinBought();
+        default:
+            return user->getBoostBought();
     }
 }
 
 void addBought(int currency, int delta) {
     User* user = User::getCurrentUser();
     switch (currency) {
-        case 0: user->addRubyBought(delta); break;
-        case 1: user->addDiamondBought(delta); break;
-        case 2: user->addCoinBought(delta); break;
-        default: user->addBoostBought(delta); break;
+        case 0:
+            user->addRubyBought(delta);
+            break;
+        case 1:
+            user->addDiamondBought(delta);
+            break;
+        case 2:
+            user->addCoinBought(delta);
+            break;
+        default:
+            user->addBoostBought(delta);
+            break;
     }
 }
 
@@ -121,22 +132,18 @@ void EventLogging::logCurrencyEvent(int type, int amount, const char* label) {
                                             total < amount ? total : amount);
         }
     }
-    logGoogleEventWithCustomMetrics(kCurrencyCategory, actionOf(type), label,
-                                    metricIndex(currency, step), amount);
+    logGoogleEventWithCustomMetrics(kCurrencyCategory, actionOf(type), label, metricIndex(currency, step), amount);
 }
 
-void EventLogging::logGoogleEvent(const char* category, const char* action, const char* label,
-                                  int value) {
-    JavaCall call(kClass, "logGoogleEvent",
-                  "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V");
+void EventLogging::logGoogleEvent(const char* category, const char* action, const char* label, int value) {
+    JavaCall call(kClass, "logGoogleEvent", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V");
     if (!call) return;
-    call.callVoid({jarg(call.str(category)), jarg(call.str(action)), jarg(call.str(label)),
-                   jarg(static_cast<jint>(value))});
+    call.callVoid(
+        {jarg(call.str(category)), jarg(call.str(action)), jarg(call.str(label)), jarg(static_cast<jint>(value))});
 }
 
-void EventLogging::logGoogleEventWithCustomMetrics(const char* category, const char* action,
-                                                   const char* label, int metricIndex,
-                                                   int metricValue) {
+void EventLogging::logGoogleEventWithCustomMetrics(const char* category, const char* action, const char* label,
+                                                   int metricIndex, int metricValue) {
     JavaCall call(kClass, "logGoogleEventWithCustomMetrics",
                   "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;II)V");
     if (!call) return;
@@ -145,16 +152,14 @@ void EventLogging::logGoogleEventWithCustomMetrics(const char* category, const c
 }
 
 void EventLogging::logEvent(int type) {
-    const char* crossPromo = type == CrossPromo_Tesmir_Install || type == CrossPromo_Tesmir_Uninstall
-                                 ? kCrossPromoEvents[type]
-                                 : nullptr;
+    const char* crossPromo =
+        type == CrossPromo_Tesmir_Install || type == CrossPromo_Tesmir_Uninstall ? kCrossPromoEvents[type] : nullptr;
     JavaCall call(kClass, "logEvent",
                   "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;"
                   "Ljava/lang/String;)V");
     if (!call) return;
-    call.callVoid({jarg(call.str(crossPromo)), jarg(static_cast<jobject>(nullptr)),
-                   jarg(call.str(categoryOf(type))), jarg(call.str(actionOf(type))),
-                   jarg(static_cast<jobject>(nullptr))});
+    call.callVoid({jarg(call.str(crossPromo)), jarg(static_cast<jobject>(nullptr)), jarg(call.str(categoryOf(type))),
+                   jarg(call.str(actionOf(type))), jarg(static_cast<jobject>(nullptr))});
 }
 
 void EventLogging::setCrossAppStatus(int status) {
@@ -175,9 +180,7 @@ void EventLogging::setGoogleCustomDimension(int index, const char* value) {
 
 void EventLogging::setUserLevel(int level) { intCall("setUserLevel", level); }
 
-void EventLogging::trackUserLevelUpgradeDuration(int seconds) {
-    intCall("trackUserLevelUpgradeDuration", seconds);
-}
+void EventLogging::trackUserLevelUpgradeDuration(int seconds) { intCall("trackUserLevelUpgradeDuration", seconds); }
 
 void EventLogging::setRoomID(int roomID) { intCall("setRoomID", roomID); }
 
@@ -186,10 +189,10 @@ void EventLogging::clearRoomID() {
     call.callVoid();
 }
 
-void EventLogging::logGameCompletion(int roomID, int cards, int bingos, int topBingos,
-                                     int boostsUsed, int betMultiplier) {
+void EventLogging::logGameCompletion(int roomID, int cards, int bingos, int topBingos, int boostsUsed,
+                                     int betMultiplier) {
     JavaCall call(kClass, "logGameCompletion", "(IIIIII)V");
-    call.callVoid({jarg(static_cast<jint>(roomID)), jarg(static_cast<jint>(cards)),
-                   jarg(static_cast<jint>(bingos)), jarg(static_cast<jint>(topBingos)),
-                   jarg(static_cast<jint>(boostsUsed)), jarg(static_cast<jint>(betMultiplier))});
+    call.callVoid({jarg(static_cast<jint>(roomID)), jarg(static_cast<jint>(cards)), jarg(static_cast<jint>(bingos)),
+                   jarg(static_cast<jint>(topBingos)), jarg(static_cast<jint>(boostsUsed)),
+                   jarg(static_cast<jint>(betMultiplier))});
 }

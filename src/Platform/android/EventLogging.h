@@ -52,11 +52,9 @@ public:
     // the event with its custom metric (a consumption paid from bought currency first sends the
     // "(Cash)" event of the part paid from it).
     static void logCurrencyEvent(int type, int amount, const char* label);
-    static void logGoogleEvent(const char* category, const char* action, const char* label,
-                               int value);
-    static void logGoogleEventWithCustomMetrics(const char* category, const char* action,
-                                                const char* label, int metricIndex,
-                                                int metricValue);
+    static void logGoogleEvent(const char* category, const char* action, const char* label, int value);
+    static void logGoogleEventWithCustomMetrics(const char* category, const char* action, const char* label,
+                                                int metricIndex, int metricValue);
     // The five-text event: the cross-promotion name for kinds 0 and 1, the category and action
     // for kinds 2 to 33.
     static void logEvent(int type);
@@ -68,8 +66,7 @@ public:
     static void trackUserLevelUpgradeDuration(int seconds);
     static void setRoomID(int roomID);
     static void clearRoomID();
-    static void logGameCompletion(int roomID, int cards, int bingos, int topBingos, int boostsUsed,
-                                  int betMultiplier);
+    static void logGameCompletion(int roomID, int cards, int bingos, int topBingos, int boostsUsed, int betMultiplier);
 
     // The category and action texts of a kind (null outside 2..33).
     static const char* categoryOf(int type);

@@ -98,8 +98,7 @@ jobject FacebookAndroidJNI::newBundle(JNIEnv* env, engine::Dictionary* parameter
     if (!env || !parameters || parameters->count() == 0) return nullptr;
     jobject bundle = JniBridge::newObject(env, kBundleClass, "()V");
     if (!bundle) return nullptr;
-    JavaInstanceCall put(env, bundle, kBundleClass, "putString",
-                         "(Ljava/lang/String;Ljava/lang/String;)V");
+    JavaInstanceCall put(env, bundle, kBundleClass, "putString", "(Ljava/lang/String;Ljava/lang/String;)V");
     if (!put) {
         env->DeleteLocalRef(bundle);
         return nullptr;
@@ -142,23 +141,19 @@ engine::Dictionary* FacebookAndroidJNI::dialogParameters(const _GameRequestConte
     return parameters;
 }
 
-void FacebookAndroidJNI::requestGraphAPI(const char* path, const char* method,
-                                         engine::Dictionary* parameters, GraphCallback callback,
-                                         void* userData) {
-    JavaCall call(kClass, "requestGraphAPI",
-                  "(JLjava/lang/String;Ljava/lang/String;Landroid/os/Bundle;J)V");
+void FacebookAndroidJNI::requestGraphAPI(const char* path, const char* method, engine::Dictionary* parameters,
+                                         GraphCallback callback, void* userData) {
+    JavaCall call(kClass, "requestGraphAPI", "(JLjava/lang/String;Ljava/lang/String;Landroid/os/Bundle;J)V");
     if (!call) return;
     jobject bundle = call.keep(newBundle(call.env(), parameters));
     jlong check = 0;
     jlong id = callback ? registerWaiting(GraphWaiting{callback, userData}, check) : 0;
-    if (!call.callVoid({jarg(id), jarg(call.str(path)), jarg(call.str(method)), jarg(bundle),
-                        jarg(check)}) &&
-        id)
+    if (!call.callVoid({jarg(id), jarg(call.str(path)), jarg(call.str(method)), jarg(bundle), jarg(check)}) && id)
         dropWaiting<GraphWaiting>(id, check);
 }
 
-void FacebookAndroidJNI::presentRequestDialog(const _GameRequestContent& content,
-                                              DialogCallback callback, void* userData) {
+void FacebookAndroidJNI::presentRequestDialog(const _GameRequestContent& content, DialogCallback callback,
+                                              void* userData) {
     if (!callback || !content.message) return;
     JavaCall call(kClass, "presentRequestDialog", "(JJLandroid/os/Bundle;)V");
     if (!call) return;
@@ -168,8 +163,8 @@ void FacebookAndroidJNI::presentRequestDialog(const _GameRequestContent& content
     if (!call.callVoid({jarg(id), jarg(check), jarg(bundle)})) dropWaiting<DialogWaiting>(id, check);
 }
 
-void FacebookAndroidJNI::requestNewReadPermissions(engine::Array* permissions,
-                                                   PermissionCallback callback, void* userData) {
+void FacebookAndroidJNI::requestNewReadPermissions(engine::Array* permissions, PermissionCallback callback,
+                                                   void* userData) {
     if (!permissions || permissions->count() == 0) {
         if (callback) callback("missing parameters", userData);
         return;
@@ -182,20 +177,18 @@ void FacebookAndroidJNI::requestNewReadPermissions(engine::Array* permissions,
     jobjectArray array = call.strings(names);
     jlong check = 0;
     jlong id = callback ? registerWaiting(PermissionWaiting{callback, userData}, check) : 0;
-    if (!call.callVoid({jarg(id), jarg(check), jarg(array)}) && id)
-        dropWaiting<PermissionWaiting>(id, check);
+    if (!call.callVoid({jarg(id), jarg(check), jarg(array)}) && id) dropWaiting<PermissionWaiting>(id, check);
 }
 
-void FacebookAndroidJNI::onLoginComplete(JNIEnv* env, jlong callback, jlong userData,
-                                         bool success, jstring message) {
+void FacebookAndroidJNI::onLoginComplete(JNIEnv* env, jlong callback, jlong userData, bool success, jstring message) {
     JText text(env, message);
     LoginWaiting waiting;
     if (!NativeCallbacks::take(callback, waiting, userData)) return;
     waiting.callback(success, text.get(), waiting.userData);
 }
 
-void FacebookAndroidJNI::onRequestGraphAPIComplete(JNIEnv* env, jlong callback, jlong userData,
-                                                   jstring result, jstring error) {
+void FacebookAndroidJNI::onRequestGraphAPIComplete(JNIEnv* env, jlong callback, jlong userData, jstring result,
+                                                   jstring error) {
     GraphWaiting waiting;
     if (!NativeCallbacks::take(callback, waiting, userData)) return;
     JText resultText(env, result);
@@ -208,8 +201,7 @@ void FacebookAndroidJNI::onRequestGraphAPIComplete(JNIEnv* env, jlong callback, 
     waiting.callback(document, errorText.get(), waiting.userData);
 }
 
-void FacebookAndroidJNI::onPresentRequestDialogComplete(JNIEnv* env, jlong callback,
-                                                        jlong userData, jstring requestID,
+void FacebookAndroidJNI::onPresentRequestDialogComplete(JNIEnv* env, jlong callback, jlong userData, jstring requestID,
                                                         jobjectArray recipients, jstring error) {
     DialogWaiting waiting;
     if (!NativeCallbacks::take(callback, waiting, userData)) return;
@@ -227,12 +219,11 @@ void FacebookAndroidJNI::onPresentRequestDialogComplete(JNIEnv* env, jlong callb
             env->DeleteLocalRef(element);
         }
     }
-    waiting.callback(requestText.present, requestText.get(), list, errorText.get(),
-                     waiting.userData);
+    waiting.callback(requestText.present, requestText.get(), list, errorText.get(), waiting.userData);
 }
 
-void FacebookAndroidJNI::onRequestNewReadPermissionsComplete(JNIEnv* env, jlong callback,
-                                                             jlong userData, jstring error) {
+void FacebookAndroidJNI::onRequestNewReadPermissionsComplete(JNIEnv* env, jlong callback, jlong userData,
+                                                             jstring error) {
     PermissionWaiting waiting;
     if (!NativeCallbacks::take(callback, waiting, userData)) return;
     JText errorText(env, error);

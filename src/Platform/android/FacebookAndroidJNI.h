@@ -18,14 +18,12 @@ public:
     void logout() override;
     std::string accesstoken() override;
     std::string getFacebookID() override;
-    void requestGraphAPI(const char* path, const char* method, engine::Dictionary* parameters,
-                         GraphCallback callback, void* userData) override;
-    void presentRequestDialog(const _GameRequestContent& content, DialogCallback callback,
-                              void* userData) override;
+    void requestGraphAPI(const char* path, const char* method, engine::Dictionary* parameters, GraphCallback callback,
+                         void* userData) override;
+    void presentRequestDialog(const _GameRequestContent& content, DialogCallback callback, void* userData) override;
     bool isPermissionGranted(const char* permission) override;
     engine::Array* grantedPermissions() override { return nullptr; }
-    void requestNewReadPermissions(engine::Array* permissions, PermissionCallback callback,
-                                   void* userData) override;
+    void requestNewReadPermissions(engine::Array* permissions, PermissionCallback callback, void* userData) override;
     void setUserID(const char* userID) override;
     std::string getUserID() override;
 
@@ -37,13 +35,9 @@ public:
     static engine::Dictionary* dialogParameters(const _GameRequestContent& content);
 
     // The four answers of the Java side (the exported natives call these).
-    static void onLoginComplete(JNIEnv* env, jlong callback, jlong userData, bool success,
-                                jstring message);
-    static void onRequestGraphAPIComplete(JNIEnv* env, jlong callback, jlong userData,
-                                          jstring result, jstring error);
-    static void onPresentRequestDialogComplete(JNIEnv* env, jlong callback, jlong userData,
-                                               jstring requestID, jobjectArray recipients,
-                                               jstring error);
-    static void onRequestNewReadPermissionsComplete(JNIEnv* env, jlong callback, jlong userData,
-                                                    jstring error);
+    static void onLoginComplete(JNIEnv* env, jlong callback, jlong userData, bool success, jstring message);
+    static void onRequestGraphAPIComplete(JNIEnv* env, jlong callback, jlong userData, jstring result, jstring error);
+    static void onPresentRequestDialogComplete(JNIEnv* env, jlong callback, jlong userData, jstring requestID,
+                                               jobjectArray recipients, jstring error);
+    static void onRequestNewReadPermissionsComplete(JNIEnv* env, jlong callback, jlong userData, jstring error);
 };

@@ -12,8 +12,7 @@ namespace {
 
 void postPlayer(const std::string& email) {
     PlatformPlayer* player = email.empty() ? nullptr : PlatformPlayer::create(email, "", true);
-    engine::NotificationCenter::getInstance()->postNotification(
-        GoogleSignIn::kPlatformPlayerLoginNotification, player);
+    engine::NotificationCenter::getInstance()->postNotification(GoogleSignIn::kPlatformPlayerLoginNotification, player);
 }
 
 }  // namespace

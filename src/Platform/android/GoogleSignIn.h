@@ -10,8 +10,7 @@ class PlatformPlayer;
 class GoogleSignIn {
 public:
     static constexpr const char* kJavaClass = "com/quenbrix/google/GoogleSignIn";
-    static constexpr const char* kPlatformPlayerLoginNotification =
-        "BingoNotification_PlatformPlayerLogin";
+    static constexpr const char* kPlatformPlayerLoginNotification = "BingoNotification_PlatformPlayerLogin";
 
     // Starts a sign-in only while the player has neither a platform player id nor an ignored one.
     static void GoogleAccountLogin();

@@ -39,8 +39,7 @@ void GoogleStore::queryItems(engine::Array* skus, QueryCallback callback) {
 void GoogleStore::purchaseItem(AppStoreItem* item, PurchaseCallback callback, const char* payload) {
     (void)callback;  // the outcome always goes to the purchase manager
     if (!item) {
-        PurchaseManager::getInstance()->purchaseStoreItemCompleted(nullptr, false, -1,
-                                                                   "invalid item");
+        PurchaseManager::getInstance()->purchaseStoreItemCompleted(nullptr, false, -1, "invalid item");
         return;
     }
     JavaCall call(kJavaClass, "purchaseItem", "(Ljava/lang/String;Ljava/lang/String;)V");
@@ -49,15 +48,13 @@ void GoogleStore::purchaseItem(AppStoreItem* item, PurchaseCallback callback, co
 
 void GoogleStore::trackPurchaseItem(PurchasedItem* item) {
     if (!item || item->isSandbox()) return;
-    JavaCall call(kJavaClass, "trackPurchaseItem",
-                  "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V");
+    JavaCall call(kJavaClass, "trackPurchaseItem", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V");
     if (!call) return;
-    call.callVoid({jarg(call.str(item->getSKU())), jarg(call.str(item->getOrderID())),
-                   jarg(call.str(item->getExtraText()))});
+    call.callVoid(
+        {jarg(call.str(item->getSKU())), jarg(call.str(item->getOrderID())), jarg(call.str(item->getExtraText()))});
 }
 
-void GoogleStore::queryItemsComplete(JNIEnv* env, jlong callback, jint error, jstring message,
-                                     jobjectArray details) {
+void GoogleStore::queryItemsComplete(JNIEnv* env, jlong callback, jint error, jstring message, jobjectArray details) {
     const bool hasMessage = message != nullptr;
     const std::string messageText = JniBridge::toUtf8(env, message);
     engine::Array* items = nullptr;
@@ -69,10 +66,8 @@ void GoogleStore::queryItemsComplete(JNIEnv* env, jlong callback, jint error, js
             if (JniBridge::checkException(env)) break;
             std::unique_ptr<SKUDetails> sku(SKUDetails::createSKUDetails(element));
             if (sku) {
-                float price = static_cast<float>(static_cast<double>(sku->getPriceAmountMicros()) /
-                                                 1000000.0);
-                items->addObject(AppStoreItem::create(sku->getSku(), sku->getTitle(),
-                                                      sku->getPrice(), price,
+                float price = static_cast<float>(static_cast<double>(sku->getPriceAmountMicros()) / 1000000.0);
+                items->addObject(AppStoreItem::create(sku->getSku(), sku->getTitle(), sku->getPrice(), price,
                                                       sku->getPriceCurrencyCode()));
             }
             if (element) env->DeleteLocalRef(element);
@@ -87,22 +82,20 @@ void GoogleStore::queryItemsComplete(JNIEnv* env, jlong callback, jint error, js
     if (NativeCallbacks::take(callback, record)) record.callback(items, error, text);
 }
 
-void GoogleStore::purchaseItemComplete(JNIEnv* env, bool recover, bool cancelled, jint error,
-                                       jstring message, jstring sku, jint quantity,
-                                       jstring orderID, jstring receipt, jstring signature,
+void GoogleStore::purchaseItemComplete(JNIEnv* env, bool recover, bool cancelled, jint error, jstring message,
+                                       jstring sku, jint quantity, jstring orderID, jstring receipt, jstring signature,
                                        jstring token, jstring extra) {
     const std::string messageText = JniBridge::toUtf8(env, message);
-    PurchasedItem* item = PurchasedItem::create(
-        JniBridge::toUtf8(env, sku), JniBridge::toUtf8(env, orderID), JniBridge::toUtf8(env, extra),
-        JniBridge::toUtf8(env, receipt), JniBridge::toUtf8(env, signature),
-        JniBridge::toUtf8(env, token), false, quantity);
+    PurchasedItem* item =
+        PurchasedItem::create(JniBridge::toUtf8(env, sku), JniBridge::toUtf8(env, orderID),
+                              JniBridge::toUtf8(env, extra), JniBridge::toUtf8(env, receipt),
+                              JniBridge::toUtf8(env, signature), JniBridge::toUtf8(env, token), false, quantity);
     if (recover) {
-        engine::NotificationCenter::getInstance()->postNotification(kRecoverPurchaseNotification,
-                                                                    item);
+        engine::NotificationCenter::getInstance()->postNotification(kRecoverPurchaseNotification, item);
         return;
     }
-    PurchaseManager::getInstance()->purchaseStoreItemCompleted(
-        item, cancelled, error, message ? messageText.c_str() : nullptr);
+    PurchaseManager::getInstance()->purchaseStoreItemCompleted(item, cancelled, error,
+                                                               message ? messageText.c_str() : nullptr);
 }
 
 SKUDetails* SKUDetails::createSKUDetails(jobject object) {

@@ -23,12 +23,10 @@ public:
     void trackPurchaseItem(PurchasedItem* item) override;
 
     // The two answers of the Java side (the exported natives call these).
-    static void queryItemsComplete(JNIEnv* env, jlong callback, jint error, jstring message,
-                                   jobjectArray details);
-    static void purchaseItemComplete(JNIEnv* env, bool recover, bool cancelled, jint error,
-                                     jstring message, jstring sku, jint quantity, jstring orderID,
-                                     jstring receipt, jstring signature, jstring token,
-                                     jstring extra);
+    static void queryItemsComplete(JNIEnv* env, jlong callback, jint error, jstring message, jobjectArray details);
+    static void purchaseItemComplete(JNIEnv* env, bool recover, bool cancelled, jint error, jstring message,
+                                     jstring sku, jint quantity, jstring orderID, jstring receipt, jstring signature,
+                                     jstring token, jstring extra);
 };
 
 // One Java product-details object (class com.quenbrix.google.billing.GoogleProductDetails): a

@@ -46,8 +46,7 @@ bool JavaCall::callVoid(JavaArgs args) {
 
 bool JavaCall::callBool(bool& out, JavaArgs args) {
     if (!found_) return false;
-    jboolean value =
-        method_.env->CallStaticBooleanMethodA(method_.classID, method_.methodID, argv(args));
+    jboolean value = method_.env->CallStaticBooleanMethodA(method_.classID, method_.methodID, argv(args));
     if (JniBridge::checkException(method_.env)) return false;
     out = value == JNI_TRUE;
     return true;
@@ -71,8 +70,7 @@ bool JavaCall::callLong(jlong& out, JavaArgs args) {
 
 bool JavaCall::callString(std::string& out, bool* isNull, JavaArgs args) {
     if (!found_) return false;
-    jobject value =
-        method_.env->CallStaticObjectMethodA(method_.classID, method_.methodID, argv(args));
+    jobject value = method_.env->CallStaticObjectMethodA(method_.classID, method_.methodID, argv(args));
     if (JniBridge::checkException(method_.env)) return false;
     if (isNull) *isNull = value == nullptr;
     out = JniBridge::toUtf8(method_.env, static_cast<jstring>(value));
@@ -82,14 +80,13 @@ bool JavaCall::callString(std::string& out, bool* isNull, JavaArgs args) {
 
 jobject JavaCall::callObject(JavaArgs args) {
     if (!found_) return nullptr;
-    jobject value =
-        method_.env->CallStaticObjectMethodA(method_.classID, method_.methodID, argv(args));
+    jobject value = method_.env->CallStaticObjectMethodA(method_.classID, method_.methodID, argv(args));
     if (JniBridge::checkException(method_.env)) return nullptr;
     return value;
 }
 
-JavaInstanceCall::JavaInstanceCall(JNIEnv* env, jobject object, const char* className,
-                                   const char* methodName, const char* signature)
+JavaInstanceCall::JavaInstanceCall(JNIEnv* env, jobject object, const char* className, const char* methodName,
+                                   const char* signature)
     : env_(env), object_(object) {
     if (!env_ || !object_) return;
     class_ = JniBridge::findClass(env_, className);

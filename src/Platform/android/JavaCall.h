@@ -10,11 +10,31 @@
 
 // Arguments of a Java call, one jvalue each: JavaArgs{jarg(id), jarg(text)}.
 using JavaArgs = std::initializer_list<jvalue>;
-inline jvalue jarg(jobject v) { jvalue j; j.l = v; return j; }
-inline jvalue jarg(jint v) { jvalue j; j.i = v; return j; }
-inline jvalue jarg(jlong v) { jvalue j; j.j = v; return j; }
-inline jvalue jarg(bool v) { jvalue j; j.z = v ? JNI_TRUE : JNI_FALSE; return j; }
-inline jvalue jarg(jfloat v) { jvalue j; j.f = v; return j; }
+inline jvalue jarg(jobject v) {
+    jvalue j;
+    j.l = v;
+    return j;
+}
+inline jvalue jarg(jint v) {
+    jvalue j;
+    j.i = v;
+    return j;
+}
+inline jvalue jarg(jlong v) {
+    jvalue j;
+    j.j = v;
+    return j;
+}
+inline jvalue jarg(bool v) {
+    jvalue j;
+    j.z = v ? JNI_TRUE : JNI_FALSE;
+    return j;
+}
+inline jvalue jarg(jfloat v) {
+    jvalue j;
+    j.f = v;
+    return j;
+}
 
 // One call of a static Java method, the way every bridge of this folder makes it: the method is
 // looked up on the calling thread (attached to the VM when needed), text arguments are made with
@@ -59,8 +79,7 @@ private:
 // One instance method looked up on the class of an object.
 class JavaInstanceCall {
 public:
-    JavaInstanceCall(JNIEnv* env, jobject object, const char* className, const char* methodName,
-                     const char* signature);
+    JavaInstanceCall(JNIEnv* env, jobject object, const char* className, const char* methodName, const char* signature);
     ~JavaInstanceCall();
     JavaInstanceCall(const JavaInstanceCall&) = delete;
     JavaInstanceCall& operator=(const JavaInstanceCall&) = delete;

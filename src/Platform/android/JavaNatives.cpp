@@ -34,12 +34,11 @@ JNIEXPORT jint JNICALL Java_com_quenbrix_bingo_lib_PlatformHelper_getCurrentUser
     return User::getCurrentUser()->getLevel();
 }
 
-JNIEXPORT jboolean JNICALL Java_com_quenbrix_bingo_lib_PlatformHelper_isProduction(JNIEnv*, jclass) {
-    return JNI_TRUE;
-}
+JNIEXPORT jboolean JNICALL Java_com_quenbrix_bingo_lib_PlatformHelper_isProduction(JNIEnv*, jclass) { return JNI_TRUE; }
 
-JNIEXPORT void JNICALL Java_com_quenbrix_bingo_lib_PlatformHelper_getAdvertisingIDComplete(
-    JNIEnv* env, jclass, jlong callback, jstring advertisingID) {
+JNIEXPORT void JNICALL Java_com_quenbrix_bingo_lib_PlatformHelper_getAdvertisingIDComplete(JNIEnv* env, jclass,
+                                                                                           jlong callback,
+                                                                                           jstring advertisingID) {
     if (callback == 0) return;
     std::string id = JniBridge::toUtf8(env, advertisingID);
     PlatformSettings::advertisingIDComplete(callback, advertisingID ? id.c_str() : nullptr);
@@ -59,8 +58,9 @@ JNIEXPORT void JNICALL Java_com_quenbrix_bingo_lib_PlatformHelper_getAllValidAcc
 
 // com.quenbrix.appsflyer.AppsFlyer
 
-JNIEXPORT void JNICALL Java_com_quenbrix_appsflyer_AppsFlyer_nativeUpdateAppsflyerInfo(
-    JNIEnv* env, jclass, jstring mediaSource, jstring campaign) {
+JNIEXPORT void JNICALL Java_com_quenbrix_appsflyer_AppsFlyer_nativeUpdateAppsflyerInfo(JNIEnv* env, jclass,
+                                                                                       jstring mediaSource,
+                                                                                       jstring campaign) {
     std::string media = JniBridge::toUtf8(env, mediaSource);
     std::string name = JniBridge::toUtf8(env, campaign);
     LoginManager::getInstance()->setAppsflyerCampaignInfo(mediaSource ? media.c_str() : nullptr,
@@ -69,23 +69,25 @@ JNIEXPORT void JNICALL Java_com_quenbrix_appsflyer_AppsFlyer_nativeUpdateAppsfly
 
 // com.quenbrix.google.billing.GoogleStore
 
-JNIEXPORT void JNICALL Java_com_quenbrix_google_billing_GoogleStore_queryItemsComplete(
-    JNIEnv* env, jclass, jlong callback, jint error, jstring message, jobjectArray details) {
+JNIEXPORT void JNICALL Java_com_quenbrix_google_billing_GoogleStore_queryItemsComplete(JNIEnv* env, jclass,
+                                                                                       jlong callback, jint error,
+                                                                                       jstring message,
+                                                                                       jobjectArray details) {
     GoogleStore::queryItemsComplete(env, callback, error, message, details);
 }
 
 JNIEXPORT void JNICALL Java_com_quenbrix_google_billing_GoogleStore_purchaseItemComplete(
-    JNIEnv* env, jclass, jboolean recover, jboolean cancelled, jint error, jstring message,
-    jstring sku, jint quantity, jstring orderID, jstring receipt, jstring signature, jstring token,
-    jstring extra) {
-    GoogleStore::purchaseItemComplete(env, isTrue(recover), isTrue(cancelled), error, message, sku,
-                                      quantity, orderID, receipt, signature, token, extra);
+    JNIEnv* env, jclass, jboolean recover, jboolean cancelled, jint error, jstring message, jstring sku, jint quantity,
+    jstring orderID, jstring receipt, jstring signature, jstring token, jstring extra) {
+    GoogleStore::purchaseItemComplete(env, isTrue(recover), isTrue(cancelled), error, message, sku, quantity, orderID,
+                                      receipt, signature, token, extra);
 }
 
 // com.quenbrix.facebook.FacebookAndroid
 
-JNIEXPORT void JNICALL Java_com_quenbrix_facebook_FacebookAndroid_onLoginComplete(
-    JNIEnv* env, jclass, jlong callback, jlong userData, jboolean success, jstring message) {
+JNIEXPORT void JNICALL Java_com_quenbrix_facebook_FacebookAndroid_onLoginComplete(JNIEnv* env, jclass, jlong callback,
+                                                                                  jlong userData, jboolean success,
+                                                                                  jstring message) {
     FacebookAndroidJNI::onLoginComplete(env, callback, userData, isTrue(success), message);
 }
 
@@ -95,10 +97,8 @@ JNIEXPORT void JNICALL Java_com_quenbrix_facebook_FacebookAndroid_onRequestGraph
 }
 
 JNIEXPORT void JNICALL Java_com_quenbrix_facebook_FacebookAndroid_onPresentRequestDialogComplete(
-    JNIEnv* env, jclass, jlong callback, jlong userData, jstring requestID,
-    jobjectArray recipients, jstring error) {
-    FacebookAndroidJNI::onPresentRequestDialogComplete(env, callback, userData, requestID,
-                                                       recipients, error);
+    JNIEnv* env, jclass, jlong callback, jlong userData, jstring requestID, jobjectArray recipients, jstring error) {
+    FacebookAndroidJNI::onPresentRequestDialogComplete(env, callback, userData, requestID, recipients, error);
 }
 
 JNIEXPORT void JNICALL Java_com_quenbrix_facebook_FacebookAndroid_onRequestNewReadPermissionsComplete(
@@ -108,8 +108,8 @@ JNIEXPORT void JNICALL Java_com_quenbrix_facebook_FacebookAndroid_onRequestNewRe
 
 // com.quenbrix.google.GoogleSignIn
 
-JNIEXPORT void JNICALL Java_com_quenbrix_google_GoogleSignIn_GoogleAccountLoginCallback(
-    JNIEnv* env, jclass, jstring email) {
+JNIEXPORT void JNICALL Java_com_quenbrix_google_GoogleSignIn_GoogleAccountLoginCallback(JNIEnv* env, jclass,
+                                                                                        jstring email) {
     GoogleSignIn::accountLoginCallback(env, email);
 }
 

@@ -159,9 +159,7 @@ float PlatformSettings::ScreenDensity() {
     return gDensity;
 }
 
-bool PlatformSettings::isRemoteNotificationEnabled() {
-    return askBool("isRemoteNotificationEnabled");
-}
+bool PlatformSettings::isRemoteNotificationEnabled() { return askBool("isRemoteNotificationEnabled"); }
 
 bool PlatformSettings::shouldPromptNotification() { return askBool("shouldPromptNotification"); }
 
@@ -197,9 +195,7 @@ bool PlatformSettings::openAppStore(const char* storeURL, const char* source) {
     return gotoURL(storeURL);
 }
 
-void PlatformSettings::gotoApplication(const char* packageName) {
-    sendText("gotoApplication", packageName);
-}
+void PlatformSettings::gotoApplication(const char* packageName) { sendText("gotoApplication", packageName); }
 
 void PlatformSettings::copyToClipboard(const char* text) { sendText("copyToClipboard", text); }
 
@@ -210,18 +206,16 @@ engine::String* PlatformSettings::MD5(const char* text) {
     std::string digest;
     bool isNull = true;
     JavaCall call(kClass, "MD5", "(Ljava/lang/String;)Ljava/lang/String;");
-    if (!call || !call.callString(digest, &isNull, {jarg(call.str(text))}) || isNull)
-        return nullptr;
+    if (!call || !call.callString(digest, &isNull, {jarg(call.str(text))}) || isNull) return nullptr;
     return engine::String::create(digest);
 }
 
 void PlatformSettings::openEmail(const char* recipient, const char* subject, const char* body,
                                  const char* attachmentPath) {
-    JavaCall call(kClass, "openEmail",
-                  "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V");
+    JavaCall call(kClass, "openEmail", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V");
     if (!call) return;
-    call.callVoid({jarg(call.str(recipient)), jarg(call.str(subject)), jarg(call.str(body)),
-                   jarg(call.str(attachmentPath))});
+    call.callVoid(
+        {jarg(call.str(recipient)), jarg(call.str(subject)), jarg(call.str(body)), jarg(call.str(attachmentPath))});
 }
 
 void PlatformSettings::sendMessage(const char* text, SendMessageCallback callback) {
@@ -256,8 +250,7 @@ jobject PlatformSettings::getActivity() {
 }
 
 void PlatformSettings::installHttpUserAgent() {
-    engine::HttpClient::getInstance()->setUserAgentProvider(
-        [] { return std::string(UserAgentString()); });
+    engine::HttpClient::getInstance()->setUserAgentProvider([] { return std::string(UserAgentString()); });
 }
 
 void PlatformSettings::advertisingIDComplete(jlong callback, const char* advertisingID) {

@@ -5,7 +5,7 @@
 namespace engine {
 class Array;
 class String;
-}
+}  // namespace engine
 
 // The library's door to the device and the app around it, through the static methods of the Java
 // class com.quenbrix.bingo.lib.PlatformHelper.
@@ -32,16 +32,16 @@ public:
     using SendMessageCallback = void (*)(bool sent, const char* result);
 
     // Cached texts (the longest text each keeps, in characters).
-    static const char* ApplicationName();     // 9
-    static const char* ApplicationVersion();  // 9
-    static const char* DeviceName();          // 29
-    static const char* OSName();              // 19
-    static const char* OSVersion();           // 9
-    static const char* PreferredLanguage();   // 9
-    static const char* CountryCode();         // 9
-    static const char* TimeZone();            // 9
-    static const char* UserAgentString();     // 254
-    static const char* getAppReviewLink();    // 254
+    static const char* ApplicationName();        // 9
+    static const char* ApplicationVersion();     // 9
+    static const char* DeviceName();             // 29
+    static const char* OSName();                 // 19
+    static const char* OSVersion();              // 9
+    static const char* PreferredLanguage();      // 9
+    static const char* CountryCode();            // 9
+    static const char* TimeZone();               // 9
+    static const char* UserAgentString();        // 254
+    static const char* getAppReviewLink();       // 254
     static const char* getGoogleAccountEmail();  // 511
     static const char* getValidAccountEmail();   // 511
 
@@ -66,8 +66,7 @@ public:
     static void crashLog(const char* text);
     // The digest as an autoreleased engine string, or null.
     static engine::String* MD5(const char* text);
-    static void openEmail(const char* recipient, const char* subject, const char* body,
-                          const char* attachmentPath);
+    static void openEmail(const char* recipient, const char* subject, const char* body, const char* attachmentPath);
     // Opens the message composer; then callback(false, null) at once when there is a callback.
     static void sendMessage(const char* text, SendMessageCallback callback);
     static void registerRemoteNotification();

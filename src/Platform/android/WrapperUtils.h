@@ -7,7 +7,7 @@
 namespace engine {
 class Array;
 class Dictionary;
-}
+}  // namespace engine
 
 // Conversions for Java calls that take structured arguments.
 class WrapperUtils {

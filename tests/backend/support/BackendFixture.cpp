@@ -37,9 +37,8 @@ std::string BackendTest::form(const std::string& fields) const {
 }
 
 HttpResult BackendTest::createAccount(HttpsClient& c, const std::string& name) {
-    HttpResult result = c.post("/account/create",
-                               "playerid=&playername=" + name + "&advertiseid=ad-1&" +
-                                   form("timezone=UTC"));
+    HttpResult result =
+        c.post("/account/create", "playerid=&playername=" + name + "&advertiseid=ad-1&" + form("timezone=UTC"));
     servers::JsonPtr root = result.json();
     json_t* response = responseOf(root);
     createdId = static_cast<uint64_t>(servers::jsonInt(response, "id"));
@@ -47,8 +46,6 @@ HttpResult BackendTest::createAccount(HttpsClient& c, const std::string& name) {
     return result;
 }
 
-json_t* responseOf(const servers::JsonPtr& root) {
-    return servers::jsonObject(root.get(), "response");
-}
+json_t* responseOf(const servers::JsonPtr& root) { return servers::jsonObject(root.get(), "response"); }
 
 }  // namespace backendtest

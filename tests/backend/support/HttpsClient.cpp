@@ -55,9 +55,7 @@ HttpsClient::~HttpsClient() { curl_share_cleanup(share_); }
 
 HttpResult HttpsClient::get(const std::string& path) { return perform(path, false, ""); }
 
-HttpResult HttpsClient::post(const std::string& path, const std::string& body) {
-    return perform(path, true, body);
-}
+HttpResult HttpsClient::post(const std::string& path, const std::string& body) { return perform(path, true, body); }
 
 HttpResult HttpsClient::perform(const std::string& path, bool post, const std::string& body) {
     HttpResult result;

@@ -26,8 +26,7 @@ TEST_F(FileUtilsTest, FoldersComeFromOverridesThenPlatformElseEmpty) {
     EXPECT_EQ(fu->getOldWriteablePath(), "");
     EXPECT_EQ(fu->getCachePath(), "");
 
-    fu->setPlatformFolders({[] { return std::string("/files"); },
-                            [] { return std::string("/cache/"); },
+    fu->setPlatformFolders({[] { return std::string("/files"); }, [] { return std::string("/cache/"); },
                             [] { return std::string("com.quenbrix.bingo"); }});
     EXPECT_EQ(fu->getWriteablePath(), "/files/");
     EXPECT_EQ(fu->getCachePath(), "/cache/");

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "engine/testing/EngineTest.h"
 #include "engine/standin/Log.h"
+#include "engine/testing/EngineTest.h"
 
 namespace {
 
@@ -168,11 +168,13 @@ TEST_F(ActionTest, EachActionReachesItsEndState) {
         {"FadeOut", keep(FadeOut::create(0.3f)), [&] { EXPECT_EQ(layer->getOpacity(), 0); }},
         {"FadeTo", keep(FadeTo::create(0.2f, 150)), [&] { EXPECT_EQ(layer->getOpacity(), 150); }},
         {"FadeIn", keep(FadeIn::create(0.35f)), [&] { EXPECT_EQ(layer->getOpacity(), 255); }},
-        {"TintTo", keep(TintTo::create(0.3f, 255, 201, 11)), [&] { EXPECT_EQ(layer->getColor(), Color3B(255, 201, 11)); }},
+        {"TintTo", keep(TintTo::create(0.3f, 255, 201, 11)),
+         [&] { EXPECT_EQ(layer->getColor(), Color3B(255, 201, 11)); }},
         {"Place", keep(Place::create(Point(1, 2))), [&] { EXPECT_EQ(layer->getPosition(), Point(1, 2)); }},
         {"Hide", keep(Hide::create()), [&] { EXPECT_FALSE(layer->isVisible()); }},
         {"Show", keep(Show::create()), [&] { EXPECT_TRUE(layer->isVisible()); }},
-        {"Repeat", keep(Repeat::create(MoveBy::create(0.1f, Point(1, 0)), 3)), [&] { EXPECT_NEAR(layer->getPositionX(), 4, 1e-4); }},
+        {"Repeat", keep(Repeat::create(MoveBy::create(0.1f, Point(1, 0)), 3)),
+         [&] { EXPECT_NEAR(layer->getPositionX(), 4, 1e-4); }},
         {"Delay", keep(DelayTime::create(0.2f)), [&] { EXPECT_NEAR(layer->getPositionX(), 4, 1e-4); }},
     };
     for (Case& c : cases) {

@@ -5,10 +5,10 @@
 
 #include "engine/Actions.h"
 #include "engine/Director.h"
-#include "engine/Layer.h"
-#include "engine/Scene.h"
 #include "engine/GL.h"
 #include "engine/GLView.h"
+#include "engine/Layer.h"
+#include "engine/Scene.h"
 #include "engine/Scheduler.h"
 #include "engine/testing/EngineTesting.h"
 #include "testsupport/ManualClockFixture.h"
@@ -29,11 +29,11 @@ TEST_F(DirectorTest, FrameDeltaComesFromTheClock) {
     DeltaRecorder rec;
     director->getScheduler()->scheduleUpdateForTarget(&rec, 0, false);
     uint64_t frames = director->getTotalFrames();
-    director->mainLoop();             // first frame: dt 0
+    director->mainLoop();  // first frame: dt 0
     engine::testing::step(0.25);
     clock->advance(0.1);
     director->mainLoop();
-    director->mainLoop();             // no time passed
+    director->mainLoop();  // no time passed
     ASSERT_EQ(rec.dts.size(), 4u);
     EXPECT_FLOAT_EQ(rec.dts[0], 0);
     EXPECT_FLOAT_EQ(rec.dts[1], 0.25f);
@@ -115,8 +115,8 @@ TEST_F(DirectorTest, ANodeHeldOnlyByItsRunningActionGoesWithTheDirector) {
     layer->autorelease();
     layer->setTouchEnabled(true);
     scene->addChild(layer);
-    layer->runAction(Sequence::createWithTwoActions(DelayTime::create(10),
-                                                    CallFuncN::create(layer, handler(&Fading::faded))));
+    layer->runAction(
+        Sequence::createWithTwoActions(DelayTime::create(10), CallFuncN::create(layer, handler(&Fading::faded))));
     layer->removeFromParentAndCleanup(false);
     engine::testing::endLife();  // must not touch a dispatcher that is already gone
     SUCCEED();

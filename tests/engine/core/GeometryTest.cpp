@@ -16,12 +16,10 @@ TEST(RectTest, EdgesCountAsInside) {
         Point p;
         bool inside;
     } cases[] = {
-        {{10, 20}, true},   {{110, 70}, true},  {{10, 70}, true},     {{60, 45}, true},
-        {{9.99f, 45}, false}, {{110.01f, 45}, false}, {{60, 70.01f}, false}, {{60, 19.9f}, false},
-        {{NAN, NAN}, false},
+        {{10, 20}, true},       {{110, 70}, true},     {{10, 70}, true},     {{60, 45}, true},    {{9.99f, 45}, false},
+        {{110.01f, 45}, false}, {{60, 70.01f}, false}, {{60, 19.9f}, false}, {{NAN, NAN}, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(r.containsPoint(c.p), c.inside) << c.p.x << "," << c.p.y;
+    for (const Case& c : cases) EXPECT_EQ(r.containsPoint(c.p), c.inside) << c.p.x << "," << c.p.y;
     EXPECT_TRUE(Rect(0, 0, 0, 0).containsPoint(Point(0, 0)));
 }
 

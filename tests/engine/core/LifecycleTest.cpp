@@ -83,7 +83,10 @@ TEST_F(LifecycleTest, CreatedOnFirstUseOnceAndTornDownInReverseOrder) {
 
 TEST_F(LifecycleTest, InitSeesItsOwnInstanceAndShutdownHooksRunInOrder) {
     Plain* seen = nullptr;
-    gPlain.get([&](Plain* p) { seen = gPlain.get(); (void)p; });
+    gPlain.get([&](Plain* p) {
+        seen = gPlain.get();
+        (void)p;
+    });
     EXPECT_EQ(seen, gPlain.peek());
     Lifecycle::atShutdown("hook", [] { events().push_back("hook"); });
     gCounted.get();

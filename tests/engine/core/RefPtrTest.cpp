@@ -103,7 +103,7 @@ struct SelfRemover : Counted {
     bool finished = false;
     void fire() {
         KeepAlive guard(this);
-        owner->reset();  // the owner lets go while we still run
+        owner->reset();   // the owner lets go while we still run
         finished = true;  // touching ourselves is fine (ASan checks it)
     }
 };

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "engine/testing/EngineTest.h"
 #include "engine/standin/Log.h"
+#include "engine/testing/EngineTest.h"
 
 namespace {
 

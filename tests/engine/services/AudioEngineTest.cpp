@@ -93,11 +93,10 @@ TEST_F(AudioEngineTest, BackgroundMusicPlaysPausesResumesAndStops) {
 
     std::vector<std::string> operations;
     for (const AudioCall& call : audio->takeLog()) operations.push_back(call.operation);
-    EXPECT_EQ(operations, (std::vector<std::string>{
-                              "resumeBackgroundMusic", "playBackgroundMusic",
-                              "pauseBackgroundMusic", "resumeBackgroundMusic",
-                              "stopBackgroundMusic", "resumeBackgroundMusic",
-                              "setBackgroundMusicVolume"}));
+    EXPECT_EQ(operations,
+              (std::vector<std::string>{"resumeBackgroundMusic", "playBackgroundMusic", "pauseBackgroundMusic",
+                                        "resumeBackgroundMusic", "stopBackgroundMusic", "resumeBackgroundMusic",
+                                        "setBackgroundMusicVolume"}));
 }
 
 }  // namespace

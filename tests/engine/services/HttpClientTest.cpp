@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <httplib.h>
+#include <functional>
 
 #include <atomic>
 #include <chrono>
@@ -124,8 +124,7 @@ public:
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof addr;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-            ::listen(fd_, 4) == 0 &&
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd_, 4) == 0 &&
             ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
             port_ = ntohs(addr.sin_port);
         if (!reply_.empty()) thread_ = std::thread([this] { serveOnce(); });
@@ -186,19 +185,16 @@ protected:
 
     // Starts the HTTPS server and makes the client trust the test CA.
     void startServer() {
-        server = std::make_unique<httplib::SSLServer>(certificates->serverCertificate(),
-                                                      certificates->serverKey());
+        server = std::make_unique<httplib::SSLServer>(certificates->serverCertificate(), certificates->serverKey());
         // Kept-alive connections end soon after the last request, so stopping takes no long.
         server->set_keep_alive_timeout(1);
-        server->Get("/hello", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("hello", "text/plain");
-        });
+        server->Get("/hello",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
         server->Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.body, "application/octet-stream");
         });
         server->Get("/headers", [](const httplib::Request& req, httplib::Response& res) {
-            res.set_content(req.get_header_value("X-Bingo") + "|" +
-                                req.get_header_value("User-Agent") + "|" +
+            res.set_content(req.get_header_value("X-Bingo") + "|" + req.get_header_value("User-Agent") + "|" +
                                 req.get_header_value("Accept-Encoding"),
                             "text/plain");
         });
@@ -252,15 +248,12 @@ protected:
         ASSERT_GT(port, 0);
         serverThread = std::thread([this] { server->listen_after_bind(); });
         auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!server->is_running() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(1ms);
+        while (!server->is_running() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
         ASSERT_TRUE(server->is_running()) << "the test server did not start";
         HttpClient::getInstance()->setSSLCAFile(caFile);
     }
 
-    std::string url(const std::string& path) const {
-        return "https://127.0.0.1:" + std::to_string(port) + path;
-    }
+    std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port) + path; }
 
     // Sends a request answered to `receiver`; the test keeps no reference to the request.
     void send(HttpRequest::Type type, const std::string& address, const std::string& tag,
@@ -277,13 +270,14 @@ protected:
 
     // Until `count` replies have arrived: waits (with a deadline) for the worker's next finished
     // transfer, then runs the one frame that hands it out.
-    void waitForReplies(size_t count) { ASSERT_TRUE(runRepliesUntil([&] { return replies.size() >= count; })); }
+    void waitForReplies(size_t count) {
+        ASSERT_TRUE(runRepliesUntil([&] { return replies.size() >= count; }));
+    }
     bool runRepliesUntil(const std::function<bool()>& done) {
         auto deadline = std::chrono::steady_clock::now() + 10s;
         while (!done()) {
             std::chrono::duration<double> left = deadline - std::chrono::steady_clock::now();
-            if (left.count() <= 0 || !HttpClient::getInstance()->waitForReadyResponses(1, left.count()))
-                return false;
+            if (left.count() <= 0 || !HttpClient::getInstance()->waitForReadyResponses(1, left.count())) return false;
             engine::testing::runFrames(1);
         }
         return true;
@@ -291,8 +285,7 @@ protected:
 
     bool waitFor(const std::atomic<bool>& flag) {
         auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!flag && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(1ms);
+        while (!flag && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
         return flag;
     }
 
@@ -378,8 +371,8 @@ TEST_F(HttpClientTest, OnlyStatus200SucceedsAndFailuresKeepBodyAndCode) {
     } cases[] = {
         {HttpRequest::Type::Get, "/missing", false, 404, "no such page"},
         {HttpRequest::Type::Get, "/broken", false, 500, "{\"status\":7}"},
-        {HttpRequest::Type::Get, "/moved", true, 200, "hello"},   // GET follows the redirect
-        {HttpRequest::Type::Post, "/moved", false, 302, "moved"}, // POST does not
+        {HttpRequest::Type::Get, "/moved", true, 200, "hello"},    // GET follows the redirect
+        {HttpRequest::Type::Post, "/moved", false, 302, "moved"},  // POST does not
     };
     for (const Case& c : cases) send(c.type, url(c.path), c.path);
     waitForReplies(4);
@@ -400,8 +393,8 @@ TEST_F(HttpClientTest, RedirectsStayOnHttpsAndEndAfterFive) {
         const char* path;
         bool succeed;
     } cases[] = {
-        {"/hops/5", true},    // five redirects are followed
-        {"/hops/6", false},   // the sixth is not
+        {"/hops/5", true},   // five redirects are followed
+        {"/hops/6", false},  // the sixth is not
         {"/hops/500", false},
         {"/downgrade", false},
     };

@@ -84,12 +84,11 @@ protected:
     // Calls BridgeProbe.echo(text) and reads the answer back.
     std::string echo(const std::string& text) {
         JavaMethod method;
-        if (!JniBridge::findStaticMethod(method, kProbe, "echo",
-                                         "(Ljava/lang/String;)Ljava/lang/String;"))
+        if (!JniBridge::findStaticMethod(method, kProbe, "echo", "(Ljava/lang/String;)Ljava/lang/String;"))
             return "<unreachable>";
         jstring argument = JniBridge::newStringUTF(method.env, text);
-        auto answer = static_cast<jstring>(
-            method.env->CallStaticObjectMethod(method.classID, method.methodID, argument));
+        auto answer =
+            static_cast<jstring>(method.env->CallStaticObjectMethod(method.classID, method.methodID, argument));
         if (JniBridge::checkException(method.env)) return "<exception>";
         std::string result = JniBridge::toUtf8(method.env, answer);
         method.env->DeleteLocalRef(answer);
@@ -106,11 +105,11 @@ testsupport::TempDir* JniBridgeJvmTest::dir = nullptr;
 
 TEST_F(JniBridgeJvmTest, StaticCallThroughTheBridgeGetsANativeCallback) {
     std::string error;
-    ASSERT_TRUE(jvmhost::registerNatives(
-        env, kProbe,
-        {{const_cast<char*>("nativeAnswer"), const_cast<char*>("(JLjava/lang/String;)V"),
-          reinterpret_cast<void*>(&nativeAnswer)}},
-        &error))
+    ASSERT_TRUE(
+        jvmhost::registerNatives(env, kProbe,
+                                 {{const_cast<char*>("nativeAnswer"), const_cast<char*>("(JLjava/lang/String;)V"),
+                                   reinterpret_cast<void*>(&nativeAnswer)}},
+                                 &error))
         << error;
 
     JavaMethod ask;
@@ -129,8 +128,7 @@ TEST_F(JniBridgeJvmTest, StaticCallThroughTheBridgeGetsANativeCallback) {
 
     EXPECT_FALSE(jvmhost::registerNatives(
         env, kProbe,
-        {{const_cast<char*>("noSuchNative"), const_cast<char*>("()V"),
-          reinterpret_cast<void*>(&nativeAnswer)}},
+        {{const_cast<char*>("noSuchNative"), const_cast<char*>("()V"), reinterpret_cast<void*>(&nativeAnswer)}},
         &error));
     EXPECT_FALSE(env->ExceptionCheck());
 }
@@ -152,8 +150,7 @@ TEST_F(JniBridgeJvmTest, WorkerThreadIsAttachedFindsClassesAndIsDetachedAtExit) 
     std::string echoed;
     std::thread worker([&] {
         JNIEnv* probe = nullptr;
-        detachedBefore = vm->GetEnv(reinterpret_cast<void**>(&probe), JNI_VERSION_1_6) ==
-                         JNI_EDETACHED;
+        detachedBefore = vm->GetEnv(reinterpret_cast<void**>(&probe), JNI_VERSION_1_6) == JNI_EDETACHED;
         JNIEnv* workerEnv = JniBridge::getEnv();
         if (!workerEnv) return;
         attachedDuring = vm->GetEnv(reinterpret_cast<void**>(&probe), JNI_VERSION_1_6) == JNI_OK;
@@ -162,8 +159,7 @@ TEST_F(JniBridgeJvmTest, WorkerThreadIsAttachedFindsClassesAndIsDetachedAtExit) 
         EXPECT_EQ(JniBridge::getEnv(), workerEnv);
 
         JavaMethod current;
-        if (JniBridge::findStaticMethod(current, "java/lang/Thread", "currentThread",
-                                        "()Ljava/lang/Thread;")) {
+        if (JniBridge::findStaticMethod(current, "java/lang/Thread", "currentThread", "()Ljava/lang/Thread;")) {
             jobject self = current.env->CallStaticObjectMethod(current.classID, current.methodID);
             if (!JniBridge::checkException(current.env) && self) {
                 javaThread = current.env->NewGlobalRef(self);
@@ -195,18 +191,16 @@ TEST_F(JniBridgeJvmTest, MissingClassesAndMethodsGiveFalseWithNothingPending) {
     } cases[] = {
         {"com/quenbrix/standin/NoSuchClass", "echo", "()V", true},
         {kProbe, "noSuchMethod", "()V", true},
-        {kProbe, "echo", "(I)Ljava/lang/String;", true},        // wrong signature
-        {kProbe, "getName", "()Ljava/lang/String;", true},      // an instance method
+        {kProbe, "echo", "(I)Ljava/lang/String;", true},                    // wrong signature
+        {kProbe, "getName", "()Ljava/lang/String;", true},                  // an instance method
         {kProbe, "echo", "(Ljava/lang/String;)Ljava/lang/String;", false},  // a static one
     };
     engine::LogCapture capture;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.className) + "." + c.method + c.signature);
         JavaMethod method;
-        bool found = c.isStatic ? JniBridge::findStaticMethod(method, c.className, c.method,
-                                                              c.signature)
-                                : JniBridge::findMethod(method, c.className, c.method,
-                                                        c.signature);
+        bool found = c.isStatic ? JniBridge::findStaticMethod(method, c.className, c.method, c.signature)
+                                : JniBridge::findMethod(method, c.className, c.method, c.signature);
         EXPECT_FALSE(found);
         EXPECT_EQ(method.classID, nullptr);
         EXPECT_FALSE(env->ExceptionCheck());
@@ -225,8 +219,7 @@ TEST_F(JniBridgeJvmTest, JavaExceptionIsClearedAndTheCallCountsAsUnreachable) {
     EXPECT_TRUE(capture.contains("java.lang.IllegalStateException: broken"));
 
     JavaMethod fail;
-    ASSERT_TRUE(JniBridge::findStaticMethod(fail, kProbe, "fail",
-                                            "(Ljava/lang/String;)Ljava/lang/String;"));
+    ASSERT_TRUE(JniBridge::findStaticMethod(fail, kProbe, "fail", "(Ljava/lang/String;)Ljava/lang/String;"));
     jstring why = JniBridge::newStringUTF(env, "boom");
     jobject result = env->CallStaticObjectMethod(fail.classID, fail.methodID, why);
     EXPECT_TRUE(JniBridge::checkException(env));
@@ -236,21 +229,18 @@ TEST_F(JniBridgeJvmTest, JavaExceptionIsClearedAndTheCallCountsAsUnreachable) {
     env->DeleteLocalRef(why);
     EXPECT_EQ(capture.count(), 2u);
 
-    EXPECT_TRUE(JniBridge::callStaticStringMethod(JniBridge::kHelperClass, "getAppPackageName",
-                                                  out));
+    EXPECT_TRUE(JniBridge::callStaticStringMethod(JniBridge::kHelperClass, "getAppPackageName", out));
     EXPECT_EQ(out, "com.quenbrix.bingo");
 }
 
 TEST_F(JniBridgeJvmTest, TextAndTextArraysConvertExactlyBothWays) {
-    const std::string texts[] = {"", "a & b < c", "caf\xc3\xa9", "\xe2\x82\xac 5",
-                                 "\xf0\x9f\x98\x80 smile"};
+    const std::string texts[] = {"", "a & b < c", "caf\xc3\xa9", "\xe2\x82\xac 5", "\xf0\x9f\x98\x80 smile"};
     for (const std::string& text : texts) EXPECT_EQ(echo(text), text);
 
     // A character beyond the BMP reaches Java as one code point (a surrogate pair), not as the
     // six bytes of JNI's modified UTF-8.
     JavaMethod codePoints;
-    ASSERT_TRUE(JniBridge::findStaticMethod(codePoints, kProbe, "codePoints",
-                                            "(Ljava/lang/String;)I"));
+    ASSERT_TRUE(JniBridge::findStaticMethod(codePoints, kProbe, "codePoints", "(Ljava/lang/String;)I"));
     jstring smile = JniBridge::newStringUTF(env, "\xf0\x9f\x98\x80");
     EXPECT_EQ(env->GetStringLength(smile), 2);
     EXPECT_EQ(env->CallStaticIntMethod(codePoints.classID, codePoints.methodID, smile), 1);
@@ -269,11 +259,9 @@ TEST_F(JniBridgeJvmTest, TextAndTextArraysConvertExactlyBothWays) {
     auto joined = static_cast<jstring>(env->CallStaticObjectMethod(join.classID, join.methodID, parts));
     ASSERT_FALSE(JniBridge::checkException(env));
     EXPECT_EQ(JniBridge::toUtf8(env, joined), "a||\xc3\xbc");
-    auto pieces = static_cast<jobjectArray>(
-        env->CallStaticObjectMethod(split.classID, split.methodID, joined));
+    auto pieces = static_cast<jobjectArray>(env->CallStaticObjectMethod(split.classID, split.methodID, joined));
     ASSERT_FALSE(JniBridge::checkException(env));
-    EXPECT_EQ(JniBridge::toStringVector(env, pieces),
-              (std::vector<std::string>{"a", "", "\xc3\xbc"}));
+    EXPECT_EQ(JniBridge::toStringVector(env, pieces), (std::vector<std::string>{"a", "", "\xc3\xbc"}));
     env->DeleteLocalRef(pieces);
     env->DeleteLocalRef(joined);
     env->DeleteLocalRef(parts);
@@ -301,8 +289,7 @@ TEST_F(JniBridgeJvmTest, RepeatedBridgeCallsOnAWorkerThreadLeaveNoLocalReference
     std::thread worker([this] {
         for (int i = 0; i < 200; ++i) {
             std::string value;
-            JniBridge::callStaticStringMethod(JniBridge::kHelperClass, "getFilesDirectoryPath",
-                                              value);
+            JniBridge::callStaticStringMethod(JniBridge::kHelperClass, "getFilesDirectoryPath", value);
             echo("round " + std::to_string(i));
             JniBridge::callStaticStringMethod(kProbe, "broken", value);
             engine::EngineFileUtils::getInstance()->getCachePath();

@@ -17,15 +17,13 @@ void expectEveryLookupFails() {
     EXPECT_EQ(JniBridge::getJavaVM(), nullptr);
     EXPECT_EQ(JniBridge::getEnv(), nullptr);
     JavaMethod method;
-    EXPECT_FALSE(JniBridge::findStaticMethod(method, JniBridge::kHelperClass,
-                                             "getFilesDirectoryPath", "()Ljava/lang/String;"));
-    EXPECT_FALSE(JniBridge::findMethod(method, "java/lang/Object", "toString",
-                                       "()Ljava/lang/String;"));
+    EXPECT_FALSE(
+        JniBridge::findStaticMethod(method, JniBridge::kHelperClass, "getFilesDirectoryPath", "()Ljava/lang/String;"));
+    EXPECT_FALSE(JniBridge::findMethod(method, "java/lang/Object", "toString", "()Ljava/lang/String;"));
     EXPECT_EQ(method.env, nullptr);
     EXPECT_EQ(method.methodID, nullptr);
     std::string text = "stale";
-    EXPECT_FALSE(JniBridge::callStaticStringMethod(JniBridge::kHelperClass, "getAppPackageName",
-                                                   text));
+    EXPECT_FALSE(JniBridge::callStaticStringMethod(JniBridge::kHelperClass, "getAppPackageName", text));
     EXPECT_EQ(text, "");
     EXPECT_EQ(JniBridge::findClass(nullptr, "java/lang/String"), nullptr);
     EXPECT_EQ(JniBridge::newObject(nullptr, "java/lang/Object", "()V"), nullptr);

@@ -5,11 +5,11 @@
 #include <climits>
 #include <string>
 
-#include "foundation/AtomicFile.h"
 #include "engine/FileUtils.h"
 #include "engine/standin/Log.h"
-#include "testsupport/TempDir.h"
 #include "engine/testing/EngineTesting.h"
+#include "foundation/AtomicFile.h"
+#include "testsupport/TempDir.h"
 
 namespace {
 
@@ -87,8 +87,9 @@ TEST_F(SettingsFileTest, ValuesRoundTripThroughFlushAndANewRun) {
 }
 
 TEST_F(SettingsFileTest, ReadsAndWritesTheFirstElementOfAKey) {
-    writeFile("<?xml version=\"1.0\"?>\n<userDefaultRoot><level>3</level><level>9</level>"
-              "<coins>12abc</coins><vip>yes</vip></userDefaultRoot>\n");
+    writeFile(
+        "<?xml version=\"1.0\"?>\n<userDefaultRoot><level>3</level><level>9</level>"
+        "<coins>12abc</coins><vip>yes</vip></userDefaultRoot>\n");
     SettingsFile* settings = SettingsFile::getInstance();
     EXPECT_EQ(settings->getIntegerForKey("level"), 3);
     EXPECT_EQ(settings->getIntegerForKey("coins"), 12);
@@ -103,8 +104,9 @@ TEST_F(SettingsFileTest, ReadsAndWritesTheFirstElementOfAKey) {
 }
 
 TEST_F(SettingsFileTest, TruncatedFileKeepsWhatItHoldsThroughTheNextFlush) {
-    writeFile("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>\n"
-              "  <coins>1200</coins>\n  <name>Ann &amp; Bo</name>\n  <level>1");
+    writeFile(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>\n"
+        "  <coins>1200</coins>\n  <name>Ann &amp; Bo</name>\n  <level>1");
     SettingsFile* settings = SettingsFile::getInstance();
     EXPECT_EQ(settings->getIntegerForKey("coins"), 1200);
     EXPECT_EQ(settings->getStringForKey("name"), "Ann & Bo");
@@ -145,9 +147,7 @@ TEST_F(SettingsFileTest, FlushThatCrashesBeforeTheRenameLeavesTheOldFile) {
     const std::string before = fileText();
 
     settings->setIntegerForKey("coins", 999);
-    engine::testing::setCrashHook([](const std::string&, const std::string&) {
-        return true;
-    });
+    engine::testing::setCrashHook([](const std::string&, const std::string&) { return true; });
     EXPECT_FALSE(settings->flush());
     engine::testing::setCrashHook(nullptr);
     EXPECT_EQ(fileText(), before);

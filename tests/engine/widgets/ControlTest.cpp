@@ -43,7 +43,8 @@ protected:
     }
     // A 100 x 40 button centred at (240, 160), listening to every event.
     ControlButton* makeButton() {
-        ControlButton* button = ControlButton::create(Label::create("Play", "Arial", 20), Scale9Sprite::create("tiny.png"));
+        ControlButton* button =
+            ControlButton::create(Label::create("Play", "Arial", 20), Scale9Sprite::create("tiny.png"));
         button->setPreferredSize(Size(100, 40));
         button->setPosition(Point(240, 160));
         button->addTargetWithActionForControlEvents(events, handler(&Events::onEvent), ControlEvent::All);
@@ -141,7 +142,9 @@ TEST_F(ControlTest, ButtonEventsForReleasesInsideAndOutside) {
          Point(240, 165),
          {ControlEvent::TouchDown, ControlEvent::TouchDragInside, ControlEvent::TouchDragExit,
           ControlEvent::TouchDragOutside, ControlEvent::TouchDragEnter, ControlEvent::TouchUpInside}},
-        {"release outside", {Point(400, 160)}, Point(400, 160),
+        {"release outside",
+         {Point(400, 160)},
+         Point(400, 160),
          {ControlEvent::TouchDown, ControlEvent::TouchDragExit, ControlEvent::TouchUpOutside}},
     };
     for (const Case& c : cases) {
@@ -217,9 +220,9 @@ TEST_F(ControlTest, HighlightZoomsAndShiftsTheTitle) {
 TEST_F(ControlTest, SwitchTapsToggleAndDragsSettleOnTheThumbsSide) {
     // Mask 37 x 21 (tiny.png), thumb 37 x 21 as well would not move: use a smaller thumb part.
     Sprite* thumb = Sprite::create("tiny.png", Rect(0, 0, 10, 21));
-    OnOffSwitch* sw = OnOffSwitch::create(Sprite::create("tiny.png"), Sprite::create("photo.jpg"),
-                                          Sprite::create("photo.jpg"), thumb, Label::create("on", "Arial", 10),
-                                          Label::create("off", "Arial", 10));
+    OnOffSwitch* sw =
+        OnOffSwitch::create(Sprite::create("tiny.png"), Sprite::create("photo.jpg"), Sprite::create("photo.jpg"), thumb,
+                            Label::create("on", "Arial", 10), Label::create("off", "Arial", 10));
     ASSERT_NE(nullptr, sw);
     sw->setPosition(Point(240, 160));
     sw->addTargetWithActionForControlEvents(events, handler(&Events::onEvent), ControlEvent::ValueChanged);

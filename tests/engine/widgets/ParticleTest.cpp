@@ -28,11 +28,10 @@ TEST_F(ParticleTest, CountGrowsWithEmissionStopsAndFallsToZeroAfterTheLastLife) 
         unsigned count;
         bool attached;
     } steps[] = {
-        {0.525, true, 10, true},  // 20/s for 0.525 s
-        {0.5, true, 20, true},
-        {0.5, false, 30, true},  // the 1.5 s duration is over: emission stops at 30
-        {2.0, false, 30, true},  // the last particles live up to life + lifeVar = 2.5 s
-        {0.6, false, 0, false},  // gone, and the emitter removed itself
+        {0.525, true, 10, true},                          // 20/s for 0.525 s
+        {0.5, true, 20, true},   {0.5, false, 30, true},  // the 1.5 s duration is over: emission stops at 30
+        {2.0, false, 30, true},                           // the last particles live up to life + lifeVar = 2.5 s
+        {0.6, false, 0, false},                           // gone, and the emitter removed itself
     };
     for (const Step& s : steps) {
         advance(s.advanceBy);

@@ -149,7 +149,8 @@ TEST_F(MenuTest, TouchBeganRefusals) {
         {"menu disabled", [](Menu* m, MenuTest*) { m->setEnabled(false); }, Point(140, 100), false},
         {"item disabled", [](Menu*, MenuTest* t) { t->a->setEnabled(false); }, Point(140, 100), false},
         {"item hidden", [](Menu*, MenuTest* t) { t->a->setVisible(false); }, Point(140, 100), false},
-        {"ancestor hidden", [](Menu* m, MenuTest*) {
+        {"ancestor hidden",
+         [](Menu* m, MenuTest*) {
              Node* holder = Node::create();
              m->retain();
              m->removeFromParentAndCleanup(false);
@@ -157,7 +158,8 @@ TEST_F(MenuTest, TouchBeganRefusals) {
              m->release();
              holder->setVisible(false);
              Director::getInstance()->getRunningScene()->addChild(holder);
-         }, Point(140, 100), false},
+         },
+         Point(140, 100), false},
         {"item scaled to zero", [](Menu*, MenuTest* t) { t->a->setScale(0); }, Point(140, 100), false},
     };
     for (const Case& c : cases) {

@@ -52,8 +52,8 @@ TEST_F(ResourceTest, HeadersThatAreCutShortOrNotImagesGiveNoSize) {
     const auto png = fileBytes(fixture("tiny.png"));
     const auto jpeg = fileBytes(fixture("photo.jpg"));
     // A progressive frame header (SOF2) after an application segment.
-    const std::vector<unsigned char> progressive = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0x00, 0x00, 0xFF, 0xC2,
-                                                    0x00, 0x0B, 0x08, 0x00, 0x07, 0x00, 0x0D, 0x01, 0x01, 0x11, 0x00};
+    const std::vector<unsigned char> progressive = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0x00, 0x00, 0xFF, 0xC2, 0x00,
+                                                    0x0B, 0x08, 0x00, 0x07, 0x00, 0x0D, 0x01, 0x01, 0x11, 0x00};
     // The scan starts before any frame header.
     const std::vector<unsigned char> scanFirst = {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02};
     std::vector<unsigned char> zeroWidth = png;
@@ -115,7 +115,8 @@ TEST_F(ResourceTest, EverySheetFormatGivesTheSameFrames) {
     struct Expected {
         const char* name;
         Rect rect;
-    } expected[] = {{"red.png", Rect(0, 0, 20, 10)}, {"green.png", Rect(22, 0, 16, 16)}, {"blue.png", Rect(0, 20, 30, 12)}};
+    } expected[] = {
+        {"red.png", Rect(0, 0, 20, 10)}, {"green.png", Rect(22, 0, 16, 16)}, {"blue.png", Rect(0, 20, 30, 12)}};
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
     Texture* sheet = TextureCache::getInstance()->addImage("sheet.png");
     for (int format = 0; format <= 3; ++format) {

@@ -208,9 +208,11 @@ TEST_F(BitmapLabelTest, MissingOrBrokenFontsGiveNull) {
         {"zero line height", "common lineHeight=0 base=8\npage id=0 file=\"a.png\"\n"},
         {"absolute page", "common lineHeight=10 base=8\npage id=0 file=\"/etc/passwd\"\n"},
         {"page outside the folder", "common lineHeight=10 base=8\npage id=0 file=\"../a.png\"\n"},
-        {"glyph on a missing page", "common lineHeight=10 base=8\npage id=0 file=\"a.png\"\n"
-                                    "char id=65 x=0 y=0 width=1 height=1 page=3\n"},
-        {"negative size", "common lineHeight=10 base=8\npage id=0 file=\"a.png\"\nchar id=65 x=0 y=0 width=-1 height=1\n"},
+        {"glyph on a missing page",
+         "common lineHeight=10 base=8\npage id=0 file=\"a.png\"\n"
+         "char id=65 x=0 y=0 width=1 height=1 page=3\n"},
+        {"negative size",
+         "common lineHeight=10 base=8\npage id=0 file=\"a.png\"\nchar id=65 x=0 y=0 width=-1 height=1\n"},
         {"number too large", "common lineHeight=99999999999 base=8\npage id=0 file=\"a.png\"\n"},
     };
     for (const Case& c : broken) {

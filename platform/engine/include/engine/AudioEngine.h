@@ -14,9 +14,9 @@ struct AudioCall {
     std::string file;       // the file named by the call, "" for none
     bool fileExists = false;
     bool loop = false;
-    unsigned id = 0;        // the effect id returned or named by the call, 0 for none
-    float volume = 0;       // the volume set, for the volume setters
-    uint64_t frame = 0;     // Director::getTotalFrames() at the call
+    unsigned id = 0;     // the effect id returned or named by the call, 0 for none
+    float volume = 0;    // the volume set, for the volume setters
+    uint64_t frame = 0;  // Director::getTotalFrames() at the call
 };
 
 // Sound effects and background music. Headless: nothing is played; every call is recorded so

@@ -63,8 +63,7 @@ class BitmapLabel : public Node, public ColorOpacityProtocol, public LabelProtoc
 public:
     // Null for a missing or malformed .fnt or page image.
     static BitmapLabel* create(const std::string& text, const std::string& fntFile, float width = 0,
-                               TextAlignment alignment = TextAlignment::Center,
-                               const Point& imageOffset = Point());
+                               TextAlignment alignment = TextAlignment::Center, const Point& imageOffset = Point());
     // An empty label without a font.
     static BitmapLabel* create();
     // Out of line with the destructor: the handles need the complete types.

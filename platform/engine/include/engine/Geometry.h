@@ -16,8 +16,16 @@ struct Point {
     Point operator-() const { return {-x, -y}; }
     Point operator*(float f) const { return {x * f, y * f}; }
     Point operator/(float f) const { return {x / f, y / f}; }
-    Point& operator+=(const Point& o) { x += o.x; y += o.y; return *this; }
-    Point& operator-=(const Point& o) { x -= o.x; y -= o.y; return *this; }
+    Point& operator+=(const Point& o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Point& operator-=(const Point& o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
     bool operator==(const Point& o) const { return x == o.x && y == o.y; }
     bool operator!=(const Point& o) const { return !(*this == o); }
 
@@ -90,14 +98,17 @@ struct AffineTransform {
 
     static AffineTransform make(float a, float b, float c, float d, float tx, float ty) {
         AffineTransform t;
-        t.a = a; t.b = b; t.c = c; t.d = d; t.tx = tx; t.ty = ty;
+        t.a = a;
+        t.b = b;
+        t.c = c;
+        t.d = d;
+        t.tx = tx;
+        t.ty = ty;
         return t;
     }
     static AffineTransform identity() { return AffineTransform(); }
 
-    Point apply(const Point& p) const {
-        return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty};
-    }
+    Point apply(const Point& p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     // The axis-aligned box around the transformed rectangle.
     Rect apply(const Rect& r) const;
 

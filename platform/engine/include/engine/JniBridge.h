@@ -52,16 +52,14 @@ public:
 
     static bool findStaticMethod(JavaMethod& method, const char* className, const char* methodName,
                                  const char* signature);
-    static bool findMethod(JavaMethod& method, const char* className, const char* methodName,
-                           const char* signature);
+    static bool findMethod(JavaMethod& method, const char* className, const char* methodName, const char* signature);
 
     // new className(args...) with the constructor of that signature: a local reference, or null.
     static jobject newObject(JNIEnv* env, const char* className, const char* signature, ...);
 
     // Calls a static "()Ljava/lang/String;" method. False when it cannot be reached (no VM,
     // missing class or method, a Java exception); out is then "".
-    static bool callStaticStringMethod(const char* className, const char* methodName,
-                                       std::string& out);
+    static bool callStaticStringMethod(const char* className, const char* methodName, std::string& out);
 
     // Java text <-> UTF-8 (standard UTF-8: characters beyond the BMP are 4-byte sequences, not
     // JNI's modified form). Null gives "" / null; bytes that are not UTF-8 become U+FFFD.

@@ -40,9 +40,9 @@ protected:
 // item's origin). The content size is the normal image's.
 class MenuItemSprite : public MenuItem, public ColorOpacityProtocol {
 public:
-    static MenuItemSprite* create(Node* normal, Node* selected, Object* target = nullptr, MenuHandler selector = nullptr);
-    static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled, Object* target,
-                                  MenuHandler selector);
+    static MenuItemSprite* create(Node* normal, Node* selected, Object* target = nullptr,
+                                  MenuHandler selector = nullptr);
+    static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled, Object* target, MenuHandler selector);
     virtual bool initWithNormalSprite(Node* normal, Node* selected, Node* disabled, Object* target,
                                       MenuHandler selector);
 

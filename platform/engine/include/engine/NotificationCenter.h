@@ -21,8 +21,7 @@ public:
 
     // `object` null = posts from any sender. A second registration of the same target for the same
     // name is ignored.
-    void addObserver(Object* target, NotificationHandler selector, const std::string& name,
-                     Object* object);
+    void addObserver(Object* target, NotificationHandler selector, const std::string& name, Object* object);
     void removeObserver(Object* target, const std::string& name);
     void removeAllObservers(Object* target);
 

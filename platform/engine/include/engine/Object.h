@@ -117,13 +117,13 @@ HttpHandler handler(void (C::*method)(HttpClient*, HttpResponse*)) {
 }  // namespace engine
 
 // Declares `static T* create()` that runs `init()` the two-phase way.
-#define ENGINE_CREATE_FUNC(T)   \
-    static T* create() {        \
-        T* object = new T();    \
-        if (object->init()) {   \
+#define ENGINE_CREATE_FUNC(T)      \
+    static T* create() {           \
+        T* object = new T();       \
+        if (object->init()) {      \
             object->autorelease(); \
-            return object;      \
-        }                       \
-        delete object;          \
-        return nullptr;         \
+            return object;         \
+        }                          \
+        delete object;             \
+        return nullptr;            \
     }

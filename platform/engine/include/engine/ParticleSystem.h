@@ -113,8 +113,8 @@ private:
     RefPtr<Texture> texture_;
     BlendFunc blend_;
     bool active_ = true;
-    float elapsed_ = 0;         // running time since start
-    float stoppedFor_ = 0;      // time since the emitter stopped
+    float elapsed_ = 0;     // running time since start
+    float stoppedFor_ = 0;  // time since the emitter stopped
     unsigned countAtStop_ = 0;
     bool finished_ = false;
 };

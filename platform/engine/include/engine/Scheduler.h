@@ -32,8 +32,7 @@ public:
     ~Scheduler() override;
 
     void schedule(ScheduleHandler selector, Object* target, float interval, bool paused);
-    void schedule(ScheduleHandler selector, Object* target, float interval, unsigned repeat,
-                  float delay, bool paused);
+    void schedule(ScheduleHandler selector, Object* target, float interval, unsigned repeat, float delay, bool paused);
     void scheduleOnce(ScheduleHandler selector, Object* target, float delay);
     void unschedule(ScheduleHandler selector, Object* target);
     bool isScheduled(ScheduleHandler selector, Object* target) const;

@@ -75,7 +75,8 @@ public:
     }
     // The instance; on first use made by make() (for classes built with arguments), then init.
     template <class Make, class Init = void (*)(T*)>
-    T* getOrMake(Make&& make, Init&& init = [](T*) {}) {
+    T* getOrMake(
+        Make&& make, Init&& init = [](T*) {}) {
         T* instance = instance_.load(std::memory_order_acquire);
         if (instance) return instance;
         std::lock_guard<std::recursive_mutex> lock(Lifecycle::creationLock());

@@ -13,8 +13,7 @@ class Sprite;
 // min + clamp(x / track width, 0, 1) x (max - min). ValueChanged is sent on every change.
 class Slider : public Control {
 public:
-    static Slider* create(const std::string& trackFile, const std::string& progressFile,
-                          const std::string& thumbFile);
+    static Slider* create(const std::string& trackFile, const std::string& progressFile, const std::string& thumbFile);
     static Slider* create(Sprite* track, Sprite* progress, Sprite* thumb);
     virtual bool initWithSprites(Sprite* track, Sprite* progress, Sprite* thumb);
 

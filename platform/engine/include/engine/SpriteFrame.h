@@ -25,8 +25,8 @@ public:
     // The rectangle of an image file (null when the file cannot be used).
     static SpriteFrame* create(const std::string& file, const Rect& rect);
     static SpriteFrame* createWithTexture(Texture* texture, const Rect& rect);
-    static SpriteFrame* createWithTexture(Texture* texture, const Rect& rect, bool rotated,
-                                          const Point& offset, const Size& originalSize);
+    static SpriteFrame* createWithTexture(Texture* texture, const Rect& rect, bool rotated, const Point& offset,
+                                          const Size& originalSize);
     ~SpriteFrame() override;
 
     const Rect& getRect() const { return rect_; }
@@ -58,8 +58,7 @@ public:
     void addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile);
     // Frames from a property-list document already in memory, filed under `sheetName`. Returns
     // the number of frames added (0 for a document that is not a sprite sheet).
-    unsigned addSpriteFramesWithData(const std::string& document, Texture* texture,
-                                     const std::string& sheetName);
+    unsigned addSpriteFramesWithData(const std::string& document, Texture* texture, const std::string& sheetName);
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
 
     // Removes the frames the sheet added (those still filed under its name).

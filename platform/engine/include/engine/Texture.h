@@ -26,8 +26,8 @@ bool readImageSize(const unsigned char* data, size_t size, unsigned& width, unsi
 class Texture : public Object {
 public:
     // A picture of the given pixel size; `key` is the name the texture cache files it under.
-    static Texture* createWithPixels(unsigned pixelsWide, unsigned pixelsHigh,
-                                     bool premultipliedAlpha = true, const std::string& key = "");
+    static Texture* createWithPixels(unsigned pixelsWide, unsigned pixelsHigh, bool premultipliedAlpha = true,
+                                     const std::string& key = "");
     // A picture whose size in points is fixed (it may be fractional); the pixel size is the
     // point size times the content scale, rounded up.
     static Texture* createWithContentSize(const Size& points, const std::string& key = "");

@@ -39,9 +39,18 @@ class TouchHandler {
 public:
     virtual ~TouchHandler() = default;
     virtual bool touchBegan(Touch* touch, Event* event) = 0;
-    virtual void touchMoved(Touch* touch, Event* event) { (void)touch; (void)event; }
-    virtual void touchEnded(Touch* touch, Event* event) { (void)touch; (void)event; }
-    virtual void touchCancelled(Touch* touch, Event* event) { (void)touch; (void)event; }
+    virtual void touchMoved(Touch* touch, Event* event) {
+        (void)touch;
+        (void)event;
+    }
+    virtual void touchEnded(Touch* touch, Event* event) {
+        (void)touch;
+        (void)event;
+    }
+    virtual void touchCancelled(Touch* touch, Event* event) {
+        (void)touch;
+        (void)event;
+    }
 };
 
 }  // namespace engine

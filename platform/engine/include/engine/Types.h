@@ -27,8 +27,7 @@ struct Color3B {
 struct Color4B {
     GLubyte r = 255, g = 255, b = 255, a = 255;
     constexpr Color4B() = default;
-    constexpr Color4B(GLubyte red, GLubyte green, GLubyte blue, GLubyte alpha)
-        : r(red), g(green), b(blue), a(alpha) {}
+    constexpr Color4B(GLubyte red, GLubyte green, GLubyte blue, GLubyte alpha) : r(red), g(green), b(blue), a(alpha) {}
     bool operator==(const Color4B& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
     bool operator!=(const Color4B& o) const { return !(*this == o); }
 };
@@ -36,10 +35,8 @@ struct Color4B {
 struct Color4F {
     float r = 1, g = 1, b = 1, a = 1;
     constexpr Color4F() = default;
-    constexpr Color4F(float red, float green, float blue, float alpha)
-        : r(red), g(green), b(blue), a(alpha) {}
-    explicit Color4F(const Color4B& c)
-        : r(c.r / 255.0f), g(c.g / 255.0f), b(c.b / 255.0f), a(c.a / 255.0f) {}
+    constexpr Color4F(float red, float green, float blue, float alpha) : r(red), g(green), b(blue), a(alpha) {}
+    explicit Color4F(const Color4B& c) : r(c.r / 255.0f), g(c.g / 255.0f), b(c.b / 255.0f), a(c.a / 255.0f) {}
     bool operator==(const Color4F& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
     bool operator!=(const Color4F& o) const { return !(*this == o); }
 };
@@ -56,7 +53,19 @@ enum class VerticalTextAlignment { Top = 0, Center = 1, Bottom = 2 };
 enum class ScrollDirection { Horizontal = 0, Vertical = 1, Both = 2 };
 enum class ResolutionPolicy { ExactFit, NoBorder, ShowAll, FixedHeight, FixedWidth };
 enum class TargetPlatform { Android };
-enum class LanguageType { English, Chinese, French, Italian, German, Spanish, Russian, Korean,
-                          Japanese, Hungarian, Portuguese, Arabic };
+enum class LanguageType {
+    English,
+    Chinese,
+    French,
+    Italian,
+    German,
+    Spanish,
+    Russian,
+    Korean,
+    Japanese,
+    Hungarian,
+    Portuguese,
+    Arabic
+};
 
 }  // namespace engine

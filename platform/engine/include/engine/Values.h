@@ -84,9 +84,7 @@ public:
     int asInt() const;
     bool asBool() const;
     std::string asString() const;
-    bool operator==(const Value& o) const {
-        return type_ == o.type_ && number_ == o.number_ && text_ == o.text_;
-    }
+    bool operator==(const Value& o) const { return type_ == o.type_ && number_ == o.number_ && text_ == o.text_; }
 
 private:
     Type type_ = Type::None;

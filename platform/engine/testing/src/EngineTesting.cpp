@@ -61,8 +61,7 @@ void setCrashHook(foundation::AtomicFile::CrashHook hook) {
 GLView* setUpWindow(float frameWidth, float frameHeight, float designWidth, float designHeight) {
     GLView* view = GLView::create("test");
     view->setFrameSize(frameWidth, frameHeight);
-    if (designWidth > 0 && designHeight > 0)
-        view->setDesignSize(designWidth, designHeight, ResolutionPolicy::ShowAll);
+    if (designWidth > 0 && designHeight > 0) view->setDesignSize(designWidth, designHeight, ResolutionPolicy::ShowAll);
     Director::getInstance()->setOpenGLView(view);
     return view;
 }

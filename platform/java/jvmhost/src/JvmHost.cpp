@@ -34,10 +34,8 @@ JavaVM* createJavaVM(const JvmOptions& options, std::string* error) {
     if (JavaVM* vm = existingJavaVM()) return vm;
 
     std::vector<std::string> texts;
-    texts.push_back("-Djava.class.path=" +
-                    (options.classPath.empty() ? defaultClassPath() : options.classPath));
-    for (const auto& property : options.properties)
-        texts.push_back("-D" + property.first + "=" + property.second);
+    texts.push_back("-Djava.class.path=" + (options.classPath.empty() ? defaultClassPath() : options.classPath));
+    for (const auto& property : options.properties) texts.push_back("-D" + property.first + "=" + property.second);
     // The host keeps its own signal handling (Ctrl-C, termination), the VM stays small, and no
     // performance-data files are left in the temporary folder.
     texts.push_back("-Xrs");
@@ -74,8 +72,8 @@ JavaVM* createJavaVM(const JvmOptions& options, std::string* error) {
     return vm;
 }
 
-bool registerNatives(JNIEnv* env, const char* className,
-                     const std::vector<JNINativeMethod>& methods, std::string* error) {
+bool registerNatives(JNIEnv* env, const char* className, const std::vector<JNINativeMethod>& methods,
+                     std::string* error) {
     if (!env || !className) {
         setError(error, "no env or class name");
         return false;
@@ -90,8 +88,7 @@ bool registerNatives(JNIEnv* env, const char* className,
     bool ok = rc == JNI_OK;
     if (!ok) {
         engine::JniBridge::checkException(env);
-        setError(error, std::string("RegisterNatives for ") + className + " failed (" +
-                            std::to_string(rc) + ")");
+        setError(error, std::string("RegisterNatives for ") + className + " failed (" + std::to_string(rc) + ")");
     }
     env->DeleteLocalRef(cls);
     return ok;
@@ -108,12 +105,9 @@ const std::vector<NativeMethod>& standInNatives() {
         {"com/quenbrix/bingo/lib/PlatformHelper", "getCurrentUserLevel", "()I"},
         {"com/quenbrix/bingo/lib/PlatformHelper", "isProduction", "()Z"},
         {"com/quenbrix/bingo/lib/PlatformHelper", "getAdvertisingIDComplete", "(JLjava/lang/String;)V"},
-        {"com/quenbrix/bingo/lib/PlatformHelper", "getAllValidAccountEmailsComplete",
-         "(J[Ljava/lang/String;)V"},
-        {"com/quenbrix/appsflyer/AppsFlyer", "nativeUpdateAppsflyerInfo",
-         "(Ljava/lang/String;Ljava/lang/String;)V"},
-        {"com/quenbrix/google/billing/GoogleStore", "queryItemsComplete",
-         "(JILjava/lang/String;[Ljava/lang/Object;)V"},
+        {"com/quenbrix/bingo/lib/PlatformHelper", "getAllValidAccountEmailsComplete", "(J[Ljava/lang/String;)V"},
+        {"com/quenbrix/appsflyer/AppsFlyer", "nativeUpdateAppsflyerInfo", "(Ljava/lang/String;Ljava/lang/String;)V"},
+        {"com/quenbrix/google/billing/GoogleStore", "queryItemsComplete", "(JILjava/lang/String;[Ljava/lang/Object;)V"},
         {"com/quenbrix/google/billing/GoogleStore", "purchaseItemComplete",
          "(ZZILjava/lang/String;Ljava/lang/String;ILjava/lang/String;Ljava/lang/String;"
          "Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"},
@@ -122,8 +116,7 @@ const std::vector<NativeMethod>& standInNatives() {
          "(JJLjava/lang/String;Ljava/lang/String;)V"},
         {"com/quenbrix/facebook/FacebookAndroid", "onPresentRequestDialogComplete",
          "(JJLjava/lang/String;[Ljava/lang/String;Ljava/lang/String;)V"},
-        {"com/quenbrix/facebook/FacebookAndroid", "onRequestNewReadPermissionsComplete",
-         "(JJLjava/lang/String;)V"},
+        {"com/quenbrix/facebook/FacebookAndroid", "onRequestNewReadPermissionsComplete", "(JJLjava/lang/String;)V"},
         {"com/quenbrix/google/GoogleSignIn", "GoogleAccountLoginCallback", "(Ljava/lang/String;)V"},
     };
     return natives;
@@ -137,11 +130,16 @@ std::string mangle(const char* name) {
     std::string out;
     for (const char* p = name; *p; ++p) {
         unsigned char c = static_cast<unsigned char>(*p);
-        if (c == '/') out += '_';
-        else if (c == '_') out += "_1";
-        else if (c == ';') out += "_2";
-        else if (c == '[') out += "_3";
-        else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) out += static_cast<char>(c);
+        if (c == '/')
+            out += '_';
+        else if (c == '_')
+            out += "_1";
+        else if (c == ';')
+            out += "_2";
+        else if (c == '[')
+            out += "_3";
+        else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            out += static_cast<char>(c);
         else {
             out += "_0";
             for (int shift = 12; shift >= 0; shift -= 4) out += foundation::hexDigit(c >> shift);
@@ -156,8 +154,7 @@ std::string jniSymbolName(const char* className, const char* methodName) {
     return "Java_" + mangle(className) + "_" + mangle(methodName);
 }
 
-bool bindLibraryNatives(JNIEnv* env, void* library, std::vector<std::string>* missing,
-                        std::string* error) {
+bool bindLibraryNatives(JNIEnv* env, void* library, std::vector<std::string>* missing, std::string* error) {
     void* handle = library ? library : RTLD_DEFAULT;
     std::map<std::string, std::vector<JNINativeMethod>> byClass;
     for (const NativeMethod& method : standInNatives()) {

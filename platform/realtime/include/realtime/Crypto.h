@@ -16,8 +16,8 @@ using Signature = std::array<uint8_t, 64>;
 
 bool randomBytes(uint8_t* out, std::size_t size);
 void sha256(const uint8_t* data, std::size_t size, uint8_t out[32]);
-bool hkdfSha256(const uint8_t* ikm, std::size_t ikmSize, const uint8_t* salt, std::size_t saltSize,
-                const uint8_t* info, std::size_t infoSize, uint8_t* out, std::size_t outSize);
+bool hkdfSha256(const uint8_t* ikm, std::size_t ikmSize, const uint8_t* salt, std::size_t saltSize, const uint8_t* info,
+                std::size_t infoSize, uint8_t* out, std::size_t outSize);
 
 struct X25519KeyPair {
     Key32 privateKey{};
@@ -41,7 +41,6 @@ struct IdentityKey {
 };
 bool ed25519Sign(const Key32& seed, const uint8_t* message, std::size_t size, Signature& signature);
 bool ed25519Verify(const Key32& publicKey, const uint8_t* message, std::size_t size, const Signature& signature);
-
 
 // ---------------------------------------------------------------------- key exchange
 

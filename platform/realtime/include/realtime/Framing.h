@@ -33,12 +33,12 @@ private:
 // ---------------------------------------------------------------------- UDP datagrams
 
 constexpr std::size_t kMaxDatagramSize = 1200;
-constexpr std::size_t kDatagramHeaderSize = 8;       // peer id, flags, command count, sent time
+constexpr std::size_t kDatagramHeaderSize = 8;  // peer id, flags, command count, sent time
 constexpr std::size_t kCrcSize = 4;
-constexpr std::size_t kCommandHeaderSize = 12;       // type, channel, reserved, length, sequence
+constexpr std::size_t kCommandHeaderSize = 12;  // type, channel, reserved, length, sequence
 constexpr std::size_t kFragmentHeaderSize = 20;
-constexpr std::size_t kFragmentThreshold = 1100;     // larger messages travel as fragments
-constexpr uint16_t kConnectionlessPeerId = 0xFFFF;   // pings outside a connection
+constexpr std::size_t kFragmentThreshold = 1100;    // larger messages travel as fragments
+constexpr uint16_t kConnectionlessPeerId = 0xFFFF;  // pings outside a connection
 constexpr uint8_t kDatagramFlagCrc = 0x01;
 
 enum class CommandType : uint8_t {

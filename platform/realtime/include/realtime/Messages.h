@@ -33,10 +33,10 @@ enum class MessageKind : uint8_t {
 // follows it. For sealed tables the header bytes are the associated data.
 struct OperationHeader {
     MessageKind kind = MessageKind::Request;
-    uint8_t code = 0;     // operation or event code
+    uint8_t code = 0;  // operation or event code
     uint8_t flags = 0;
-    uint8_t channel = 0;  // requests only
-    int16_t returnCode = 0;                 // responses only
+    uint8_t channel = 0;                      // requests only
+    int16_t returnCode = 0;                   // responses only
     ExitGames::Common::JString debugMessage;  // responses only
     bool hasDebugMessage = false;
     std::size_t headerSize = 0;  // bytes before the table

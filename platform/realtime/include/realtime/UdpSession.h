@@ -18,10 +18,10 @@ namespace realtime {
 constexpr int kAckDelayMs = 5;
 
 struct UdpSessionConfig {
-    int sentCountAllowance = 7;        // resends of one command before the session gives up
-    int quickResendAttempts = 0;       // resends that wait the plain resend time, without backoff
-    std::size_t maxInFlight = 128;     // reliable commands sent and not yet acknowledged
-    uint32_t reorderWindow = 1024;     // sequences ahead of the next expected that are buffered
+    int sentCountAllowance = 7;                      // resends of one command before the session gives up
+    int quickResendAttempts = 0;                     // resends that wait the plain resend time, without backoff
+    std::size_t maxInFlight = 128;                   // reliable commands sent and not yet acknowledged
+    uint32_t reorderWindow = 1024;                   // sequences ahead of the next expected that are buffered
     std::size_t maxBufferedBytes = 8 * 1024 * 1024;  // out-of-order and fragment bytes held
     bool crc = false;
     // 0: acknowledgements leave with the next flush. Otherwise a flush with no command to send
@@ -156,7 +156,7 @@ private:
     std::vector<PendingAck> acks_;
     int64_t oldestAckMs_ = 0;  // when the oldest of acks_ was queued
     std::map<uint8_t, InChannel> in_;
-    Datagram parsed_;  // the datagram receive() is parsing (its command list is reused)
+    Datagram parsed_;           // the datagram receive() is parsing (its command list is reused)
     std::vector<Bytes> spare_;  // room of sent datagrams, for the next flush (see recycle)
     std::size_t queuedBytes_ = 0;
     std::size_t bufferedBytes_ = 0;

@@ -61,7 +61,7 @@ struct ConnectionInfo {
     ConnectionId id = 0;
     uint8_t protocol = ExitGames::Photon::ConnectionProtocol::Tcp;
     std::string remoteAddress;
-    std::string connectId;  // UTF-8, as the client sent it
+    std::string connectId;   // UTF-8, as the client sent it
     bool connected = false;  // the connect was acknowledged
     bool encrypted = false;  // keys were exchanged
     uint16_t peerId = 0;
@@ -74,8 +74,8 @@ public:
     virtual ~WireHandler() = default;
     // A peer asks to connect. Return 0 to accept, or a disconnect reason (1 to 4) to refuse.
     virtual uint16_t onConnect(const ConnectionInfo& /*info*/) { return 0; }
-    virtual void onRequest(ConnectionId connection, const ExitGames::Photon::OperationRequest& request,
-                           bool encrypted, uint8_t channel) = 0;
+    virtual void onRequest(ConnectionId connection, const ExitGames::Photon::OperationRequest& request, bool encrypted,
+                           uint8_t channel) = 0;
     virtual void onEncryptionEstablished(ConnectionId /*connection*/) {}
     virtual void onDisconnect(ConnectionId /*connection*/, CloseCause /*cause*/) {}
 };
@@ -198,16 +198,16 @@ private:
     // Output queued, resends to time, a TCP send blocked: each such connection once (its
     // `active` flag), in the order it became so; flushActive takes them in the order of their ids.
     std::vector<ConnectionId> active_;
-    std::vector<ConnectionId> due_;     // what flushActive is working through (capacity reused)
-    std::set<ConnectionId> moreInput_;  // input left over from the last step's budget
+    std::vector<ConnectionId> due_;       // what flushActive is working through (capacity reused)
+    std::set<ConnectionId> moreInput_;    // input left over from the last step's budget
     std::vector<ConnectionId> readable_;  // what a step reads (capacity reused)
-    std::set<ConnectionId> closing_;    // closed, the link still finishing
+    std::set<ConnectionId> closing_;      // closed, the link still finishing
     int epollFd_ = -1;
     int64_t lastTimersMs_ = 0;
     bool timersRan_ = false;
     std::thread::id stepThread_;  // the thread inside step(): its sends wait for the end of the step
     net::DatagramFaults faults_;
-    std::vector<PendingCall> deferred_;  // handler calls caused outside step()
+    std::vector<PendingCall> deferred_;   // handler calls caused outside step()
     std::vector<PendingCall> stepCalls_;  // the calls of the step in progress (capacity reused)
     // The UDP read: reads so far (each starts the connections' per-step counts afresh), the peer
     // of the last datagram, and the lists each datagram is parsed and delivered into.

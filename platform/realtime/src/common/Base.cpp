@@ -15,7 +15,7 @@ JString ToString::typeToString() const {
     const char* mangled = typeid(*this).name();
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                    std::free);
+                                                     std::free);
     return JString(status == 0 && demangled ? demangled.get() : mangled);
 }
 

@@ -83,7 +83,8 @@ JString formatString(const wchar_t* format, va_list args) {
             continue;
         }
         std::string flags;
-        while (*p == L'-' || *p == L'+' || *p == L' ' || *p == L'#' || *p == L'0') flags.push_back(static_cast<char>(*p++));
+        while (*p == L'-' || *p == L'+' || *p == L' ' || *p == L'#' || *p == L'0')
+            flags.push_back(static_cast<char>(*p++));
         int width = -1;
         if (*p == L'*') {
             width = va_arg(ap, int);
@@ -133,91 +134,124 @@ JString formatString(const wchar_t* format, va_list args) {
         }
         bool leftAlign = flags.find('-') != std::string::npos;
         switch (conv) {
-        case L'd':
-        case L'i': {
-            long long v;
-            switch (length) {
-            case Length::L: v = va_arg(ap, long); break;
-            case Length::LL: v = va_arg(ap, long long); break;
-            case Length::Z: v = static_cast<long long>(va_arg(ap, std::size_t)); break;
-            case Length::J: v = va_arg(ap, intmax_t); break;
-            case Length::T: v = va_arg(ap, ptrdiff_t); break;
-            case Length::HH: v = static_cast<signed char>(va_arg(ap, int)); break;
-            case Length::H: v = static_cast<short>(va_arg(ap, int)); break;
-            default: v = va_arg(ap, int); break;
+            case L'd':
+            case L'i': {
+                long long v;
+                switch (length) {
+                    case Length::L:
+                        v = va_arg(ap, long);
+                        break;
+                    case Length::LL:
+                        v = va_arg(ap, long long);
+                        break;
+                    case Length::Z:
+                        v = static_cast<long long>(va_arg(ap, std::size_t));
+                        break;
+                    case Length::J:
+                        v = va_arg(ap, intmax_t);
+                        break;
+                    case Length::T:
+                        v = va_arg(ap, ptrdiff_t);
+                        break;
+                    case Length::HH:
+                        v = static_cast<signed char>(va_arg(ap, int));
+                        break;
+                    case Length::H:
+                        v = static_cast<short>(va_arg(ap, int));
+                        break;
+                    default:
+                        v = va_arg(ap, int);
+                        break;
+                }
+                appendFormatted(out, flags, width, precision, "ll", 'd', v);
+                break;
             }
-            appendFormatted(out, flags, width, precision, "ll", 'd', v);
-            break;
-        }
-        case L'u':
-        case L'o':
-        case L'x':
-        case L'X': {
-            unsigned long long v;
-            switch (length) {
-            case Length::L: v = va_arg(ap, unsigned long); break;
-            case Length::LL: v = va_arg(ap, unsigned long long); break;
-            case Length::Z: v = va_arg(ap, std::size_t); break;
-            case Length::J: v = va_arg(ap, uintmax_t); break;
-            case Length::T: v = static_cast<unsigned long long>(va_arg(ap, ptrdiff_t)); break;
-            case Length::HH: v = static_cast<unsigned char>(va_arg(ap, unsigned int)); break;
-            case Length::H: v = static_cast<unsigned short>(va_arg(ap, unsigned int)); break;
-            default: v = va_arg(ap, unsigned int); break;
+            case L'u':
+            case L'o':
+            case L'x':
+            case L'X': {
+                unsigned long long v;
+                switch (length) {
+                    case Length::L:
+                        v = va_arg(ap, unsigned long);
+                        break;
+                    case Length::LL:
+                        v = va_arg(ap, unsigned long long);
+                        break;
+                    case Length::Z:
+                        v = va_arg(ap, std::size_t);
+                        break;
+                    case Length::J:
+                        v = va_arg(ap, uintmax_t);
+                        break;
+                    case Length::T:
+                        v = static_cast<unsigned long long>(va_arg(ap, ptrdiff_t));
+                        break;
+                    case Length::HH:
+                        v = static_cast<unsigned char>(va_arg(ap, unsigned int));
+                        break;
+                    case Length::H:
+                        v = static_cast<unsigned short>(va_arg(ap, unsigned int));
+                        break;
+                    default:
+                        v = va_arg(ap, unsigned int);
+                        break;
+                }
+                appendFormatted(out, flags, width, precision, "ll", static_cast<char>(conv), v);
+                break;
             }
-            appendFormatted(out, flags, width, precision, "ll", static_cast<char>(conv), v);
-            break;
-        }
-        case L'f':
-        case L'F':
-        case L'e':
-        case L'E':
-        case L'g':
-        case L'G': {
-            if (length == Length::BigL) {
-                long double v = va_arg(ap, long double);
-                appendFormatted(out, flags, width, precision, "L", static_cast<char>(conv), v);
-            } else {
-                double v = va_arg(ap, double);
-                appendFormatted(out, flags, width, precision, "", static_cast<char>(conv), v);
+            case L'f':
+            case L'F':
+            case L'e':
+            case L'E':
+            case L'g':
+            case L'G': {
+                if (length == Length::BigL) {
+                    long double v = va_arg(ap, long double);
+                    appendFormatted(out, flags, width, precision, "L", static_cast<char>(conv), v);
+                } else {
+                    double v = va_arg(ap, double);
+                    appendFormatted(out, flags, width, precision, "", static_cast<char>(conv), v);
+                }
+                break;
             }
-            break;
-        }
-        case L'p': {
-            void* v = va_arg(ap, void*);
-            appendFormatted(out, "", width, -1, "", 'p', v);
-            break;
-        }
-        case L'c': {
-            std::wstring text;
-            if (length == Length::L)
-                text.push_back(static_cast<wchar_t>(va_arg(ap, wint_t)));
-            else
-                text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(va_arg(ap, int))));
-            appendPadded(out, text, leftAlign, width);
-            break;
-        }
-        case L's': {
-            std::wstring text;
-            if (length == Length::L) {
-                const wchar_t* s = va_arg(ap, const wchar_t*);
-                if (!s) s = L"(null)";
-                std::size_t n = std::wcslen(s);
-                if (precision >= 0 && static_cast<std::size_t>(precision) < n) n = static_cast<std::size_t>(precision);
-                text.assign(s, n);
-            } else {
-                const char* s = va_arg(ap, const char*);
-                if (!s) s = "(null)";
-                text = utf8ToWide(s, std::strlen(s));
-                if (precision >= 0 && static_cast<std::size_t>(precision) < text.size())
-                    text.resize(static_cast<std::size_t>(precision));
+            case L'p': {
+                void* v = va_arg(ap, void*);
+                appendFormatted(out, "", width, -1, "", 'p', v);
+                break;
             }
-            appendPadded(out, text, leftAlign, width);
-            break;
-        }
-        default:
-            // Not a conversion we know: keep the text as written, consume no argument.
-            out.append(start, p + 1);
-            break;
+            case L'c': {
+                std::wstring text;
+                if (length == Length::L)
+                    text.push_back(static_cast<wchar_t>(va_arg(ap, wint_t)));
+                else
+                    text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(va_arg(ap, int))));
+                appendPadded(out, text, leftAlign, width);
+                break;
+            }
+            case L's': {
+                std::wstring text;
+                if (length == Length::L) {
+                    const wchar_t* s = va_arg(ap, const wchar_t*);
+                    if (!s) s = L"(null)";
+                    std::size_t n = std::wcslen(s);
+                    if (precision >= 0 && static_cast<std::size_t>(precision) < n)
+                        n = static_cast<std::size_t>(precision);
+                    text.assign(s, n);
+                } else {
+                    const char* s = va_arg(ap, const char*);
+                    if (!s) s = "(null)";
+                    text = utf8ToWide(s, std::strlen(s));
+                    if (precision >= 0 && static_cast<std::size_t>(precision) < text.size())
+                        text.resize(static_cast<std::size_t>(precision));
+                }
+                appendPadded(out, text, leftAlign, width);
+                break;
+            }
+            default:
+                // Not a conversion we know: keep the text as written, consume no argument.
+                out.append(start, p + 1);
+                break;
         }
     }
     va_end(ap);
@@ -232,7 +266,8 @@ JString formatString(const wchar_t* format, ...) {
     return result;
 }
 
-Logger::Logger(int debugLevel) : level_(debugLevel >= DebugLevel::None && debugLevel <= DebugLevel::All ? debugLevel : DebugLevel::Warning) {}
+Logger::Logger(int debugLevel)
+    : level_(debugLevel >= DebugLevel::None && debugLevel <= DebugLevel::All ? debugLevel : DebugLevel::Warning) {}
 
 void Logger::setListener(const BaseListener& listener) {
     // The listener interface is non-const (it is told things), the setter takes it by const

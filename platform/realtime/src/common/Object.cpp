@@ -33,9 +33,7 @@ void appendQuoted(JString& out, const JString& s) {
 
 struct StringPayload final : Payload {
     explicit StringPayload(JString v) : value(std::move(v)) {}
-    bool equals(const Payload& other) const override {
-        return value == static_cast<const StringPayload&>(other).value;
-    }
+    bool equals(const Payload& other) const override { return value == static_cast<const StringPayload&>(other).value; }
     std::size_t hash() const override { return value.hash(); }
     void appendText(JString& out, bool) const override { appendQuoted(out, value); }
     JString value;
@@ -212,9 +210,9 @@ const T* ObjectAccess::arrayData(const Object& o, int& count) {
     return payload.items.get();
 }
 
-#define BINGO_RT_ARRAY_KIND(T)                                                \
-    template Object ObjectAccess::makeArray<T>(std::vector<T> && items);      \
-    template Object ObjectAccess::makeArray<T>(const T* items, int count);    \
+#define BINGO_RT_ARRAY_KIND(T)                                             \
+    template Object ObjectAccess::makeArray<T>(std::vector<T> && items);   \
+    template Object ObjectAccess::makeArray<T>(const T* items, int count); \
     template const T* ObjectAccess::arrayData<T>(const Object& o, int& count);
 BINGO_RT_ARRAY_KIND(uint8_t)
 BINGO_RT_ARRAY_KIND(int16_t)

@@ -87,20 +87,28 @@ void NetworkTransport::fail(int status, const wchar_t* why) {
 void NetworkTransport::endByServer(uint16_t reason) {
     int status;
     switch (reason) {
-    case 0:
-        // An orderly close by the server: only the disconnect itself is reported.
-        ctx_.log(DebugLevel::Info, L"server closed the connection");
-        closeLink();
-        ctx_.queueStatus(StatusCode::Disconnected);
-        state_ = PeerState::Disconnecting;
-        return;
-    case 1: status = StatusCode::ServerInactivity; break;
-    case 2: status = StatusCode::ServerFull; break;
-    case 4: status = StatusCode::ServerMaintenance; break;
-    case 5:
-        fail(errorStatus(), L"the server found a protocol error");
-        return;
-    default: status = StatusCode::ServerLogic; break;
+        case 0:
+            // An orderly close by the server: only the disconnect itself is reported.
+            ctx_.log(DebugLevel::Info, L"server closed the connection");
+            closeLink();
+            ctx_.queueStatus(StatusCode::Disconnected);
+            state_ = PeerState::Disconnecting;
+            return;
+        case 1:
+            status = StatusCode::ServerInactivity;
+            break;
+        case 2:
+            status = StatusCode::ServerFull;
+            break;
+        case 4:
+            status = StatusCode::ServerMaintenance;
+            break;
+        case 5:
+            fail(errorStatus(), L"the server found a protocol error");
+            return;
+        default:
+            status = StatusCode::ServerLogic;
+            break;
     }
     fail(status, L"disconnected by the server");
 }
@@ -223,76 +231,77 @@ void NetworkTransport::handleMessage(const uint8_t* data, std::size_t size) {
         return;
     }
     switch (kind) {
-    case MessageKind::ConnectAck: {
-        realtime::ConnectAckMessage ack;
-        if (!realtime::decode(data, size, ack)) {
-            fail(errorStatus(), L"malformed connect acknowledgement");
-            return;
-        }
-        if (state_ != PeerState::Handshaking) return;
-        ctx_.counters.peerId = ack.peerId;
-        onConnectAck(ack.peerId);
-        ctx_.counters.serverTimeOffset = static_cast<int>(ack.serverTime - wireTime(nowMs()));
-        ctx_.counters.serverTimeKnown = true;
-        state_ = PeerState::Connected;
-        ctx_.queueStatus(StatusCode::Connected);
-        return;
-    }
-    case MessageKind::KeyExchange2:
-        handleKeyExchange2(data, size);
-        return;
-    case MessageKind::Ping: {
-        realtime::PingMessage ping;
-        if (!realtime::decode(data, size, ping)) {
-            fail(errorStatus(), L"malformed ping");
-            return;
-        }
-        realtime::PongMessage pong{ping.clientTime, wireTime(nowMs())};
-        queueMessage(realtime::encode(pong), false, 0, CommandType::Ping);
-        return;
-    }
-    case MessageKind::Pong: {
-        realtime::PongMessage pong;
-        if (!realtime::decode(data, size, pong)) {
-            fail(errorStatus(), L"malformed pong");
-            return;
-        }
-        const uint32_t now = wireTime(nowMs());
-        const int sample = static_cast<int>(now - pong.clientTime);
-        onPongSample(sample);
-        if (sample >= 0 && sample < 60000) {
-            ctx_.counters.serverTimeOffset = static_cast<int>(pong.serverTime + static_cast<uint32_t>(sample / 2) - now);
+        case MessageKind::ConnectAck: {
+            realtime::ConnectAckMessage ack;
+            if (!realtime::decode(data, size, ack)) {
+                fail(errorStatus(), L"malformed connect acknowledgement");
+                return;
+            }
+            if (state_ != PeerState::Handshaking) return;
+            ctx_.counters.peerId = ack.peerId;
+            onConnectAck(ack.peerId);
+            ctx_.counters.serverTimeOffset = static_cast<int>(ack.serverTime - wireTime(nowMs()));
             ctx_.counters.serverTimeKnown = true;
-        }
-        return;
-    }
-    case MessageKind::Disconnect: {
-        realtime::DisconnectMessage bye;
-        if (!realtime::decode(data, size, bye)) {
-            fail(errorStatus(), L"malformed disconnect");
+            state_ = PeerState::Connected;
+            ctx_.queueStatus(StatusCode::Connected);
             return;
         }
-        endByServer(bye.reason);
-        return;
-    }
-    case MessageKind::ServerError: {
-        realtime::ServerErrorMessage error;
-        if (!realtime::decode(data, size, error)) {
-            fail(errorStatus(), L"malformed server error");
+        case MessageKind::KeyExchange2:
+            handleKeyExchange2(data, size);
+            return;
+        case MessageKind::Ping: {
+            realtime::PingMessage ping;
+            if (!realtime::decode(data, size, ping)) {
+                fail(errorStatus(), L"malformed ping");
+                return;
+            }
+            realtime::PongMessage pong{ping.clientTime, wireTime(nowMs())};
+            queueMessage(realtime::encode(pong), false, 0, CommandType::Ping);
             return;
         }
-        ctx_.log(DebugLevel::Warning, L"server error %d: %ls", error.code, error.debugMessage.cstr());
-        ctx_.queueStatus(error.code == StatusCode::ServerErrorNotAllowed ? StatusCode::ServerErrorNotAllowed
-                                                                          : StatusCode::ServerErrorMalformed);
-        return;
-    }
-    case MessageKind::Response:
-    case MessageKind::Event:
-        handleOperation(data, size);
-        return;
-    default:
-        fail(errorStatus(), L"unexpected message from the server");
-        return;
+        case MessageKind::Pong: {
+            realtime::PongMessage pong;
+            if (!realtime::decode(data, size, pong)) {
+                fail(errorStatus(), L"malformed pong");
+                return;
+            }
+            const uint32_t now = wireTime(nowMs());
+            const int sample = static_cast<int>(now - pong.clientTime);
+            onPongSample(sample);
+            if (sample >= 0 && sample < 60000) {
+                ctx_.counters.serverTimeOffset =
+                    static_cast<int>(pong.serverTime + static_cast<uint32_t>(sample / 2) - now);
+                ctx_.counters.serverTimeKnown = true;
+            }
+            return;
+        }
+        case MessageKind::Disconnect: {
+            realtime::DisconnectMessage bye;
+            if (!realtime::decode(data, size, bye)) {
+                fail(errorStatus(), L"malformed disconnect");
+                return;
+            }
+            endByServer(bye.reason);
+            return;
+        }
+        case MessageKind::ServerError: {
+            realtime::ServerErrorMessage error;
+            if (!realtime::decode(data, size, error)) {
+                fail(errorStatus(), L"malformed server error");
+                return;
+            }
+            ctx_.log(DebugLevel::Warning, L"server error %d: %ls", error.code, error.debugMessage.cstr());
+            ctx_.queueStatus(error.code == StatusCode::ServerErrorNotAllowed ? StatusCode::ServerErrorNotAllowed
+                                                                             : StatusCode::ServerErrorMalformed);
+            return;
+        }
+        case MessageKind::Response:
+        case MessageKind::Event:
+            handleOperation(data, size);
+            return;
+        default:
+            fail(errorStatus(), L"unexpected message from the server");
+            return;
     }
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "ExitGames/Photon/PeerTransport.h"
-#include "engine/Clock.h"
 #include "PingProbes.h"
+#include "engine/Clock.h"
 #include "realtime/Bytes.h"
 #include "realtime/Crypto.h"
 #include "realtime/Framing.h"

@@ -66,9 +66,7 @@ JString OperationEvent::toString(bool withParameters, bool withTypes) const {
     return out;
 }
 
-JString& OperationEvent::toString(JString& retStr, bool withTypes) const {
-    return retStr += toString(true, withTypes);
-}
+JString& OperationEvent::toString(JString& retStr, bool withTypes) const { return retStr += toString(true, withTypes); }
 
 }  // namespace Photon
 }  // namespace ExitGames

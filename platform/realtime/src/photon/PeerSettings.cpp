@@ -21,8 +21,10 @@ bool PeerSettings::setPinnedServerKey(const Common::JString& hexEd25519PublicKey
     for (int i = 0; ok && i < 32; ++i) {
         int hi = hexValue(text.charAt(2 * i));
         int lo = hexValue(text.charAt(2 * i + 1));
-        if (hi < 0 || lo < 0) ok = false;
-        else key[static_cast<std::size_t>(i)] = static_cast<uint8_t>(hi * 16 + lo);
+        if (hi < 0 || lo < 0)
+            ok = false;
+        else
+            key[static_cast<std::size_t>(i)] = static_cast<uint8_t>(hi * 16 + lo);
     }
     PeerEnvironment::instance().setPinnedServerKey(ok, key);
     return ok;

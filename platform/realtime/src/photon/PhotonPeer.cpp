@@ -90,25 +90,27 @@ void PhotonPeer::dispatchItem(IncomingItem& item) {
     const bool stats = context_->trafficStatsEnabled;
     int64_t started = stats ? foundation::monotonicMs() : 0;
     switch (item.kind) {
-    case IncomingItem::Kind::Status:
-        listener_.onStatusChanged(item.code);
-        break;
-    case IncomingItem::Kind::Response:
-        if (stats) context_->trafficGameLevel.countResult(item.byteCount);
-        listener_.onOperationResponse(item.response);
-        if (stats) context_->trafficGameLevel.countResultCallback(static_cast<int>(foundation::monotonicMs() - started));
-        break;
-    case IncomingItem::Kind::Event:
-        if (stats) context_->trafficGameLevel.countEvent(item.byteCount);
-        listener_.onEvent(item.event);
-        if (stats) context_->trafficGameLevel.countEventCallback(static_cast<int>(foundation::monotonicMs() - started));
-        break;
-    case IncomingItem::Kind::PingResult:
-        listener_.onPingResponse(item.text, item.pingMs);
-        break;
-    case IncomingItem::Kind::Debug:
-        listener_.debugReturn(item.code, item.text);
-        break;
+        case IncomingItem::Kind::Status:
+            listener_.onStatusChanged(item.code);
+            break;
+        case IncomingItem::Kind::Response:
+            if (stats) context_->trafficGameLevel.countResult(item.byteCount);
+            listener_.onOperationResponse(item.response);
+            if (stats)
+                context_->trafficGameLevel.countResultCallback(static_cast<int>(foundation::monotonicMs() - started));
+            break;
+        case IncomingItem::Kind::Event:
+            if (stats) context_->trafficGameLevel.countEvent(item.byteCount);
+            listener_.onEvent(item.event);
+            if (stats)
+                context_->trafficGameLevel.countEventCallback(static_cast<int>(foundation::monotonicMs() - started));
+            break;
+        case IncomingItem::Kind::PingResult:
+            listener_.onPingResponse(item.text, item.pingMs);
+            break;
+        case IncomingItem::Kind::Debug:
+            listener_.debugReturn(item.code, item.text);
+            break;
     }
     byteCountCurrentDispatch_ = 0;
 }
@@ -185,7 +187,8 @@ bool PhotonPeer::getCrcEnabled() const { return context_->config.crcEnabled; }
 int PhotonPeer::getPacketLossByCrc() const { return context_->counters.packetLossByCrc; }
 bool PhotonPeer::getTrafficStatsEnabled() const { return context_->trafficStatsEnabled; }
 int PhotonPeer::getTrafficStatsElapsedMs() const {
-    return context_->trafficStatsEnabled ? static_cast<int>(foundation::monotonicMs() - context_->trafficStatsStartMs) : 0;
+    return context_->trafficStatsEnabled ? static_cast<int>(foundation::monotonicMs() - context_->trafficStatsStartMs)
+                                         : 0;
 }
 const TrafficStats& PhotonPeer::getTrafficStatsIncoming() const { return context_->trafficIncoming; }
 const TrafficStats& PhotonPeer::getTrafficStatsOutgoing() const { return context_->trafficOutgoing; }

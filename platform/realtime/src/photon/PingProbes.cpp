@@ -53,7 +53,8 @@ void PingProbes::service() {
             ssize_t n = ::recv(probe.fd, buffer, sizeof buffer, MSG_DONTWAIT);
             if (n < 0) break;
             realtime::Datagram datagram;
-            if (realtime::parseDatagram(buffer, static_cast<std::size_t>(n), datagram) != realtime::DatagramResult::Ok ||
+            if (realtime::parseDatagram(buffer, static_cast<std::size_t>(n), datagram) !=
+                    realtime::DatagramResult::Ok ||
                 datagram.peerId != realtime::kConnectionlessPeerId || datagram.commands.size() != 1)
                 continue;
             const auto& c = datagram.commands[0];

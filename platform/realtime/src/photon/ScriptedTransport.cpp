@@ -126,11 +126,20 @@ void ScriptedTransport::serviceBasic() {
         script_.pop_front();
         bool connectionError = item.kind == IncomingItem::Kind::Status && StatusCode::isConnectionError(item.code);
         switch (item.kind) {
-        case IncomingItem::Kind::Status: context_.queueStatus(item.code); break;
-        case IncomingItem::Kind::Response: context_.queueResponse(std::move(item.response), 0); break;
-        case IncomingItem::Kind::Event: context_.queueEvent(std::move(item.event), 0); break;
-        case IncomingItem::Kind::PingResult: context_.queuePingResult(item.text, item.pingMs); break;
-        case IncomingItem::Kind::Debug: break;
+            case IncomingItem::Kind::Status:
+                context_.queueStatus(item.code);
+                break;
+            case IncomingItem::Kind::Response:
+                context_.queueResponse(std::move(item.response), 0);
+                break;
+            case IncomingItem::Kind::Event:
+                context_.queueEvent(std::move(item.event), 0);
+                break;
+            case IncomingItem::Kind::PingResult:
+                context_.queuePingResult(item.text, item.pingMs);
+                break;
+            case IncomingItem::Kind::Debug:
+                break;
         }
         // Like the network peer, a connection error brings its own 1025.
         if (connectionError && autoState_ && !disconnectQueued_) {
@@ -147,8 +156,8 @@ bool ScriptedTransport::opCustom(const OperationRequest& request, bool sendRelia
     call.reliable = sendReliable;
     call.channel = channelID;
     call.encrypt = encrypt;
-    call.accepted = opCustomResult_ ? *opCustomResult_
-                                    : state_ == PeerState::Connected && (!encrypt || encryptionAvailable_);
+    call.accepted =
+        opCustomResult_ ? *opCustomResult_ : state_ == PeerState::Connected && (!encrypt || encryptionAvailable_);
     calls_.push_back(call);
     return call.accepted;
 }
@@ -178,26 +187,26 @@ bool ScriptedTransport::pingServer(const JString& address, unsigned int pingAtte
 void ScriptedTransport::beforeDispatch(const IncomingItem& item) {
     if (!autoState_ || item.kind != IncomingItem::Kind::Status) return;
     switch (item.code) {
-    case StatusCode::Connected:
-        state_ = PeerState::Connected;
-        break;
-    case StatusCode::Disconnected:
-        state_ = PeerState::Disconnected;
-        disconnectQueued_ = false;
-        encryptionAvailable_ = false;
-        break;
-    case StatusCode::EncryptionEstablished:
-        encryptionAvailable_ = true;
-        break;
-    case StatusCode::EncryptionFailed:
-        encryptionAvailable_ = false;
-        break;
-    default:
-        if (StatusCode::isConnectionError(item.code)) {
-            state_ = PeerState::Disconnecting;
+        case StatusCode::Connected:
+            state_ = PeerState::Connected;
+            break;
+        case StatusCode::Disconnected:
+            state_ = PeerState::Disconnected;
+            disconnectQueued_ = false;
             encryptionAvailable_ = false;
-        }
-        break;
+            break;
+        case StatusCode::EncryptionEstablished:
+            encryptionAvailable_ = true;
+            break;
+        case StatusCode::EncryptionFailed:
+            encryptionAvailable_ = false;
+            break;
+        default:
+            if (StatusCode::isConnectionError(item.code)) {
+                state_ = PeerState::Disconnecting;
+                encryptionAvailable_ = false;
+            }
+            break;
     }
 }
 

@@ -254,8 +254,8 @@ private:
     std::vector<realtime::DeliveredMessage> delivered_;
     // What the reads take: the last wait's datagrams wait in it for the next service().
     std::unique_ptr<Batch> batch_;
-    int held_ = 0;                      // datagrams the wait took, not yet handled
-    int heldError_ = 0;                 // the wait's read failed with this errno
+    int held_ = 0;       // datagrams the wait took, not yet handled
+    int heldError_ = 0;  // the wait's read failed with this errno
 };
 
 }  // namespace

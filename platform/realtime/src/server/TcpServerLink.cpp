@@ -65,8 +65,7 @@ bool TcpServerLink::closeFinished(int64_t nowMs) {
     if (draining_ && fd_ >= 0) {
         uint8_t buffer[4096];
         ssize_t n;
-        while ((n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
-        }
+        while ((n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {}
         const bool finished = n == 0 || (n < 0 && !wouldBlock(errno));
         if (!finished && nowMs < drainDeadline_) return false;
     }
@@ -141,21 +140,21 @@ bool WireServer::readTcp(Connection& c, int64_t now, std::vector<PendingCall>& c
         if (drained) return false;
         if (bytes >= config_.bytesPerStep) return true;
         switch (link.read(bytes, config_.bytesPerStep - bytes)) {
-        case TcpServerLink::ReadResult::Idle:
-            return false;
-        case TcpServerLink::ReadResult::Failed:
-            close(c, CloseCause::TransportError, calls);
-            return false;
-        case TcpServerLink::ReadResult::PeerClosed:
-            close(c, CloseCause::ClientDisconnect, calls);
-            return false;
-        case TcpServerLink::ReadResult::DataDrained:
-            drained = true;
-            c.lastReceiveMs = now;
-            break;
-        case TcpServerLink::ReadResult::Data:
-            c.lastReceiveMs = now;
-            break;
+            case TcpServerLink::ReadResult::Idle:
+                return false;
+            case TcpServerLink::ReadResult::Failed:
+                close(c, CloseCause::TransportError, calls);
+                return false;
+            case TcpServerLink::ReadResult::PeerClosed:
+                close(c, CloseCause::ClientDisconnect, calls);
+                return false;
+            case TcpServerLink::ReadResult::DataDrained:
+                drained = true;
+                c.lastReceiveMs = now;
+                break;
+            case TcpServerLink::ReadResult::Data:
+                c.lastReceiveMs = now;
+                break;
         }
     }
 }

@@ -154,7 +154,8 @@ bool WireServer::acceptPeerId(Connection& c, uint16_t peerId) {
 
 void WireServer::answerConnectionlessPing(const net::Address& from, const uint8_t* data, std::size_t size) {
     Datagram datagram;
-    if (silentAll_ || parseDatagram(data, size, datagram) != DatagramResult::Ok || datagram.commands.size() != 1) return;
+    if (silentAll_ || parseDatagram(data, size, datagram) != DatagramResult::Ok || datagram.commands.size() != 1)
+        return;
     const Command& c = datagram.commands[0];
     PingMessage ping;
     if (c.type != CommandType::Ping || !decode(c.payload, c.payloadSize, ping)) return;

@@ -208,8 +208,7 @@ void WireServer::step(int waitMs) {
     }
     // Only what is ready comes back from the wait: idle connections cost nothing here.
     epoll_event events[kMaxEventsPerWait];
-    int ready = epollFd_ >= 0 ? ::epoll_wait(epollFd_, events, kMaxEventsPerWait, busy || waitMs <= 0 ? 0 : waitMs)
-                              : 0;
+    int ready = epollFd_ >= 0 ? ::epoll_wait(epollFd_, events, kMaxEventsPerWait, busy || waitMs <= 0 ? 0 : waitMs) : 0;
 
     std::vector<PendingCall>& calls = stepCalls_;  // one step at a time (stepMutex_)
     calls.clear();
@@ -259,18 +258,18 @@ void WireServer::step(int waitMs) {
         if (lock.owns_lock()) lock.unlock();
         for (auto& call : calls) {
             switch (call.kind) {
-            case PendingCall::Kind::Connect:
-                finishConnect(call.id, handler_.onConnect(call.info));
-                break;
-            case PendingCall::Kind::Request:
-                handler_.onRequest(call.id, call.request, call.encrypted, call.channel);
-                break;
-            case PendingCall::Kind::Encrypted:
-                handler_.onEncryptionEstablished(call.id);
-                break;
-            case PendingCall::Kind::Disconnect:
-                handler_.onDisconnect(call.id, call.cause);
-                break;
+                case PendingCall::Kind::Connect:
+                    finishConnect(call.id, handler_.onConnect(call.info));
+                    break;
+                case PendingCall::Kind::Request:
+                    handler_.onRequest(call.id, call.request, call.encrypted, call.channel);
+                    break;
+                case PendingCall::Kind::Encrypted:
+                    handler_.onEncryptionEstablished(call.id);
+                    break;
+                case PendingCall::Kind::Disconnect:
+                    handler_.onDisconnect(call.id, call.cause);
+                    break;
             }
         }
         calls.clear();
@@ -280,7 +279,8 @@ void WireServer::step(int waitMs) {
     }
     if (!lock.owns_lock()) lock.lock();
     if (!calls.empty())
-        deferred_.insert(deferred_.begin(), std::make_move_iterator(calls.begin()), std::make_move_iterator(calls.end()));
+        deferred_.insert(deferred_.begin(), std::make_move_iterator(calls.begin()),
+                         std::make_move_iterator(calls.end()));
     calls.clear();
     // Everything the step queued goes out now: one send per connection, not one per message.
     flushActive(foundation::monotonicMs());
@@ -311,8 +311,8 @@ void WireServer::flushActive(int64_t now) {
 
 // ---------------------------------------------------------------------- messages
 
-void WireServer::handleMessage(Connection& c, const uint8_t* data, std::size_t size, uint8_t /*channel*/,
-                               int64_t now, std::vector<PendingCall>& calls) {
+void WireServer::handleMessage(Connection& c, const uint8_t* data, std::size_t size, uint8_t /*channel*/, int64_t now,
+                               std::vector<PendingCall>& calls) {
     MessageKind kind = MessageKind::Request;
     if (!messageKind(data, size, kind) || (!c.trusted && size > config_.maxUntrustedMessageSize)) {
         protocolError(c, calls);
@@ -340,45 +340,47 @@ void WireServer::handleMessage(Connection& c, const uint8_t* data, std::size_t s
     }
     if (!c.connected) return;  // nothing counts before the connect is acknowledged
     switch (kind) {
-    case MessageKind::Request:
-        handleRequest(c, data, size, calls);
-        return;
-    case MessageKind::KeyExchange1:
-        if (handleKeyExchange(c, data, size)) {
-            PendingCall call;
-            call.kind = PendingCall::Kind::Encrypted;
-            call.id = c.id;
-            calls.push_back(std::move(call));
-        }
-        return;
-    case MessageKind::Ping: {
-        PingMessage ping;
-        if (!decode(data, size, ping)) {
-            protocolError(c, calls);
+        case MessageKind::Request:
+            handleRequest(c, data, size, calls);
+            return;
+        case MessageKind::KeyExchange1:
+            if (handleKeyExchange(c, data, size)) {
+                PendingCall call;
+                call.kind = PendingCall::Kind::Encrypted;
+                call.id = c.id;
+                calls.push_back(std::move(call));
+            }
+            return;
+        case MessageKind::Ping: {
+            PingMessage ping;
+            if (!decode(data, size, ping)) {
+                protocolError(c, calls);
+                return;
+            }
+            ++pings_;
+            sendMessage(c, encode(PongMessage{ping.clientTime, wireTime(now)}), false, 0,
+                        static_cast<int>(CommandType::Ping));
             return;
         }
-        ++pings_;
-        sendMessage(c, encode(PongMessage{ping.clientTime, wireTime(now)}), false, 0,
-                    static_cast<int>(CommandType::Ping));
-        return;
-    }
-    case MessageKind::Pong:
-        return;
-    case MessageKind::Disconnect:
-        close(c, CloseCause::ClientDisconnect, calls);
-        return;
-    default: {
-        ServerErrorMessage error{static_cast<int16_t>(StatusCode::ServerErrorMalformed), JString(L"malformed request")};
-        sendMessage(c, encode(error), true, 0, static_cast<int>(CommandType::Reliable));
-        return;
-    }
+        case MessageKind::Pong:
+            return;
+        case MessageKind::Disconnect:
+            close(c, CloseCause::ClientDisconnect, calls);
+            return;
+        default: {
+            ServerErrorMessage error{static_cast<int16_t>(StatusCode::ServerErrorMalformed),
+                                     JString(L"malformed request")};
+            sendMessage(c, encode(error), true, 0, static_cast<int>(CommandType::Reliable));
+            return;
+        }
     }
 }
 
 void WireServer::handleRequest(Connection& c, const uint8_t* data, std::size_t size, std::vector<PendingCall>& calls) {
     ++requests_;
     auto reject = [&](int16_t code, const wchar_t* why) {
-        sendMessage(c, encode(ServerErrorMessage{code, JString(why)}), true, 0, static_cast<int>(CommandType::Reliable));
+        sendMessage(c, encode(ServerErrorMessage{code, JString(why)}), true, 0,
+                    static_cast<int>(CommandType::Reliable));
     };
     OperationHeader header;
     if (!readOperationHeader(data, size, header) || header.kind != MessageKind::Request)
@@ -599,7 +601,8 @@ bool WireServer::trust(ConnectionId id) {
     Connection* c = find(id);
     if (!c) return false;
     c->trusted = true;
-    if (c->protocol == ConnectionProtocol::Udp) c->udp().session().config().maxBufferedBytes = UdpSessionConfig().maxBufferedBytes;
+    if (c->protocol == ConnectionProtocol::Udp)
+        c->udp().session().config().maxBufferedBytes = UdpSessionConfig().maxBufferedBytes;
     return true;
 }
 

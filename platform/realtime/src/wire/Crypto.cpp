@@ -33,17 +33,15 @@ bool allZero(const Key32& k) {
 
 }  // namespace
 
-bool randomBytes(uint8_t* out, std::size_t size) {
-    return size == 0 || RAND_bytes(out, static_cast<int>(size)) == 1;
-}
+bool randomBytes(uint8_t* out, std::size_t size) { return size == 0 || RAND_bytes(out, static_cast<int>(size)) == 1; }
 
 void sha256(const uint8_t* data, std::size_t size, uint8_t out[32]) {
     unsigned int length = 32;
     EVP_Digest(data, size, out, &length, EVP_sha256(), nullptr);
 }
 
-bool hkdfSha256(const uint8_t* ikm, std::size_t ikmSize, const uint8_t* salt, std::size_t saltSize,
-                const uint8_t* info, std::size_t infoSize, uint8_t* out, std::size_t outSize) {
+bool hkdfSha256(const uint8_t* ikm, std::size_t ikmSize, const uint8_t* salt, std::size_t saltSize, const uint8_t* info,
+                std::size_t infoSize, uint8_t* out, std::size_t outSize) {
     PkeyCtx ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr));
     if (!ctx || EVP_PKEY_derive_init(ctx.get()) <= 0 || EVP_PKEY_CTX_set_hkdf_md(ctx.get(), EVP_sha256()) <= 0 ||
         EVP_PKEY_CTX_set1_hkdf_salt(ctx.get(), salt, static_cast<int>(saltSize)) <= 0 ||
@@ -189,7 +187,8 @@ bool SecureChannel::seal(const uint8_t* ad, std::size_t adSize, const uint8_t* p
     writeNonce(nonce, sendTag_, counter);
     const std::size_t start = out.size();
     out.resize(start + 8 + size + 16);
-    for (int i = 0; i < 8; ++i) out[start + static_cast<std::size_t>(i)] = static_cast<uint8_t>(counter >> (56 - 8 * i));
+    for (int i = 0; i < 8; ++i)
+        out[start + static_cast<std::size_t>(i)] = static_cast<uint8_t>(counter >> (56 - 8 * i));
     int length = 0;
     uint8_t* cipher = out.data() + start + 8;
     if (EVP_EncryptInit_ex(ctx_->seal, nullptr, nullptr, nullptr, nonce) != 1 ||
@@ -203,8 +202,7 @@ bool SecureChannel::seal(const uint8_t* ad, std::size_t adSize, const uint8_t* p
     return true;
 }
 
-bool SecureChannel::open(const uint8_t* ad, std::size_t adSize, const uint8_t* sealed, std::size_t size,
-                         Bytes& plain) {
+bool SecureChannel::open(const uint8_t* ad, std::size_t adSize, const uint8_t* sealed, std::size_t size, Bytes& plain) {
     plain.clear();
     if (!active_ || size < kOverhead) return false;
     uint64_t counter = 0;
@@ -224,7 +222,8 @@ bool SecureChannel::open(const uint8_t* ad, std::size_t adSize, const uint8_t* s
     int length = 0;
     if (EVP_DecryptInit_ex(ctx_->open, nullptr, nullptr, nullptr, nonce) != 1 ||
         (adSize && EVP_DecryptUpdate(ctx_->open, nullptr, &length, ad, static_cast<int>(adSize)) != 1) ||
-        (cipherSize && EVP_DecryptUpdate(ctx_->open, plain.data(), &length, cipher, static_cast<int>(cipherSize)) != 1) ||
+        (cipherSize &&
+         EVP_DecryptUpdate(ctx_->open, plain.data(), &length, cipher, static_cast<int>(cipherSize)) != 1) ||
         EVP_CIPHER_CTX_ctrl(ctx_->open, EVP_CTRL_GCM_SET_TAG, 16, tag) != 1 ||
         EVP_DecryptFinal_ex(ctx_->open, plain.data() + cipherSize, &length) != 1) {
         plain.clear();

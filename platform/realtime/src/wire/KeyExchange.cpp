@@ -50,8 +50,8 @@ bool KeyExchange::begin(Bytes& hello) {
     return true;
 }
 
-bool KeyExchange::finish(const uint8_t* data, std::size_t size, const std::string& connectId,
-                         const crypto::Key32* pin, crypto::SecureChannel& channel, const char*& why) {
+bool KeyExchange::finish(const uint8_t* data, std::size_t size, const std::string& connectId, const crypto::Key32* pin,
+                         crypto::SecureChannel& channel, const char*& why) {
     auto failed = [&](const char* reason) {
         why = reason;
         fail();

@@ -88,17 +88,17 @@ bool readOperationHeader(const uint8_t* data, std::size_t size, OperationHeader&
     if (!r.u8(kind) || !r.u8(header.code) || !r.u8(header.flags)) return false;
     header.kind = static_cast<MessageKind>(kind);
     switch (header.kind) {
-    case MessageKind::Request:
-        if (!r.u8(header.channel)) return false;
-        break;
-    case MessageKind::Response:
-        if (!r.i16(header.returnCode) || !readDebugMessage(r, header.debugMessage, header.hasDebugMessage))
+        case MessageKind::Request:
+            if (!r.u8(header.channel)) return false;
+            break;
+        case MessageKind::Response:
+            if (!r.i16(header.returnCode) || !readDebugMessage(r, header.debugMessage, header.hasDebugMessage))
+                return false;
+            break;
+        case MessageKind::Event:
+            break;
+        default:
             return false;
-        break;
-    case MessageKind::Event:
-        break;
-    default:
-        return false;
     }
     if ((header.flags & ~kFlagEncrypted) != 0) return false;  // unknown flag bits
     header.headerSize = r.position();

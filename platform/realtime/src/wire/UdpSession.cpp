@@ -198,9 +198,12 @@ void UdpSession::recycle(std::vector<Bytes>& sent) {
 UdpSession::ReceiveResult UdpSession::receive(const uint8_t* data, std::size_t size, int64_t nowMs,
                                               std::vector<DeliveredMessage>& out) {
     switch (parseDatagram(data, size, parsed_)) {
-    case DatagramResult::Malformed: return ReceiveResult::Discarded;
-    case DatagramResult::CrcMismatch: return ReceiveResult::CrcMismatch;
-    case DatagramResult::Ok: break;
+        case DatagramResult::Malformed:
+            return ReceiveResult::Discarded;
+        case DatagramResult::CrcMismatch:
+            return ReceiveResult::CrcMismatch;
+        case DatagramResult::Ok:
+            break;
     }
     return receive(parsed_, nowMs, out);
 }

@@ -23,16 +23,25 @@ constexpr std::size_t kMaxCount = 0xFFFF;
 // anything is allocated.
 std::size_t minimumPayload(char letter) {
     switch (letter) {
-    case TypeLetter::Byte:
-    case TypeLetter::Bool: return 1;
-    case TypeLetter::Short: return 2;
-    case TypeLetter::Int: return 4;
-    case TypeLetter::Long: return 8;
-    case TypeLetter::String: return 4;
-    case TypeLetter::Table: return 2;
-    case TypeLetter::Dictionary: return 4;
-    case TypeLetter::Any: return 1;
-    default: return 0;
+        case TypeLetter::Byte:
+        case TypeLetter::Bool:
+            return 1;
+        case TypeLetter::Short:
+            return 2;
+        case TypeLetter::Int:
+            return 4;
+        case TypeLetter::Long:
+            return 8;
+        case TypeLetter::String:
+            return 4;
+        case TypeLetter::Table:
+            return 2;
+        case TypeLetter::Dictionary:
+            return 4;
+        case TypeLetter::Any:
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -46,9 +55,7 @@ bool isTableKey(const Object& key) {
     return !key.isArray() && (isScalar(key.type()) || key.type() == TypeLetter::String);
 }
 bool isDictionaryKey(char c) { return isScalar(c) || c == TypeLetter::String || c == TypeLetter::Any; }
-bool isDictionaryValue(char c) {
-    return isArrayElement(c) || c == TypeLetter::Dictionary || c == TypeLetter::Any;
-}
+bool isDictionaryValue(char c) { return isArrayElement(c) || c == TypeLetter::Dictionary || c == TypeLetter::Any; }
 
 // ------------------------------------------------------------------ encoding
 
@@ -121,44 +128,61 @@ bool encodeArray(ByteWriter& out, const Object& value, int depth) {
     out.u8(kArrayMarker);
     out.u8(static_cast<uint8_t>(letter));
     switch (letter) {
-    case TypeLetter::Byte: return encodeArrayOf<uint8_t>(out, value, [&](uint8_t v) { return out.u8(v), true; });
-    case TypeLetter::Short: return encodeArrayOf<int16_t>(out, value, [&](int16_t v) { return out.i16(v), true; });
-    case TypeLetter::Int: return encodeArrayOf<int32_t>(out, value, [&](int32_t v) { return out.i32(v), true; });
-    case TypeLetter::Long: return encodeArrayOf<int64_t>(out, value, [&](int64_t v) { return out.i64(v), true; });
-    case TypeLetter::Bool:
-        return encodeArrayOf<bool>(out, value, [&](bool v) { return out.u8(v ? 1 : 0), true; });
-    case TypeLetter::String:
-        return encodeArrayOf<JString>(out, value, [&](const JString& v) { return encodeString(out, v), true; });
-    case TypeLetter::Table:
-        return encodeArrayOf<Hashtable>(out, value,
-                                        [&](const Hashtable& v) { return encodeTable(out, v, depth + 1); });
-    default: return false;
+        case TypeLetter::Byte:
+            return encodeArrayOf<uint8_t>(out, value, [&](uint8_t v) { return out.u8(v), true; });
+        case TypeLetter::Short:
+            return encodeArrayOf<int16_t>(out, value, [&](int16_t v) { return out.i16(v), true; });
+        case TypeLetter::Int:
+            return encodeArrayOf<int32_t>(out, value, [&](int32_t v) { return out.i32(v), true; });
+        case TypeLetter::Long:
+            return encodeArrayOf<int64_t>(out, value, [&](int64_t v) { return out.i64(v), true; });
+        case TypeLetter::Bool:
+            return encodeArrayOf<bool>(out, value, [&](bool v) { return out.u8(v ? 1 : 0), true; });
+        case TypeLetter::String:
+            return encodeArrayOf<JString>(out, value, [&](const JString& v) { return encodeString(out, v), true; });
+        case TypeLetter::Table:
+            return encodeArrayOf<Hashtable>(out, value,
+                                            [&](const Hashtable& v) { return encodeTable(out, v, depth + 1); });
+        default:
+            return false;
     }
 }
 
 bool encodePayload(ByteWriter& out, const Object& value, int depth) {
     switch (value.type()) {
-    case TypeLetter::Byte: out.u8(static_cast<uint8_t>(ObjectAccess::scalar(value))); return true;
-    case TypeLetter::Short: out.i16(static_cast<int16_t>(ObjectAccess::scalar(value))); return true;
-    case TypeLetter::Int: out.i32(static_cast<int32_t>(ObjectAccess::scalar(value))); return true;
-    case TypeLetter::Long: out.i64(ObjectAccess::scalar(value)); return true;
-    case TypeLetter::Bool: out.u8(ObjectAccess::scalar(value) ? 1 : 0); return true;
-    case TypeLetter::String: {
-        const JString* s = ObjectAccess::string(value);
-        if (!s) return false;
-        encodeString(out, *s);
-        return true;
-    }
-    case TypeLetter::Table: {
-        const Hashtable* t = ObjectAccess::table(value);
-        return t && encodeTable(out, *t, depth + 1);
-    }
-    case TypeLetter::Dictionary: {
-        const DictionaryBase* d = ObjectAccess::dictionary(value);
-        return d && encodeDictionary(out, *d, depth + 1);
-    }
-    case TypeLetter::Null: return true;
-    default: return false;
+        case TypeLetter::Byte:
+            out.u8(static_cast<uint8_t>(ObjectAccess::scalar(value)));
+            return true;
+        case TypeLetter::Short:
+            out.i16(static_cast<int16_t>(ObjectAccess::scalar(value)));
+            return true;
+        case TypeLetter::Int:
+            out.i32(static_cast<int32_t>(ObjectAccess::scalar(value)));
+            return true;
+        case TypeLetter::Long:
+            out.i64(ObjectAccess::scalar(value));
+            return true;
+        case TypeLetter::Bool:
+            out.u8(ObjectAccess::scalar(value) ? 1 : 0);
+            return true;
+        case TypeLetter::String: {
+            const JString* s = ObjectAccess::string(value);
+            if (!s) return false;
+            encodeString(out, *s);
+            return true;
+        }
+        case TypeLetter::Table: {
+            const Hashtable* t = ObjectAccess::table(value);
+            return t && encodeTable(out, *t, depth + 1);
+        }
+        case TypeLetter::Dictionary: {
+            const DictionaryBase* d = ObjectAccess::dictionary(value);
+            return d && encodeDictionary(out, *d, depth + 1);
+        }
+        case TypeLetter::Null:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -236,73 +260,81 @@ bool decodeArray(ByteReader& in, Object& value, int depth) {
     if (!isArrayElement(c)) return false;
     if (static_cast<std::size_t>(count) * minimumPayload(c) > in.remaining()) return false;
     switch (c) {
-    case TypeLetter::Byte: return decodeArrayOf<uint8_t>(count, value, [&](uint8_t& v) { return in.u8(v); });
-    case TypeLetter::Short: return decodeArrayOf<int16_t>(count, value, [&](int16_t& v) { return in.i16(v); });
-    case TypeLetter::Int: return decodeArrayOf<int32_t>(count, value, [&](int32_t& v) { return in.i32(v); });
-    case TypeLetter::Long: return decodeArrayOf<int64_t>(count, value, [&](int64_t& v) { return in.i64(v); });
-    case TypeLetter::Bool:
-        return decodeArrayOf<bool>(count, value, [&](bool& v) {
-            uint8_t b = 0;
-            if (!in.u8(b) || b > 1) return false;
-            v = b != 0;
-            return true;
-        });
-    case TypeLetter::String:
-        return decodeArrayOf<JString>(count, value, [&](JString& v) { return decodeString(in, v); });
-    case TypeLetter::Table:
-        return decodeArrayOf<Hashtable>(count, value,
-                                        [&](Hashtable& v) { return decodeTable(in, v, depth + 1); });
-    default: return false;
+        case TypeLetter::Byte:
+            return decodeArrayOf<uint8_t>(count, value, [&](uint8_t& v) { return in.u8(v); });
+        case TypeLetter::Short:
+            return decodeArrayOf<int16_t>(count, value, [&](int16_t& v) { return in.i16(v); });
+        case TypeLetter::Int:
+            return decodeArrayOf<int32_t>(count, value, [&](int32_t& v) { return in.i32(v); });
+        case TypeLetter::Long:
+            return decodeArrayOf<int64_t>(count, value, [&](int64_t& v) { return in.i64(v); });
+        case TypeLetter::Bool:
+            return decodeArrayOf<bool>(count, value, [&](bool& v) {
+                uint8_t b = 0;
+                if (!in.u8(b) || b > 1) return false;
+                v = b != 0;
+                return true;
+            });
+        case TypeLetter::String:
+            return decodeArrayOf<JString>(count, value, [&](JString& v) { return decodeString(in, v); });
+        case TypeLetter::Table:
+            return decodeArrayOf<Hashtable>(count, value, [&](Hashtable& v) { return decodeTable(in, v, depth + 1); });
+        default:
+            return false;
     }
 }
 
 bool decodePayload(ByteReader& in, char letter, Object& value, int depth) {
     switch (letter) {
-    case TypeLetter::Byte: {
-        uint8_t v = 0;
-        if (!in.u8(v)) return false;
-        value = ObjectAccess::makeScalar(letter, v);
-        return true;
-    }
-    case TypeLetter::Short: {
-        int16_t v = 0;
-        if (!in.i16(v)) return false;
-        value = ObjectAccess::makeScalar(letter, v);
-        return true;
-    }
-    case TypeLetter::Int: {
-        int32_t v = 0;
-        if (!in.i32(v)) return false;
-        value = ObjectAccess::makeScalar(letter, v);
-        return true;
-    }
-    case TypeLetter::Long: {
-        int64_t v = 0;
-        if (!in.i64(v)) return false;
-        value = ObjectAccess::makeScalar(letter, v);
-        return true;
-    }
-    case TypeLetter::Bool: {
-        uint8_t v = 0;
-        if (!in.u8(v) || v > 1) return false;
-        value = ObjectAccess::makeScalar(letter, v);
-        return true;
-    }
-    case TypeLetter::String: {
-        JString s;
-        if (!decodeString(in, s)) return false;
-        value = ObjectAccess::makeString(std::move(s));
-        return true;
-    }
-    case TypeLetter::Table: {
-        Hashtable t;
-        if (!decodeTable(in, t, depth + 1)) return false;
-        value = ObjectAccess::makeTable(std::move(t));
-        return true;
-    }
-    case TypeLetter::Dictionary: return decodeDictionary(in, value, depth + 1);
-    case TypeLetter::Null: value = Object(); return true;
-    default: return false;
+        case TypeLetter::Byte: {
+            uint8_t v = 0;
+            if (!in.u8(v)) return false;
+            value = ObjectAccess::makeScalar(letter, v);
+            return true;
+        }
+        case TypeLetter::Short: {
+            int16_t v = 0;
+            if (!in.i16(v)) return false;
+            value = ObjectAccess::makeScalar(letter, v);
+            return true;
+        }
+        case TypeLetter::Int: {
+            int32_t v = 0;
+            if (!in.i32(v)) return false;
+            value = ObjectAccess::makeScalar(letter, v);
+            return true;
+        }
+        case TypeLetter::Long: {
+            int64_t v = 0;
+            if (!in.i64(v)) return false;
+            value = ObjectAccess::makeScalar(letter, v);
+            return true;
+        }
+        case TypeLetter::Bool: {
+            uint8_t v = 0;
+            if (!in.u8(v) || v > 1) return false;
+            value = ObjectAccess::makeScalar(letter, v);
+            return true;
+        }
+        case TypeLetter::String: {
+            JString s;
+            if (!decodeString(in, s)) return false;
+            value = ObjectAccess::makeString(std::move(s));
+            return true;
+        }
+        case TypeLetter::Table: {
+            Hashtable t;
+            if (!decodeTable(in, t, depth + 1)) return false;
+            value = ObjectAccess::makeTable(std::move(t));
+            return true;
+        }
+        case TypeLetter::Dictionary:
+            return decodeDictionary(in, value, depth + 1);
+        case TypeLetter::Null:
+            value = Object();
+            return true;
+        default:
+            return false;
     }
 }
 

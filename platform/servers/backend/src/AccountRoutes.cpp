@@ -24,8 +24,7 @@ void completeLogin(RouteContext& ctx, uint64_t id) {
     const std::string* timezone = ctx.field("timezone");
     backend.store->modify(id, [&](Player& player) {
         Account& account = player.account;
-        account.device = device > 0 && device <= INT32_MAX ? static_cast<int32_t>(device)
-                                                           : account.device + 1;
+        account.device = device > 0 && device <= INT32_MAX ? static_cast<int32_t>(device) : account.device + 1;
         if (timezone) account.timezone = *timezone;
     });
     auto player = backend.store->find(id);
@@ -55,8 +54,7 @@ void create(RouteContext& ctx) {
 
 void relogin(RouteContext& ctx) {
     uint64_t id = 0;
-    if (!parseUnsigned(ctx.text("id"), id) ||
-        !ctx.backend().store->checkPassCode(id, ctx.text("pass"))) {
+    if (!parseUnsigned(ctx.text("id"), id) || !ctx.backend().store->checkPassCode(id, ctx.text("pass"))) {
         ctx.refuse(kBadLogin);
         return;
     }
@@ -79,9 +77,7 @@ void login(RouteContext& ctx) {
 
 void linkPlayerId(RouteContext& ctx) {
     std::string platformId = ctx.text("playerid");
-    ctx.backend().store->modify(ctx.playerId(), [&](Player& player) {
-        player.account.platformPlayerId = platformId;
-    });
+    ctx.backend().store->modify(ctx.playerId(), [&](Player& player) { player.account.platformPlayerId = platformId; });
     JsonPtr response(json_object());
     setString(response.get(), "playerid", platformId);
     ctx.ok(std::move(response));
@@ -90,8 +86,7 @@ void linkPlayerId(RouteContext& ctx) {
 void linkAccountByCode(RouteContext& ctx) {
     Backend& backend = ctx.backend();
     int64_t minutes = backend.config.transferCodeMinutes;
-    std::string code =
-        backend.store->issueTransferCode(ctx.playerId(), backend.wallNow() + minutes * 60);
+    std::string code = backend.store->issueTransferCode(ctx.playerId(), backend.wallNow() + minutes * 60);
     JsonPtr response(json_object());
     setString(response.get(), "code", code);
     setInt(response.get(), "expire", minutes);
@@ -154,11 +149,9 @@ void addAccountRoutes(Router& router) {
     router.add({"POST", "account", "relogin", Login::None}, relogin);
     router.add({"POST", "account", "login", Login::None}, login);
     router.add({"POST", "account", "linkplayerid", Login::Required, false, "id"}, linkPlayerId);
-    router.add({"POST", "account", "linkaccountbycode", Login::Required, true, "userid"},
-               linkAccountByCode);
+    router.add({"POST", "account", "linkaccountbycode", Login::Required, true, "userid"}, linkAccountByCode);
     router.add({"POST", "account", "loadaccountbycode", Login::Required, true}, loadAccountByCode);
-    router.add({"POST", "account", "linkaccountbyfacebook", Login::Required, true, "userid"},
-               linkAccountByFacebook);
+    router.add({"POST", "account", "linkaccountbyfacebook", Login::Required, true, "userid"}, linkAccountByFacebook);
 }
 
 }  // namespace servers::backend

@@ -1,7 +1,7 @@
 #include "Backend.h"
 
-#include "PlainImageListener.h"
 #include "HttpsFront.h"
+#include "PlainImageListener.h"
 
 #include <openssl/ssl.h>
 #include <poll.h>
@@ -61,8 +61,8 @@ Reply faultReply(const Fault& fault) {
 }
 
 bool replacesReply(const Fault& fault) {
-    return fault.kind == "httpStatus" || fault.kind == "redirect" ||
-           fault.kind == "envelopeStatus" || fault.kind == "body";
+    return fault.kind == "httpStatus" || fault.kind == "redirect" || fault.kind == "envelopeStatus" ||
+           fault.kind == "body";
 }
 
 void writeReply(const Reply& reply, bool cutShort, httplib::Response& response) {
@@ -72,11 +72,10 @@ void writeReply(const Reply& reply, bool cutShort, httplib::Response& response) 
     if (cutShort && reply.body.size() > 1) {
         auto body = std::make_shared<std::string>(reply.body);
         size_t half = body->size() / 2;
-        response.set_content_provider(
-            body->size(), type, [body, half](size_t offset, size_t, httplib::DataSink& sink) {
-                if (offset < half) sink.write(body->data() + offset, half - offset);
-                return false;  // ends the connection with the rest unsent
-            });
+        response.set_content_provider(body->size(), type, [body, half](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset < half) sink.write(body->data() + offset, half - offset);
+            return false;  // ends the connection with the rest unsent
+        });
     } else if (!reply.body.empty()) {
         response.set_content(reply.body, type);
     }
@@ -84,8 +83,7 @@ void writeReply(const Reply& reply, bool cutShort, httplib::Response& response) 
 
 }  // namespace
 
-Backend::Backend(BackendConfig configIn)
-    : config(std::move(configIn)), sessions(config.loginIdleSeconds) {
+Backend::Backend(BackendConfig configIn) : config(std::move(configIn)), sessions(config.loginIdleSeconds) {
     ownsStore_ = !config.store;
     store = config.store ? config.store : std::make_shared<PlayerStore>();
     certificates = config.certificates;
@@ -245,10 +243,9 @@ bool Backend::setupTls(SSL_CTX& ctx) {
 
 int Backend::selectCertificate(SSL* ssl, void* self) {
     auto* backend = static_cast<Backend*>(self);
-    const TestCertificates& certs = backend->faults.untrusted() ? *backend->untrustedCertificates
-                                                                : *backend->certificates;
-    return SSL_use_certificate(ssl, certs.serverCertificate()) == 1 &&
-                   SSL_use_PrivateKey(ssl, certs.serverKey()) == 1
+    const TestCertificates& certs =
+        backend->faults.untrusted() ? *backend->untrustedCertificates : *backend->certificates;
+    return SSL_use_certificate(ssl, certs.serverCertificate()) == 1 && SSL_use_PrivateKey(ssl, certs.serverKey()) == 1
                ? 1
                : 0;
 }
@@ -336,13 +333,12 @@ void Backend::handle(const httplib::Request& request, httplib::Response& respons
         dropConnection(fd);
         return;
     }
-    Reply reply = replacement ? faultReply(*replacement)
-                              : route(request.method, routePath, query, form, cookies);
+    Reply reply = replacement ? faultReply(*replacement) : route(request.method, routePath, query, form, cookies);
     writeReply(reply, cut, response);
 }
 
-Reply Backend::route(const std::string& method, const RoutePath& path, const Fields& query,
-                     const Fields& form, const Fields& cookies) {
+Reply Backend::route(const std::string& method, const RoutePath& path, const Fields& query, const Fields& form,
+                     const Fields& cookies) {
     const Route* route = router.find(method, path.controller, path.action);
     Reply refused;
     refused.contentType = "application/json";

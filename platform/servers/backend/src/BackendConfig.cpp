@@ -70,8 +70,7 @@ bool loadConfigFile(const std::string& path, BackendConfig& config, std::string*
     size_t i;
     json_t* user;
     json_array_foreach(jsonArray(o, "facebookUsers"), i, user) {
-        FacebookUser entry{jsonString(user, "id"), jsonString(user, "token"),
-                           jsonString(user, "name")};
+        FacebookUser entry{jsonString(user, "id"), jsonString(user, "token"), jsonString(user, "name")};
         if (entry.id.empty() || entry.token.empty()) {
             return fail("facebookUsers[" + std::to_string(i) + "] needs an id and a token");
         }

@@ -4,8 +4,7 @@
 
 namespace servers::backend {
 
-BackendServer::BackendServer(BackendConfig config)
-    : backend_(std::make_unique<Backend>(std::move(config))) {}
+BackendServer::BackendServer(BackendConfig config) : backend_(std::make_unique<Backend>(std::move(config))) {}
 
 BackendServer::~BackendServer() { stop(); }
 
@@ -15,9 +14,7 @@ bool BackendServer::running() const { return backend_->running; }
 void BackendServer::step() { backend_->step(); }
 int BackendServer::port() const { return backend_->port; }
 
-std::string BackendServer::hostAndPort() const {
-    return backend_->config.host + ":" + std::to_string(backend_->port);
-}
+std::string BackendServer::hostAndPort() const { return backend_->config.host + ":" + std::to_string(backend_->port); }
 
 std::string BackendServer::baseUrl() const { return "https://" + hostAndPort(); }
 
@@ -31,9 +28,7 @@ PlayerStore& BackendServer::store() { return *backend_->store; }
 
 std::shared_ptr<PlayerStore> BackendServer::sharedStore() const { return backend_->store; }
 
-std::shared_ptr<const TestCertificates> BackendServer::certificates() const {
-    return backend_->certificates;
-}
+std::shared_ptr<const TestCertificates> BackendServer::certificates() const { return backend_->certificates; }
 BackendFaults& BackendServer::faults() { return backend_->faults; }
 
 void BackendServer::addFacebookUser(const FacebookUser& user) { backend_->addFacebookUser(user); }

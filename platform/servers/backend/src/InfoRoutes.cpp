@@ -91,8 +91,7 @@ Handler download(const char* file, bool variants) {
                 return;
             }
             std::string stem = name.substr(0, name.size() - 4);
-            text = backend.readFixture(stem + "_" + std::to_string(test) + "_" +
-                                       std::to_string(group) + ".xml");
+            text = backend.readFixture(stem + "_" + std::to_string(test) + "_" + std::to_string(group) + ".xml");
         }
         if (!text) text = backend.readFixture(name);
         if (!text) {

@@ -29,8 +29,7 @@ void roomAssets(RouteContext& ctx) {
 
 void backgroundMusic(RouteContext& ctx) {
     auto room = roomOf(ctx);
-    auto bytes = room ? ctx.backend().readFixture("music/" + std::to_string(*room) + ".ogg")
-                      : std::nullopt;
+    auto bytes = room ? ctx.backend().readFixture("music/" + std::to_string(*room) + ".ogg") : std::nullopt;
     if (!bytes) {
         ctx.notFound();
         return;
@@ -42,8 +41,8 @@ void backgroundMusic(RouteContext& ctx) {
 bool isPlainSegment(const std::string& segment) {
     if (segment.empty() || segment == "." || segment == "..") return false;
     for (char c : segment) {
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                     c == '.' || c == '_' || c == '-';
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                     c == '_' || c == '-';
         if (!plain) return false;
     }
     return true;

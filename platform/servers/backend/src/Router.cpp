@@ -61,12 +61,11 @@ void RouteContext::startLogin(uint64_t playerId) {
 }
 
 void Router::add(const RouteSpec& spec, Handler handler) {
-    routes_[std::make_tuple(std::string(spec.method), std::string(spec.controller),
-                            std::string(spec.action))] = Route{spec, std::move(handler)};
+    routes_[std::make_tuple(std::string(spec.method), std::string(spec.controller), std::string(spec.action))] =
+        Route{spec, std::move(handler)};
 }
 
-const Route* Router::find(const std::string& method, const std::string& controller,
-                          const std::string& action) const {
+const Route* Router::find(const std::string& method, const std::string& controller, const std::string& action) const {
     auto it = routes_.find(std::make_tuple(method, controller, action));
     return it == routes_.end() ? nullptr : &it->second;
 }

@@ -35,8 +35,7 @@ void acceptConsent(RouteContext& ctx) {
     int64_t version = 0;
     const std::string* versionText = ctx.field("version");
     bool known = type == "GDPR_Ad" || type == "CCPA_Ad" || type == "terms_privacy";
-    if (!known || (acceptance != "0" && acceptance != "1") ||
-        (versionText && !parseSigned(*versionText, version))) {
+    if (!known || (acceptance != "0" && acceptance != "1") || (versionText && !parseSigned(*versionText, version))) {
         ctx.refuse(kBadRequest);
         return;
     }
@@ -47,9 +46,7 @@ void acceptConsent(RouteContext& ctx) {
 }
 
 Handler countClick(const std::string& action) {
-    return storing([action](const RouteContext&, Player& player) {
-        ++player.account.clicks[action];
-    });
+    return storing([action](const RouteContext&, Player& player) { ++player.account.clicks[action]; });
 }
 
 void appendBigEndian(std::string& out, uint32_t value) {
@@ -67,8 +64,7 @@ void appendChunk(std::string& out, const char* kind, const std::string& data) {
 // pictures differ.
 std::string profilePicture(uint64_t id, uint32_t side) {
     std::string raw;
-    unsigned char colour[3] = {static_cast<unsigned char>(id * 53 + 90),
-                               static_cast<unsigned char>(id * 97 + 40),
+    unsigned char colour[3] = {static_cast<unsigned char>(id * 53 + 90), static_cast<unsigned char>(id * 97 + 40),
                                static_cast<unsigned char>(id * 151 + 200)};
     for (uint32_t y = 0; y < side; ++y) {
         raw.push_back('\0');  // filter: none
@@ -76,8 +72,8 @@ std::string profilePicture(uint64_t id, uint32_t side) {
     }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::string packed(packedSize, '\0');
-    if (compress(reinterpret_cast<Bytef*>(&packed[0]), &packedSize,
-                 reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size())) != Z_OK)
+    if (compress(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+                 static_cast<uLong>(raw.size())) != Z_OK)
         return std::string();
     packed.resize(packedSize);
     std::string header;
@@ -126,8 +122,8 @@ void addUserRoutes(Router& router) {
              if (const std::string* source = ctx.field("media_source")) account.mediaSource = *source;
              if (const std::string* campaign = ctx.field("campaign")) account.campaign = *campaign;
          }));
-    for (const char* click : {"updatetesmiriconclick", "updatetesmirdownloadclick",
-                              "updateandroidmigratedownloadclick"}) {
+    for (const char* click :
+         {"updatetesmiriconclick", "updatetesmirdownloadclick", "updateandroidmigratedownloadclick"}) {
         post(click, countClick(click));
     }
 }

@@ -14,9 +14,7 @@ namespace {
 
 constexpr long kDay = 24 * 60 * 60;
 
-PkeyPtr makeKey() {
-    return PkeyPtr(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
-}
+PkeyPtr makeKey() { return PkeyPtr(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256")); }
 
 bool addExtension(X509* cert, X509* issuer, int nid, const char* value) {
     X509V3_CTX ctx;
@@ -46,11 +44,9 @@ X509Ptr makeCertificate(EVP_PKEY* key, const std::string& commonName) {
               X509_gmtime_adj(X509_getm_notAfter(cert.get()), 30 * kDay) != nullptr &&
               X509_set_pubkey(cert.get(), key) == 1 &&
               X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
-                                         reinterpret_cast<const unsigned char*>("Bingo stand-in"),
-                                         -1, -1, 0) == 1 &&
+                                         reinterpret_cast<const unsigned char*>("Bingo stand-in"), -1, -1, 0) == 1 &&
               X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                         reinterpret_cast<const unsigned char*>(commonName.c_str()),
-                                         -1, -1, 0) == 1 &&
+                                         reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0) == 1 &&
               X509_set_subject_name(cert.get(), name) == 1;
     X509_NAME_free(name);
     return ok ? std::move(cert) : nullptr;
@@ -83,8 +79,7 @@ std::string opensslError(const char* what) {
 
 }  // namespace
 
-std::shared_ptr<TestCertificates> TestCertificates::generate(const std::string& caName,
-                                                             std::string* error) {
+std::shared_ptr<TestCertificates> TestCertificates::generate(const std::string& caName, std::string* error) {
     std::shared_ptr<TestCertificates> certs(new TestCertificates());
     auto fail = [&](const char* what) -> std::shared_ptr<TestCertificates> {
         if (error) *error = opensslError(what);

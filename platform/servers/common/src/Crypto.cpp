@@ -23,9 +23,7 @@ std::string bioText(BIO* bio) {
 
 using foundation::MdCtxPtr;
 
-const EVP_MD* digestFor(KeyPair::Type type) {
-    return type == KeyPair::Type::Rsa2048 ? EVP_sha256() : nullptr;
-}
+const EVP_MD* digestFor(KeyPair::Type type) { return type == KeyPair::Type::Rsa2048 ? EVP_sha256() : nullptr; }
 
 }  // namespace
 
@@ -55,17 +53,15 @@ bool constantTimeEquals(const std::string& a, const std::string& b) {
 }
 
 std::shared_ptr<KeyPair> KeyPair::generate(Type type) {
-    EVP_PKEY* key = type == Type::Ed25519
-                        ? EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519")
-                        : EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<size_t>(2048));
+    EVP_PKEY* key = type == Type::Ed25519 ? EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519")
+                                          : EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<size_t>(2048));
     if (!key) return nullptr;
     return std::shared_ptr<KeyPair>(new KeyPair(type, PkeyPtr(key)));
 }
 
 std::string KeyPair::privateKeyPem() const {
     BioPtr bio(BIO_new(BIO_s_mem()));
-    if (!bio || PEM_write_bio_PrivateKey(bio.get(), key_.get(), nullptr, nullptr, 0, nullptr,
-                                         nullptr) != 1) {
+    if (!bio || PEM_write_bio_PrivateKey(bio.get(), key_.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1) {
         return std::string();
     }
     return bioText(bio.get());
@@ -79,8 +75,7 @@ std::string KeyPair::publicKeyPem() const {
 
 std::vector<uint8_t> KeyPair::privateKeyDer() const {
     BioPtr bio(BIO_new(BIO_s_mem()));
-    if (!bio || i2d_PKCS8PrivateKey_bio(bio.get(), key_.get(), nullptr, nullptr, 0, nullptr,
-                                        nullptr) != 1) {
+    if (!bio || i2d_PKCS8PrivateKey_bio(bio.get(), key_.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1) {
         return {};
     }
     std::string der = bioText(bio.get());
@@ -109,14 +104,12 @@ std::vector<uint8_t> KeyPair::rawPublicKey() const {
 std::vector<uint8_t> KeyPair::sign(const void* data, size_t size) const {
     MdCtxPtr ctx(EVP_MD_CTX_new());
     size_t sigSize = 0;
-    if (!ctx ||
-        EVP_DigestSignInit(ctx.get(), nullptr, digestFor(type_), nullptr, key_.get()) != 1 ||
+    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, digestFor(type_), nullptr, key_.get()) != 1 ||
         EVP_DigestSign(ctx.get(), nullptr, &sigSize, static_cast<const uint8_t*>(data), size) != 1) {
         return {};
     }
     std::vector<uint8_t> signature(sigSize);
-    if (EVP_DigestSign(ctx.get(), signature.data(), &sigSize, static_cast<const uint8_t*>(data),
-                       size) != 1) {
+    if (EVP_DigestSign(ctx.get(), signature.data(), &sigSize, static_cast<const uint8_t*>(data), size) != 1) {
         return {};
     }
     signature.resize(sigSize);
@@ -125,10 +118,9 @@ std::vector<uint8_t> KeyPair::sign(const void* data, size_t size) const {
 
 bool KeyPair::verify(const void* data, size_t size, const std::vector<uint8_t>& signature) const {
     MdCtxPtr ctx(EVP_MD_CTX_new());
-    return ctx &&
-           EVP_DigestVerifyInit(ctx.get(), nullptr, digestFor(type_), nullptr, key_.get()) == 1 &&
-           EVP_DigestVerify(ctx.get(), signature.data(), signature.size(),
-                            static_cast<const uint8_t*>(data), size) == 1;
+    return ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, digestFor(type_), nullptr, key_.get()) == 1 &&
+           EVP_DigestVerify(ctx.get(), signature.data(), signature.size(), static_cast<const uint8_t*>(data), size) ==
+               1;
 }
 
 }  // namespace servers

@@ -13,8 +13,7 @@ JsonPtr parseJson(const std::string& text, std::string* error) {
 
 std::string dumpJson(const json_t* value) {
     if (!value) return std::string();
-    char* text = json_dumps(value, JSON_COMPACT | JSON_PRESERVE_ORDER | JSON_REAL_PRECISION(15) |
-                                       JSON_ENCODE_ANY);
+    char* text = json_dumps(value, JSON_COMPACT | JSON_PRESERVE_ORDER | JSON_REAL_PRECISION(15) | JSON_ENCODE_ANY);
     if (!text) return std::string();
     std::string out(text);
     free(text);
@@ -93,13 +92,9 @@ void setString(json_t* object, const char* key, const std::string& value) {
     json_object_set_new(object, key, text);
 }
 
-void setBool(json_t* object, const char* key, bool value) {
-    json_object_set_new(object, key, json_boolean(value));
-}
+void setBool(json_t* object, const char* key, bool value) { json_object_set_new(object, key, json_boolean(value)); }
 
-void setReal(json_t* object, const char* key, double value) {
-    json_object_set_new(object, key, json_real(value));
-}
+void setReal(json_t* object, const char* key, double value) { json_object_set_new(object, key, json_real(value)); }
 
 void setValue(json_t* object, const char* key, JsonPtr value) {
     if (value) json_object_set_new(object, key, value.release());

@@ -15,10 +15,10 @@ struct IntegerField {
 
 // In the order of the "gamedata" object; "spin_interval" follows "spinleft".
 const IntegerField kBeforeSpin[] = {
-    {"level", &GameData::level},   {"xp", &GameData::xp},
-    {"coin", &GameData::coin},     {"diamond", &GameData::diamond},
-    {"ruby", &GameData::ruby},     {"scissors", &GameData::scissors},
-    {"trophy", &GameData::trophy}, {"event_trophy", &GameData::eventTrophy},
+    {"level", &GameData::level},       {"xp", &GameData::xp},
+    {"coin", &GameData::coin},         {"diamond", &GameData::diamond},
+    {"ruby", &GameData::ruby},         {"scissors", &GameData::scissors},
+    {"trophy", &GameData::trophy},     {"event_trophy", &GameData::eventTrophy},
     {"spinleft", &GameData::spinLeft},
 };
 const IntegerField kAfterSpin[] = {
@@ -108,8 +108,7 @@ DailyChallenge readChallenge(const json_t* object) {
     size_t i;
     json_t* task;
     json_array_foreach(jsonArray(object, "tasks"), i, task) {
-        challenge.tasks.push_back(
-            ChallengeTask{jsonInt(task, "id"), jsonInt(task, "target"), jsonInt(task, "count")});
+        challenge.tasks.push_back(ChallengeTask{jsonInt(task, "id"), jsonInt(task, "target"), jsonInt(task, "count")});
     }
     return challenge;
 }
@@ -124,8 +123,8 @@ JsonPtr superBonusJson(const SuperBonus& bonus) {
 }
 
 SuperBonus readSuperBonus(const json_t* object) {
-    return SuperBonus{jsonBool(object, "showpromo"), jsonInt(object, "endtime"),
-                      jsonInt(object, "claimtime"), jsonInt(object, "diamond")};
+    return SuperBonus{jsonBool(object, "showpromo"), jsonInt(object, "endtime"), jsonInt(object, "claimtime"),
+                      jsonInt(object, "diamond")};
 }
 
 JsonPtr abTestsJson(const std::vector<ABTestEntry>& tests) {
@@ -150,10 +149,9 @@ std::vector<ABTestEntry> readABTests(const json_t* list) {
     json_t* item;
     json_array_foreach(list, i, item) {
         if (!json_is_object(item)) continue;
-        tests.push_back(ABTestEntry{jsonInt(item, "id"), jsonInt(item, "group"),
-                                    jsonInt(item, "cd_idx"), jsonString(item, "cd_value"),
-                                    jsonBool(item, "gameconfig"), jsonBool(item, "roomconfig"),
-                                    jsonBool(item, "testroom")});
+        tests.push_back(ABTestEntry{jsonInt(item, "id"), jsonInt(item, "group"), jsonInt(item, "cd_idx"),
+                                    jsonString(item, "cd_value"), jsonBool(item, "gameconfig"),
+                                    jsonBool(item, "roomconfig"), jsonBool(item, "testroom")});
     }
     return tests;
 }

@@ -69,8 +69,7 @@ std::vector<FriendEntry> readFriends(const json_t* list) {
     json_t* item;
     json_array_foreach(list, i, item) {
         if (!json_is_object(item)) continue;
-        out.push_back(FriendEntry{jsonString(item, "name"), jsonString(item, "fb_id"),
-                                  jsonInt(item, "date")});
+        out.push_back(FriendEntry{jsonString(item, "name"), jsonString(item, "fb_id"), jsonInt(item, "date")});
     }
     return out;
 }
@@ -216,8 +215,7 @@ bool playerFromJson(const json_t* element, Player& p, std::string* error) {
     p.boostPromoPack = jsonString(element, "boostpack");
     p.adSettings = jsonString(element, "adsettings");
     if (json_t* d = jsonObject(element, "dailybonus")) {
-        p.dailyBonus = DailyBonus{jsonInt(d, "next_claim"), jsonInt(d, "bonus"),
-                                  jsonInt(d, "collection")};
+        p.dailyBonus = DailyBonus{jsonInt(d, "next_claim"), jsonInt(d, "bonus"), jsonInt(d, "collection")};
     }
     for (auto& text : readStrings(jsonArray(element, "claimed"))) p.claimedOnce.insert(text);
     if (json_t* s = jsonObject(element, "superbonus")) p.superBonus = readSuperBonus(s);

@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "PlayerSnapshot.h"
-#include "foundation/AtomicFile.h"
 #include "engine/Clock.h"
+#include "foundation/AtomicFile.h"
 #include "servers/Crypto.h"
 
 namespace servers {
@@ -69,8 +69,8 @@ void clean(std::vector<FriendEntry>& entries) {
 void PlayerStore::cleanTexts(Player& p) {
     Account& a = p.account;
     for (std::string* text : {&a.passCode, &a.displayName, &a.facebookId, &a.platformPlayerId, &a.advertisingId,
-                              &a.timezone, &a.deviceIdentifier, &a.appsflyerId, &a.mediaSource, &a.campaign, &a.pushId, &a.pushToken,
-                              &p.boostPromoPack, &p.adSettings})
+                              &a.timezone, &a.deviceIdentifier, &a.appsflyerId, &a.mediaSource, &a.campaign, &a.pushId,
+                              &a.pushToken, &p.boostPromoPack, &p.adSettings})
         clean(*text);
     clean(a.emails);
     cleanKeys(a.clicks);
@@ -87,12 +87,10 @@ void PlayerStore::cleanTexts(Player& p) {
 uint64_t PlayerStore::failedChangesOnThisThread() { return failedChanges; }
 
 bool GameData::operator==(const GameData& o) const {
-    return level == o.level && xp == o.xp && coin == o.coin && diamond == o.diamond &&
-           ruby == o.ruby && scissors == o.scissors && trophy == o.trophy &&
-           eventTrophy == o.eventTrophy && spinLeft == o.spinLeft &&
-           nextSpinTime == o.nextSpinTime && inviteCount == o.inviteCount &&
-           referralCount == o.referralCount && inviteReward == o.inviteReward &&
-           referralReward == o.referralReward && fbLike == o.fbLike &&
+    return level == o.level && xp == o.xp && coin == o.coin && diamond == o.diamond && ruby == o.ruby &&
+           scissors == o.scissors && trophy == o.trophy && eventTrophy == o.eventTrophy && spinLeft == o.spinLeft &&
+           nextSpinTime == o.nextSpinTime && inviteCount == o.inviteCount && referralCount == o.referralCount &&
+           inviteReward == o.inviteReward && referralReward == o.referralReward && fbLike == o.fbLike &&
            tesmirPromo == o.tesmirPromo && androidMigrate == o.androidMigrate && boost == o.boost;
 }
 
@@ -157,8 +155,7 @@ std::optional<Player> PlayerStore::findByFacebookId(const std::string& facebookI
     const Player* found = nullptr;
     for (const auto& entry : players_) {
         // The oldest account wins when several ever claimed the same id.
-        if (entry.second.account.facebookId == facebookId &&
-            (!found || entry.first < found->account.id)) {
+        if (entry.second.account.facebookId == facebookId && (!found || entry.first < found->account.id)) {
             found = &entry.second;
         }
     }
@@ -313,8 +310,7 @@ bool PlayerStore::loadJson(const std::string& text, std::string* error) {
     std::lock_guard<std::mutex> lock(mutex_);
     players_ = std::move(players);
     codes_ = std::move(codes);
-    nextId_ = std::max<uint64_t>({static_cast<uint64_t>(std::max<int64_t>(nextId, 1)), highest + 1,
-                                  kFirstId});
+    nextId_ = std::max<uint64_t>({static_cast<uint64_t>(std::max<int64_t>(nextId, 1)), highest + 1, kFirstId});
     return true;
 }
 

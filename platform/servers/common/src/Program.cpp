@@ -30,8 +30,8 @@ int CommandLine::parse(int argc, char** argv) const {
     std::vector<option> table;
     for (std::size_t i = 0; i < options_.size(); ++i) {
         const Option& o = options_[i];
-        table.push_back({o.name.c_str() + 2, o.flag ? no_argument : required_argument, nullptr,
-                         kFirstLong + static_cast<int>(i)});
+        table.push_back(
+            {o.name.c_str() + 2, o.flag ? no_argument : required_argument, nullptr, kFirstLong + static_cast<int>(i)});
     }
     table.push_back({"help", no_argument, nullptr, 'h'});
     table.push_back({nullptr, 0, nullptr, 0});

@@ -48,8 +48,7 @@ std::vector<Recorded> RequestLog::recordedFor(const std::string& path) const {
 
 std::vector<Recorded> RequestLog::take() {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<Recorded> taken(std::make_move_iterator(entries_.begin()),
-                                std::make_move_iterator(entries_.end()));
+    std::vector<Recorded> taken(std::make_move_iterator(entries_.begin()), std::make_move_iterator(entries_.end()));
     entries_.clear();
     bytes_ = 0;
     return taken;

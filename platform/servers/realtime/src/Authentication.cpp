@@ -40,7 +40,7 @@ bool carriesCredentials(const ParameterTable& parameters) {
 // ------------------------------------------------------------------------------ authentication
 
 bool RealtimeService::checkLogin(const ParameterTable& parameters, bool needsApplication, int16_t& returnCode,
-                      std::string& message, VerifiedAccount& account) {
+                                 std::string& message, VerifiedAccount& account) {
     Login login;
     login.userId = text(parameters, key::kUserId);
     login.password = text(parameters, key::kSecret);
@@ -114,8 +114,8 @@ void RealtimeService::authenticate(Session& session, const OperationRequest& req
         refuse(session, op::kAuthenticate, rc::kNotAllowed, "a login travels sealed", encrypted);
         return;
     }
-    const bool secretOnly = has(parameters, key::kSecret) && !has(parameters, key::kUserId) &&
-                            !has(parameters, key::kAppName);
+    const bool secretOnly =
+        has(parameters, key::kSecret) && !has(parameters, key::kUserId) && !has(parameters, key::kAppName);
     VerifiedAccount account;
     if (secretOnly) {
         auto it = secrets_.find(text(parameters, key::kSecret));

@@ -134,7 +134,8 @@ bool holdsStandardPattern(uint32_t marked, bool blackout) {
 
 uint32_t markedCells(const std::vector<uint8_t>& card, const std::vector<uint8_t>& balls, int ballsCalled) {
     std::array<bool, 76> called{};
-    for (int k = 0; k < ballsCalled && k < static_cast<int>(balls.size()); ++k) called[balls[static_cast<size_t>(k)]] = true;
+    for (int k = 0; k < ballsCalled && k < static_cast<int>(balls.size()); ++k)
+        called[balls[static_cast<size_t>(k)]] = true;
     uint32_t marked = 1u << 12;  // the free centre
     for (size_t cell = 0; cell < card.size() && cell < 25; ++cell)
         if (card[cell] <= 75 && called[card[cell]]) marked |= 1u << cell;
@@ -173,15 +174,15 @@ struct Holder {
 struct Ledger {
     int round = -1;
     int bet = 1;
-    std::vector<BingoPay> approved;     // the player's approved bingos
+    std::vector<BingoPay> approved;        // the player's approved bingos
     std::optional<BingoPay> lastOtherWin;  // the last win announced to the player
     // What the cards can have collected so far (gifts and consumed boosts).
     int64_t coins = 0, diamonds = 0, scissors = 0, cardEggs = 0;
     int ballsCalled = -1;  // set when the round finished
     bool unwonCard = false;
     bool extended = false;
-    bool settled = false;   // the round was paid: claimed, or kept when the player left
-    int64_t eggsLeft = 0;   // unopened eggs of the settled round
+    bool settled = false;             // the round was paid: claimed, or kept when the player left
+    int64_t eggsLeft = 0;             // unopened eggs of the settled round
     RoundBoosts boosts;               // consumed during the round (op 8)
     RoundGifts gifts;                 // the gifts dealt with the cards and the boosts consumed
     std::vector<uint8_t> extraBalls;  // the extension's balls, once bought
@@ -203,8 +204,7 @@ int64_t tableInteger(const Hashtable& t, uint8_t key) { return integer(t.getValu
 class BingoRoundModule : public RoomModule {
 public:
     BingoRoundModule(std::shared_ptr<PlayerStore> store, const RoundSettings& settings, const RoundRoom& table)
-        : store_(std::move(store)), settings_(settings), table_(table),
-          rng_(settings.seed * 1000003u + table.level) {
+        : store_(std::move(store)), settings_(settings), table_(table), rng_(settings.seed * 1000003u + table.level) {
         table_.ballIntervalMs = std::max(3000, table_.ballIntervalMs);
     }
 
@@ -228,15 +228,30 @@ public:
         ensureStarted(room, now);
         const ParameterTable& p = request.parameters();
         switch (request.opCode()) {
-        case 1: buy(room, member, p, now, encrypted); return true;
-        case 2: claimBingo(room, member, p, now, encrypted); return true;
-        case 3: claimRewards(room, member, p, now, encrypted); return true;
-        case 4: claimEggs(room, member, p, encrypted); return true;
-        case 5:
-        case 6: room.respond(member, OperationResponse(request.opCode(), kRcOk), encrypted); return true;
-        case 7: extend(room, member, encrypted); return true;
-        case 8: consumeBoosts(room, member, p, encrypted); return true;
-        default: return false;
+            case 1:
+                buy(room, member, p, now, encrypted);
+                return true;
+            case 2:
+                claimBingo(room, member, p, now, encrypted);
+                return true;
+            case 3:
+                claimRewards(room, member, p, now, encrypted);
+                return true;
+            case 4:
+                claimEggs(room, member, p, encrypted);
+                return true;
+            case 5:
+            case 6:
+                room.respond(member, OperationResponse(request.opCode(), kRcOk), encrypted);
+                return true;
+            case 7:
+                extend(room, member, encrypted);
+                return true;
+            case 8:
+                consumeBoosts(room, member, p, encrypted);
+                return true;
+            default:
+                return false;
         }
     }
 
@@ -261,9 +276,9 @@ public:
         }
         flushHeld(room, now);
         botWins(room, now);
-        if (running_ && (bingosLeft_ <= 0 || now >= phaseStart_ + kBallLeadMs +
-                                                       static_cast<int64_t>(kBalls - 1) * table_.ballIntervalMs +
-                                                       kFinishTailMs))
+        if (running_ &&
+            (bingosLeft_ <= 0 || now >= phaseStart_ + kBallLeadMs +
+                                            static_cast<int64_t>(kBalls - 1) * table_.ballIntervalMs + kFinishTailMs))
             finish(room, now);
     }
 
@@ -334,7 +349,8 @@ private:
 
     Hashtable prepareContent(int64_t now) const {
         Hashtable content;
-        content.put(static_cast<uint8_t>(50), static_cast<int32_t>(std::max<int64_t>(0, phaseStart_ + settings_.countdownMs - now)));
+        content.put(static_cast<uint8_t>(50),
+                    static_cast<int32_t>(std::max<int64_t>(0, phaseStart_ + settings_.countdownMs - now)));
         return content;
     }
 
@@ -502,12 +518,12 @@ private:
         const int64_t diamonds = table_.cardCost * bet * count;
         const int64_t rubies = static_cast<int64_t>(table_.autoDaubCostFor(static_cast<int>(bet))) * autoDaub;
         const bool charged = open && once && shape && modifyPlayer(member, [&](Player& stored) {
-            if (count > settings_.cardLimit(stored.game.level)) return false;
-            if (stored.game.diamond < diamonds || stored.game.ruby < rubies) return false;
-            stored.game.diamond -= diamonds;
-            stored.game.ruby -= rubies;
-            return true;
-        });
+                                 if (count > settings_.cardLimit(stored.game.level)) return false;
+                                 if (stored.game.diamond < diamonds || stored.game.ruby < rubies) return false;
+                                 stored.game.diamond -= diamonds;
+                                 stored.game.ruby -= rubies;
+                                 return true;
+                             });
         if (!charged) {
             room.respond(member, OperationResponse(1, kRcRefused), encrypted);
             return;
@@ -608,7 +624,8 @@ private:
                 if (c.id == cardId) card = &c;
         Ledger& ledger = ledgerOf(member);
         bool accepted = running_ && bingosLeft_ > 0 && card && !card->won && acceptable(*card, winType, ledger, now);
-        for (int n = settings_.faults->forceBadBingo.load(); accepted && n > 0; n = settings_.faults->forceBadBingo.load())
+        for (int n = settings_.faults->forceBadBingo.load(); accepted && n > 0;
+             n = settings_.faults->forceBadBingo.load())
             if (settings_.faults->forceBadBingo.compare_exchange_weak(n, n - 1)) accepted = false;
         if (!accepted) {
             ParameterTable reply;
@@ -628,7 +645,8 @@ private:
         for (uint8_t k = 1; k <= 6; ++k)
             if (k != omit) payout.put(k, static_cast<int16_t>(values[k - 1]));
         ParameterTable reply;
-        reply.put(7, ExitGames::Common::toObject(settings_.faults->claimNamesOtherCard.load() ? cardId + 1000 : cardId));
+        reply.put(7,
+                  ExitGames::Common::toObject(settings_.faults->claimNamesOtherCard.load() ? cardId + 1000 : cardId));
         reply.put(19, ExitGames::Common::toObject(winType));
         reply.put(13, ExitGames::Common::toObject(static_cast<int16_t>(rank)));
         if (omit != -1) reply.put(16, ExitGames::Common::toObject(payout));
@@ -707,8 +725,8 @@ private:
         const Holder* holder = finished ? nullptr : findHolder(userId);
         const std::vector<Card>& cards = finished || !holder ? ledger.cards : holder->cards;
         const std::vector<uint8_t>& balls = finished ? ledger.balls : balls_;
-        const int called = finished ? ledger.ballsCalled
-                                    : (ledger.round == round_ ? ballsDue(now + kClaimToleranceMs) : 0);
+        const int called =
+            finished ? ledger.ballsCalled : (ledger.round == round_ ? ballsDue(now + kClaimToleranceMs) : 0);
         const int extra = ledger.extended ? static_cast<int>(ledger.extraBalls.size()) : 0;
         int64_t cells = 0;
         for (const Card& card : cards) {
@@ -801,14 +819,16 @@ private:
         rules.maxItems = table_.maxItemsPerEgg;
         const EggGrant grant = openEggs(claim, ledger.settled ? ledger.eggsLeft : 0, settings_.costOneScissors, rules);
         const bool ok = grant.ok && modifyPlayer(member, [&](Player& stored) {
-            if (stored.game.scissors < grant.scissors || stored.game.coin < grant.coinsPaid) return false;
-            stored.game.scissors -= grant.scissors;
-            stored.game.coin += grant.coins - grant.coinsPaid;
-            stored.game.diamond += grant.diamonds;
-            addExperience(stored, grant.xp);
-            for (size_t k = 0; k < stored.game.boost.size(); ++k) stored.game.boost[k] += grant.boosts[k];
-            return true;
-        });
+                            if (stored.game.scissors < grant.scissors || stored.game.coin < grant.coinsPaid)
+                                return false;
+                            stored.game.scissors -= grant.scissors;
+                            stored.game.coin += grant.coins - grant.coinsPaid;
+                            stored.game.diamond += grant.diamonds;
+                            addExperience(stored, grant.xp);
+                            for (size_t k = 0; k < stored.game.boost.size(); ++k)
+                                stored.game.boost[k] += grant.boosts[k];
+                            return true;
+                        });
         if (ok) ledger.eggsLeft -= grant.opened;
         answerWithPlayer(room, member, 4, ok ? kRcOk : kRcRefused, encrypted);
     }
@@ -816,8 +836,7 @@ private:
     void extend(RoomContext& room, const Member& member, bool encrypted) {
         Ledger& ledger = ledgerOf(member);
         const bool allowed = !settings_.faults->refuseExtend.load() && ledger.round == finishedRound_ &&
-                             ledger.ballsCalled >= 0 &&
-                             ledger.unwonCard && !ledger.extended &&
+                             ledger.ballsCalled >= 0 && ledger.unwonCard && !ledger.extended &&
                              modifyPlayer(member, [&](Player& stored) {
                                  if (stored.game.ruby < table_.extendCost) return false;
                                  stored.game.ruby -= table_.extendCost;

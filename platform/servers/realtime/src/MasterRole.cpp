@@ -1,6 +1,5 @@
 #include "RealtimeService.h"
 
-
 #include "Parameters.h"
 #include "foundation/Clock.h"
 
@@ -21,16 +20,16 @@ void RealtimeService::masterRequest(Session& session, const OperationRequest& re
         return;
     }
     switch (code) {
-    case op::kJoinLobby:
-    case op::kLeaveLobby:
-        respond(session, OperationResponse(code, rc::kOk), encrypted);
-        break;
-    case op::kJoinCreateRandomRoom:
-        matchRoom(session, request, encrypted);
-        break;
-    default:
-        switchUser(session, request, encrypted);
-        break;
+        case op::kJoinLobby:
+        case op::kLeaveLobby:
+            respond(session, OperationResponse(code, rc::kOk), encrypted);
+            break;
+        case op::kJoinCreateRandomRoom:
+            matchRoom(session, request, encrypted);
+            break;
+        default:
+            switchUser(session, request, encrypted);
+            break;
     }
 }
 
@@ -38,8 +37,7 @@ void RealtimeService::matchRoom(Session& session, const OperationRequest& reques
     const ParameterTable& parameters = request.parameters();
     const Hashtable properties = TypedValue<Hashtable>(parameters.getValue(key::kRoomProperties)).value();
     const int64_t level = integer(properties.getValue(static_cast<uint8_t>(249)));
-    const std::string tag =
-        TypedValue<JString>(properties.getValue(static_cast<uint8_t>(247))).value().toUtf8();
+    const std::string tag = TypedValue<JString>(properties.getValue(static_cast<uint8_t>(247))).value().toUtf8();
     const RoomType* type = level > 0 && level <= 255 ? roomType(static_cast<uint8_t>(level)) : nullptr;
     if (!type) {
         refuse(session, op::kJoinCreateRandomRoom, rc::kUnknownRoom, "unknown level", encrypted);

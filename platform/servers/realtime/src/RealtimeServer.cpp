@@ -20,9 +20,13 @@ int RealtimeServer::gamePort() const { return service_->port(Role::Game); }
 std::string RealtimeServer::masterAddress() const { return service_->address(Role::Master); }
 std::string RealtimeServer::gameAddress() const { return service_->address(Role::Game); }
 std::string RealtimeServer::identityPublicKeyHex() const { return service_->identityPublicKeyHex(); }
-void RealtimeServer::setRoomModuleFactory(RoomModuleFactory factory) { service_->setRoomModuleFactory(std::move(factory)); }
+void RealtimeServer::setRoomModuleFactory(RoomModuleFactory factory) {
+    service_->setRoomModuleFactory(std::move(factory));
+}
 RealtimeFaults& RealtimeServer::faults() { return service_->faults(); }
-bool RealtimeServer::kickPlayer(const std::string& userId, uint16_t reason) { return service_->kickPlayer(userId, reason); }
+bool RealtimeServer::kickPlayer(const std::string& userId, uint16_t reason) {
+    return service_->kickPlayer(userId, reason);
+}
 void RealtimeServer::setSilent(bool silent) { service_->setSilent(silent); }
 std::vector<RoomSnapshot> RealtimeServer::rooms() const { return service_->rooms(); }
 std::vector<Recorded> RealtimeServer::recorded(Role role) const { return service_->recorded(role); }

@@ -11,8 +11,8 @@
 #include "servers/Crypto.h"
 
 #include "Parameters.h"
-#include "foundation/Hex.h"
 #include "foundation/Clock.h"
+#include "foundation/Hex.h"
 
 namespace servers::rt {
 
@@ -173,11 +173,13 @@ uint16_t RealtimeService::onConnect(const realtime::ConnectionInfo& info) {
                                         : ExitGames::Photon::DisconnectReason::ServerLogic;
 }
 
-void RealtimeService::record(Role role, realtime::ConnectionId connection, const OperationRequest& request, bool encrypted) {
+void RealtimeService::record(Role role, realtime::ConnectionId connection, const OperationRequest& request,
+                             bool encrypted) {
     // The password or secret never reaches the record in the clear.
     ParameterTable shown;
     for (const auto& entry : request.parameters())
-        shown.put(entry.first, entry.first == key::kSecret ? ExitGames::Common::toObject(JString(L"***")) : entry.second);
+        shown.put(entry.first,
+                  entry.first == key::kSecret ? ExitGames::Common::toObject(JString(L"***")) : entry.second);
     Recorded entry;
     entry.time = engine::Clock::get()->monotonicMicros();
     entry.connection = connection;
@@ -193,7 +195,8 @@ void RealtimeService::record(Role role, realtime::ConnectionId connection, const
     log(role).add(std::move(entry));
 }
 
-void RealtimeService::onRequest(Role role, realtime::ConnectionId connection, const OperationRequest& request, bool encrypted) {
+void RealtimeService::onRequest(Role role, realtime::ConnectionId connection, const OperationRequest& request,
+                                bool encrypted) {
     std::lock_guard<std::mutex> lock(mutex_);
     Session& session = sessions_[keyOf(role, connection)];
     session.role = role;
@@ -210,17 +213,18 @@ void RealtimeService::onRequest(Role role, realtime::ConnectionId connection, co
     if (bendsReply) replyFault_ = fault;
     if (fault && !bendsReply) {
         switch (fault->kind) {
-        case RealtimeFaults::Armed::Kind::Answer:
-            respond(session, OperationResponse(request.opCode(), fault->returnCode, JString::fromUtf8(fault->message)),
-                    encrypted);
-            break;
-        case RealtimeFaults::Armed::Kind::Silence:
-            break;
-        case RealtimeFaults::Armed::Kind::Kick:
-            wire(role).kick(connection, fault->reason);
-            break;
-        default:
-            break;
+            case RealtimeFaults::Armed::Kind::Answer:
+                respond(session,
+                        OperationResponse(request.opCode(), fault->returnCode, JString::fromUtf8(fault->message)),
+                        encrypted);
+                break;
+            case RealtimeFaults::Armed::Kind::Silence:
+                break;
+            case RealtimeFaults::Armed::Kind::Kick:
+                wire(role).kick(connection, fault->reason);
+                break;
+            default:
+                break;
         }
         return;
     }
@@ -278,7 +282,7 @@ void RealtimeService::respond(const Session& session, const OperationResponse& r
 }
 
 void RealtimeService::refuse(const Session& session, uint8_t operationCode, int16_t returnCode, const char* message,
-                  bool encrypt) {
+                             bool encrypt) {
     respond(session, OperationResponse(operationCode, returnCode, JString(message)), encrypt);
 }
 

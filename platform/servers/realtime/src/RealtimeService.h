@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "OperationCodes.h"
 #include "realtime/WireServer.h"
 #include "servers/RequestLog.h"
 #include "servers/realtime/AccountVerifier.h"
@@ -18,7 +19,6 @@
 #include "servers/realtime/RealtimeFaults.h"
 #include "servers/realtime/RealtimeServer.h"
 #include "servers/realtime/RoomModule.h"
-#include "OperationCodes.h"
 
 namespace servers::rt {
 
@@ -173,7 +173,7 @@ private:
     std::map<SessionKey, Session> sessions_;
     std::map<std::string, Secret> secrets_;
     std::map<std::string, std::string> userSecrets_;  // user id -> its live secret
-    std::vector<std::unique_ptr<GameRoom>> rooms_;  // in creation order
+    std::vector<std::unique_ptr<GameRoom>> rooms_;    // in creation order
     std::map<uint8_t, int> roomCounters_;
     RoomModuleFactory moduleFactory_;
     bool silent_ = false;

@@ -137,7 +137,8 @@ RoundGrant totalRound(const RoundRecord& record, const RewardClaim& claim) {
     const int bet = std::max(1, record.bet);
 
     // Bingos during the extra balls, paid from the last other winner as the client reckons them.
-    const int64_t extra = record.lastOtherWin ? std::min(atLeastZero(claim.extraBingos), int64_t(record.extraBingosDue)) : 0;
+    const int64_t extra =
+        record.lastOtherWin ? std::min(atLeastZero(claim.extraBingos), int64_t(record.extraBingosDue)) : 0;
     const int64_t extraPattern =
         std::min({atLeastZero(claim.extraPatternBingos), int64_t(record.extraPatternBingosDue), extra});
     if (extra > 0) {

@@ -212,16 +212,15 @@ int main(int argc, char** argv) {
     // Before any thread starts, so only the wait below sees the stop signals.
     servers::StopSignals stopSignals;
 
-    servers::rt::RealtimeServer server(config, store ? servers::rt::playerStoreVerifier(store)
-                                                     : servers::rt::AccountVerifier());
+    servers::rt::RealtimeServer server(
+        config, store ? servers::rt::playerStoreVerifier(store) : servers::rt::AccountVerifier());
     if (!noRounds) server.setRoomModuleFactory(servers::rt::bingoRoundModules(store, rounds));
     if (!server.open() || !server.start()) {
         std::fprintf(stderr, "bingo-realtime: %s\n", server.lastError().c_str());
         return 1;
     }
-    if (!portFile.empty() &&
-        !foundation::AtomicFile::write(portFile, std::to_string(server.masterPort()) + " " +
-                                                 std::to_string(server.gamePort()) + "\n")) {
+    if (!portFile.empty() && !foundation::AtomicFile::write(portFile, std::to_string(server.masterPort()) + " " +
+                                                                          std::to_string(server.gamePort()) + "\n")) {
         std::fprintf(stderr, "bingo-realtime: cannot write %s\n", portFile.c_str());
         return 1;
     }

@@ -36,8 +36,8 @@ JavaVM* existingJavaVM();
 
 // Binds native methods of one class ("com/example/Name"). False, with no exception left
 // pending, when the class or one of the methods is missing.
-bool registerNatives(JNIEnv* env, const char* className,
-                     const std::vector<JNINativeMethod>& methods, std::string* error = nullptr);
+bool registerNatives(JNIEnv* env, const char* className, const std::vector<JNINativeMethod>& methods,
+                     std::string* error = nullptr);
 
 // One native method of the Java side stand-in: its class ("com/example/Name"), name and JNI
 // signature.

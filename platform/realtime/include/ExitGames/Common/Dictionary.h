@@ -142,7 +142,9 @@ template <>
 struct ValueTraits<DictionaryBase> {
     static constexpr bool supported = true;
     static constexpr char letter = TypeLetter::Dictionary;
-    static Object make(const DictionaryBase& value) { return detail::ObjectAccess::makeDictionary(DictionaryBase(value)); }
+    static Object make(const DictionaryBase& value) {
+        return detail::ObjectAccess::makeDictionary(DictionaryBase(value));
+    }
     static bool read(const Object& o, DictionaryBase& out) {
         const DictionaryBase* d = detail::ObjectAccess::dictionary(o);
         if (!d) return false;

@@ -13,11 +13,11 @@ namespace Common {
 class JString {
 public:
     JString() = default;
-    JString(const wchar_t* text);                        // NOLINT: implicit like a string literal
-    JString(const char* utf8);                           // NOLINT
+    JString(const wchar_t* text);  // NOLINT: implicit like a string literal
+    JString(const char* utf8);     // NOLINT
     JString(const wchar_t* text, std::size_t length);
-    JString(const std::wstring& text);                   // NOLINT
-    JString(std::wstring&& text) noexcept;               // NOLINT
+    JString(const std::wstring& text);      // NOLINT
+    JString(std::wstring&& text) noexcept;  // NOLINT
     JString(const JString&) = default;
     JString(JString&&) noexcept = default;
     JString& operator=(const JString&) = default;

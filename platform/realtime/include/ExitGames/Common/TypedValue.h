@@ -43,8 +43,7 @@ template <class T>
 class TypedValue<T*> : public Object {
 public:
     TypedValue() : Object(detail::ObjectAccess::makeArray<T>(nullptr, 0)) {}
-    TypedValue(const T* array, short size)
-        : Object(detail::ObjectAccess::makeArray<T>(array, size < 0 ? 0 : size)) {}
+    TypedValue(const T* array, short size) : Object(detail::ObjectAccess::makeArray<T>(array, size < 0 ? 0 : size)) {}
     explicit TypedValue(const std::vector<T>& items) : Object(fromVector(items)) {}
     TypedValue(const Object& other) {  // NOLINT
         int count = 0;

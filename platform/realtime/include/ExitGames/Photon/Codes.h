@@ -20,30 +20,31 @@ struct PeerState {
 
 // The status codes a peer reports through PhotonListener::onStatusChanged.
 struct StatusCode {
-    static constexpr int ConnectFailed = 1023;             // refused, unreachable, not resolved, no acknowledgement
-    static constexpr int Connected = 1024;                 // the server acknowledged the connect
-    static constexpr int Disconnected = 1025;              // after disconnect() and after every connection error
-    static constexpr int TransportError = 1026;            // socket error, reset, malformed frame, failed decryption
-    static constexpr int IncomingQueueWarning = 1027;      // more than 100 items wait for dispatch
-    static constexpr int OutgoingReliableWarning = 1029;   // more than 100 reliable commands wait
-    static constexpr int SendTooLarge = 1030;              // a message over the size limit was not sent
-    static constexpr int OutgoingAckWarning = 1031;        // more than 100 acknowledgements wait
+    static constexpr int ConnectFailed = 1023;              // refused, unreachable, not resolved, no acknowledgement
+    static constexpr int Connected = 1024;                  // the server acknowledged the connect
+    static constexpr int Disconnected = 1025;               // after disconnect() and after every connection error
+    static constexpr int TransportError = 1026;             // socket error, reset, malformed frame, failed decryption
+    static constexpr int IncomingQueueWarning = 1027;       // more than 100 items wait for dispatch
+    static constexpr int OutgoingReliableWarning = 1029;    // more than 100 reliable commands wait
+    static constexpr int SendTooLarge = 1030;               // a message over the size limit was not sent
+    static constexpr int OutgoingAckWarning = 1031;         // more than 100 acknowledgements wait
     static constexpr int OutgoingUnreliableWarning = 1033;  // more than 100 unreliable commands wait
-    static constexpr int UnreliableDropped = 1035;         // incoming unreliable commands dropped over the limit
-    static constexpr int ResendWarning = 1037;             // a reliable command used half of its resends
-    static constexpr int TimeoutDisconnect = 1039;         // nothing received in time, or resends used up
-    static constexpr int ServerInactivity = 1040;          // server disconnect reason 1
-    static constexpr int ServerFull = 1041;                // reason 2
-    static constexpr int ServerLogic = 1042;               // reason 3
-    static constexpr int ServerMaintenance = 1043;         // reason 4: maintenance or the same login elsewhere
+    static constexpr int UnreliableDropped = 1035;          // incoming unreliable commands dropped over the limit
+    static constexpr int ResendWarning = 1037;              // a reliable command used half of its resends
+    static constexpr int TimeoutDisconnect = 1039;          // nothing received in time, or resends used up
+    static constexpr int ServerInactivity = 1040;           // server disconnect reason 1
+    static constexpr int ServerFull = 1041;                 // reason 2
+    static constexpr int ServerLogic = 1042;                // reason 3
+    static constexpr int ServerMaintenance = 1043;          // reason 4: maintenance or the same login elsewhere
     static constexpr int EncryptionEstablished = 1048;
     static constexpr int EncryptionFailed = 1049;
-    static constexpr int ServerErrorMalformed = -1;        // the server rejected a malformed request
-    static constexpr int ServerErrorNotAllowed = -2;       // not allowed in the connection's state
+    static constexpr int ServerErrorMalformed = -1;   // the server rejected a malformed request
+    static constexpr int ServerErrorNotAllowed = -2;  // not allowed in the connection's state
 
     // True for the statuses that end a connection (each followed by Disconnected).
     static constexpr bool isConnectionError(int code) {
-        return code == ConnectFailed || code == TransportError || (code >= TimeoutDisconnect && code <= ServerMaintenance);
+        return code == ConnectFailed || code == TransportError ||
+               (code >= TimeoutDisconnect && code <= ServerMaintenance);
     }
 };
 

@@ -45,10 +45,10 @@ struct PeerCounters {
 struct IncomingItem {
     enum class Kind { Status, Response, Event, PingResult, Debug };
     Kind kind = Kind::Status;
-    int code = 0;            // status code, debug level
+    int code = 0;  // status code, debug level
     unsigned int pingMs = 0;
-    int byteCount = 0;       // size of the message on the wire
-    Common::JString text;    // ping address, debug line
+    int byteCount = 0;     // size of the message on the wire
+    Common::JString text;  // ping address, debug line
     OperationResponse response;
     OperationEvent event;
 };
@@ -110,7 +110,8 @@ public:
     virtual void beforeDispatch(const IncomingItem& /*item*/) {}
 };
 
-using TransportFactory = std::function<std::unique_ptr<PeerTransport>(PeerContext& context, uint8_t connectionProtocol)>;
+using TransportFactory =
+    std::function<std::unique_ptr<PeerTransport>(PeerContext& context, uint8_t connectionProtocol)>;
 
 }  // namespace Photon
 }  // namespace ExitGames

@@ -10,21 +10,25 @@ namespace Photon {
 // Counts of one direction of a peer's traffic (kept while traffic stats are enabled).
 class TrafficStats : public Common::Base {
 public:
-    int64_t getPacketBytes() const { return packetBytes_; }          // bytes of frames / datagrams
-    int getPacketCount() const { return packetCount_; }              // frames / datagrams
-    int getCommandCount() const { return commandCount_; }            // messages of any kind
+    int64_t getPacketBytes() const { return packetBytes_; }  // bytes of frames / datagrams
+    int getPacketCount() const { return packetCount_; }      // frames / datagrams
+    int getCommandCount() const { return commandCount_; }    // messages of any kind
     int getReliableCommandCount() const { return reliableCount_; }
     int getUnreliableCommandCount() const { return unreliableCount_; }
     int getFragmentCommandCount() const { return fragmentCount_; }
-    int getControlCommandCount() const { return controlCount_; }     // connect, acks, pings, disconnect
+    int getControlCommandCount() const { return controlCount_; }  // connect, acks, pings, disconnect
 
     void countPacket(int64_t bytes) { packetBytes_ += bytes, ++packetCount_; }
     void countCommand(bool reliable, bool control, bool fragment) {
         ++commandCount_;
-        if (control) ++controlCount_;
-        else if (fragment) ++fragmentCount_;
-        else if (reliable) ++reliableCount_;
-        else ++unreliableCount_;
+        if (control)
+            ++controlCount_;
+        else if (fragment)
+            ++fragmentCount_;
+        else if (reliable)
+            ++reliableCount_;
+        else
+            ++unreliableCount_;
     }
 
     Common::JString& toString(Common::JString& retStr, bool withTypes = false) const override;
@@ -59,8 +63,12 @@ public:
     void countEvent(int bytes) { ++eventCount_, incomingBytes_ += bytes; }
     void countDispatchCall(int64_t nowMs);
     void countSendCall(int64_t nowMs);
-    void countEventCallback(int ms) { if (ms > longestEventCallback_) longestEventCallback_ = ms; }
-    void countResultCallback(int ms) { if (ms > longestResultCallback_) longestResultCallback_ = ms; }
+    void countEventCallback(int ms) {
+        if (ms > longestEventCallback_) longestEventCallback_ = ms;
+    }
+    void countResultCallback(int ms) {
+        if (ms > longestResultCallback_) longestResultCallback_ = ms;
+    }
     void resetMaximumCounters();
 
     Common::JString& toString(Common::JString& retStr, bool withTypes = false) const override;

@@ -34,8 +34,8 @@ public:
     Type type() const { return type_; }
     EVP_PKEY* key() const { return key_.get(); }
 
-    std::string privateKeyPem() const;      // PKCS#8
-    std::string publicKeyPem() const;       // SubjectPublicKeyInfo
+    std::string privateKeyPem() const;           // PKCS#8
+    std::string publicKeyPem() const;            // SubjectPublicKeyInfo
     std::vector<uint8_t> privateKeyDer() const;  // PKCS#8
     std::vector<uint8_t> publicKeyDer() const;   // SubjectPublicKeyInfo
     // The raw 32-byte public key of an Ed25519 pair; empty for RSA.

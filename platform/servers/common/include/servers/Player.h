@@ -53,8 +53,8 @@ struct Account {
     std::string mediaSource;
     std::string campaign;
     std::map<std::string, int64_t> clicks;  // per click action
-    std::string pushId;     // the push service's user id ("updatetoken")
-    std::string pushToken;  // and its device token
+    std::string pushId;                     // the push service's user id ("updatetoken")
+    std::string pushToken;                  // and its device token
 };
 
 struct Consent {
@@ -134,7 +134,7 @@ struct Player {
     std::set<std::string> claimedOnce;  // one-time rewards already granted
     std::optional<SuperBonus> superBonus;
     std::optional<DailyChallenge> dailyChallenge;
-    std::map<int64_t, Collection> collections;  // by room id
+    std::map<int64_t, Collection> collections;                     // by room id
     std::map<int64_t, CollectibleAllowance> collectibleAllowance;  // by room id
     std::vector<FriendEntry> invited;
     std::vector<FriendEntry> giftSent;

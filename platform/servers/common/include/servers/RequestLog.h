@@ -12,15 +12,15 @@ namespace servers {
 
 // One request or operation as a server received it.
 struct Recorded {
-    int64_t time = 0;          // engine clock, monotonic microseconds
-    uint64_t connection = 0;   // the peer's port for TCP; the server's connection number otherwise
-    std::string method;        // "GET", "POST", or an operation code
-    std::string path;          // the path without the query, or the operation's parameters
-    Fields query;              // decoded query pairs
-    Fields form;               // decoded form fields of the body
-    Fields cookies;            // cookies the request carried
-    std::string body;          // the raw body
-    bool encrypted = false;    // TLS, or an encrypted operation
+    int64_t time = 0;         // engine clock, monotonic microseconds
+    uint64_t connection = 0;  // the peer's port for TCP; the server's connection number otherwise
+    std::string method;       // "GET", "POST", or an operation code
+    std::string path;         // the path without the query, or the operation's parameters
+    Fields query;             // decoded query pairs
+    Fields form;              // decoded form fields of the body
+    Fields cookies;           // cookies the request carried
+    std::string body;         // the raw body
+    bool encrypted = false;   // TLS, or an encrypted operation
 
     const std::string* formField(const std::string& name) const { return findField(form, name); }
     const std::string* queryValue(const std::string& name) const { return findField(query, name); }

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "engine/Clock.h"
-#include "foundation/AtomicFile.h"
 #include "engine/Geometry.h"
+#include "foundation/AtomicFile.h"
 
 namespace engine {
 
@@ -27,8 +27,7 @@ void step(double dt);
 
 // Creates a view with the given frame (pixels) and design size, attaches it to the director and
 // returns it. A design size of 0 x 0 makes the window the frame.
-GLView* setUpWindow(float frameWidth, float frameHeight, float designWidth = 0,
-                          float designHeight = 0);
+GLView* setUpWindow(float frameWidth, float frameHeight, float designWidth = 0, float designHeight = 0);
 
 // Ends the current life of the process as a stop would: drains the autorelease pool and runs
 // engine::Lifecycle::shutdown() (every singleton torn down, the HTTP worker joined). The next

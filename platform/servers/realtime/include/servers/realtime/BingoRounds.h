@@ -54,12 +54,12 @@ struct FixedRound {
 
 // Misbehaviour of the rounds, armed by tests. Thread-safe.
 struct RoundFaults {
-    std::atomic<bool> shortArrays{false};     // buy replies and winner lists shorter than their counts
-    std::atomic<bool> stopCountdown{false};   // buy replies carry 17 = true
-    std::atomic<bool> eventSender32{false};   // round events carry the sender as int32 -1
-    std::atomic<int> forceBadBingo{0};        // the next n claims are refused (rc 5)
-    std::atomic<bool> pauseRound{false};      // the round clock stands still
-    std::atomic<int> reloadEvent{0};          // send event 105 to every player n times
+    std::atomic<bool> shortArrays{false};    // buy replies and winner lists shorter than their counts
+    std::atomic<bool> stopCountdown{false};  // buy replies carry 17 = true
+    std::atomic<bool> eventSender32{false};  // round events carry the sender as int32 -1
+    std::atomic<int> forceBadBingo{0};       // the next n claims are refused (rc 5)
+    std::atomic<bool> pauseRound{false};     // the round clock stands still
+    std::atomic<int> reloadEvent{0};         // send event 105 to every player n times
     // Claim replies: -1 without the payout table, 1 to 6 without that payout key, 0 whole.
     std::atomic<int> payoutOmits{0};
     std::atomic<bool> claimNamesOtherCard{false};  // an approval names another card than claimed
@@ -90,8 +90,8 @@ struct RoundSettings {
     int countdownMs = 20000;
     // What one magic egg may hold (the configuration's amounts; the room gives the items).
     EggRules eggRules{50, 2, 20, 3};
-    int bots = 10;        // simulated players per room
-    int botCards = 2;     // cards per simulated player
+    int bots = 10;     // simulated players per room
+    int botCards = 2;  // cards per simulated player
     int bingosPerRound = 5;
     uint64_t seed = 1;
     // Strict claims check the claimed pattern against the balls due and the boosts the player

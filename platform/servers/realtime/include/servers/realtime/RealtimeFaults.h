@@ -24,8 +24,7 @@ public:
     };
 
     // The operation is answered with this return code and message and not carried out.
-    void answer(Role role, uint8_t operationCode, int16_t returnCode, const std::string& message = "",
-                int times = 1);
+    void answer(Role role, uint8_t operationCode, int16_t returnCode, const std::string& message = "", int times = 1);
     // The operation gets no answer at all.
     void silence(Role role, uint8_t operationCode, int times = 1);
     // The peer is disconnected with this reason (1 to 4) instead of being answered.

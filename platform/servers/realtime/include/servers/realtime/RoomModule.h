@@ -34,8 +34,7 @@ public:
     virtual ~RoomContext() = default;
     virtual const RoomInfo& info() const = 0;
     virtual std::vector<Member> members() const = 0;
-    virtual void respond(const Member& member, const ExitGames::Photon::OperationResponse& response,
-                         bool encrypt) = 0;
+    virtual void respond(const Member& member, const ExitGames::Photon::OperationResponse& response, bool encrypt) = 0;
     virtual void sendEvent(const Member& member, const ExitGames::Photon::OperationEvent& event) = 0;
     // To every member, except the one with exceptActor (0: nobody is left out).
     virtual void broadcast(const ExitGames::Photon::OperationEvent& event, int64_t exceptActor = 0) = 0;

@@ -11,8 +11,8 @@ namespace servers::rt {
 // ("RoomData.xml") and the level table ("LevelData.xml"), so that the rounds charge, pace and pay
 // what the game shows for the same room.
 struct RoomTable {
-    std::vector<RoundRoom> rooms;  // by the document's order; the room id is the level
-    std::vector<int> cardLimits;   // cards a player may buy at level 1, 2, ...
+    std::vector<RoundRoom> rooms;   // by the document's order; the room id is the level
+    std::vector<int> cardLimits;    // cards a player may buy at level 1, 2, ...
     std::vector<LevelStep> levels;  // the experience and rewards of level 1, 2, ...
 };
 

@@ -50,9 +50,9 @@ struct TrophyEvent {
 
 // What the served game configuration says of a round's rewards.
 struct RewardConfig {
-    int costOneScissors = 200;  // "Cost_1_Scissor"
-    int legendJackpot = 5000;   // "LegendJackpot"
-    TrophyEvent event;          // "Event_StartTime", "Event_EndTime", "Event_Type" with "Event_Tag" "Downloadable"
+    int costOneScissors = 200;   // "Cost_1_Scissor"
+    int legendJackpot = 5000;    // "LegendJackpot"
+    TrophyEvent event;           // "Event_StartTime", "Event_EndTime", "Event_Type" with "Event_Tag" "Downloadable"
     EggRules egg{50, 2, 20, 3};  // "MagicEgg_CoinsPerBoost", "MagicEgg_DiamondsPerBoost", "MagicEgg_XPPerBoost"
 };
 // Reads the configuration document ("GameConfigs.xml"); a missing value keeps the default. False
@@ -81,14 +81,14 @@ struct RewardClaim {
 struct RoundRecord {
     int bet = 1;
     int cards = 0;
-    std::vector<BingoPay> approved;         // the player's approved bingos
-    std::optional<BingoPay> lastOtherWin;   // the round's last win announced to the player
-    int extraBingosDue = 0;                 // unwon cards the extra balls complete
-    int extraPatternBingosDue = 0;          // of those, cards whose special pattern they complete
-    int patternTrophies = 0;                // per special-pattern bingo
+    std::vector<BingoPay> approved;        // the player's approved bingos
+    std::optional<BingoPay> lastOtherWin;  // the round's last win announced to the player
+    int extraBingosDue = 0;                // unwon cards the extra balls complete
+    int extraPatternBingosDue = 0;         // of those, cards whose special pattern they complete
+    int patternTrophies = 0;               // per special-pattern bingo
     int64_t doublePayoutsSpent = 0;
     int64_t xpBound = 0, coinsBound = 0, diamondsBound = 0, scissorsBound = 0;
-    int64_t cardEggs = 0;            // eggs the cards can have given
+    int64_t cardEggs = 0;             // eggs the cards can have given
     int64_t legendJackpotRubies = 0;  // paid for a legend jackpot
     bool eventLive = false;
 };
@@ -96,7 +96,7 @@ struct RoundRecord {
 // What the round pays the player.
 struct RoundGrant {
     int64_t xp = 0, coins = 0, diamonds = 0, scissors = 0, ruby = 0, trophy = 0, eventTrophy = 0;
-    int64_t eggs = 0;  // magic eggs earned, unopened
+    int64_t eggs = 0;              // magic eggs earned, unopened
     int64_t collectibleFinds = 0;  // collectibles the eggs and collectible eggs may hold
     bool jackpot = false;
 };
@@ -120,7 +120,7 @@ struct EggClaim {
 struct EggGrant {
     bool ok = false;
     int64_t opened = 0;
-    int64_t scissors = 0;  // scissors taken
+    int64_t scissors = 0;   // scissors taken
     int64_t coinsPaid = 0;  // coins taken
     int64_t xp = 0, coins = 0, diamonds = 0;
     std::array<int64_t, boostkind::kKinds> boosts{};
