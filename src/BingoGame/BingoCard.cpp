@@ -71,10 +71,10 @@ engine::Array* BingoCard::createWinningPatterns(bool blackout) {
 }
 
 BingoCard::BingoCard()
-    : matchedPatterns(engine::Array::create()),
-      cardPatterns(engine::Array::create()),
-      matchedEntries(engine::Array::create()),
-      boostAnimationBatches(engine::Dictionary::create()) {}
+    : matchedPatterns_(engine::Array::create()),
+      cardPatterns_(engine::Array::create()),
+      matchedEntries_(engine::Array::create()),
+      boostAnimationBatches_(engine::Dictionary::create()) {}
 
 BingoCard* BingoCard::create(int cardNum) {
     auto* card = new BingoCard();
@@ -83,14 +83,14 @@ BingoCard* BingoCard::create(int cardNum) {
 
 BingoCard::~BingoCard() {
     releaseCells();
-    magicBoosts.clear();
+    magicBoosts_.clear();
     BingoDaub::cleanupDaubAnimation();
     MagicBoost::cleanupAnimation();
 }
 
 bool BingoCard::initWithCardNum(int number) {
     const int roomNum = roomNumOfRound();
-    roomID = RoomsData::getRoomIDByRoomNum(roomNum);
+    roomId_ = RoomsData::getRoomIDByRoomNum(roomNum);
     if (!initWithFile(kBaseImage)) return false;
     const engine::Size size = getContentSize();
     const float s = PositionUtils::getResolutionScale();
@@ -109,22 +109,22 @@ bool BingoCard::initWithCardNum(int number) {
             addChild(title, 1);
         }
     }
-    cardNum = number;
+    cardNum_ = number;
 
-    RoomData* room = RoomsData::getRoomData(roomID);
-    const int decorIndex = room && room->getMultiRoomDecor() ? (cardNum % 2) + 1 : 1;
-    const std::string decorName = RoomsData::getRoomName(roomID) + "/cardDecor" + std::to_string(decorIndex) + ".png";
+    RoomData* room = RoomsData::getRoomData(roomId_);
+    const int decorIndex = room && room->getMultiRoomDecor() ? (cardNum_ % 2) + 1 : 1;
+    const std::string decorName = RoomsData::getRoomName(roomId_) + "/cardDecor" + std::to_string(decorIndex) + ".png";
     if (engine::Sprite* decor = engine::Sprite::createWithSpriteFrameName(decorName)) {
         place(decor, 0, 26100, size);
         addChild(decor, 2, kDecorTag);
     }
 
-    cellsLayer = engine::Layer::create();
-    cellsLayer->setContentSize(engine::Size(kCellsAreaSize * s, kCellsAreaSize * s));
-    cellsLayer->ignoreAnchorPointForPosition(false);
-    cellsLayer->setAnchorPoint(engine::Point(0.5f, 0.5f));
-    place(cellsLayer, 0, 12500, size);
-    addChild(cellsLayer, 1);
+    cellsLayer_ = engine::Layer::create();
+    cellsLayer_->setContentSize(engine::Size(kCellsAreaSize * s, kCellsAreaSize * s));
+    cellsLayer_->ignoreAnchorPointForPosition(false);
+    cellsLayer_->setAnchorPoint(engine::Point(0.5f, 0.5f));
+    place(cellsLayer_, 0, 12500, size);
+    addChild(cellsLayer_, 1);
 
     // The button's frames are on the common sheet, which the screen before the round need not
     // have left loaded.
@@ -144,8 +144,8 @@ bool BingoCard::initWithCardNum(int number) {
 }
 
 void BingoCard::releaseCells() {
-    if (!bingoCardCells) return;
-    for (engine::Object* o : *bingoCardCells)
+    if (!bingoCardCells_) return;
+    for (engine::Object* o : *bingoCardCells_)
         if (auto* cell = dynamic_cast<BingoCardCell*>(o))
             if (cell->card_ == this) cell->card_ = nullptr;
 }
@@ -153,14 +153,14 @@ void BingoCard::releaseCells() {
 void BingoCard::setBingoCardCells(engine::Array* cells) {
     engine::RefPtr<engine::Array> held(cells);
     releaseCells();
-    bingoCardCells = cells;
+    bingoCardCells_ = cells;
     if (!cells) return;
     for (engine::Object* o : *cells)
         if (auto* cell = dynamic_cast<BingoCardCell*>(o)) cell->card_ = this;
 }
 
 void BingoCard::setBingoByInstantWin(bool on) {
-    bingoByInstantWin = on;
+    bingoByInstantWin_ = on;
     isBingoValid();
 }
 
@@ -175,13 +175,13 @@ bool BingoCard::isValidCardRecord(const BingoGameNetwork::_GameCard& card, int r
 }
 
 bool BingoCard::prepareCardCellsInfo(BingoGameNetwork::_GameCard card, int rows, int cols, int freeIndex) {
-    cardNumRows = rows;
-    cardNumCols = cols;
-    const engine::Size area = cellsLayer ? cellsLayer->getContentSize() : engine::Size();
-    const engine::Point centre = cellsLayer ? cellsLayer->getPosition() : engine::Point();
-    cellSize = engine::Size(cols > 0 ? area.width / static_cast<float>(cols) : 0,
-                            rows > 0 ? area.height / static_cast<float>(rows) : 0);
-    cellsOrigin = engine::Point(centre.x - area.width / 2, centre.y + area.height / 2);
+    cardNumRows_ = rows;
+    cardNumCols_ = cols;
+    const engine::Size area = cellsLayer_ ? cellsLayer_->getContentSize() : engine::Size();
+    const engine::Point centre = cellsLayer_ ? cellsLayer_->getPosition() : engine::Point();
+    cellSize_ = engine::Size(cols > 0 ? area.width / static_cast<float>(cols) : 0,
+                             rows > 0 ? area.height / static_cast<float>(rows) : 0);
+    cellsOrigin_ = engine::Point(centre.x - area.width / 2, centre.y + area.height / 2);
     setTag(tagIDGivenCardID(card.cardID));
     setBingoCardCells(engine::Array::create());
 
@@ -212,51 +212,51 @@ void BingoCard::prepareBingoCard(BingoGameNetwork::_GameCard card, int rows, int
     const bool withCells = prepareCardCellsInfo(card, rows, cols, freeIndex);
     // Bits beyond the card's 25 cells name no cell.
     const uint32_t special = static_cast<uint32_t>(card.specialPatternMask) & kBlackoutMask;
-    if (special != 0 && withCells) specialPattern = special;
+    if (special != 0 && withCells) specialPattern_ = special;
 
-    const std::string sheet = RoomAssetsManager::getRoomSpriteSheetPath(roomID);
+    const std::string sheet = RoomAssetsManager::getRoomSpriteSheetPath(roomId_);
     auto add = [this](engine::SpriteBatchNode* batch, int z) {
         if (batch) addChild(batch, z);
         return batch;
     };
-    cellBatch = add(engine::SpriteBatchNode::create(sheet, 29), 1);
-    numberBatch = add(engine::SpriteBatchNode::create(kNumberTexture, 58), 3);
-    daubBatch = add(engine::SpriteBatchNode::create(sheet, 29), 4);
-    daubAnimationBatch = add(BingoDaub::createBatchNode(), 5);
+    cellBatch_ = add(engine::SpriteBatchNode::create(sheet, 29), 1);
+    numberBatch_ = add(engine::SpriteBatchNode::create(kNumberTexture, 58), 3);
+    daubBatch_ = add(engine::SpriteBatchNode::create(sheet, 29), 4);
+    daubAnimationBatch_ = add(BingoDaub::createBatchNode(), 5);
     BingoDaub::initDaubAnimation();
-    boostBatch = add(MagicBoost::createBatchNode(), 2);
-    hudBatch = add(engine::SpriteBatchNode::create(kHudTexture, 29), 11);
+    boostBatch_ = add(MagicBoost::createBatchNode(), 2);
+    hudBatch_ = add(engine::SpriteBatchNode::create(kHudTexture, 29), 11);
 
     addNumberLabels();
-    magicBoosts.assign(bingoCardCells ? bingoCardCells->count() : 0, nullptr);
-    giftDiamonds = card.giftCounts[0];
-    giftCoins = card.giftCounts[1];
-    giftMagicEggs = card.giftCounts[2];
-    giftScissors = card.giftCounts[3];
+    magicBoosts_.assign(bingoCardCells_ ? bingoCardCells_->count() : 0, nullptr);
+    giftDiamonds_ = card.giftCounts[0];
+    giftCoins_ = card.giftCounts[1];
+    giftMagicEggs_ = card.giftCounts[2];
+    giftScissors_ = card.giftCounts[3];
 }
 
 void BingoCard::addNumberLabels() {
-    if (!bingoCardCells) return;
-    for (engine::Object* o : *bingoCardCells) {
+    if (!bingoCardCells_) return;
+    for (engine::Object* o : *bingoCardCells_) {
         auto* cell = dynamic_cast<BingoCardCell*>(o);
         if (!cell) continue;
         const int i = cell->cellIndex;
-        if (cellBatch)
-            cellBatch->addChild(cell);
+        if (cellBatch_)
+            cellBatch_->addChild(cell);
         else
             addChild(cell, 1);
         if (engine::BitmapLabel* label = engine::BitmapLabel::create(std::to_string(cell->cellNumber), kNumberFont)) {
             label->setPosition(cell->getPosition());
             if (label->getTexture()) label->getTexture()->setAntiAliasTexParameters();
             addChild(label, 2, kNumberLabelTagBase + i);
-            if (numberBatch) LabelUtils::addBMLabelToBatchNode(label, numberBatch, 1);
+            if (numberBatch_) LabelUtils::addBMLabelToBatchNode(label, numberBatch_, 1);
         }
         if (cell->isFree) {
             createDaubOnCell(cell);
             const uint32_t bit = 1u << i;
-            coveredMask |= bit;
-            everCoveredMask |= bit;
-            daubedMask |= bit;
+            coveredMask_ |= bit;
+            everCoveredMask_ |= bit;
+            daubedMask_ |= bit;
             cell->isConfirmed = true;
             cell->hasDaub = true;
         }
@@ -264,21 +264,21 @@ void BingoCard::addNumberLabels() {
 }
 
 engine::Point BingoCard::getCellPosition(int index) const {
-    const int cols = cardNumCols > 0 ? cardNumCols : 1;
-    return engine::Point(cellsOrigin.x + cellSize.width * static_cast<float>(index % cols) + cellSize.width / 2,
-                         cellsOrigin.y - cellSize.height * static_cast<float>(index / cols) - cellSize.height / 2);
+    const int cols = cardNumCols_ > 0 ? cardNumCols_ : 1;
+    return engine::Point(cellsOrigin_.x + cellSize_.width * static_cast<float>(index % cols) + cellSize_.width / 2,
+                         cellsOrigin_.y - cellSize_.height * static_cast<float>(index / cols) - cellSize_.height / 2);
 }
 
 BingoCardCell* BingoCard::getCellByIndex(int index) const {
-    if (!bingoCardCells || index < 0 || static_cast<unsigned>(index) >= bingoCardCells->count()) return nullptr;
-    return dynamic_cast<BingoCardCell*>(bingoCardCells->objectAtIndex(static_cast<unsigned>(index)));
+    if (!bingoCardCells_ || index < 0 || static_cast<unsigned>(index) >= bingoCardCells_->count()) return nullptr;
+    return dynamic_cast<BingoCardCell*>(bingoCardCells_->objectAtIndex(static_cast<unsigned>(index)));
 }
 
 void BingoCard::getNeighbouringCells(int index, BingoCardCell*& up, BingoCardCell*& left, BingoCardCell*& down,
                                      BingoCardCell*& right) const {
     up = left = down = right = nullptr;
-    const int cols = cardNumCols;
-    const int count = bingoCardCells ? static_cast<int>(bingoCardCells->count()) : 0;
+    const int cols = cardNumCols_;
+    const int count = bingoCardCells_ ? static_cast<int>(bingoCardCells_->count()) : 0;
     if (cols <= 0) return;
     if (index - cols >= 0 && index - cols < count) up = getCellByIndex(index - cols);
     if (index + cols >= 0 && index + cols < count) down = getCellByIndex(index + cols);
@@ -305,8 +305,8 @@ BingoDaub* BingoCard::createDaubOnCell(BingoCardCell* cell) {
     const engine::Point position = getCellPosition(cell->cellIndex);
     BingoDaub* daub = cell->isPatternCell ? BingoPatternDaub::create(position) : BingoDaub::create(position);
     if (!daub) return nullptr;
-    if (daubBatch)
-        daubBatch->addChild(daub, 1, cell->cellIndex);
+    if (daubBatch_)
+        daubBatch_->addChild(daub, 1, cell->cellIndex);
     else
         addChild(daub, 4, cell->cellIndex);
     cell->hasDaub = true;
@@ -315,7 +315,7 @@ BingoDaub* BingoCard::createDaubOnCell(BingoCardCell* cell) {
 
 BingoDaub* BingoCard::getDaubOnCell(BingoCardCell* cell) const {
     if (!cell) return nullptr;
-    engine::Node* holder = daubBatch ? static_cast<engine::Node*>(daubBatch) : const_cast<BingoCard*>(this);
+    engine::Node* holder = daubBatch_ ? static_cast<engine::Node*>(daubBatch_) : const_cast<BingoCard*>(this);
     return dynamic_cast<BingoDaub*>(holder->getChildByTag(cell->cellIndex));
 }
 
@@ -324,17 +324,17 @@ void BingoCard::daub(BingoCardCell* cell) {
     const int index = cell->cellIndex;
     if (index < 0 || index >= kNumCells) return;
     const uint32_t bit = 1u << index;
-    daubedMask |= bit;
+    daubedMask_ |= bit;
     const bool called = checkCalledNumber(cell->cellNumber);
     InGameScene* scene = InGameScene::sharedScene();
     if (scene && scene->getInTutorial()) scene->nextTutorialStep();
 
     if (called && !cell->isConfirmed) {
         if (PowerBoostTube* tube = scene ? scene->getPowerBoostTube() : nullptr) tube->fill(0.2f);
-        if (static_cast<size_t>(index) < magicBoosts.size() && magicBoosts[static_cast<size_t>(index)]) {
-            engine::RefPtr<MagicBoost> boost = magicBoosts[static_cast<size_t>(index)];
-            magicBoosts[static_cast<size_t>(index)] = nullptr;
-            boostMask &= ~bit;
+        if (static_cast<size_t>(index) < magicBoosts_.size() && magicBoosts_[static_cast<size_t>(index)]) {
+            engine::RefPtr<MagicBoost> boost = magicBoosts_[static_cast<size_t>(index)];
+            magicBoosts_[static_cast<size_t>(index)] = nullptr;
+            boostMask_ &= ~bit;
             boost->activate(cell);
             return;
         }
@@ -342,20 +342,20 @@ void BingoCard::daub(BingoCardCell* cell) {
 
     BingoDaub* mark = createDaubOnCell(cell);
     if (called) {
-        coveredMask |= bit;
-        everCoveredMask |= bit;
+        coveredMask_ |= bit;
+        everCoveredMask_ |= bit;
         if (!cell->isConfirmed) {
             cell->isConfirmed = true;
-            if (mark) mark->animateDaub(cell, daubAnimationBatch, true);
+            if (mark) mark->animateDaub(cell, daubAnimationBatch_, true);
             addXP(cell, 7, 0.2f);
         }
         return;
     }
     if (!mark) {
-        daubedMask &= ~bit;  // nothing shows, so nothing is daubed
+        daubedMask_ &= ~bit;  // nothing shows, so nothing is daubed
         return;
     }
-    mark->animateDaub(cell, daubAnimationBatch, false);
+    mark->animateDaub(cell, daubAnimationBatch_, false);
 }
 
 void BingoCard::unDaub(BingoCardCell* cell) {
@@ -364,15 +364,15 @@ void BingoCard::unDaub(BingoCardCell* cell) {
     if (!mark) return;
     mark->getParent()->removeChild(mark, false);
     const uint32_t bit = 1u << cell->cellIndex;
-    daubedMask &= ~bit;
-    coveredMask &= ~bit;
+    daubedMask_ &= ~bit;
+    coveredMask_ &= ~bit;
     cell->hasDaub = false;
 }
 
 int BingoCard::xpPerDaub() const {
-    RoomData* room = RoomsData::getRoomData(roomID);
+    RoomData* room = RoomsData::getRoomData(roomId_);
     const int perDaub = room ? room->getNumXPPerDaub() : 0;
-    return perDaub * (betMultiplier < 2 ? 1 : betMultiplier);
+    return perDaub * (betMultiplier_ < 2 ? 1 : betMultiplier_);
 }
 
 void BingoCard::addXP(BingoCardCell* cell, int zOrder, float delay) {
@@ -389,32 +389,32 @@ void BingoCard::addXP(BingoCardCell* cell, int zOrder, float delay) {
 bool BingoCard::isBingoValid() {
     InGameScene* scene = InGameScene::sharedScene();
     const bool multi = scene && scene->getIsMultiBingo();
-    for (engine::Object* o : *cardPatterns) {
+    for (engine::Object* o : *cardPatterns_) {
         auto* entry = dynamic_cast<engine::Integer*>(o);
         if (!entry || entry->getValue() == 0) break;
         const uint32_t pattern = static_cast<uint32_t>(entry->getValue());
-        if ((pattern & ~coveredMask) != 0) continue;
-        matchedPatterns->addObject(engine::Integer::create(entry->getValue()));
-        matchedEntries->addObject(entry);
+        if ((pattern & ~coveredMask_) != 0) continue;
+        matchedPatterns_->addObject(engine::Integer::create(entry->getValue()));
+        matchedEntries_->addObject(entry);
         if (!multi) break;
     }
-    return matchedPatterns->count() > 0;
+    return matchedPatterns_->count() > 0;
 }
 
 BingoGameNetwork::BingoWinType::WinType BingoCard::getWinningType() const {
-    if (specialPattern != 0)
-        for (engine::Object* o : *matchedPatterns)
+    if (specialPattern_ != 0)
+        for (engine::Object* o : *matchedPatterns_)
             if (auto* mask = dynamic_cast<engine::Integer*>(o))
-                if (static_cast<uint32_t>(mask->getValue()) == specialPattern)
+                if (static_cast<uint32_t>(mask->getValue()) == specialPattern_)
                     return BingoGameNetwork::BingoWinType::kWinSpecialPattern;
     return BingoGameNetwork::BingoWinType::kWinNormal;
 }
 
 void BingoCard::animateSpecialBingoPattern() {
-    if (specialPattern == 0 || !bingoCardCells) return;
-    for (engine::Object* o : *bingoCardCells)
+    if (specialPattern_ == 0 || !bingoCardCells_) return;
+    for (engine::Object* o : *bingoCardCells_)
         if (auto* cell = dynamic_cast<BingoCardCell*>(o))
-            if (cell->cellIndex >= 0 && cell->cellIndex < kNumCells && ((specialPattern >> cell->cellIndex) & 1u))
+            if (cell->cellIndex >= 0 && cell->cellIndex < kNumCells && ((specialPattern_ >> cell->cellIndex) & 1u))
                 AnimationHelper::ambientScale(cell, 1.1f, 0.5f);
 }
 
@@ -423,17 +423,17 @@ void BingoCard::animateSpecialBingoPattern() {
 void BingoCard::onEnter() {
     engine::Sprite::onEnter();
     engine::Director::getInstance()->getTouchDispatcher()->addHandler(this, 0, true);
-    if (cardPatterns->count() == 0) {
+    if (cardPatterns_->count() == 0) {
         InGameScene* scene = InGameScene::sharedScene();
         if (engine::Array* patterns = scene ? scene->getWinningPatterns() : nullptr)
             for (engine::Object* o : *patterns)
-                if (auto* mask = dynamic_cast<engine::Integer*>(o)) cardPatterns->addObject(mask);
-        if (specialPattern != 0) {
-            cardPatterns->addObject(engine::Integer::create(static_cast<int>(specialPattern)));
+                if (auto* mask = dynamic_cast<engine::Integer*>(o)) cardPatterns_->addObject(mask);
+        if (specialPattern_ != 0) {
+            cardPatterns_->addObject(engine::Integer::create(static_cast<int>(specialPattern_)));
             animateSpecialBingoPattern();
         }
     }
-    if (autoDaub && !getChildByTag(kAutoCardLabelTag)) {
+    if (autoDaub_ && !getChildByTag(kAutoCardLabelTag)) {
         if (engine::ControlButton* button = getBingoButton()) {
             button->setVisible(false);
             button->setEnabled(false);
@@ -455,37 +455,37 @@ void BingoCard::onExit() {
 // --- Touches --------------------------------------------------------------------------------
 
 engine::Rect BingoCard::cardRect() const {
-    const engine::Size size = cellsLayer ? cellsLayer->getContentSize() : engine::Size();
+    const engine::Size size = cellsLayer_ ? cellsLayer_->getContentSize() : engine::Size();
     return engine::Rect(-size.width / 2, -size.height / 2, size.width, size.height);
 }
 
 bool BingoCard::isTouchingCard(engine::Touch* touch) const {
     InGameScene* scene = InGameScene::sharedScene();
-    if (!touch || !cellsLayer || badBingoLocked || !scene || scene->getIsRoundOver()) return false;
-    return cardRect().containsPoint(cellsLayer->convertTouchToNodeSpaceAR(touch));
+    if (!touch || !cellsLayer_ || badBingoLocked_ || !scene || scene->getIsRoundOver()) return false;
+    return cardRect().containsPoint(cellsLayer_->convertTouchToNodeSpaceAR(touch));
 }
 
 int BingoCard::getClosestCellIndex(const engine::Point& p) const {
-    if (cellSize.width <= 0 || cellSize.height <= 0) return -1;
-    const int column = static_cast<int>(std::ceil((p.x - cellsOrigin.x) / cellSize.width)) - 1;
-    const int row = static_cast<int>(std::ceil((cellsOrigin.y - p.y) / cellSize.height)) - 1;
-    return row * cardNumCols + column;
+    if (cellSize_.width <= 0 || cellSize_.height <= 0) return -1;
+    const int column = static_cast<int>(std::ceil((p.x - cellsOrigin_.x) / cellSize_.width)) - 1;
+    const int row = static_cast<int>(std::ceil((cellsOrigin_.y - p.y) / cellSize_.height)) - 1;
+    return row * cardNumCols_ + column;
 }
 
 int BingoCard::getCellIndexAt(const engine::Point& p) const {
-    if (!p.isValid() || cellSize.width <= 0 || cellSize.height <= 0) return -1;
-    const float x = std::ceil((p.x - cellsOrigin.x) / cellSize.width) - 1;
-    const float y = std::ceil((cellsOrigin.y - p.y) / cellSize.height) - 1;
-    if (!(x >= 0 && x < static_cast<float>(cardNumCols) && y >= 0 && y < static_cast<float>(cardNumRows))) return -1;
-    return static_cast<int>(y) * cardNumCols + static_cast<int>(x);
+    if (!p.isValid() || cellSize_.width <= 0 || cellSize_.height <= 0) return -1;
+    const float x = std::ceil((p.x - cellsOrigin_.x) / cellSize_.width) - 1;
+    const float y = std::ceil((cellsOrigin_.y - p.y) / cellSize_.height) - 1;
+    if (!(x >= 0 && x < static_cast<float>(cardNumCols_) && y >= 0 && y < static_cast<float>(cardNumRows_))) return -1;
+    return static_cast<int>(y) * cardNumCols_ + static_cast<int>(x);
 }
 
 bool BingoCard::touchIsOnCell(engine::Touch* touch, int& index) const {
     index = getCellIndexAt(convertTouchToNodeSpace(touch));
-    return index >= 0 && bingoCardCells && static_cast<unsigned>(index) < bingoCardCells->count();
+    return index >= 0 && bingoCardCells_ && static_cast<unsigned>(index) < bingoCardCells_->count();
 }
 
-float BingoCard::getCellSize() const { return cellSize.height * getScaleY(); }
+float BingoCard::getCellSize() const { return cellSize_.height * getScaleY(); }
 
 SnapScrollView* BingoCard::getBingoCardScrollView() const {
     engine::Node* page = getParent();
@@ -505,11 +505,11 @@ engine::ControlButton* BingoCard::getBingoButton() const {
 bool BingoCard::touchBegan(engine::Touch* touch, engine::Event* event) {
     SnapScrollView* view = getBingoCardScrollView();
     if (view && view->isTouchEnabled()) view->touchBegan(touch, event);
-    touchStart = touch->getLocation();
-    dragX = dragY = maxDragY = 0;
+    touchStart_ = touch->getLocation();
+    dragX_ = dragY_ = maxDragY_ = 0;
     int index = -1;
-    if (isTouchingCard(touch) && !isBingo && touchIsOnCell(touch, index)) {
-        touchedCell = index;
+    if (isTouchingCard(touch) && !isBingo_ && touchIsOnCell(touch, index)) {
+        touchedCell_ = index;
         return true;
     }
     return false;
@@ -518,18 +518,18 @@ bool BingoCard::touchBegan(engine::Touch* touch, engine::Event* event) {
 void BingoCard::touchMoved(engine::Touch* touch, engine::Event* event) {
     SnapScrollView* view = getBingoCardScrollView();
     if (view && view->isTouchEnabled()) view->touchMoved(touch, event);
-    touchCurrent = touch->getLocation();
-    dragX = touchStart.x - touchCurrent.x;
-    dragY = touchStart.y - touchCurrent.y;
-    maxDragY = std::max(maxDragY, std::fabs(dragY));
+    touchCurrent_ = touch->getLocation();
+    dragX_ = touchStart_.x - touchCurrent_.x;
+    dragY_ = touchStart_.y - touchCurrent_.y;
+    maxDragY_ = std::max(maxDragY_, std::fabs(dragY_));
 }
 
 void BingoCard::touchEnded(engine::Touch* touch, engine::Event* event) {
     const float limit = getCellSize();
     int endIndex = -1;
-    if (isTouchingCard(touch) && !isBingo && touchIsOnCell(touch, endIndex) && std::fabs(dragY) <= limit &&
-        std::fabs(dragX) <= limit && maxDragY <= limit) {
-        if (BingoCardCell* cell = getCellByIndex(touchedCell)) {
+    if (isTouchingCard(touch) && !isBingo_ && touchIsOnCell(touch, endIndex) && std::fabs(dragY_) <= limit &&
+        std::fabs(dragX_) <= limit && maxDragY_ <= limit) {
+        if (BingoCardCell* cell = getCellByIndex(touchedCell_)) {
             if (cell->cellNumber != 0) {
                 if (cell->hasDaub)
                     unDaub(cell);
@@ -538,13 +538,13 @@ void BingoCard::touchEnded(engine::Touch* touch, engine::Event* event) {
             }
         }
     }
-    touchedCell = -1;
+    touchedCell_ = -1;
     SnapScrollView* view = getBingoCardScrollView();
     if (view && view->isTouchEnabled()) view->touchEnded(touch, event);
 }
 
 void BingoCard::touchCancelled(engine::Touch* touch, engine::Event* event) {
-    touchedCell = -1;
+    touchedCell_ = -1;
     SnapScrollView* view = getBingoCardScrollView();
     if (view && view->isTouchEnabled()) view->touchCancelled(touch, event);
 }

@@ -64,23 +64,23 @@ public:
     ~BingoCard() override;
     bool initWithCardNum(int cardNum);
 
-    virtual engine::Array* getBingoCardCells() const { return bingoCardCells; }
+    virtual engine::Array* getBingoCardCells() const { return bingoCardCells_; }
     // Retains the new array and lets the old cells go; each cell of the new one belongs to this
     // card from now on.
     virtual void setBingoCardCells(engine::Array* cells);
-    virtual int getCardNumRows() const { return cardNumRows; }
-    virtual void setCardNumRows(int rows) { cardNumRows = rows; }
-    virtual int getCardNumCols() const { return cardNumCols; }
-    virtual void setCardNumCols(int cols) { cardNumCols = cols; }
-    virtual int getCardNum() const { return cardNum; }
-    virtual void setCardNum(int n) { cardNum = n; }
-    virtual bool getAutoDaub() const { return autoDaub; }
-    virtual void setAutoDaub(bool on) { autoDaub = on; }
-    virtual bool getIsBingo() const { return isBingo; }
-    virtual void setIsBingo(bool on) { isBingo = on; }
-    virtual int getBetMultiplier() const { return betMultiplier; }
-    virtual void setBetMultiplier(int bet) { betMultiplier = bet; }
-    virtual bool getBingoByInstantWin() const { return bingoByInstantWin; }
+    virtual int getCardNumRows() const { return cardNumRows_; }
+    virtual void setCardNumRows(int rows) { cardNumRows_ = rows; }
+    virtual int getCardNumCols() const { return cardNumCols_; }
+    virtual void setCardNumCols(int cols) { cardNumCols_ = cols; }
+    virtual int getCardNum() const { return cardNum_; }
+    virtual void setCardNum(int n) { cardNum_ = n; }
+    virtual bool getAutoDaub() const { return autoDaub_; }
+    virtual void setAutoDaub(bool on) { autoDaub_ = on; }
+    virtual bool getIsBingo() const { return isBingo_; }
+    virtual void setIsBingo(bool on) { isBingo_ = on; }
+    virtual int getBetMultiplier() const { return betMultiplier_; }
+    virtual void setBetMultiplier(int bet) { betMultiplier_ = bet; }
+    virtual bool getBingoByInstantWin() const { return bingoByInstantWin_; }
     // Stores the flag, then validates, so the matched lists are filled before the claim.
     virtual void setBingoByInstantWin(bool on);
 
@@ -147,26 +147,26 @@ public:
     BingoDaub* getDaubOnCell(BingoCardCell* cell) const;
     engine::Node* getDecor() const { return getChildByTag(kDecorTag); }
     engine::ControlButton* getBingoButton() const;
-    uint32_t getSpecialPattern() const { return specialPattern; }
+    uint32_t getSpecialPattern() const { return specialPattern_; }
     static int tagIDGivenCardID(int cardID) { return cardID + kCardTagOffset; }
     static int cardIDGivenTagID(int tagID) { return tagID - kCardTagOffset; }
     int getCardID() const { return cardIDGivenTagID(getTag()); }
 
-    uint32_t getCoveredMask() const { return coveredMask; }
-    uint32_t getEverCoveredMask() const { return everCoveredMask; }
-    uint32_t getBoostMask() const { return boostMask; }
-    uint32_t getDaubedMask() const { return daubedMask; }
-    engine::Array* getMatchedPatterns() const { return matchedPatterns; }
-    engine::Array* getCardPatterns() const { return cardPatterns; }
-    engine::Array* getMatchedEntries() const { return matchedEntries; }
-    engine::Layer* getCellsLayer() const { return cellsLayer; }
-    int getRoomID() const { return roomID; }
-    bool getBadBingoLocked() const { return badBingoLocked; }
-    int getGiftDiamonds() const { return giftDiamonds; }
-    int getGiftCoins() const { return giftCoins; }
-    int getGiftMagicEggs() const { return giftMagicEggs; }
-    int getGiftScissors() const { return giftScissors; }
-    engine::SpriteBatchNode* getDaubAnimationBatch() const { return daubAnimationBatch; }
+    uint32_t getCoveredMask() const { return coveredMask_; }
+    uint32_t getEverCoveredMask() const { return everCoveredMask_; }
+    uint32_t getBoostMask() const { return boostMask_; }
+    uint32_t getDaubedMask() const { return daubedMask_; }
+    engine::Array* getMatchedPatterns() const { return matchedPatterns_; }
+    engine::Array* getCardPatterns() const { return cardPatterns_; }
+    engine::Array* getMatchedEntries() const { return matchedEntries_; }
+    engine::Layer* getCellsLayer() const { return cellsLayer_; }
+    int getRoomID() const { return roomId_; }
+    bool getBadBingoLocked() const { return badBingoLocked_; }
+    int getGiftDiamonds() const { return giftDiamonds_; }
+    int getGiftCoins() const { return giftCoins_; }
+    int getGiftMagicEggs() const { return giftMagicEggs_; }
+    int getGiftScissors() const { return giftScissors_; }
+    engine::SpriteBatchNode* getDaubAnimationBatch() const { return daubAnimationBatch_; }
 
     // --- The claim (BingoCardClaim.cpp): the BINGO button's handler.
     void callBingo(engine::Object* sender, unsigned event);
@@ -207,7 +207,7 @@ public:
     // The card's batch of that sheet image for boost effects, made on the first request (z 6).
     engine::SpriteBatchNode* createMagicBoostAnimationBatchNode(const char* path);
     engine::SpriteBatchNode* getMagicBoostAnimationBatchNode(const char* path) const;
-    engine::SpriteBatchNode* getBoostBatch() const { return boostBatch; }
+    engine::SpriteBatchNode* getBoostBatch() const { return boostBatch_; }
 
     void onEnter() override;
     void onExit() override;
@@ -229,48 +229,48 @@ protected:
     void runCellEffectAfter(BingoCardCell* cell, float delay);
     void cellEffectCalled(engine::Node* node, void* cell);
 
-    engine::RefPtr<engine::Array> bingoCardCells;
-    int cardNumRows = 5;
-    int cardNumCols = 5;
-    int cardNum = 0;
-    bool autoDaub = false;
-    bool isBingo = false;
-    int betMultiplier = 1;
-    engine::Layer* cellsLayer = nullptr;
-    engine::Size cellSize;
-    engine::Point cellsOrigin;
-    uint32_t coveredMask = 0;
-    uint32_t everCoveredMask = 0;
-    uint32_t boostMask = 0;
-    uint32_t daubedMask = 0;
-    engine::RefPtr<engine::Array> matchedPatterns;
-    engine::RefPtr<engine::Array> cardPatterns;
-    engine::RefPtr<engine::Array> matchedEntries;
-    uint32_t specialPattern = 0;
+    engine::RefPtr<engine::Array> bingoCardCells_;
+    int cardNumRows_ = 5;
+    int cardNumCols_ = 5;
+    int cardNum_ = 0;
+    bool autoDaub_ = false;
+    bool isBingo_ = false;
+    int betMultiplier_ = 1;
+    engine::Layer* cellsLayer_ = nullptr;
+    engine::Size cellSize_;
+    engine::Point cellsOrigin_;
+    uint32_t coveredMask_ = 0;
+    uint32_t everCoveredMask_ = 0;
+    uint32_t boostMask_ = 0;
+    uint32_t daubedMask_ = 0;
+    engine::RefPtr<engine::Array> matchedPatterns_;
+    engine::RefPtr<engine::Array> cardPatterns_;
+    engine::RefPtr<engine::Array> matchedEntries_;
+    uint32_t specialPattern_ = 0;
     // The boost waiting on each cell (one slot per cell), children of boostBatch.
-    std::vector<engine::RefPtr<MagicBoost>> magicBoosts;
-    int giftDiamonds = 0;
-    int giftCoins = 0;
-    int giftMagicEggs = 0;
-    int giftScissors = 0;
-    engine::SpriteBatchNode* cellBatch = nullptr;
-    engine::SpriteBatchNode* numberBatch = nullptr;
-    engine::SpriteBatchNode* daubBatch = nullptr;
-    engine::SpriteBatchNode* daubAnimationBatch = nullptr;
-    engine::SpriteBatchNode* boostBatch = nullptr;
-    engine::SpriteBatchNode* hudBatch = nullptr;
+    std::vector<engine::RefPtr<MagicBoost>> magicBoosts_;
+    int giftDiamonds_ = 0;
+    int giftCoins_ = 0;
+    int giftMagicEggs_ = 0;
+    int giftScissors_ = 0;
+    engine::SpriteBatchNode* cellBatch_ = nullptr;
+    engine::SpriteBatchNode* numberBatch_ = nullptr;
+    engine::SpriteBatchNode* daubBatch_ = nullptr;
+    engine::SpriteBatchNode* daubAnimationBatch_ = nullptr;
+    engine::SpriteBatchNode* boostBatch_ = nullptr;
+    engine::SpriteBatchNode* hudBatch_ = nullptr;
     // Sheet path -> batch node of the boost animations.
-    engine::RefPtr<engine::Dictionary> boostAnimationBatches;
-    int roomID = 0;
-    engine::Node* badBingoLabel = nullptr;
-    engine::Node* badBingoSprite = nullptr;
-    int badBingoCountdown = 0;
-    bool badBingoLocked = false;
-    bool bingoByInstantWin = false;
-    int touchedCell = -1;
-    float dragX = 0;
-    float dragY = 0;
-    float maxDragY = 0;
-    engine::Point touchStart;
-    engine::Point touchCurrent;
+    engine::RefPtr<engine::Dictionary> boostAnimationBatches_;
+    int roomId_ = 0;
+    engine::Node* badBingoLabel_ = nullptr;
+    engine::Node* badBingoSprite_ = nullptr;
+    int badBingoCountdown_ = 0;
+    bool badBingoLocked_ = false;
+    bool bingoByInstantWin_ = false;
+    int touchedCell_ = -1;
+    float dragX_ = 0;
+    float dragY_ = 0;
+    float maxDragY_ = 0;
+    engine::Point touchStart_;
+    engine::Point touchCurrent_;
 };

@@ -39,7 +39,7 @@ bool BingoCard::addPartnerBoost(MagicBoost* boost, int fromCell) { return placeB
 
 bool BingoCard::placeBoost(MagicBoost* boost, int avoidCell) {
     if (!boost) return false;
-    const int cellCount = static_cast<int>(magicBoosts.size());
+    const int cellCount = static_cast<int>(magicBoosts_.size());
     InGameScene* scene = InGameScene::sharedScene();
     int index = -1;
     if (scene && scene->getInTutorial()) {
@@ -47,8 +47,8 @@ bool BingoCard::placeBoost(MagicBoost* boost, int avoidCell) {
         // A partner never lands where it came from (the tutorial has one cell per kind).
         if (index == avoidCell || !getCellByIndex(index) || index >= cellCount) return false;
     } else {
-        if (badBingoLocked || (scene && scene->getIsRoundOver())) return true;
-        uint32_t occupied = everCoveredMask | boostMask | cellsBeyond(cellCount);
+        if (badBingoLocked_ || (scene && scene->getIsRoundOver())) return true;
+        uint32_t occupied = everCoveredMask_ | boostMask_ | cellsBeyond(cellCount);
         if (avoidCell >= 0 && avoidCell < 32) occupied |= 1u << avoidCell;
         if (occupied == 0xFFFFFFFFu) return false;
         int tries = 6;
@@ -66,26 +66,26 @@ bool BingoCard::placeBoost(MagicBoost* boost, int avoidCell) {
     MagicBoost* copy = boost->createNewBoost();
     if (!copy) return false;
     // The tutorial's fixed cell may still hold a boost: it leaves the card.
-    if (engine::RefPtr<MagicBoost> replaced = magicBoosts[static_cast<size_t>(index)]) {
-        magicBoosts[static_cast<size_t>(index)] = nullptr;
+    if (engine::RefPtr<MagicBoost> replaced = magicBoosts_[static_cast<size_t>(index)]) {
+        magicBoosts_[static_cast<size_t>(index)] = nullptr;
         replaced->hideFromCell();
     }
-    magicBoosts[static_cast<size_t>(index)] = copy;
-    boostMask |= 1u << index;
-    copy->showInCell(cell, boostBatch);
+    magicBoosts_[static_cast<size_t>(index)] = copy;
+    boostMask_ |= 1u << index;
+    copy->showInCell(cell, boostBatch_);
     return true;
 }
 
 void BingoCard::addGiftToCard() {
     // A count beyond the cells cannot be placed; the rest of a larger count is not tried.
-    const int cells = static_cast<int>(magicBoosts.size());
+    const int cells = static_cast<int>(magicBoosts_.size());
     auto give = [this, cells](int count, MagicBoost* (*make)()) {
         for (int n = 0; n < std::min(count, cells); ++n) addMagicBoost(make(), false);
     };
-    give(giftDiamonds, [] { return static_cast<MagicBoost*>(MagicBoostDiamond::create()); });
-    give(giftCoins, [] { return static_cast<MagicBoost*>(MagicBoostCoin::create()); });
-    give(giftMagicEggs, [] { return static_cast<MagicBoost*>(MagicBoostMagicEgg::create()); });
-    give(giftScissors, [] { return static_cast<MagicBoost*>(ToolScissors::make<ToolScissors>()); });
+    give(giftDiamonds_, [] { return static_cast<MagicBoost*>(MagicBoostDiamond::create()); });
+    give(giftCoins_, [] { return static_cast<MagicBoost*>(MagicBoostCoin::create()); });
+    give(giftMagicEggs_, [] { return static_cast<MagicBoost*>(MagicBoostMagicEgg::create()); });
+    give(giftScissors_, [] { return static_cast<MagicBoost*>(ToolScissors::make<ToolScissors>()); });
 }
 
 BingoDaub* BingoCard::daubFromBoost(BingoCardCell* cell, float delay) {
@@ -95,10 +95,10 @@ BingoDaub* BingoCard::daubFromBoost(BingoCardCell* cell, float delay) {
     if (cell->hasDaub) {
         if (cell->isConfirmed) return nullptr;
         if (!cell->isFree) {
-            if (daubBatch)
-                if (engine::Node* old = daubBatch->getChildByTag(index)) old->removeFromParentAndCleanup(true);
-            daubedMask &= ~bit;
-            coveredMask &= ~bit;
+            if (daubBatch_)
+                if (engine::Node* old = daubBatch_->getChildByTag(index)) old->removeFromParentAndCleanup(true);
+            daubedMask_ &= ~bit;
+            coveredMask_ &= ~bit;
             cell->hasDaub = false;
         }
     }
@@ -106,17 +106,17 @@ BingoDaub* BingoCard::daubFromBoost(BingoCardCell* cell, float delay) {
         daub(cell);
         return nullptr;
     }
-    if (index >= 0 && static_cast<size_t>(index) < magicBoosts.size() && magicBoosts[static_cast<size_t>(index)]) {
+    if (index >= 0 && static_cast<size_t>(index) < magicBoosts_.size() && magicBoosts_[static_cast<size_t>(index)]) {
         runAction(engine::Sequence::create(
             engine::DelayTime::create(delay),
             engine::CallFuncND::create(this, engine::handler(&BingoCard::activateBoostAfterDelay), cell), nullptr));
         return nullptr;
     }
     cell->isConfirmed = true;
-    coveredMask |= bit;
-    everCoveredMask |= bit;
-    daubedMask |= bit;
-    if (autoDaub && !isBingo && isBingoValid()) {
+    coveredMask_ |= bit;
+    everCoveredMask_ |= bit;
+    daubedMask_ |= bit;
+    if (autoDaub_ && !isBingo_ && isBingoValid()) {
         if (InGameScene* scene = InGameScene::sharedScene()) {
             if (scene->getInExtraBallsState())
                 scene->handleExtendGameBingo(getCardID(), getWinningType());
@@ -134,30 +134,30 @@ void BingoCard::activateBoostAfterDelay(engine::Node*, void* cell) {
 void BingoCard::delayedMagicBoostActivation(BingoCardCell* cell) {
     if (!cell) return;
     const int index = cell->getCellIndex();
-    if (index < 0 || static_cast<size_t>(index) >= magicBoosts.size()) return;
-    engine::RefPtr<MagicBoost> boost = magicBoosts[static_cast<size_t>(index)];
+    if (index < 0 || static_cast<size_t>(index) >= magicBoosts_.size()) return;
+    engine::RefPtr<MagicBoost> boost = magicBoosts_[static_cast<size_t>(index)];
     if (!boost) return;
-    magicBoosts[static_cast<size_t>(index)] = nullptr;
-    boostMask &= ~(1u << index);
+    magicBoosts_[static_cast<size_t>(index)] = nullptr;
+    boostMask_ &= ~(1u << index);
     boost->activate(cell);
 }
 
 const engine::RefPtr<MagicBoost>* BingoCard::getMagicBoostList(int& count) const {
-    count = static_cast<int>(magicBoosts.size());
-    return magicBoosts.data();
+    count = static_cast<int>(magicBoosts_.size());
+    return magicBoosts_.data();
 }
 
 engine::SpriteBatchNode* BingoCard::createMagicBoostAnimationBatchNode(const char* path) {
-    if (!path || !boostAnimationBatches) return nullptr;
+    if (!path || !boostAnimationBatches_) return nullptr;
     if (engine::SpriteBatchNode* batch = getMagicBoostAnimationBatchNode(path)) return batch;
     engine::SpriteBatchNode* batch = engine::SpriteBatchNode::create(path, 29);
     if (!batch) return nullptr;
     addChild(batch, 6);
-    boostAnimationBatches->setObject(batch, path);
+    boostAnimationBatches_->setObject(batch, path);
     return batch;
 }
 
 engine::SpriteBatchNode* BingoCard::getMagicBoostAnimationBatchNode(const char* path) const {
-    if (!path || !boostAnimationBatches) return nullptr;
-    return dynamic_cast<engine::SpriteBatchNode*>(boostAnimationBatches->objectForKey(path));
+    if (!path || !boostAnimationBatches_) return nullptr;
+    return dynamic_cast<engine::SpriteBatchNode*>(boostAnimationBatches_->objectForKey(path));
 }

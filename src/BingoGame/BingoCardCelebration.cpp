@@ -75,14 +75,14 @@ engine::FiniteTimeAction* wobble() {
 }  // namespace
 
 void BingoCard::runBingoAnimation() {
-    if (matchedPatterns)
-        for (engine::Object* o : *matchedPatterns) {
+    if (matchedPatterns_)
+        for (engine::Object* o : *matchedPatterns_) {
             auto* mask = dynamic_cast<engine::Integer*>(o);
             if (!mask || mask->getValue() == 0) break;
             animateBingoPattern(static_cast<unsigned>(mask->getValue()));
         }
-    if (bingoCardCells)
-        for (engine::Object* o : *bingoCardCells) {
+    if (bingoCardCells_)
+        for (engine::Object* o : *bingoCardCells_) {
             const float delay = 0.4f + static_cast<float>(std::rand() % 3) / 10.0f;
             runCellEffectAfter(dynamic_cast<BingoCardCell*>(o), delay);
         }
@@ -104,8 +104,8 @@ void BingoCard::runBingoAnimation() {
         // The HUD batch draws only sprites of its own sheet; a wheel of another goes on the card
         // at the batch's depth.
         auto* sprite = dynamic_cast<engine::Sprite*>(wheel);
-        if (hudBatch && sprite && sprite->getTexture() == hudBatch->getTexture())
-            hudBatch->addChild(wheel, 1);
+        if (hudBatch_ && sprite && sprite->getTexture() == hudBatch_->getTexture())
+            hudBatch_->addChild(wheel, 1);
         else
             addChild(wheel, 11);
     }
@@ -132,7 +132,7 @@ void BingoCard::runCellEffectAfter(BingoCardCell* cell, float delay) {
 void BingoCard::cellEffectCalled(engine::Node*, void* cell) {
     // The cells live as long as the card holds them; a cell let go meanwhile gets no effect.
     auto* target = static_cast<BingoCardCell*>(cell);
-    if (bingoCardCells && bingoCardCells->containsObject(target)) bingoEffectOnCell(target);
+    if (bingoCardCells_ && bingoCardCells_->containsObject(target)) bingoEffectOnCell(target);
 }
 
 void BingoCard::bingoEffectOnCell(BingoCardCell* cell) {
@@ -202,6 +202,6 @@ engine::ParticleSystem* BingoCard::createBingoStarsAnimation(const engine::Point
 }
 
 void BingoCard::restartBingoStarAnimation() {
-    if (!isBingo) return;
+    if (!isBingo_) return;
     if (auto* stars = dynamic_cast<engine::ParticleSystem*>(getChildByTag(kBingoStarsTag))) stars->resetSystem();
 }

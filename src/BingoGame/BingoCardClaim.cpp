@@ -47,23 +47,23 @@ void BingoCard::callBingo(engine::Object*, unsigned) {
 }
 
 void BingoCard::bingoApproval(bool approved) {
-    if (approved && !isBingo) {
+    if (approved && !isBingo_) {
         playEffect("Audio/Voice/bingo");
         playEffect("Audio/Effects/bingo");
         runBingoAnimation();
-        if (cardPatterns && matchedEntries)
-            for (engine::Object* entry : *matchedEntries) cardPatterns->removeObject(entry);
-        isBingo = true;
+        if (cardPatterns_ && matchedEntries_)
+            for (engine::Object* entry : *matchedEntries_) cardPatterns_->removeObject(entry);
+        isBingo_ = true;
         AppRatingManager::getInstance()->userDidSignificantEvent();
     }
     // An auto-daub card keeps its button hidden and off.
-    if (engine::ControlButton* button = getBingoButton()) button->setEnabled(!approved && !isBingo && !autoDaub);
-    if (matchedEntries) matchedEntries->removeAllObjects();
+    if (engine::ControlButton* button = getBingoButton()) button->setEnabled(!approved && !isBingo_ && !autoDaub_);
+    if (matchedEntries_) matchedEntries_->removeAllObjects();
 }
 
 void BingoCard::handleBadBingo() {
-    if (badBingoLocked) return;
-    badBingoLocked = true;
+    if (badBingoLocked_) return;
+    badBingoLocked_ = true;
     playEffect("Audio/Voice/badBingo");
     playEffect("Audio/Effects/badBingo");
 
@@ -78,18 +78,18 @@ void BingoCard::handleBadBingo() {
             label->setPosition(engine::Point(76.056f * s, 69.014f * s));
             label->setScale(0.7042f);
             sign->addChild(label);
-            badBingoLabel = label;
+            badBingoLabel_ = label;
         }
         sign->setOpacity(0);
         sign->runAction(engine::FadeIn::create(0.1f));
-        badBingoSprite = sign;
+        badBingoSprite_ = sign;
     }
-    badBingoCountdown = kBadBingoSeconds;
+    badBingoCountdown_ = kBadBingoSeconds;
     if (engine::Node* decor = getDecor()) decor->runAction(engine::FadeOut::create(0.1f));
     schedule(engine::handler(&BingoCard::badBingoCountDown), 1.0f, engine::Scheduler::kRepeatForever, 0.001f);
 
     InGameScene* scene = InGameScene::sharedScene();
-    if (scene && scene->getIsBlackout() && (daubedMask & kBlackoutMask) != kBlackoutMask) {
+    if (scene && scene->getIsBlackout() && (daubedMask_ & kBlackoutMask) != kBlackoutMask) {
         engine::Layer* layer = SceneUtils::getCurrentRunningSceneLayer();
         DialogBox* message = layer ? DialogBox::create(kBlackoutMessage, "ok", this, 0) : nullptr;
         if (message) {
@@ -100,21 +100,21 @@ void BingoCard::handleBadBingo() {
 }
 
 void BingoCard::badBingoCountDown(float) {
-    if (auto* label = dynamic_cast<engine::BitmapLabel*>(badBingoLabel))
-        label->setString(secondsText(badBingoCountdown));
-    if (badBingoCountdown == 0) {
-        if (badBingoSprite)
-            badBingoSprite->runAction(engine::Sequence::create(
+    if (auto* label = dynamic_cast<engine::BitmapLabel*>(badBingoLabel_))
+        label->setString(secondsText(badBingoCountdown_));
+    if (badBingoCountdown_ == 0) {
+        if (badBingoSprite_)
+            badBingoSprite_->runAction(engine::Sequence::create(
                 engine::FadeOut::create(0.1f), engine::CallFuncN::create(this, engine::handler(&BingoCard::removeNode)),
                 nullptr));
-        badBingoSprite = nullptr;
-        badBingoLabel = nullptr;
+        badBingoSprite_ = nullptr;
+        badBingoLabel_ = nullptr;
         if (engine::Node* decor = getDecor()) decor->runAction(engine::FadeIn::create(0.05f));
         unschedule(engine::handler(&BingoCard::badBingoCountDown));
-        badBingoLocked = false;
+        badBingoLocked_ = false;
         return;
     }
-    --badBingoCountdown;
+    --badBingoCountdown_;
 }
 
 void BingoCard::removeNode(engine::Node* node) {

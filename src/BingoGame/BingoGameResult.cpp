@@ -9,25 +9,25 @@
 BingoWinner* BingoWinner::create(int coins, int diamonds, int eggs, int collectibleEggs, int ruby, int trophy,
                                  short rank, uint64_t winnerID, const char* winnerName, int bingoLeft) {
     auto* winner = new BingoWinner();
-    winner->numCoins = coins;
-    winner->numDiamonds = diamonds;
-    winner->numEggs = eggs;
-    winner->numCollectibleEggs = collectibleEggs;
-    winner->numRuby = ruby;
-    winner->numTrophy = trophy;
-    winner->rank = rank;
-    winner->winnerID = winnerID;
+    winner->numCoins_ = coins;
+    winner->numDiamonds_ = diamonds;
+    winner->numEggs_ = eggs;
+    winner->numCollectibleEggs_ = collectibleEggs;
+    winner->numRuby_ = ruby;
+    winner->numTrophy_ = trophy;
+    winner->rank_ = rank;
+    winner->winnerId_ = winnerID;
     winner->setWinnerName(winnerName);
-    winner->bingoLeft = bingoLeft;
+    winner->bingoLeft_ = bingoLeft;
     winner->autorelease();
     return winner;
 }
 
 BingoGameResult::BingoGameResult()
-    : magicEggs(engine::Array::create()),
-      bingoList(engine::Array::create()),
-      winnerList(engine::Array::create()),
-      collectionRewards(engine::Array::create()) {}
+    : magicEggs_(engine::Array::create()),
+      bingoList_(engine::Array::create()),
+      winnerList_(engine::Array::create()),
+      collectionRewards_(engine::Array::create()) {}
 
 BingoGameResult::~BingoGameResult() = default;
 
@@ -38,39 +38,39 @@ BingoGameResult* BingoGameResult::create() {
 }
 
 void BingoGameResult::addTrophy(int n) {
-    numTrophy += n;
+    numTrophy_ += n;
     DailyChallengeTask::addTaskToBatch(DailyChallengeTask::WinTrophy, n);
 }
 
 void BingoGameResult::addMagicEgg(MagicEgg* egg) {
-    if (egg && magicEggs) magicEggs->addObject(egg);
+    if (egg && magicEggs_) magicEggs_->addObject(egg);
 }
 
 void BingoGameResult::addBingo(BingoWinner* winner) {
-    if (winner && bingoList) bingoList->addObject(winner);
+    if (winner && bingoList_) bingoList_->addObject(winner);
 }
 
 void BingoGameResult::addWinner(BingoWinner* winner) {
-    if (winner && winnerList) winnerList->addObject(winner);
+    if (winner && winnerList_) winnerList_->addObject(winner);
 }
 
 void BingoGameResult::addCollectionReward(CollectionReward* reward) {
-    if (reward && collectionRewards) collectionRewards->addObject(reward);
+    if (reward && collectionRewards_) collectionRewards_->addObject(reward);
 }
 
 void BingoGameResult::addCollectionRewards(engine::Array* rewards) {
-    if (!rewards || !collectionRewards) return;
+    if (!rewards || !collectionRewards_) return;
     for (engine::Object* o : *rewards)
-        if (auto* reward = dynamic_cast<CollectionReward*>(o)) collectionRewards->addObject(reward);
+        if (auto* reward = dynamic_cast<CollectionReward*>(o)) collectionRewards_->addObject(reward);
 }
 
 engine::Array* BingoGameResult::takeUnclaimedCollectionRewards() {
     engine::Array* unclaimed = engine::Array::create();
-    if (!collectionRewards) return unclaimed;
-    const unsigned count = collectionRewards->count();
-    for (unsigned i = claimedCollectionRewards; i < count; ++i)
-        unclaimed->addObject(collectionRewards->objectAtIndex(i));
-    claimedCollectionRewards = count;
+    if (!collectionRewards_) return unclaimed;
+    const unsigned count = collectionRewards_->count();
+    for (unsigned i = claimedCollectionRewards_; i < count; ++i)
+        unclaimed->addObject(collectionRewards_->objectAtIndex(i));
+    claimedCollectionRewards_ = count;
     return unclaimed;
 }
 
@@ -79,21 +79,21 @@ void BingoGameResult::consumeMagicBoost(int boostID) {
 }
 
 void BingoGameResult::processResult(int roomID) {
-    const int multiplier = numDoublePayout < 1 ? 1 : numDoublePayout + 1;
+    const int multiplier = numDoublePayout_ < 1 ? 1 : numDoublePayout_ + 1;
     RoomData* room = RoomsData::getRoomData(roomID);
     const int maxItemsPerEgg = room ? room->getMaxItemsPerEgg() : 0;
-    if (bingoList) {
-        for (engine::Object* o : *bingoList) {
+    if (bingoList_) {
+        for (engine::Object* o : *bingoList_) {
             auto* bingo = dynamic_cast<BingoWinner*>(o);
             if (!bingo) break;
-            numCoins += bingo->getNumCoins() * multiplier;
-            numDiamonds += bingo->getNumDiamonds() * multiplier;
-            numRuby += bingo->getNumRuby() * multiplier;
+            numCoins_ += bingo->getNumCoins() * multiplier;
+            numDiamonds_ += bingo->getNumDiamonds() * multiplier;
+            numRuby_ += bingo->getNumRuby() * multiplier;
             addTrophy(bingo->getNumTrophy());
-            numCollectibleEggs += bingo->getNumCollectibleEggs();
+            numCollectibleEggs_ += bingo->getNumCollectibleEggs();
             for (int e = 0; e < bingo->getNumEggs(); ++e) addMagicEgg(MagicEgg::create(maxItemsPerEgg));
         }
     }
-    if (numExtendPatternBingo >= 1 && patternTrophyRewards >= 1)
-        addTrophy(numExtendPatternBingo * patternTrophyRewards);
+    if (numExtendPatternBingo_ >= 1 && patternTrophyRewards_ >= 1)
+        addTrophy(numExtendPatternBingo_ * patternTrophyRewards_);
 }

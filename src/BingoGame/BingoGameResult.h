@@ -19,41 +19,41 @@ public:
     static BingoWinner* create(int coins, int diamonds, int eggs, int collectibleEggs, int ruby, int trophy, short rank,
                                uint64_t winnerID, const char* winnerName, int bingoLeft);
 
-    virtual int getNumCoins() const { return numCoins; }
-    virtual void setNumCoins(int n) { numCoins = n; }
-    virtual int getNumDiamonds() const { return numDiamonds; }
-    virtual void setNumDiamonds(int n) { numDiamonds = n; }
-    virtual int getNumEggs() const { return numEggs; }
-    virtual void setNumEggs(int n) { numEggs = n; }
-    virtual int getNumCollectibleEggs() const { return numCollectibleEggs; }
-    virtual void setNumCollectibleEggs(int n) { numCollectibleEggs = n; }
-    virtual int getNumRuby() const { return numRuby; }
-    virtual void setNumRuby(int n) { numRuby = n; }
-    virtual int getNumTrophy() const { return numTrophy; }
-    virtual void setNumTrophy(int n) { numTrophy = n; }
-    virtual short getRank() const { return rank; }
-    virtual void setRank(short r) { rank = r; }
-    virtual uint64_t getWinnerID() const { return winnerID; }
-    virtual void setWinnerID(uint64_t id) { winnerID = id; }
-    virtual const std::string& getWinnerName() const { return winnerName; }
+    virtual int getNumCoins() const { return numCoins_; }
+    virtual void setNumCoins(int n) { numCoins_ = n; }
+    virtual int getNumDiamonds() const { return numDiamonds_; }
+    virtual void setNumDiamonds(int n) { numDiamonds_ = n; }
+    virtual int getNumEggs() const { return numEggs_; }
+    virtual void setNumEggs(int n) { numEggs_ = n; }
+    virtual int getNumCollectibleEggs() const { return numCollectibleEggs_; }
+    virtual void setNumCollectibleEggs(int n) { numCollectibleEggs_ = n; }
+    virtual int getNumRuby() const { return numRuby_; }
+    virtual void setNumRuby(int n) { numRuby_ = n; }
+    virtual int getNumTrophy() const { return numTrophy_; }
+    virtual void setNumTrophy(int n) { numTrophy_ = n; }
+    virtual short getRank() const { return rank_; }
+    virtual void setRank(short r) { rank_ = r; }
+    virtual uint64_t getWinnerID() const { return winnerId_; }
+    virtual void setWinnerID(uint64_t id) { winnerId_ = id; }
+    virtual const std::string& getWinnerName() const { return winnerName_; }
     // Copies the text; null stores an empty name.
-    virtual void setWinnerName(const char* name) { winnerName = name ? name : ""; }
-    virtual int getBingoLeft() const { return bingoLeft; }
-    virtual void setBingoLeft(int n) { bingoLeft = n; }
+    virtual void setWinnerName(const char* name) { winnerName_ = name ? name : ""; }
+    virtual int getBingoLeft() const { return bingoLeft_; }
+    virtual void setBingoLeft(int n) { bingoLeft_ = n; }
 
 private:
     BingoWinner() = default;
 
-    int32_t numCoins = 0;
-    int32_t numDiamonds = 0;
-    int32_t numEggs = 0;
-    int32_t numCollectibleEggs = 0;
-    int32_t numRuby = 0;
-    int32_t numTrophy = 0;
-    int16_t rank = 0;
-    uint64_t winnerID = 0;
-    std::string winnerName;
-    int32_t bingoLeft = 0;
+    int32_t numCoins_ = 0;
+    int32_t numDiamonds_ = 0;
+    int32_t numEggs_ = 0;
+    int32_t numCollectibleEggs_ = 0;
+    int32_t numRuby_ = 0;
+    int32_t numTrophy_ = 0;
+    int16_t rank_ = 0;
+    uint64_t winnerId_ = 0;
+    std::string winnerName_;
+    int32_t bingoLeft_ = 0;
 };
 
 // The record of one round as the player saw it: filled by the round while it runs (daub
@@ -64,56 +64,56 @@ public:
     static BingoGameResult* create();
     ~BingoGameResult() override;
 
-    virtual int getNumCoins() const { return numCoins; }
-    virtual void setNumCoins(int n) { numCoins = n; }
-    virtual int getNumDiamonds() const { return numDiamonds; }
-    virtual void setNumDiamonds(int n) { numDiamonds = n; }
-    virtual int getNumRuby() const { return numRuby; }
-    virtual void setNumRuby(int n) { numRuby = n; }
-    virtual int getNumTrophy() const { return numTrophy; }
-    virtual void setNumTrophy(int n) { numTrophy = n; }
-    virtual int getNumCollectibleEggs() const { return numCollectibleEggs; }
-    virtual void setNumCollectibleEggs(int n) { numCollectibleEggs = n; }
-    virtual int getNumXP() const { return numXP; }
-    virtual void setNumXP(int n) { numXP = n; }
-    virtual int getNumScissors() const { return numScissors; }
-    virtual void setNumScissors(int n) { numScissors = n; }
-    virtual int getNumDoublePayout() const { return numDoublePayout; }
-    virtual void setNumDoublePayout(int n) { numDoublePayout = n; }
-    virtual int getNumExtendBingo() const { return numExtendBingo; }
-    virtual void setNumExtendBingo(int n) { numExtendBingo = n; }
-    virtual int getNumExtendPatternBingo() const { return numExtendPatternBingo; }
-    virtual void setNumExtendPatternBingo(int n) { numExtendPatternBingo = n; }
-    virtual int getNumPatternBingo() const { return numPatternBingo; }
-    virtual void setNumPatternBingo(int n) { numPatternBingo = n; }
-    virtual int getPatternTrophyRewards() const { return patternTrophyRewards; }
-    virtual void setPatternTrophyRewards(int n) { patternTrophyRewards = n; }
-    virtual int getNumCard() const { return numCard; }
-    virtual void setNumCard(int n) { numCard = n; }
+    virtual int getNumCoins() const { return numCoins_; }
+    virtual void setNumCoins(int n) { numCoins_ = n; }
+    virtual int getNumDiamonds() const { return numDiamonds_; }
+    virtual void setNumDiamonds(int n) { numDiamonds_ = n; }
+    virtual int getNumRuby() const { return numRuby_; }
+    virtual void setNumRuby(int n) { numRuby_ = n; }
+    virtual int getNumTrophy() const { return numTrophy_; }
+    virtual void setNumTrophy(int n) { numTrophy_ = n; }
+    virtual int getNumCollectibleEggs() const { return numCollectibleEggs_; }
+    virtual void setNumCollectibleEggs(int n) { numCollectibleEggs_ = n; }
+    virtual int getNumXP() const { return numXp_; }
+    virtual void setNumXP(int n) { numXp_ = n; }
+    virtual int getNumScissors() const { return numScissors_; }
+    virtual void setNumScissors(int n) { numScissors_ = n; }
+    virtual int getNumDoublePayout() const { return numDoublePayout_; }
+    virtual void setNumDoublePayout(int n) { numDoublePayout_ = n; }
+    virtual int getNumExtendBingo() const { return numExtendBingo_; }
+    virtual void setNumExtendBingo(int n) { numExtendBingo_ = n; }
+    virtual int getNumExtendPatternBingo() const { return numExtendPatternBingo_; }
+    virtual void setNumExtendPatternBingo(int n) { numExtendPatternBingo_ = n; }
+    virtual int getNumPatternBingo() const { return numPatternBingo_; }
+    virtual void setNumPatternBingo(int n) { numPatternBingo_ = n; }
+    virtual int getPatternTrophyRewards() const { return patternTrophyRewards_; }
+    virtual void setPatternTrophyRewards(int n) { patternTrophyRewards_ = n; }
+    virtual int getNumCard() const { return numCard_; }
+    virtual void setNumCard(int n) { numCard_ = n; }
     // The array setters retain the new array and release the old one.
-    virtual engine::Array* getMagicEggs() const { return magicEggs; }
-    virtual void setMagicEggs(engine::Array* eggs) { magicEggs = eggs; }
-    virtual engine::Array* getBingoList() const { return bingoList; }
-    virtual void setBingoList(engine::Array* list) { bingoList = list; }
-    virtual engine::Array* getWinnerList() const { return winnerList; }
-    virtual void setWinnerList(engine::Array* list) { winnerList = list; }
-    virtual engine::Array* getCollectionRewards() const { return collectionRewards; }
+    virtual engine::Array* getMagicEggs() const { return magicEggs_; }
+    virtual void setMagicEggs(engine::Array* eggs) { magicEggs_ = eggs; }
+    virtual engine::Array* getBingoList() const { return bingoList_; }
+    virtual void setBingoList(engine::Array* list) { bingoList_ = list; }
+    virtual engine::Array* getWinnerList() const { return winnerList_; }
+    virtual void setWinnerList(engine::Array* list) { winnerList_ = list; }
+    virtual engine::Array* getCollectionRewards() const { return collectionRewards_; }
     // A new array counts as not claimed yet.
     virtual void setCollectionRewards(engine::Array* rewards) {
-        collectionRewards = rewards;
-        claimedCollectionRewards = 0;
+        collectionRewards_ = rewards;
+        claimedCollectionRewards_ = 0;
     }
 
-    void addCoins(int n) { numCoins += n; }
-    void addDiamonds(int n) { numDiamonds += n; }
-    void addRuby(int n) { numRuby += n; }
-    void addXP(int n) { numXP += n; }
-    void addScissors(int n) { numScissors += n; }
-    void addDoublePayout(int n) { numDoublePayout += n; }
-    void addCollectibleEggs(int n) { numCollectibleEggs += n; }
-    void addExtendBingo(int n) { numExtendBingo += n; }
-    void addExtendPatternBingo(int n) { numExtendPatternBingo += n; }
-    void addPatternBingo(int n) { numPatternBingo += n; }
+    void addCoins(int n) { numCoins_ += n; }
+    void addDiamonds(int n) { numDiamonds_ += n; }
+    void addRuby(int n) { numRuby_ += n; }
+    void addXP(int n) { numXp_ += n; }
+    void addScissors(int n) { numScissors_ += n; }
+    void addDoublePayout(int n) { numDoublePayout_ += n; }
+    void addCollectibleEggs(int n) { numCollectibleEggs_ += n; }
+    void addExtendBingo(int n) { numExtendBingo_ += n; }
+    void addExtendPatternBingo(int n) { numExtendPatternBingo_ += n; }
+    void addPatternBingo(int n) { numPatternBingo_ += n; }
     // Adds the trophies and reports them as progress of the "Win Trophy!" task (a 0 too).
     void addTrophy(int n);
     // A null egg is ignored.
@@ -143,22 +143,22 @@ public:
 private:
     BingoGameResult();
 
-    int32_t numCoins = 0;
-    int32_t numDiamonds = 0;
-    int32_t numRuby = 0;
-    int32_t numTrophy = 0;
-    int32_t numCollectibleEggs = 0;
-    int32_t numXP = 0;
-    int32_t numScissors = 0;
-    int32_t numDoublePayout = 0;
-    int32_t numExtendBingo = 0;
-    int32_t numExtendPatternBingo = 0;
-    int32_t numPatternBingo = 0;
-    int32_t patternTrophyRewards = 0;
-    int32_t numCard = 0;
-    engine::RefPtr<engine::Array> magicEggs;
-    engine::RefPtr<engine::Array> bingoList;
-    engine::RefPtr<engine::Array> winnerList;
-    engine::RefPtr<engine::Array> collectionRewards;
-    unsigned claimedCollectionRewards = 0;
+    int32_t numCoins_ = 0;
+    int32_t numDiamonds_ = 0;
+    int32_t numRuby_ = 0;
+    int32_t numTrophy_ = 0;
+    int32_t numCollectibleEggs_ = 0;
+    int32_t numXp_ = 0;
+    int32_t numScissors_ = 0;
+    int32_t numDoublePayout_ = 0;
+    int32_t numExtendBingo_ = 0;
+    int32_t numExtendPatternBingo_ = 0;
+    int32_t numPatternBingo_ = 0;
+    int32_t patternTrophyRewards_ = 0;
+    int32_t numCard_ = 0;
+    engine::RefPtr<engine::Array> magicEggs_;
+    engine::RefPtr<engine::Array> bingoList_;
+    engine::RefPtr<engine::Array> winnerList_;
+    engine::RefPtr<engine::Array> collectionRewards_;
+    unsigned claimedCollectionRewards_ = 0;
 };

@@ -73,12 +73,12 @@ bool CollectionAnimation::initWithCell(BingoCardCell* cell) {
     if (!batch) return false;
     initAnimation();
     if (!ring()) return false;
-    cellPosition = cell->getPosition();
+    cellPosition_ = cell->getPosition();
     const std::string firstFrame = std::string(kRingName) + "_0.png";
-    for (engine::RefPtr<engine::Sprite>* r : {&ring1, &ring2}) {
+    for (engine::RefPtr<engine::Sprite>* r : {&ring1_, &ring2_}) {
         engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(firstFrame);
         if (!sprite) return false;
-        sprite->setPosition(cellPosition);
+        sprite->setPosition(cellPosition_);
         sprite->setVisible(false);
         batch->addChild(sprite);
         *r = sprite;
@@ -86,19 +86,19 @@ bool CollectionAnimation::initWithCell(BingoCardCell* cell) {
     const float s = PositionUtils::getResolutionScale();
     for (int k = 0; k < 5; ++k) {
         const BallSet& set = kSets[k];
-        snowBallSets[k] = SnowBallSet::create(cellPosition + set.balls[0] * s, cellPosition + set.balls[1] * s,
-                                              cellPosition + set.balls[2] * s, set.colour, batch);
+        snowBallSets_[k] = SnowBallSet::create(cellPosition_ + set.balls[0] * s, cellPosition_ + set.balls[1] * s,
+                                               cellPosition_ + set.balls[2] * s, set.colour, batch);
     }
-    centerGlow = engine::Sprite::createWithSpriteFrameName("Collection_centerGlow.png");
-    if (!centerGlow) return false;
-    batch->addChild(centerGlow);
-    centerGlow->setVisible(false);
-    centerGlow->setScale(0.4f);
-    centerGlow->setPosition(cellPosition);
+    centerGlow_ = engine::Sprite::createWithSpriteFrameName("Collection_centerGlow.png");
+    if (!centerGlow_) return false;
+    batch->addChild(centerGlow_);
+    centerGlow_->setVisible(false);
+    centerGlow_->setScale(0.4f);
+    centerGlow_->setPosition(cellPosition_);
     return true;
 }
 
-SnowBallSet* CollectionAnimation::getSnowBallSet(int k) const { return k >= 0 && k < 5 ? snowBallSets[k] : nullptr; }
+SnowBallSet* CollectionAnimation::getSnowBallSet(int k) const { return k >= 0 && k < 5 ? snowBallSets_[k] : nullptr; }
 
 void CollectionAnimation::itemRevealSound() {
     GameManager::getInstance()->playEffect("Audio/Effects/itemReveal", false);
@@ -107,26 +107,26 @@ void CollectionAnimation::itemRevealSound() {
 void CollectionAnimation::animate(float delay) {
     engine::Animation* animation = ring();
     if (!animation) return;
-    if (ring1) {
-        ring1->setScale(0.5f);
-        ring1->runAction(engine::Sequence::create(engine::DelayTime::create(delay + 0.1f), engine::Show::create(),
-                                                  engine::ScaleTo::create(0.3f, 1.0f),
-                                                  engine::Animate::create(animation), removeSelf(), nullptr));
+    if (ring1_) {
+        ring1_->setScale(0.5f);
+        ring1_->runAction(engine::Sequence::create(engine::DelayTime::create(delay + 0.1f), engine::Show::create(),
+                                                   engine::ScaleTo::create(0.3f, 1.0f),
+                                                   engine::Animate::create(animation), removeSelf(), nullptr));
     }
-    if (ring2) {
-        ring2->setScale(0.3f);
-        ring2->runAction(engine::Sequence::create(engine::DelayTime::create(delay + 0.3f), engine::Show::create(),
-                                                  engine::ScaleTo::create(0.4f, 0.8f),
-                                                  engine::Animate::create(animation), removeSelf(), nullptr));
+    if (ring2_) {
+        ring2_->setScale(0.3f);
+        ring2_->runAction(engine::Sequence::create(engine::DelayTime::create(delay + 0.3f), engine::Show::create(),
+                                                   engine::ScaleTo::create(0.4f, 0.8f),
+                                                   engine::Animate::create(animation), removeSelf(), nullptr));
     }
-    if (centerGlow)
-        centerGlow->runAction(engine::Sequence::create(
+    if (centerGlow_)
+        centerGlow_->runAction(engine::Sequence::create(
             engine::DelayTime::create(delay),
             engine::CallFunc::create(this, engine::handler(&CollectionAnimation::itemRevealSound)),
             engine::Show::create(), engine::ScaleTo::create(0.25f, 0.9f), engine::DelayTime::create(0.65f),
             engine::Spawn::create(engine::ScaleTo::create(0.4f, 0), engine::FadeOut::create(0.4f), nullptr), nullptr));
     for (int k = 0; k < 5; ++k)
-        if (snowBallSets[k]) snowBallSets[k]->animate(cellPosition, delay + 0.1f * static_cast<float>(k));
+        if (snowBallSets_[k]) snowBallSets_[k]->animate(cellPosition_, delay + 0.1f * static_cast<float>(k));
 }
 
 // --- SnowBallSmall
@@ -168,8 +168,8 @@ SnowBallSet* SnowBallSet::create(const engine::Point& first, const engine::Point
     set->autorelease();
     const engine::Point* positions[3] = {&first, &second, &third};
     for (int k = 0; k < 3; ++k) {
-        set->balls[k] = SnowBallSmall::create(*positions[k], colour);
-        if (set->balls[k] && batch) batch->addChild(set->balls[k]);
+        set->balls_[k] = SnowBallSmall::create(*positions[k], colour);
+        if (set->balls_[k] && batch) batch->addChild(set->balls_[k]);
     }
     return set;
 }
@@ -177,6 +177,6 @@ SnowBallSet* SnowBallSet::create(const engine::Point& first, const engine::Point
 SnowBallSet::~SnowBallSet() = default;
 
 void SnowBallSet::animate(const engine::Point& target, float delay) {
-    for (auto& ball : balls)
+    for (auto& ball : balls_)
         if (ball) ball->animate(target, delay);
 }

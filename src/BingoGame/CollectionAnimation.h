@@ -32,20 +32,20 @@ public:
     static void cleanupAnimation();
     static bool isAnimationBuilt();
 
-    engine::Sprite* getCenterGlow() const { return centerGlow; }
-    engine::Sprite* getRing1() const { return ring1; }
-    engine::Sprite* getRing2() const { return ring2; }
+    engine::Sprite* getCenterGlow() const { return centerGlow_; }
+    engine::Sprite* getRing1() const { return ring1_; }
+    engine::Sprite* getRing2() const { return ring2_; }
     SnowBallSet* getSnowBallSet(int k) const;
 
 private:
     CollectionAnimation();
     bool initWithCell(BingoCardCell* cell);
 
-    engine::Point cellPosition;
-    engine::RefPtr<SnowBallSet> snowBallSets[5];
-    engine::RefPtr<engine::Sprite> centerGlow;
-    engine::RefPtr<engine::Sprite> ring1;
-    engine::RefPtr<engine::Sprite> ring2;
+    engine::Point cellPosition_;
+    engine::RefPtr<SnowBallSet> snowBallSets_[5];
+    engine::RefPtr<engine::Sprite> centerGlow_;
+    engine::RefPtr<engine::Sprite> ring1_;
+    engine::RefPtr<engine::Sprite> ring2_;
 };
 
 // One ball of glow ("Collection_glowBall.png"), tinted, starting invisible.
@@ -69,9 +69,9 @@ public:
                                const engine::Color3B& colour, engine::SpriteBatchNode* batch);
     ~SnowBallSet() override;
     void animate(const engine::Point& target, float delay);
-    SnowBallSmall* getBall(int k) const { return k >= 0 && k < 3 ? balls[k] : nullptr; }
+    SnowBallSmall* getBall(int k) const { return k >= 0 && k < 3 ? balls_[k] : nullptr; }
 
 private:
     SnowBallSet() = default;
-    engine::RefPtr<SnowBallSmall> balls[3];
+    engine::RefPtr<SnowBallSmall> balls_[3];
 };

@@ -71,10 +71,10 @@ InGameScene::~InGameScene() {
     gameResult_ = nullptr;
     bingoLeftLabel_ = nullptr;
     numPlayerLabel_ = nullptr;
-    m_bingoCardsLayer = nullptr;
-    m_winnerRank = nullptr;
-    m_bingoLeftContainer = nullptr;
-    m_numPlayerContainer = nullptr;
+    bingoCardsLayer_ = nullptr;
+    winnerRank_ = nullptr;
+    bingoLeftContainer_ = nullptr;
+    numPlayerContainer_ = nullptr;
     tutorialCutOuts_ = nullptr;
     if (nextScene_) {
         nextScene_->cleanup();
@@ -111,25 +111,25 @@ bool InGameScene::onAssignMember(engine::Object* target, const char* name, engin
     if (member == "m_bingoLeftContainer") {
         auto* sprite = dynamic_cast<engine::Sprite*>(node);
         if (!sprite) return false;
-        m_bingoLeftContainer = sprite;
+        bingoLeftContainer_ = sprite;
         return true;
     }
     if (member == "m_numPlayerContainer") {
         auto* sprite = dynamic_cast<engine::Sprite*>(node);
         if (!sprite) return false;
-        m_numPlayerContainer = sprite;
+        numPlayerContainer_ = sprite;
         return true;
     }
     if (member == "m_bingoCardsLayer") {
         auto* layer = dynamic_cast<engine::Layer*>(node);
         if (!layer) return false;
-        m_bingoCardsLayer = layer;
+        bingoCardsLayer_ = layer;
         return true;
     }
     if (member == "m_winnerRank") {
         auto* label = dynamic_cast<engine::Label*>(node);
         if (!label) return false;
-        m_winnerRank = label;
+        winnerRank_ = label;
         return true;
     }
     return false;
@@ -179,7 +179,7 @@ void InGameScene::prepareScene(int numCards, BingoGameNetwork::_GameCard* cards,
     numCards_ = numCards;
     if (BingoCardScrollView* view = BingoCardScrollView::create(numCards, cards, cardNumRows_, cardNumCols_,
                                                                 freeDaubIndex_, numAutoDaubCards, betMultiplier_)) {
-        engine::Node* holder = m_bingoCardsLayer ? static_cast<engine::Node*>(m_bingoCardsLayer) : this;
+        engine::Node* holder = bingoCardsLayer_ ? static_cast<engine::Node*>(bingoCardsLayer_) : this;
         holder->addChild(view, 1, kCardViewTag);
     }
 
@@ -211,7 +211,7 @@ void InGameScene::prepareScene(int bingosLeft, int players, int elapsedMs) {
                                                   engine::TextAlignment::Center);
     if (bingoLeftLabel_) {
         bingoLeftLabel_->setPosition(engine::Point(-32 * s, 1 * s));
-        if (m_bingoLeftContainer) m_bingoLeftContainer->addChild(bingoLeftLabel_, 1);
+        if (bingoLeftContainer_) bingoLeftContainer_->addChild(bingoLeftLabel_, 1);
     }
     highestBingosLeft_ = bingosLeft;
     fewBingosThreshold_ = bingosLeft / 3;
@@ -220,19 +220,19 @@ void InGameScene::prepareScene(int bingosLeft, int players, int elapsedMs) {
         LabelWithStroke::create(engine::Color3B::BLACK, engine::Point(17 * s, -1 * s), 1 * s, engine::Color3B::WHITE,
                                 "Winners\nLeft", "fonts/grobold.ttf", 15 * s, engine::Size(63 * s, 0),
                                 engine::TextAlignment::Center, engine::VerticalTextAlignment::Center);
-    if (caption && m_bingoLeftContainer) m_bingoLeftContainer->addChild(caption, 1, kWinnersCaptionTag);
+    if (caption && bingoLeftContainer_) bingoLeftContainer_->addChild(caption, 1, kWinnersCaptionTag);
 
     numPlayerLabel_ =
         LabelWithStroke::create(engine::Color3B::BLACK, engine::Point(20 * s, 20 * s), 1 * s, engine::Color3B::WHITE,
                                 std::to_string(players).c_str(), "fonts/impact.ttf", 20 * s);
-    if (numPlayerLabel_ && m_numPlayerContainer) m_numPlayerContainer->addChild(numPlayerLabel_, 1);
+    if (numPlayerLabel_ && numPlayerContainer_) numPlayerContainer_->addChild(numPlayerLabel_, 1);
     serverElapsedMs_ = elapsedMs;
 }
 
 // --- Lookups --------------------------------------------------------------------------------
 
 BingoCardScrollView* InGameScene::getCardView() const {
-    const engine::Node* holder = m_bingoCardsLayer ? static_cast<const engine::Node*>(m_bingoCardsLayer) : this;
+    const engine::Node* holder = bingoCardsLayer_ ? static_cast<const engine::Node*>(bingoCardsLayer_) : this;
     return dynamic_cast<BingoCardScrollView*>(holder->getChildByTag(kCardViewTag));
 }
 

@@ -54,8 +54,8 @@ public:
     static constexpr int kRackHudTag = 2;
     static constexpr int kHudTag = 4;
     static constexpr int kMenuTag = 5;
-    static constexpr int kCardViewTag = 300;        // child of m_bingoCardsLayer
-    static constexpr int kWinnersCaptionTag = 200;  // child of m_bingoLeftContainer
+    static constexpr int kCardViewTag = 300;        // child of bingoCardsLayer_
+    static constexpr int kWinnersCaptionTag = 200;  // child of bingoLeftContainer_
     static constexpr int kLeaveDialogTag = 101;
     static constexpr int kExtraBallsOfferTag = 102;
     static constexpr int kExtraBallsErrorTag = 103;
@@ -153,10 +153,10 @@ public:
     int getFewBingosThreshold() const { return fewBingosThreshold_; }
     engine::BitmapLabel* getWinnersLeftLabel() const { return bingoLeftLabel_; }
     LabelWithStroke* getPlayersLabel() const { return numPlayerLabel_; }
-    engine::Label* getWinnerRankLabel() const { return m_winnerRank; }
-    engine::Sprite* getBingoLeftContainer() const { return m_bingoLeftContainer; }
-    engine::Sprite* getNumPlayerContainer() const { return m_numPlayerContainer; }
-    engine::Layer* getBingoCardsLayer() const { return m_bingoCardsLayer; }
+    engine::Label* getWinnerRankLabel() const { return winnerRank_; }
+    engine::Sprite* getBingoLeftContainer() const { return bingoLeftContainer_; }
+    engine::Sprite* getNumPlayerContainer() const { return numPlayerContainer_; }
+    engine::Layer* getBingoCardsLayer() const { return bingoCardsLayer_; }
 
     // --- The ball clock (InGameSceneBalls.cpp)
     // The ball rack's layer (of the round's room) into the rack (child 1 of node 3) at z 2; once.
@@ -304,10 +304,10 @@ protected:
     int nextBallIndex_ = 0;
     BingoBallsLayer* ballsLayer_ = nullptr;
     int serverElapsedMs_ = 0;
-    engine::RefPtr<engine::Layer> m_bingoCardsLayer;
-    engine::RefPtr<engine::Label> m_winnerRank;
-    engine::RefPtr<engine::Sprite> m_bingoLeftContainer;
-    engine::RefPtr<engine::Sprite> m_numPlayerContainer;
+    engine::RefPtr<engine::Layer> bingoCardsLayer_;
+    engine::RefPtr<engine::Label> winnerRank_;
+    engine::RefPtr<engine::Sprite> bingoLeftContainer_;
+    engine::RefPtr<engine::Sprite> numPlayerContainer_;
     bool leaving_ = false;
     engine::RefPtr<engine::Scene> nextScene_;
     int highestBingosLeft_ = 0;

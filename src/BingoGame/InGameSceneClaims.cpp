@@ -154,7 +154,7 @@ void InGameScene::updateBingoWinner(BingoWinner* winner) {
         game->playEffect("Audio/Effects/winnerNotify", false);
     }
     if (bingoLeftLabel_) bingoLeftLabel_->setString(decimal(left));
-    if (m_winnerRank) m_winnerRank->setString(decimal(winner->getRank()));
+    if (winnerRank_) winnerRank_->setString(decimal(winner->getRank()));
 }
 
 void InGameScene::onEvent_GameInfoUpdate(int players, int, int bingosLeft) {
@@ -268,14 +268,14 @@ void InGameScene::extendGameReturn(int error) {
         user->saveFile();
     }
     EventLogging::logCurrencyEvent(7, extendCost_, "extendgame");
-    if (m_bingoLeftContainer) {
-        m_bingoLeftContainer->removeChildByTag(kWinnersCaptionTag);
+    if (bingoLeftContainer_) {
+        bingoLeftContainer_->removeChildByTag(kWinnersCaptionTag);
         const float s = PositionUtils::getResolutionScale();
         if (LabelWithStroke* caption = LabelWithStroke::create(
                 engine::Color3B::BLACK, engine::Point(17 * s, -1 * s), 1 * s, engine::Color3B::WHITE, "Balls\nLeft",
                 "fonts/grobold.ttf", 15 * s, engine::Size(40 * s, 0), engine::TextAlignment::Center,
                 engine::VerticalTextAlignment::Center))
-            m_bingoLeftContainer->addChild(caption, 1);
+            bingoLeftContainer_->addChild(caption, 1);
     }
     if (bingoLeftLabel_) bingoLeftLabel_->setString(decimal(BallClock::kExtraBalls));
 }

@@ -63,7 +63,7 @@ MagicBoost* boostOfItem(int item) {
 
 }  // namespace
 
-MagicEgg::MagicEgg() : magicBoosts(engine::Array::create()), collectibles(engine::Array::create()) {}
+MagicEgg::MagicEgg() : magicBoosts_(engine::Array::create()), collectibles_(engine::Array::create()) {}
 
 MagicEgg::~MagicEgg() = default;
 
@@ -71,7 +71,7 @@ MagicEgg* MagicEgg::create(int maxItems) {
     if (TutorialManager::getInstance()->getInTutorial()) {
         auto* egg = new MagicEgg();
         egg->autorelease();
-        egg->numDiamonds = 2;
+        egg->numDiamonds_ = 2;
         egg->addItem(kItemElectric);
         egg->addItem(kItemFreeDaub);
         return egg;
@@ -105,26 +105,26 @@ void MagicEgg::addItem(int item) {
     const MagicEggData* data = GameConfigs::getInstance()->getMagicEggData();
     switch (item) {
         case kItemCoins:
-            numCoins = data ? data->getCoinsPerBoost() : 0;
+            numCoins_ = data ? data->getCoinsPerBoost() : 0;
             break;
         case kItemDiamonds:
-            numDiamonds = data ? data->getDiamondsPerBoost() : 0;
+            numDiamonds_ = data ? data->getDiamondsPerBoost() : 0;
             break;
         case kItemXP:
-            numXP = data ? data->getXPPerBoost() : 0;
+            numXp_ = data ? data->getXPPerBoost() : 0;
             break;
         case kItemCollectible:
-            numCollectibles = 1;
+            numCollectibles_ = 1;
             break;
         default:
-            if (MagicBoost* boost = boostOfItem(item)) magicBoosts->addObject(boost);
+            if (MagicBoost* boost = boostOfItem(item)) magicBoosts_->addObject(boost);
             break;
     }
 }
 
 void MagicEgg::pickCollectibles(int roomID, int betMultiplier) {
     CollectionManager* manager = CollectionManager::getInstance();
-    for (int n = 0; n < numCollectibles; ++n) {
+    for (int n = 0; n < numCollectibles_; ++n) {
         short c = manager->getRandomCollection(roomID, false);
         // A higher bet draws a common first pick once more, one time in two.
         if (c != CollectionManager::kNone && betMultiplier >= 2 &&
@@ -132,6 +132,6 @@ void MagicEgg::pickCollectibles(int roomID, int betMultiplier) {
             c = manager->getRandomCollection(roomID, false);
         if (c == CollectionManager::kNone) continue;
         manager->decrementCollectible(roomID, c);
-        collectibles->addObject(engine::Integer::create(c));
+        collectibles_->addObject(engine::Integer::create(c));
     }
 }

@@ -41,20 +41,20 @@ public:
     // one time in two.
     void pickCollectibles(int roomID, int betMultiplier);
 
-    virtual int getNumCoins() const { return numCoins; }
-    virtual void setNumCoins(int n) { numCoins = n; }
-    virtual int getNumDiamonds() const { return numDiamonds; }
-    virtual void setNumDiamonds(int n) { numDiamonds = n; }
-    virtual int getNumXP() const { return numXP; }
-    virtual void setNumXP(int n) { numXP = n; }
-    virtual int getNumCollectibles() const { return numCollectibles; }
-    virtual void setNumCollectibles(int n) { numCollectibles = n; }
+    virtual int getNumCoins() const { return numCoins_; }
+    virtual void setNumCoins(int n) { numCoins_ = n; }
+    virtual int getNumDiamonds() const { return numDiamonds_; }
+    virtual void setNumDiamonds(int n) { numDiamonds_ = n; }
+    virtual int getNumXP() const { return numXp_; }
+    virtual void setNumXP(int n) { numXp_ = n; }
+    virtual int getNumCollectibles() const { return numCollectibles_; }
+    virtual void setNumCollectibles(int n) { numCollectibles_ = n; }
     // The boost sprites in the egg, in the order drawn.
-    virtual engine::Array* getMagicBoosts() const { return magicBoosts; }
-    virtual void setMagicBoosts(engine::Array* boosts) { magicBoosts = boosts; }
+    virtual engine::Array* getMagicBoosts() const { return magicBoosts_; }
+    virtual void setMagicBoosts(engine::Array* boosts) { magicBoosts_ = boosts; }
     // The collectible indexes picked when the egg was opened (engine integers).
-    virtual engine::Array* getCollectibles() const { return collectibles; }
-    virtual void setCollectibles(engine::Array* picked) { collectibles = picked; }
+    virtual engine::Array* getCollectibles() const { return collectibles_; }
+    virtual void setCollectibles(engine::Array* picked) { collectibles_ = picked; }
 
 protected:
     MagicEgg();
@@ -63,10 +63,10 @@ private:
     // The draw's effect on the egg.
     void addItem(int item);
 
-    int32_t numCoins = 0;
-    int32_t numDiamonds = 0;
-    int32_t numXP = 0;
-    int32_t numCollectibles = 0;
-    engine::RefPtr<engine::Array> magicBoosts;
-    engine::RefPtr<engine::Array> collectibles;
+    int32_t numCoins_ = 0;
+    int32_t numDiamonds_ = 0;
+    int32_t numXp_ = 0;
+    int32_t numCollectibles_ = 0;
+    engine::RefPtr<engine::Array> magicBoosts_;
+    engine::RefPtr<engine::Array> collectibles_;
 };

@@ -119,7 +119,7 @@ WaitingRoomScene* WaitingRoomScene::sharedScene() { return nullptr; }
 WaitingRoomScene::WaitingRoomScene() {
     if (!tutorialShown()) {
         room()->registerForCallback(this);
-        listeningToRoom = true;
+        listeningToRoom_ = true;
     }
     AdManager::getInstance()->registerDelegate(this);
     auto* frames = engine::SpriteFrameCache::getInstance();
@@ -128,29 +128,29 @@ WaitingRoomScene::WaitingRoomScene() {
 }
 
 WaitingRoomScene::~WaitingRoomScene() {
-    if (listeningToRoom) room()->unregisterForCallback(this);
+    if (listeningToRoom_) room()->unregisterForCallback(this);
     AdManager::getInstance()->removeDelegate(this);
-    if (isLeaving && inGameScene) inGameScene->cleanup();
-    inGameScene = nullptr;
-    m_countDownLabel = nullptr;
-    m_numPlayerLabel = nullptr;
-    m_numCardLabel = nullptr;
-    m_numBingoLabel = nullptr;
-    m_bingoMsgLabel = nullptr;
-    m_numCardBoughtLabel = nullptr;
-    m_buyCardContainer = nullptr;
-    if (nextScene) {
-        nextScene->cleanup();
-        nextScene = nullptr;
+    if (isLeaving_ && inGameScene_) inGameScene_->cleanup();
+    inGameScene_ = nullptr;
+    countDownLabel_ = nullptr;
+    numPlayerLabel_ = nullptr;
+    numCardLabel_ = nullptr;
+    numBingoLabel_ = nullptr;
+    bingoMsgLabel_ = nullptr;
+    numCardBoughtLabel_ = nullptr;
+    buyCardContainer_ = nullptr;
+    if (nextScene_) {
+        nextScene_->cleanup();
+        nextScene_ = nullptr;
     }
-    freeBoostPopUp = nullptr;
+    freeBoostPopUp_ = nullptr;
     removeAllChildrenWithCleanup(true);
-    if (isLeaving) {
+    if (isLeaving_) {
         auto* frames = engine::SpriteFrameCache::getInstance();
         frames->removeSpriteFramesFromFile(kHudPlist);
         frames->removeSpriteFramesFromFile(kAdPlist);
-        frames->removeSpriteFramesFromFile(RoomAssetsManager::getRoomPlistPathByRoomNum(roomNum));
-        frames->removeSpriteFramesFromFile(RoomAssetsManager::getRoomBackgroundPlistPathByRoomNum(roomNum));
+        frames->removeSpriteFramesFromFile(RoomAssetsManager::getRoomPlistPathByRoomNum(roomNum_));
+        frames->removeSpriteFramesFromFile(RoomAssetsManager::getRoomBackgroundPlistPathByRoomNum(roomNum_));
     }
     engine::Director::getInstance()->purgeCachedData();
 }
@@ -185,13 +185,13 @@ bool WaitingRoomScene::onAssignMember(engine::Object* target, const char* name, 
         field = typed;
         return true;
     };
-    if (member == "m_countDownLabel") return assign(m_countDownLabel);
-    if (member == "m_numPlayerLabel") return assign(m_numPlayerLabel);
-    if (member == "m_numCardLabel") return assign(m_numCardLabel);
-    if (member == "m_numBingoLabel") return assign(m_numBingoLabel);
-    if (member == "m_bingoMsgLabel") return assign(m_bingoMsgLabel);
-    if (member == "m_numCardBoughtLabel") return assign(m_numCardBoughtLabel);
-    if (member == "m_buyCardContainer") return assign(m_buyCardContainer);
+    if (member == "m_countDownLabel") return assign(countDownLabel_);
+    if (member == "m_numPlayerLabel") return assign(numPlayerLabel_);
+    if (member == "m_numCardLabel") return assign(numCardLabel_);
+    if (member == "m_numBingoLabel") return assign(numBingoLabel_);
+    if (member == "m_bingoMsgLabel") return assign(bingoMsgLabel_);
+    if (member == "m_numCardBoughtLabel") return assign(numCardBoughtLabel_);
+    if (member == "m_buyCardContainer") return assign(buyCardContainer_);
     return false;
 }
 
@@ -204,31 +204,31 @@ void WaitingRoomScene::onNodeLoaded(engine::Node* node, engine::NodeLoader*) {
         if (engine::Node* alert = panel->getChildByTag(kCollectionAlertTag)) alert->setVisible(false);
     }
     if (engine::Node* board = getChildByTag(kBoardTag)) {
-        statusLabel = engine::BitmapLabel::create(kStatusPlaceholder, kStatusFont, 0, engine::TextAlignment::Center);
-        if (statusLabel) {
-            statusLabel->setPosition(engine::Point(0, 86 * s));
-            board->addChild(statusLabel);
+        statusLabel_ = engine::BitmapLabel::create(kStatusPlaceholder, kStatusFont, 0, engine::TextAlignment::Center);
+        if (statusLabel_) {
+            statusLabel_->setPosition(engine::Point(0, 86 * s));
+            board->addChild(statusLabel_);
         }
-        unitsLabel = engine::BitmapLabel::create("SECONDS", kStatusFont, 0, engine::TextAlignment::Center);
-        if (unitsLabel) {
-            unitsLabel->setPosition(engine::Point(0, -10 * s));
-            board->addChild(unitsLabel);
+        unitsLabel_ = engine::BitmapLabel::create("SECONDS", kStatusFont, 0, engine::TextAlignment::Center);
+        if (unitsLabel_) {
+            unitsLabel_->setPosition(engine::Point(0, -10 * s));
+            board->addChild(unitsLabel_);
         }
     }
-    if (m_countDownLabel) {
-        const engine::Point p = m_countDownLabel->getPosition();
-        m_countDownLabel->setPosition(engine::Point(p.x, p.y + 5));
-        LabelWithStroke::addStroke(m_countDownLabel, 2 * s, kWhite);
+    if (countDownLabel_) {
+        const engine::Point p = countDownLabel_->getPosition();
+        countDownLabel_->setPosition(engine::Point(p.x, p.y + 5));
+        LabelWithStroke::addStroke(countDownLabel_, 2 * s, kWhite);
     }
-    if (m_bingoMsgLabel) LabelWithStroke::addStroke(m_bingoMsgLabel, 1 * s, engine::Color3B(0, 0, 0));
-    for (engine::Node* hidden : std::initializer_list<engine::Node*>{
-             m_numBingoLabel, m_bingoMsgLabel, m_numCardBoughtLabel, m_countDownLabel, unitsLabel})
+    if (bingoMsgLabel_) LabelWithStroke::addStroke(bingoMsgLabel_, 1 * s, engine::Color3B(0, 0, 0));
+    for (engine::Node* hidden : std::initializer_list<engine::Node*>{numBingoLabel_, bingoMsgLabel_,
+                                                                     numCardBoughtLabel_, countDownLabel_, unitsLabel_})
         if (hidden) hidden->setVisible(false);
 
     BingoGameRoom* game = room();
-    if (m_numPlayerLabel && game->getTotalPlayer() != 0)
-        m_numPlayerLabel->setString(std::to_string(game->getTotalPlayer()));
-    if (m_numCardLabel && game->getTotalCard() != 0) m_numCardLabel->setString(std::to_string(game->getTotalCard()));
+    if (numPlayerLabel_ && game->getTotalPlayer() != 0)
+        numPlayerLabel_->setString(std::to_string(game->getTotalPlayer()));
+    if (numCardLabel_ && game->getTotalCard() != 0) numCardLabel_->setString(std::to_string(game->getTotalCard()));
     updateGameStatusMsg(false, game->getTotalBingo());
 
     addBars();
@@ -238,28 +238,28 @@ void WaitingRoomScene::onNodeLoaded(engine::Node* node, engine::NodeLoader*) {
 
 void WaitingRoomScene::addBars() {
     const engine::Size size = getContentSize();
-    boostBar = MagicBoostBar::create(this, engine::handler(&WaitingRoomScene::showBuyBoosts));
-    if (boostBar) {
-        PositionUtils::setNodeRelativeToScreenResolution(boostBar, 89, 93, size);
-        addChild(boostBar, 0, kBoostBarTag);
+    boostBar_ = MagicBoostBar::create(this, engine::handler(&WaitingRoomScene::showBuyBoosts));
+    if (boostBar_) {
+        PositionUtils::setNodeRelativeToScreenResolution(boostBar_, 89, 93, size);
+        addChild(boostBar_, 0, kBoostBarTag);
     }
-    diamondBar = DiamondBar::create(this, engine::handler(&WaitingRoomScene::showBuyDiamonds));
-    if (diamondBar) {
-        PositionUtils::setNodeRelativeToScreenResolution(diamondBar, 88.7f, 81.5f, size);
-        addChild(diamondBar, 0, kDiamondBarTag);
+    diamondBar_ = DiamondBar::create(this, engine::handler(&WaitingRoomScene::showBuyDiamonds));
+    if (diamondBar_) {
+        PositionUtils::setNodeRelativeToScreenResolution(diamondBar_, 88.7f, 81.5f, size);
+        addChild(diamondBar_, 0, kDiamondBarTag);
     }
-    rubyBar = RubyBar::create(this, engine::handler(&WaitingRoomScene::showBuyRuby));
-    if (rubyBar) {
-        PositionUtils::setNodeRelativeToScreenResolution(rubyBar, 89, 70, size);
-        addChild(rubyBar, 0, kRubyBarTag);
+    rubyBar_ = RubyBar::create(this, engine::handler(&WaitingRoomScene::showBuyRuby));
+    if (rubyBar_) {
+        PositionUtils::setNodeRelativeToScreenResolution(rubyBar_, 89, 70, size);
+        addChild(rubyBar_, 0, kRubyBarTag);
     }
 }
 
 void WaitingRoomScene::markLockedChoices() {
-    if (!m_buyCardContainer) return;
+    if (!buyCardContainer_) return;
     const int limit = User::getCurrentUser()->getCardLimit();
     const float s = scale();
-    for (engine::Object* object : *m_buyCardContainer->getChildren()) {
+    for (engine::Object* object : *buyCardContainer_->getChildren()) {
         auto* choice = dynamic_cast<engine::Node*>(object);
         if (!choice) continue;
         auto* menu = dynamic_cast<engine::Menu*>(choice->getChildByTag(kChoiceMenuTag));
@@ -296,28 +296,28 @@ void WaitingRoomScene::addInfoButton() {
 // --- Room assets -------------------------------------------------------------------------------
 
 void WaitingRoomScene::loadRoomAssets(int room, int bet, bool eventGame, bool freeBoostRound, bool prompt, bool keep) {
-    roomNum = room;
-    betMultiplier = bet;
-    inEventGame = eventGame;
-    isFreeBoostRound = freeBoostRound;
-    promptNotification = prompt;
-    keepMusic = keep;
+    roomNum_ = room;
+    betMultiplier_ = bet;
+    inEventGame_ = eventGame;
+    isFreeBoostRound_ = freeBoostRound;
+    promptNotification_ = prompt;
+    keepMusic_ = keep;
 
     const engine::Size size = getContentSize();
     auto* frames = engine::SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile(RoomAssetsManager::getRoomPlistPathByRoomNum(roomNum));
-    if (engine::Sprite* decor = RoomsData::getSpriteByRoomNum(roomNum, "roomDecor.png")) {
+    frames->addSpriteFramesWithFile(RoomAssetsManager::getRoomPlistPathByRoomNum(roomNum_));
+    if (engine::Sprite* decor = RoomsData::getSpriteByRoomNum(roomNum_, "roomDecor.png")) {
         PositionUtils::setNodeRelativeToScreenResolution(decor, 11.8f, 90.5f, size);
         addChild(decor, 0, kDecorTag);
-        if (engine::Sprite* name = RoomsData::getSpriteByRoomNum(roomNum, "roomName.png")) {
+        if (engine::Sprite* name = RoomsData::getSpriteByRoomNum(roomNum_, "roomName.png")) {
             name->setPosition(engine::Point(decor->getContentSize().width / 2, -5));
             decor->addChild(name, 1);
         }
     } else {
-        AppLog::warning("WaitingRoomScene: room %d has no decor", roomNum);
+        AppLog::warning("WaitingRoomScene: room %d has no decor", roomNum_);
     }
-    frames->addSpriteFramesWithFile(RoomAssetsManager::getRoomBackgroundPlistPathByRoomNum(roomNum));
-    if (engine::Sprite* background = RoomsData::getSpriteByRoomNum(roomNum, "background.png")) {
+    frames->addSpriteFramesWithFile(RoomAssetsManager::getRoomBackgroundPlistPathByRoomNum(roomNum_));
+    if (engine::Sprite* background = RoomsData::getSpriteByRoomNum(roomNum_, "background.png")) {
         const engine::Size picture = background->getContentSize();
         if (picture.width > 0 && picture.height > 0)
             background->setScale(std::max(size.width / picture.width, size.height / picture.height));
@@ -325,29 +325,29 @@ void WaitingRoomScene::loadRoomAssets(int room, int bet, bool eventGame, bool fr
         addChild(background, -1);
     }
 
-    addGoals(roomNum);
-    setCardCost(roomNum);
-    setCollectibles(roomNum);
+    addGoals(roomNum_);
+    setCardCost(roomNum_);
+    setCollectibles(roomNum_);
 
-    if (isFreeBoostRound) showFreeBoostBonus();
+    if (isFreeBoostRound_) showFreeBoostBonus();
 }
 
 void WaitingRoomScene::showFreeBoostBonus() {
-    if (!freeBoostPopUp) {
-        freeBoostPopUp = FreeBoostPopUp::create(this, RoomsData::getRoomIDByRoomNum(roomNum));
-        if (freeBoostPopUp) freeBoostPopUp->setTag(kFreeBoostPopUpTag);
+    if (!freeBoostPopUp_) {
+        freeBoostPopUp_ = FreeBoostPopUp::create(this, RoomsData::getRoomIDByRoomNum(roomNum_));
+        if (freeBoostPopUp_) freeBoostPopUp_->setTag(kFreeBoostPopUpTag);
     }
     engine::Node* board = getChildByTag(kBoardTag);
-    if (freeBoostLabel || !board) return;
+    if (freeBoostLabel_ || !board) return;
     const float s = scale();
-    freeBoostLabel =
+    freeBoostLabel_ =
         LabelWithStroke::create(kWhite, engine::Point(80 * s, 130 * s), 2.5f * s, engine::Color3B(255, 0, 153),
                                 "Free Boost\nRound!", "fonts/grobold.ttf", 18 * s, engine::Size(100 * s, 50 * s),
                                 engine::TextAlignment::Center, engine::VerticalTextAlignment::Center);
-    if (!freeBoostLabel) return;
-    board->addChild(freeBoostLabel);
-    LabelUtils::createShadowWithLabel(freeBoostLabel, 100, engine::Point(2, -3));
-    freeBoostLabel->runAction(engine::RepeatForever::create(engine::Sequence::create(
+    if (!freeBoostLabel_) return;
+    board->addChild(freeBoostLabel_);
+    LabelUtils::createShadowWithLabel(freeBoostLabel_, 100, engine::Point(2, -3));
+    freeBoostLabel_->runAction(engine::RepeatForever::create(engine::Sequence::create(
         engine::ScaleBy::create(0.6f, 1.1f), engine::ScaleBy::create(0.6f, 1 / 1.1f), nullptr)));
 }
 
@@ -362,13 +362,13 @@ void WaitingRoomScene::addGoals(int room) {
 
 void WaitingRoomScene::setCardCost(int room) {
     RoomData* data = RoomsData::getRoomDataByRoomNum(room);
-    if (!m_buyCardContainer || !data) return;
-    for (engine::Object* object : *m_buyCardContainer->getChildren()) {
+    if (!buyCardContainer_ || !data) return;
+    for (engine::Object* object : *buyCardContainer_->getChildren()) {
         auto* choice = dynamic_cast<engine::Node*>(object);
         if (!choice) continue;
         engine::LabelProtocol* cost = labelOf(choice->getChildByTag(kChoiceCostTag));
         if (!cost) continue;
-        cost->setString("cost " + std::to_string(data->getOneCardCost() * choice->getTag() * betMultiplier));
+        cost->setString("cost " + std::to_string(data->getOneCardCost() * choice->getTag() * betMultiplier_));
     }
 }
 
@@ -390,8 +390,8 @@ void WaitingRoomScene::setPayoutNumbers(int) {}
 // --- Card shaking ------------------------------------------------------------------------------
 
 void WaitingRoomScene::doShakeCards() {
-    if (!m_buyCardContainer) return;
-    for (engine::Object* object : *m_buyCardContainer->getChildren()) {
+    if (!buyCardContainer_) return;
+    for (engine::Object* object : *buyCardContainer_->getChildren()) {
         auto* choice = dynamic_cast<engine::Node*>(object);
         if (!choice) continue;
         for (int tag = 1; tag <= 3; ++tag) {
@@ -416,13 +416,13 @@ void WaitingRoomScene::shakeCardsTick(float) { doShakeCards(); }
 
 void WaitingRoomScene::onEnter() {
     engine::Layer::onEnter();
-    const int id = RoomsData::getRoomIDByRoomNum(roomNum);
+    const int id = RoomsData::getRoomIDByRoomNum(roomNum_);
     User* user = User::getCurrentUser();
     user->setLastPlayRooomID(id);
     user->saveFile();
     EventLogging::setRoomID(id);
 
-    if (inEventGame && !GameConfigs::getInstance()->eventInfo.Valid()) showEventEndNotice();
+    if (inEventGame_ && !GameConfigs::getInstance()->eventInfo.Valid()) showEventEndNotice();
 
     if (tutorialShown()) {
         animateRoomIn();
@@ -445,16 +445,16 @@ void WaitingRoomScene::onEnter() {
         }
     }
 
-    if (collectionPushed) {
-        collectionPushed = false;
-        keepMusic = true;
-        if (m_countDownLabel) m_countDownLabel->setScale(1);
-        if (countdownEnd.tv_sec != 0 || countdownEnd.tv_usec != 0) {
-            const int64_t left = -TimeUtils::timeDiffTilNowMS(countdownEnd);
+    if (collectionPushed_) {
+        collectionPushed_ = false;
+        keepMusic_ = true;
+        if (countDownLabel_) countDownLabel_->setScale(1);
+        if (countdownEnd_.tv_sec != 0 || countdownEnd_.tv_usec != 0) {
+            const int64_t left = -TimeUtils::timeDiffTilNowMS(countdownEnd_);
             if (left >= 1) {
-                countdownSeconds = std::max(1, static_cast<int>(left / 1000));
-                if (m_countDownLabel)
-                    LabelWithStroke::setLabelString(m_countDownLabel, std::to_string(countdownSeconds).c_str(),
+                countdownSeconds_ = std::max(1, static_cast<int>(left / 1000));
+                if (countDownLabel_)
+                    LabelWithStroke::setLabelString(countDownLabel_, std::to_string(countdownSeconds_).c_str(),
                                                     static_cast<int>(2 * scale()), kWhite);
                 schedule(engine::handler(&WaitingRoomScene::updateGameCountDown), 1.0f,
                          engine::Scheduler::kRepeatForever, static_cast<float>(left % 1000) / 1000.0f + 0.001f);
@@ -464,7 +464,7 @@ void WaitingRoomScene::onEnter() {
         updateGameStatusMsg(false, game->getTotalBingo());
     }
 
-    if (!keepMusic) {
+    if (!keepMusic_) {
         RoomAssetsManager* assets = RoomAssetsManager::getInstance();
         if (assets->roomMusicAvailable(id))
             GameManager::getInstance()->playBackgroundMusic(RoomAssetsManager::getRoomBkgMusicPath(id));
@@ -520,7 +520,7 @@ void WaitingRoomScene::animateRoomIn() {
 
 void WaitingRoomScene::animateRoomInDone() {
     if (tutorialShown()) {
-        if (tutorialLayer) tutorialLayer->show(0, true);
+        if (tutorialLayer_) tutorialLayer_->show(0, true);
         shakeCards();
         return;
     }
@@ -528,24 +528,24 @@ void WaitingRoomScene::animateRoomInDone() {
     shakeCards();
     showBuyBoostTips();
     showCollectibleAlert();
-    if (seatNotice) return;
+    if (seatNotice_) return;
     if (room()->getState() == BingoGameRoom::kGameJoiningRoom) {
-        seatNotice = HudLabel::create(kSeatText);
-        if (seatNotice) seatNotice->show(this, 0, true, kSeatNoticeZ);
+        seatNotice_ = HudLabel::create(kSeatText);
+        if (seatNotice_) seatNotice_->show(this, 0, true, kSeatNoticeZ);
     } else {
         showPopUpsAfterSeating();
     }
-    if (promptNotification && PromptNotificationPopUp::ShouldPrompt()) {
+    if (promptNotification_ && PromptNotificationPopUp::ShouldPrompt()) {
         if (PromptNotificationPopUp* prompt = PromptNotificationPopUp::create())
             prompt->show(this, PopUpLayer::kPopUpPriorityNormal);
-        promptNotification = false;
+        promptNotification_ = false;
     }
 }
 
 void WaitingRoomScene::showPopUpsAfterSeating() {
-    if (isFreeBoostRound && !freeBoostPopUpShown && freeBoostPopUp) {
-        freeBoostPopUpShown = true;
-        freeBoostPopUp->show(this, PopUpLayer::kPopUpPriority30);
+    if (isFreeBoostRound_ && !freeBoostPopUpShown_ && freeBoostPopUp_) {
+        freeBoostPopUpShown_ = true;
+        freeBoostPopUp_->show(this, PopUpLayer::kPopUpPriority30);
     }
     showDiamondLowPopUp();
     if (isRoomBlackoutEnabled())
@@ -588,7 +588,7 @@ void WaitingRoomScene::animateRoomOut(engine::Scene* next) {
     }
     engine::Node* decor = getChildByTag(kDecorTag);
     if (!decor) return;
-    nextScene = next;
+    nextScene_ = next;
     const float h = decor->getContentSize().height;
     decor->runAction(engine::Sequence::create(
         engine::DelayTime::create(b), engine::MoveBy::create(0.1f, engine::Point(0, -5)),
@@ -597,9 +597,9 @@ void WaitingRoomScene::animateRoomOut(engine::Scene* next) {
 }
 
 void WaitingRoomScene::animateRoomOutDone(engine::Node*) {
-    if (!nextScene) return;
-    engine::RefPtr<engine::Scene> next = nextScene;
-    nextScene = nullptr;
+    if (!nextScene_) return;
+    engine::RefPtr<engine::Scene> next = nextScene_;
+    nextScene_ = nullptr;
     engine::Director::getInstance()->replaceScene(next);
 }
 
@@ -609,7 +609,7 @@ void WaitingRoomScene::leaveRoom(engine::Object*) {
     const char* ask = nullptr;
     if (room()->getState() >= BingoGameRoom::kGameBuyingCards)
         ask = kLeaveCardsText;
-    else if (isFreeBoostRound)
+    else if (isFreeBoostRound_)
         ask = kLeaveFreeBoostText;
     if (!ask) {
         doLeaveRoom();
@@ -622,6 +622,6 @@ void WaitingRoomScene::leaveRoom(engine::Object*) {
 }
 
 void WaitingRoomScene::doLeaveRoom() {
-    isLeaving = true;
-    animateRoomOut(LobbyScene::loadScene(true, roomNum));
+    isLeaving_ = true;
+    animateRoomOut(LobbyScene::loadScene(true, roomNum_));
 }

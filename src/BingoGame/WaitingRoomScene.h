@@ -109,8 +109,8 @@ public:
     ~WaitingRoomScene() override;
     bool init() override;
 
-    virtual int getRoomNum() const { return roomNum; }
-    virtual void setRoomNum(int n) { roomNum = n; }
+    virtual int getRoomNum() const { return roomNum_; }
+    virtual void setRoomNum(int n) { roomNum_ = n; }
 
     // --- Structure, entry and exit (WaitingRoomScene.cpp)
     // Stores the arguments, adds the room's decor, name and background, the goals board, the card
@@ -241,31 +241,31 @@ public:
     void onNodeLoaded(engine::Node* node, engine::NodeLoader* loader) override;
 
     // --- Read-only views for the host and tests
-    InGameScene* getInGameScene() const { return inGameScene; }
-    engine::BitmapLabel* getStatusLabel() const { return statusLabel; }
-    engine::BitmapLabel* getUnitsLabel() const { return unitsLabel; }
-    engine::Label* getCountDownLabel() const { return m_countDownLabel; }
-    engine::Label* getNumCardBoughtLabel() const { return m_numCardBoughtLabel; }
-    engine::Sprite* getBuyCardContainer() const { return m_buyCardContainer; }
-    engine::BitmapLabel* getNumPlayerLabel() const { return m_numPlayerLabel; }
-    engine::BitmapLabel* getNumCardLabel() const { return m_numCardLabel; }
-    engine::BitmapLabel* getNumBingoLabel() const { return m_numBingoLabel; }
-    engine::Label* getBingoMsgLabel() const { return m_bingoMsgLabel; }
-    LabelWithStroke* getFreeBoostLabel() const { return freeBoostLabel; }
-    HudLabel* getSeatNotice() const { return seatNotice; }
-    TutorialLayer* getTutorialLayer() const { return tutorialLayer; }
-    DiamondBar* getDiamondBar() const { return diamondBar; }
-    RubyBar* getRubyBar() const { return rubyBar; }
-    MagicBoostBar* getBoostBar() const { return boostBar; }
-    int getCountdownSeconds() const { return countdownSeconds; }
-    const engine::WallTime& getCountdownEnd() const { return countdownEnd; }
-    int getBetMultiplier() const { return betMultiplier; }
-    int getNumAutoDaubCards() const { return numAutoDaubCards; }
-    bool getIsLeaving() const { return isLeaving; }
-    bool getCollectionPushed() const { return collectionPushed; }
-    bool getKeepMusic() const { return keepMusic; }
-    bool getInEventGame() const { return inEventGame; }
-    bool getIsFreeBoostRound() const { return isFreeBoostRound; }
+    InGameScene* getInGameScene() const { return inGameScene_; }
+    engine::BitmapLabel* getStatusLabel() const { return statusLabel_; }
+    engine::BitmapLabel* getUnitsLabel() const { return unitsLabel_; }
+    engine::Label* getCountDownLabel() const { return countDownLabel_; }
+    engine::Label* getNumCardBoughtLabel() const { return numCardBoughtLabel_; }
+    engine::Sprite* getBuyCardContainer() const { return buyCardContainer_; }
+    engine::BitmapLabel* getNumPlayerLabel() const { return numPlayerLabel_; }
+    engine::BitmapLabel* getNumCardLabel() const { return numCardLabel_; }
+    engine::BitmapLabel* getNumBingoLabel() const { return numBingoLabel_; }
+    engine::Label* getBingoMsgLabel() const { return bingoMsgLabel_; }
+    LabelWithStroke* getFreeBoostLabel() const { return freeBoostLabel_; }
+    HudLabel* getSeatNotice() const { return seatNotice_; }
+    TutorialLayer* getTutorialLayer() const { return tutorialLayer_; }
+    DiamondBar* getDiamondBar() const { return diamondBar_; }
+    RubyBar* getRubyBar() const { return rubyBar_; }
+    MagicBoostBar* getBoostBar() const { return boostBar_; }
+    int getCountdownSeconds() const { return countdownSeconds_; }
+    const engine::WallTime& getCountdownEnd() const { return countdownEnd_; }
+    int getBetMultiplier() const { return betMultiplier_; }
+    int getNumAutoDaubCards() const { return numAutoDaubCards_; }
+    bool getIsLeaving() const { return isLeaving_; }
+    bool getCollectionPushed() const { return collectionPushed_; }
+    bool getKeepMusic() const { return keepMusic_; }
+    bool getInEventGame() const { return inEventGame_; }
+    bool getIsFreeBoostRound() const { return isFreeBoostRound_; }
 
 protected:
     // Parts of the notices (WaitingRoomSceneNotices.cpp).
@@ -278,46 +278,46 @@ protected:
     void addInfoButton();
     void markLockedChoices();
 
-    int roomNum = 0;
-    engine::RefPtr<InGameScene> inGameScene;
-    engine::BitmapLabel* statusLabel = nullptr;  // a child of child 1
-    LabelWithStroke* freeBoostLabel = nullptr;   // a child of child 1 while a free boost round waits
-    engine::RefPtr<engine::Label> m_countDownLabel;
-    engine::BitmapLabel* unitsLabel = nullptr;  // a child of child 1
-    engine::RefPtr<engine::BitmapLabel> m_numPlayerLabel;
-    engine::RefPtr<engine::BitmapLabel> m_numCardLabel;
-    engine::RefPtr<engine::BitmapLabel> m_numBingoLabel;
-    engine::RefPtr<engine::Label> m_bingoMsgLabel;
-    engine::RefPtr<engine::Label> m_numCardBoughtLabel;
-    engine::RefPtr<engine::Sprite> m_buyCardContainer;
-    int countdownSeconds = 0;
-    engine::WallTime countdownEnd;  // zero when no countdown runs
-    bool isLeaving = false;
-    bool collectionPushed = false;
-    bool freeBoostPopUpShown = false;
-    engine::RefPtr<engine::Scene> nextScene;
-    DiamondBar* diamondBar = nullptr;   // a child, tag 8
-    RubyBar* rubyBar = nullptr;         // a child, tag 10
-    MagicBoostBar* boostBar = nullptr;  // a child, tag 7
-    bool keepMusic = false;
-    HudLabel* seatNotice = nullptr;          // on the scene while the join is pending
-    TutorialLayer* tutorialLayer = nullptr;  // a child in the tutorial
-    int numAutoDaubCards = 0;
-    engine::RefPtr<FreeBoostPopUp> freeBoostPopUp;
-    bool diamondLowShown = false;
-    bool isFreeBoostRound = false;
-    bool speedBingoShown = false;
-    bool blackoutPatternShown = false;
-    bool inEventGame = false;
-    bool promptNotification = false;
-    int betMultiplier = 1;
+    int roomNum_ = 0;
+    engine::RefPtr<InGameScene> inGameScene_;
+    engine::BitmapLabel* statusLabel_ = nullptr;  // a child of child 1
+    LabelWithStroke* freeBoostLabel_ = nullptr;   // a child of child 1 while a free boost round waits
+    engine::RefPtr<engine::Label> countDownLabel_;
+    engine::BitmapLabel* unitsLabel_ = nullptr;  // a child of child 1
+    engine::RefPtr<engine::BitmapLabel> numPlayerLabel_;
+    engine::RefPtr<engine::BitmapLabel> numCardLabel_;
+    engine::RefPtr<engine::BitmapLabel> numBingoLabel_;
+    engine::RefPtr<engine::Label> bingoMsgLabel_;
+    engine::RefPtr<engine::Label> numCardBoughtLabel_;
+    engine::RefPtr<engine::Sprite> buyCardContainer_;
+    int countdownSeconds_ = 0;
+    engine::WallTime countdownEnd_;  // zero when no countdown runs
+    bool isLeaving_ = false;
+    bool collectionPushed_ = false;
+    bool freeBoostPopUpShown_ = false;
+    engine::RefPtr<engine::Scene> nextScene_;
+    DiamondBar* diamondBar_ = nullptr;   // a child, tag 8
+    RubyBar* rubyBar_ = nullptr;         // a child, tag 10
+    MagicBoostBar* boostBar_ = nullptr;  // a child, tag 7
+    bool keepMusic_ = false;
+    HudLabel* seatNotice_ = nullptr;          // on the scene while the join is pending
+    TutorialLayer* tutorialLayer_ = nullptr;  // a child in the tutorial
+    int numAutoDaubCards_ = 0;
+    engine::RefPtr<FreeBoostPopUp> freeBoostPopUp_;
+    bool diamondLowShown_ = false;
+    bool isFreeBoostRound_ = false;
+    bool speedBingoShown_ = false;
+    bool blackoutPatternShown_ = false;
+    bool inEventGame_ = false;
+    bool promptNotification_ = false;
+    int betMultiplier_ = 1;
     // What the purchase in flight took, given back when the server refuses it.
-    int takenDiamonds = 0;
-    int takenRubies = 0;
+    int takenDiamonds_ = 0;
+    int takenRubies_ = 0;
     // The card choice of the purchase in flight and where it stood, put back after a refusal.
-    int boughtChoice = 0;
-    engine::Point boughtChoicePosition;
-    int videoRewardAmount = 0;  // counted into the diamond bar when its icons arrive
+    int boughtChoice_ = 0;
+    engine::Point boughtChoicePosition_;
+    int videoRewardAmount_ = 0;  // counted into the diamond bar when its icons arrive
     // The scene is a listener of the bingo game room (not in the first-game tutorial).
-    bool listeningToRoom = false;
+    bool listeningToRoom_ = false;
 };

@@ -62,7 +62,7 @@ bool eventLiveOfType(int type) {
 
 void WaitingRoomScene::showBuyBoostTips() {
     User* user = User::getCurrentUser();
-    if (user->getTotalBoostCount() >= 1 || isFreeBoostRound || user->getCoins() == 0) return;
+    if (user->getTotalBoostCount() >= 1 || isFreeBoostRound_ || user->getCoins() == 0) return;
     engine::Dictionary* purchases = GameConfigs::getInstance()->getPurchaseData();
     auto* cost = purchases ? dynamic_cast<engine::Integer*>(purchases->objectForKey(kBoostFewCostKey)) : nullptr;
     if (!cost || user->getCoins() < cost->getValue()) return;
@@ -93,7 +93,7 @@ void WaitingRoomScene::showCollectibleAlert() {
     engine::Node* panel = getChildByTag(kCollectionPanelTag);
     engine::Node* alert = panel ? panel->getChildByTag(kCollectionAlertTag) : nullptr;
     if (!alert) return;
-    const int id = RoomsData::getRoomIDByRoomNum(roomNum);
+    const int id = RoomsData::getRoomIDByRoomNum(roomNum_);
     CollectionManager* collections = CollectionManager::getInstance();
     if (collections->getCollectionLastVisitCount(id) < collections->getCollectionCompletionCount(id)) {
         alert->setVisible(true);
@@ -105,29 +105,29 @@ void WaitingRoomScene::showCollectibleAlert() {
 }
 
 void WaitingRoomScene::showCollectible(engine::Object*, unsigned) {
-    const int id = RoomsData::getRoomIDByRoomNum(roomNum);
+    const int id = RoomsData::getRoomIDByRoomNum(roomNum_);
     if (id < 1 || id > RoomsData::getNumRooms()) return;
     engine::Scene* scene = CollectionScene::createScene(id, false);
     if (!scene) return;
     engine::Director::getInstance()->pushScene(scene);
-    collectionPushed = true;
+    collectionPushed_ = true;
 }
 
 // --- Winning patterns --------------------------------------------------------------------------
 
 bool WaitingRoomScene::isRoomBlackoutEnabled() const {
     if (!eventLiveOfType(EventInfo::kBlackoutEvent)) return false;
-    RoomData* data = RoomsData::getRoomDataByRoomNum(roomNum);
+    RoomData* data = RoomsData::getRoomDataByRoomNum(roomNum_);
     return data && data->getBlackout();
 }
 
 void WaitingRoomScene::showWinningPattern(engine::Object*, unsigned) {
     if (isRoomBlackoutEnabled()) {
-        if (blackoutPatternShown) return;
+        if (blackoutPatternShown_) return;
         if (BlackoutWinPatternPopUp* popUp = BlackoutWinPatternPopUp::create(this)) {
             popUp->setTag(kBlackoutPatternTag);
             popUp->show(this, PopUpLayer::kPopUpPriorityNormal);
-            blackoutPatternShown = true;
+            blackoutPatternShown_ = true;
         }
         return;
     }
@@ -146,11 +146,11 @@ void WaitingRoomScene::showWinningPatternFirstTime() {
 // --- Low diamonds ------------------------------------------------------------------------------
 
 void WaitingRoomScene::showDiamondLowPopUp() {
-    if (diamondLowShown) return;
+    if (diamondLowShown_) return;
     GameConfigs* configs = GameConfigs::getInstance();
     if (!configs->getDiamondLowEnable() || !configs->getSendGiftEnable()) return;
     if (User::getCurrentUser()->getDiamonds() > kLowDiamonds) return;
-    diamondLowShown = true;
+    diamondLowShown_ = true;
     if (DiamondLowPopUp* popUp = DiamondLowPopUp::create(nullptr)) popUp->show(this, PopUpLayer::kPopUpPriorityNormal);
 }
 
@@ -212,8 +212,8 @@ void WaitingRoomScene::showEventEndNotice() {
 }
 
 void WaitingRoomScene::showSpeedBingoTutorial() {
-    if (speedBingoShown || !eventLiveOfType(EventInfo::kSpeedEvent)) return;
-    speedBingoShown = true;
+    if (speedBingoShown_ || !eventLiveOfType(EventInfo::kSpeedEvent)) return;
+    speedBingoShown_ = true;
     const float s = scale();
     const engine::Point centre = windowCentre();
     addNoticePanel(180);
@@ -222,7 +222,7 @@ void WaitingRoomScene::showSpeedBingoTutorial() {
         addChild(title);
         fadeOutAfter(title, kNoticeTime, true);
     }
-    RoomData* data = RoomsData::getRoomDataByRoomNum(roomNum);
+    RoomData* data = RoomsData::getRoomDataByRoomNum(roomNum_);
     char speed[32];
     std::snprintf(speed, sizeof speed, "%.2gx Speed Room", speedFactor(data ? data->getBallInterval() : 0));
     if (engine::BitmapLabel* factor = engine::BitmapLabel::create(speed, "fonts/Grobold23-yellow-brownOutline.fnt")) {

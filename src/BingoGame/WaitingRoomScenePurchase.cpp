@@ -80,29 +80,29 @@ void WaitingRoomScene::buyCards(engine::Object* sender) {
         showUnlockMoreCard();
         return;
     }
-    RoomData* room = roomOf(roomNum);
+    RoomData* room = roomOf(roomNum_);
     if (!room) {
-        AppLog::error("WaitingRoomScene: room %d has no record; no purchase", roomNum);
+        AppLog::error("WaitingRoomScene: room %d has no record; no purchase", roomNum_);
         return;
     }
-    const int64_t price = static_cast<int64_t>(room->getOneCardCost()) * betMultiplier * cards;
+    const int64_t price = static_cast<int64_t>(room->getOneCardCost()) * betMultiplier_ * cards;
     if (User::getCurrentUser()->getDiamonds() < price) {
         showNotEnoughDiamonds();
         return;
     }
     AutoDaubPopUp* offer = AutoDaubPopUp::create(this, engine::handler(&WaitingRoomScene::playWithoutAutoDaub),
                                                  engine::handler(&WaitingRoomScene::playWithAutoDaub), cards,
-                                                 room->getAutoDaubCost(betMultiplier));
+                                                 room->getAutoDaubCost(betMultiplier_));
     if (!offer) return;
     if (cards >= 3) offer->show(this, PopUpLayer::kPopUpPriorityNormal);
 
     // The purchase display, at once (with the auto-daub offer still open for 3 cards or more).
     GameManager::getInstance()->playEffect("Audio/Effects/purchase", false);
     stopShakingCards();
-    boughtChoice = 0;
-    if (m_buyCardContainer && m_buyCardContainer->getChildren()) {
+    boughtChoice_ = 0;
+    if (buyCardContainer_ && buyCardContainer_->getChildren()) {
         engine::Node* match = nullptr;
-        for (engine::Object* o : *m_buyCardContainer->getChildren()) {
+        for (engine::Object* o : *buyCardContainer_->getChildren()) {
             auto* choice = dynamic_cast<engine::Node*>(o);
             if (!choice) continue;
             if (choice->getTag() == cards)
@@ -111,8 +111,8 @@ void WaitingRoomScene::buyCards(engine::Object* sender) {
                 choice->setVisible(false);
         }
         if (match) {
-            boughtChoice = cards;
-            boughtChoicePosition = match->getPosition();
+            boughtChoice_ = cards;
+            boughtChoicePosition_ = match->getPosition();
             if (engine::Sprite* check = engine::Sprite::createWithSpriteFrameName("check.png")) {
                 check->setScale(0.6f);
                 match->addChild(check, 1, kCheckMarkTag);
@@ -120,17 +120,17 @@ void WaitingRoomScene::buyCards(engine::Object* sender) {
             match->runAction(engine::MoveTo::create(0.2f, engine::Point(scaled(-80), scaled(-90))));
         }
     }
-    if (m_numCardBoughtLabel) {
+    if (numCardBoughtLabel_) {
         char text[50];
         std::snprintf(text, sizeof text, "You bought %d card%s", cards, cards > 1 ? "s" : "");
-        m_numCardBoughtLabel->setString(text);
-        LabelWithStroke::addStroke(m_numCardBoughtLabel, scaled(1), kWhite);
-        m_numCardBoughtLabel->setVisible(true);
-        m_numCardBoughtLabel->setOpacity(0);
-        m_numCardBoughtLabel->runAction(engine::FadeIn::create(0.2f));
+        numCardBoughtLabel_->setString(text);
+        LabelWithStroke::addStroke(numCardBoughtLabel_, scaled(1), kWhite);
+        numCardBoughtLabel_->setVisible(true);
+        numCardBoughtLabel_->setOpacity(0);
+        numCardBoughtLabel_->runAction(engine::FadeIn::create(0.2f));
     }
     char label[32];
-    std::snprintf(label, sizeof label, "betMultiplier_%d", betMultiplier);
+    std::snprintf(label, sizeof label, "betMultiplier_%d", betMultiplier_);
     EventLogging::logEvent(EventLogging::Gameplay_StartGame, label, cards);
 
     if (cards < 3) playWithoutAutoDaub(offer);
@@ -147,8 +147,8 @@ void WaitingRoomScene::playWithAutoDaub(engine::Node* popUp) {
     auto* offer = dynamic_cast<AutoDaubPopUp*>(popUp);
     if (!offer) return;
     const int cards = offer->getNumCards(), autoDaub = offer->getNumAutoDaubCards();
-    RoomData* room = roomOf(roomNum);
-    const int64_t rubies = static_cast<int64_t>(room ? room->getAutoDaubCost(betMultiplier) : 0) * autoDaub;
+    RoomData* room = roomOf(roomNum_);
+    const int64_t rubies = static_cast<int64_t>(room ? room->getAutoDaubCost(betMultiplier_) : 0) * autoDaub;
     if (User::getCurrentUser()->getRuby() < rubies) {
         showNotEnoughRuby();
         return;  // the offer stays open
@@ -160,64 +160,64 @@ void WaitingRoomScene::playWithAutoDaub(engine::Node* popUp) {
 void WaitingRoomScene::doBuyCardWithAutoDaub(int cards, int autoDaubCards) {
     // The currency is taken only for a request that went out; otherwise no reply will come, so
     // the choices come back at once.
-    if (!BingoGameRoom::getInstance()->buyCard(cards, autoDaubCards, betMultiplier)) {
+    if (!BingoGameRoom::getInstance()->buyCard(cards, autoDaubCards, betMultiplier_)) {
         AppLog::warning("WaitingRoomScene: the purchase of %d card(s) was not sent; nothing taken", cards);
         restorePurchase();
         return;
     }
-    numAutoDaubCards = autoDaubCards;
-    decrementCardCost(cards, autoDaubCards, betMultiplier);
+    numAutoDaubCards_ = autoDaubCards;
+    decrementCardCost(cards, autoDaubCards, betMultiplier_);
 }
 
 void WaitingRoomScene::decrementCardCost(int cards, int autoDaubCards, int bet) {
-    RoomData* room = roomOf(roomNum);
+    RoomData* room = roomOf(roomNum_);
     if (!room) return;
     User* user = User::getCurrentUser();
     const int price = room->getOneCardCost() * bet * cards;
     user->incrementDiamonds(-price);
-    takenDiamonds += price;
+    takenDiamonds_ += price;
     EventLogging::logCurrencyEvent(EventLogging::Currency_DiamondConsumedTotal, price, "buycard");
     if (autoDaubCards > 0) {
         const int rubies = autoDaubCards * room->getAutoDaubCost(bet);
         user->incrementRuby(-rubies);
-        takenRubies += rubies;
+        takenRubies_ += rubies;
         EventLogging::logCurrencyEvent(EventLogging::Currency_RubyConsumedTotal, rubies, "autodaub");
     }
     user->saveFile();
-    if (diamondBar) diamondBar->updateFromDB();
-    if (rubyBar) rubyBar->updateFromDB();
+    if (diamondBar_) diamondBar_->updateFromDB();
+    if (rubyBar_) rubyBar_->updateFromDB();
 }
 
 void WaitingRoomScene::restorePurchase() {
-    if (takenDiamonds != 0 || takenRubies != 0) {
-        AppLog::info("WaitingRoomScene: purchase refused; %d diamond(s) and %d ruby(s) given back", takenDiamonds,
-                     takenRubies);
+    if (takenDiamonds_ != 0 || takenRubies_ != 0) {
+        AppLog::info("WaitingRoomScene: purchase refused; %d diamond(s) and %d ruby(s) given back", takenDiamonds_,
+                     takenRubies_);
         User* user = User::getCurrentUser();
-        user->incrementDiamonds(takenDiamonds);
-        user->incrementRuby(takenRubies);
+        user->incrementDiamonds(takenDiamonds_);
+        user->incrementRuby(takenRubies_);
         user->saveFile();
-        takenDiamonds = 0;
-        takenRubies = 0;
-        if (diamondBar) diamondBar->updateFromDB();
-        if (rubyBar) rubyBar->updateFromDB();
+        takenDiamonds_ = 0;
+        takenRubies_ = 0;
+        if (diamondBar_) diamondBar_->updateFromDB();
+        if (rubyBar_) rubyBar_->updateFromDB();
     }
     // The card choices again, for the next round.
-    if (m_buyCardContainer && m_buyCardContainer->getChildren()) {
-        for (engine::Object* o : *m_buyCardContainer->getChildren()) {
+    if (buyCardContainer_ && buyCardContainer_->getChildren()) {
+        for (engine::Object* o : *buyCardContainer_->getChildren()) {
             auto* choice = dynamic_cast<engine::Node*>(o);
             if (!choice) continue;
             choice->setVisible(true);
-            if (choice->getTag() == boughtChoice && boughtChoice != 0) {
+            if (choice->getTag() == boughtChoice_ && boughtChoice_ != 0) {
                 choice->stopAllActions();
-                choice->setPosition(boughtChoicePosition);
+                choice->setPosition(boughtChoicePosition_);
                 if (engine::Node* check = choice->getChildByTag(kCheckMarkTag)) check->removeFromParentAndCleanup(true);
             }
         }
     }
-    boughtChoice = 0;
-    if (m_numCardBoughtLabel) {
-        m_numCardBoughtLabel->stopAllActions();
-        m_numCardBoughtLabel->setVisible(false);
+    boughtChoice_ = 0;
+    if (numCardBoughtLabel_) {
+        numCardBoughtLabel_->stopAllActions();
+        numCardBoughtLabel_->setVisible(false);
     }
     shakeCards();
 }
@@ -313,14 +313,14 @@ void WaitingRoomScene::buttonPressed(PopUpLayer* popUp) {
             showPurchaseScreen(PurchasePopUp::kPurchaseTypeDiamond);
             break;
         case kLeaveDialogTag:
-            isLeaving = true;
-            animateRoomOut(LobbyScene::loadScene(true, roomNum));
+            isLeaving_ = true;
+            animateRoomOut(LobbyScene::loadScene(true, roomNum_));
             break;
         case kNotEnoughRubiesTag:
             showPurchaseScreen(PurchasePopUp::kPurchaseTypeRuby);
             break;
         case kConnectionFailedTag:
-            engine::Director::getInstance()->replaceScene(LobbyScene::loadScene(true, roomNum));
+            engine::Director::getInstance()->replaceScene(LobbyScene::loadScene(true, roomNum_));
             break;
         default:
             break;
@@ -339,16 +339,16 @@ void WaitingRoomScene::closeButtonPressed(PopUpLayer* popUp) {
     if (!popUp) return;
     switch (popUp->getTag()) {
         case kShopTag:
-            if (diamondBar) diamondBar->updateFromDB();
-            if (boostBar) boostBar->updateFromDB();
-            if (rubyBar) rubyBar->updateFromDB();
+            if (diamondBar_) diamondBar_->updateFromDB();
+            if (boostBar_) boostBar_->updateFromDB();
+            if (rubyBar_) rubyBar_->updateFromDB();
             break;
         case kLeaveDialogTag:
             // The dialog's close runs once more.
             popUp->closeWithoutDelegate();
             break;
         case kBlackoutPatternTag:
-            blackoutPatternShown = false;
+            blackoutPatternShown_ = false;
             break;
         default:
             break;
@@ -379,20 +379,20 @@ void WaitingRoomScene::rewardVideoDidShowSucceeded(const char*, bool, float amou
         engine::CallFuncN::create(AnimationHelper::getInstance(),
                                   engine::handler(&AnimationHelper::removeSpriteCallback)),
         nullptr));
-    if (!diamondBar) return;
+    if (!diamondBar_) return;
     // The last icon to arrive counts the bar up; the ad manager has had the player paid.
-    videoRewardAmount += diamonds;
+    videoRewardAmount_ += diamonds;
     const engine::Point target =
-        diamondBar->getParent()
-            ? convertToNodeSpace(diamondBar->getParent()->convertToWorldSpace(diamondBar->getPosition()))
-            : diamondBar->getPosition();
+        diamondBar_->getParent()
+            ? convertToNodeSpace(diamondBar_->getParent()->convertToWorldSpace(diamondBar_->getPosition()))
+            : diamondBar_->getPosition();
     Reward::animateFlyToPos(this, kRewardTypeDiamond, label->getPosition(), target, false, kRewardLabelZ, 0.005f,
                             engine::CallFuncN::create(this, engine::handler(&WaitingRoomScene::videoRewardArrived)));
 }
 
 void WaitingRoomScene::videoRewardArrived(engine::Node*) {
-    if (diamondBar && videoRewardAmount > 0) diamondBar->addValue(videoRewardAmount, true);
-    videoRewardAmount = 0;
+    if (diamondBar_ && videoRewardAmount_ > 0) diamondBar_->addValue(videoRewardAmount_, true);
+    videoRewardAmount_ = 0;
 }
 
 void WaitingRoomScene::rewardVideoDidShowFailed(const char*, long, const char*, const char*) {

@@ -65,87 +65,87 @@ const uint8_t kTutorialFirstBalls[5] = {20, 26, 28, 24, 29};
 void WaitingRoomScene::updateGameStatusMsg(bool isCountdown, int n) {
     const float s = engine::LayoutReader::getResolutionScale();
     if (roomState() <= BingoGameRoom::kGameInRoom) {
-        if (statusLabel) {
-            statusLabel->setString(kChooseCardsText);
-            statusLabel->setScale(1);
+        if (statusLabel_) {
+            statusLabel_->setString(kChooseCardsText);
+            statusLabel_->setScale(1);
         }
-        if (m_countDownLabel) m_countDownLabel->setVisible(false);
-        if (unitsLabel) unitsLabel->setVisible(false);
-        if (isFreeBoostRound && freeBoostLabel) freeBoostLabel->setVisible(true);
+        if (countDownLabel_) countDownLabel_->setVisible(false);
+        if (unitsLabel_) unitsLabel_->setVisible(false);
+        if (isFreeBoostRound_ && freeBoostLabel_) freeBoostLabel_->setVisible(true);
         return;
     }
     if (isCountdown && n == 1)
         GameManager::getInstance()->playEffect(std::rand() % 2 == 0 ? "Audio/Voice/readyGo" : "Audio/Voice/readyBingo",
                                                false);
-    if (statusLabel) {
-        statusLabel->setString(isCountdown ? kNextRoundText : kInProgressText);
-        statusLabel->setScale(isCountdown ? 1.0f : 0.85f);
-        statusLabel->setPosition(engine::Point(0, (isCountdown ? 80 : 86) * s));
+    if (statusLabel_) {
+        statusLabel_->setString(isCountdown ? kNextRoundText : kInProgressText);
+        statusLabel_->setScale(isCountdown ? 1.0f : 0.85f);
+        statusLabel_->setPosition(engine::Point(0, (isCountdown ? 80 : 86) * s));
     }
-    if (!isCountdown && m_countDownLabel) {
+    if (!isCountdown && countDownLabel_) {
         char text[16];
         std::snprintf(text, sizeof text, "%d", n);
-        LabelWithStroke::setLabelString(m_countDownLabel, text, static_cast<int>(2 * s), kWhite);
+        LabelWithStroke::setLabelString(countDownLabel_, text, static_cast<int>(2 * s), kWhite);
     }
-    if (unitsLabel) {
-        unitsLabel->setString(isCountdown ? "SECONDS" : "BINGOS");
-        unitsLabel->setVisible(true);
+    if (unitsLabel_) {
+        unitsLabel_->setString(isCountdown ? "SECONDS" : "BINGOS");
+        unitsLabel_->setVisible(true);
     }
-    if (m_countDownLabel) {
-        m_countDownLabel->setVisible(true);
+    if (countDownLabel_) {
+        countDownLabel_->setVisible(true);
         if (isCountdown) {
             // The number is written as the label swells.
             engine::Integer* number = engine::Integer::create(n);
             number->retain();  // released by setCountDown
-            m_countDownLabel->runAction(engine::Sequence::create(
+            countDownLabel_->runAction(engine::Sequence::create(
                 engine::Spawn::createWithTwoActions(
                     engine::ScaleTo::create(0.1f, 1.4f),
                     engine::CallFuncND::create(this, engine::handler(&WaitingRoomScene::setCountDown), number)),
                 engine::ScaleTo::create(0.4f, 1.0f), nullptr));
         }
     }
-    if (isFreeBoostRound && freeBoostLabel) {
-        freeBoostLabel->setVisible(false);
-        freeBoostLabel->removeFromParentAndCleanup(true);
-        freeBoostLabel = nullptr;
+    if (isFreeBoostRound_ && freeBoostLabel_) {
+        freeBoostLabel_->setVisible(false);
+        freeBoostLabel_->removeFromParentAndCleanup(true);
+        freeBoostLabel_ = nullptr;
     }
 }
 
 void WaitingRoomScene::setCountDown(engine::Node*, void* number) {
     auto* value = static_cast<engine::Integer*>(number);
     if (!value) return;
-    if (m_countDownLabel) {
+    if (countDownLabel_) {
         char text[24];
         std::snprintf(text, sizeof text, "%ld", static_cast<long>(value->getValue()));
-        LabelWithStroke::setLabelString(m_countDownLabel, text,
+        LabelWithStroke::setLabelString(countDownLabel_, text,
                                         static_cast<int>(2 * engine::LayoutReader::getResolutionScale()), kWhite);
     }
     value->release();
 }
 
 void WaitingRoomScene::updateGameCountDown(float) {
-    if (countdownSeconds <= 0) {
+    if (countdownSeconds_ <= 0) {
         unschedule(engine::handler(&WaitingRoomScene::updateGameCountDown));
         return;
     }
-    updateGameStatusMsg(true, countdownSeconds);
-    --countdownSeconds;
+    updateGameStatusMsg(true, countdownSeconds_);
+    --countdownSeconds_;
 }
 
 void WaitingRoomScene::onEvent_GamePrepare(int msToStart) {
     const int ms = std::max(0, msToStart);
-    countdownSeconds = ms / 1000;
+    countdownSeconds_ = ms / 1000;
     foundation::WallTime now;
     TimeUtils::getCurrTimeInStruct(now);
     if (now.tv_sec == 0 && now.tv_usec == 0) {
-        countdownEnd = foundation::WallTime();
+        countdownEnd_ = foundation::WallTime();
     } else {
-        countdownEnd = now;
-        countdownEnd.tv_sec += ms / 1000;
-        countdownEnd.tv_usec += static_cast<int64_t>(ms % 1000) * 1000;
-        if (countdownEnd.tv_usec >= 1000000) {
-            countdownEnd.tv_sec += 1;
-            countdownEnd.tv_usec -= 1000000;
+        countdownEnd_ = now;
+        countdownEnd_.tv_sec += ms / 1000;
+        countdownEnd_.tv_usec += static_cast<int64_t>(ms % 1000) * 1000;
+        if (countdownEnd_.tv_usec >= 1000000) {
+            countdownEnd_.tv_sec += 1;
+            countdownEnd_.tv_usec -= 1000000;
         }
     }
     // A second announcement while one runs schedules the tick again with the new timing.
@@ -157,9 +157,9 @@ void WaitingRoomScene::onEvent_GamePrepare(int msToStart) {
 // --- The realtime game room's replies and events
 
 void WaitingRoomScene::connectGameReturn(int error) {
-    if (seatNotice) {
-        seatNotice->hide(true);
-        seatNotice = nullptr;
+    if (seatNotice_) {
+        seatNotice_->hide(true);
+        seatNotice_ = nullptr;
     }
     if (error != 0) {
         if (engine::Director::getInstance()->isPaused()) return;  // in the background
@@ -178,15 +178,15 @@ void WaitingRoomScene::buyCardReturn(int error, int cardCount, BingoGameNetwork:
         // The room is back in state 4: the player may choose again for the next round.
         AppLog::warning("WaitingRoomScene: the purchase was refused (%d)", error);
         restorePurchase();
-        numAutoDaubCards = 0;
+        numAutoDaubCards_ = 0;
         return;
     }
-    takenDiamonds = 0;
-    takenRubies = 0;
-    inGameScene = dynamic_cast<InGameScene*>(SceneUtils::loadNodeFromCCB(kRoundLayout));
-    if (!inGameScene) {
+    takenDiamonds_ = 0;
+    takenRubies_ = 0;
+    inGameScene_ = dynamic_cast<InGameScene*>(SceneUtils::loadNodeFromCCB(kRoundLayout));
+    if (!inGameScene_) {
         AppLog::error("WaitingRoomScene: %s did not load a round scene", kRoundLayout);
-        numAutoDaubCards = 0;
+        numAutoDaubCards_ = 0;
         return;
     }
     setLevelProperties();
@@ -197,32 +197,32 @@ void WaitingRoomScene::buyCardReturn(int error, int cardCount, BingoGameNetwork:
             patterns->show(this, PopUpLayer::kPopUpPriorityNormal);
         }
     }
-    inGameScene->prepareScene(cardCount, cards, numAutoDaubCards, isFreeBoostRound, extendCost);
+    inGameScene_->prepareScene(cardCount, cards, numAutoDaubCards_, isFreeBoostRound_, extendCost);
     if (stopCountdown) {
         unschedule(engine::handler(&WaitingRoomScene::updateGameCountDown));
-        countdownSeconds = 0;
+        countdownSeconds_ = 0;
         updateGameStatusMsg(false, BingoGameRoom::getInstance()->getTotalBingo());
     }
-    numAutoDaubCards = 0;
+    numAutoDaubCards_ = 0;
 }
 
 void WaitingRoomScene::onEvent_GameStart(int bingosLeft, int players, int elapsedMs) {
-    countdownEnd = foundation::WallTime();
-    if (roomState() != BingoGameRoom::kGameRoundRunning || !inGameScene) {
+    countdownEnd_ = foundation::WallTime();
+    if (roomState() != BingoGameRoom::kGameRoundRunning || !inGameScene_) {
         updateGameStatusMsg(false, bingosLeft);
-        if (m_numBingoLabel) m_numBingoLabel->setVisible(false);
-        if (m_bingoMsgLabel) m_bingoMsgLabel->setVisible(false);
+        if (numBingoLabel_) numBingoLabel_->setVisible(false);
+        if (bingoMsgLabel_) bingoMsgLabel_->setVisible(false);
         return;
     }
     unschedule(engine::handler(&WaitingRoomScene::updateGameCountDown));
-    inGameScene->prepareScene(bingosLeft, players, elapsedMs);
+    inGameScene_->prepareScene(bingosLeft, players, elapsedMs);
     engine::Scene* next = engine::Scene::create();
-    next->addChild(inGameScene);
+    next->addChild(inGameScene_);
     engine::Director* director = engine::Director::getInstance();
     engine::Scene* running = director->getRunningScene();
     const bool onTop = running && running->getChildren() && running->getChildren()->count() > 0 &&
                        running->getChildren()->objectAtIndex(0) == this;
-    if (collectionPushed && running && !onTop) {
+    if (collectionPushed_ && running && !onTop) {
         // The collection scene is over this one: it goes first.
         director->popScene();
         director->drawScene();
@@ -233,19 +233,19 @@ void WaitingRoomScene::onEvent_GameStart(int bingosLeft, int players, int elapse
 void WaitingRoomScene::onEvent_GameInfoUpdate(int players, int cards, int bingosLeft) {
     if (bingosLeft != -1) {
         if (roomState() == BingoGameRoom::kGameRoundPreparing) {
-            if (m_numBingoLabel) {
-                m_numBingoLabel->setString(std::to_string(bingosLeft).c_str());
-                m_numBingoLabel->setVisible(true);
+            if (numBingoLabel_) {
+                numBingoLabel_->setString(std::to_string(bingosLeft).c_str());
+                numBingoLabel_->setVisible(true);
             }
-            if (m_bingoMsgLabel) m_bingoMsgLabel->setVisible(true);
+            if (bingoMsgLabel_) bingoMsgLabel_->setVisible(true);
         } else {
             updateGameStatusMsg(false, bingosLeft);
-            if (m_numBingoLabel) m_numBingoLabel->setVisible(false);
-            if (m_bingoMsgLabel) m_bingoMsgLabel->setVisible(false);
+            if (numBingoLabel_) numBingoLabel_->setVisible(false);
+            if (bingoMsgLabel_) bingoMsgLabel_->setVisible(false);
         }
     }
-    if (players != -1 && m_numPlayerLabel) m_numPlayerLabel->setString(std::to_string(players).c_str());
-    if (cards != -1 && m_numCardLabel) m_numCardLabel->setString(std::to_string(cards).c_str());
+    if (players != -1 && numPlayerLabel_) numPlayerLabel_->setString(std::to_string(players).c_str());
+    if (cards != -1 && numCardLabel_) numCardLabel_->setString(std::to_string(cards).c_str());
 }
 
 void WaitingRoomScene::onEvent_GameBingoWin(const BingoGameNetwork::_GameWinner* winners, int count) {
@@ -253,45 +253,45 @@ void WaitingRoomScene::onEvent_GameBingoWin(const BingoGameNetwork::_GameWinner*
     updateGameStatusMsg(false, winners[count - 1].bingoLeft);
 }
 
-void WaitingRoomScene::onDisconnect(int) { isLeaving = true; }
+void WaitingRoomScene::onDisconnect(int) { isLeaving_ = true; }
 
 // --- The round scene's set-up
 
 void WaitingRoomScene::setLevelProperties() {
-    if (!inGameScene) return;
-    inGameScene->setCardNumRows(5);
-    inGameScene->setCardNumCols(5);
-    if (GameConfigs::getInstance()->eventInfo.Valid()) inGameScene->setInEventGame(true);
-    inGameScene->setIsMultiBingo(true);
-    inGameScene->setRoomNum(roomNum);
-    inGameScene->setFreeDaubIndex(12);
-    inGameScene->setBetMultiplier(betMultiplier);
+    if (!inGameScene_) return;
+    inGameScene_->setCardNumRows(5);
+    inGameScene_->setCardNumCols(5);
+    if (GameConfigs::getInstance()->eventInfo.Valid()) inGameScene_->setInEventGame(true);
+    inGameScene_->setIsMultiBingo(true);
+    inGameScene_->setRoomNum(roomNum_);
+    inGameScene_->setFreeDaubIndex(12);
+    inGameScene_->setBetMultiplier(betMultiplier_);
 }
 
 void WaitingRoomScene::setGameInfo(BingoGameNetwork::_GameDetails details) {
-    if (!inGameScene) return;
-    if (details.isBlackout) inGameScene->setIsBlackout(true);
-    inGameScene->setWinningPatterns(BingoCard::createWinningPatterns(details.isBlackout));
-    inGameScene->setBallInterval(static_cast<float>(std::max(kMinBallIntervalMs, details.ballIntervalMs)) / 1000.0f);
+    if (!inGameScene_) return;
+    if (details.isBlackout) inGameScene_->setIsBlackout(true);
+    inGameScene_->setWinningPatterns(BingoCard::createWinningPatterns(details.isBlackout));
+    inGameScene_->setBallInterval(static_cast<float>(std::max(kMinBallIntervalMs, details.ballIntervalMs)) / 1000.0f);
     const int total = std::max(0, details.totalBalls);
-    inGameScene->setTotalBalls(total);
-    inGameScene->setPatternTrophyRewards(details.patternTrophyRewards);
+    inGameScene_->setTotalBalls(total);
+    inGameScene_->setPatternTrophyRewards(details.patternTrophyRewards);
     // Copied: the bytes live only as long as the reply. A number outside 1 to 75 keeps its place
     // (the ball clock counts it); the round scene never shows, voices or daubs it.
     engine::Array* balls = engine::Array::create();
     for (int k = 0; k < total && details.balls; ++k) balls->addObject(engine::Integer::create(details.balls[k]));
-    inGameScene->setBingoBallNums(balls);
+    inGameScene_->setBingoBallNums(balls);
 }
 
 // --- The first-game tutorial
 
 void WaitingRoomScene::prepareTutorial() {
-    if (diamondBar) diamondBar->updateValue(19, false);
-    if (boostBar) boostBar->updateValue(25, false);
-    if (rubyBar) rubyBar->updateValue(45, false);
+    if (diamondBar_) diamondBar_->updateValue(19, false);
+    if (boostBar_) boostBar_->updateValue(25, false);
+    if (rubyBar_) rubyBar_->updateValue(45, false);
 
     engine::Array* cutOuts = engine::Array::create();
-    engine::Node* oneCard = m_buyCardContainer ? m_buyCardContainer->getChildByTag(1) : nullptr;
+    engine::Node* oneCard = buyCardContainer_ ? buyCardContainer_->getChildByTag(1) : nullptr;
     if (engine::Sprite* card = engine::Sprite::createWithSpriteFrameName("classicCard1.png")) {
         if (oneCard && oneCard->getParent())
             card->setPosition(oneCard->getParent()->convertToWorldSpace(oneCard->getPosition()));
@@ -300,18 +300,18 @@ void WaitingRoomScene::prepareTutorial() {
         cutOuts->addObject(card);
     }
     const engine::Size size = getContentSize();
-    tutorialLayer = TutorialLayer::create(
+    tutorialLayer_ = TutorialLayer::create(
         true, kTutorialSpeech, false, false, engine::Point(size.width * 0.875f, size.height * 0.266f),
         engine::Size(scaled(200), scaled(80)), true, kTutorialLayerPriority, cutOuts, nullptr, false, false);
-    if (!tutorialLayer) return;
-    tutorialLayer->addTips(0, kTipsDirectionLeft);
-    addChild(tutorialLayer, kTutorialLayerZ);
+    if (!tutorialLayer_) return;
+    tutorialLayer_->addTips(0, kTipsDirectionLeft);
+    addChild(tutorialLayer_, kTutorialLayerZ);
 }
 
 void WaitingRoomScene::doInGameTutorial() {
     TutorialManager::getInstance()->setCurrTutorialState(TutorialManager::kTutorialStateGameStart);
-    inGameScene = dynamic_cast<InGameScene*>(SceneUtils::loadNodeFromCCB(kRoundLayout));
-    if (!inGameScene) {
+    inGameScene_ = dynamic_cast<InGameScene*>(SceneUtils::loadNodeFromCCB(kRoundLayout));
+    if (!inGameScene_) {
         AppLog::error("WaitingRoomScene: %s did not load a round scene", kRoundLayout);
         return;
     }
@@ -340,10 +340,10 @@ void WaitingRoomScene::doInGameTutorial() {
     card.numbers = numbers;
     std::fill(std::begin(card.giftCounts), std::end(card.giftCounts), 1);
     card.specialPatternMask = 0;
-    inGameScene->prepareScene(1, &card, 0, false, 0);
-    inGameScene->prepareScene(28, 80, 0);
-    inGameScene->prepareTutorial();
+    inGameScene_->prepareScene(1, &card, 0, false, 0);
+    inGameScene_->prepareScene(28, 80, 0);
+    inGameScene_->prepareTutorial();
     engine::Scene* next = engine::Scene::create();
-    next->addChild(inGameScene);
+    next->addChild(inGameScene_);
     engine::Director::getInstance()->replaceScene(next);
 }

@@ -140,20 +140,20 @@ class BingoGameListeners {
 public:
     // Null is ignored; no test for a listener already there.
     void add(BingoGameProtocol* listener) {
-        if (listener) mListeners.push_back(listener);
+        if (listener) listeners_.push_back(listener);
     }
     // Removes the first entry equal to the pointer.
     void remove(BingoGameProtocol* listener);
-    bool empty() const { return mListeners.empty(); }
-    int size() const { return static_cast<int>(mListeners.size()); }
+    bool empty() const { return listeners_.empty(); }
+    int size() const { return static_cast<int>(listeners_.size()); }
 
     template <class Call>
     void each(Call call) {
-        for (std::size_t i = 0; i < mListeners.size(); ++i) call(mListeners[i]);
+        for (std::size_t i = 0; i < listeners_.size(); ++i) call(listeners_[i]);
     }
 
 private:
-    std::vector<BingoGameProtocol*> mListeners;
+    std::vector<BingoGameProtocol*> listeners_;
 };
 
 }  // namespace BingoGameNetwork

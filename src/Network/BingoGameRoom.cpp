@@ -12,8 +12,8 @@ using ExitGames::Common::Hashtable;
 using ExitGames::Common::JString;
 
 void BingoGameListeners::remove(BingoGameProtocol* listener) {
-    auto it = std::find(mListeners.begin(), mListeners.end(), listener);
-    if (listener && it != mListeners.end()) mListeners.erase(it);
+    auto it = std::find(listeners_.begin(), listeners_.end(), listener);
+    if (listener && it != listeners_.end()) listeners_.erase(it);
 }
 
 namespace {
@@ -37,29 +37,29 @@ BingoGameRoom* BingoGameRoom::getInstance() {
     return gRoom.getOrMake([] { return new BingoGameRoom(*NetworkLogic::getInstance()); });
 }
 
-BingoGameRoom::BingoGameRoom(NetworkLogic& logic) : mLogic(logic) {
-    mLogic.registerForStateUpdates(this);
-    mLogic.setOutputListener(&silentOutput());
+BingoGameRoom::BingoGameRoom(NetworkLogic& logic) : logic_(logic) {
+    logic_.registerForStateUpdates(this);
+    logic_.setOutputListener(&silentOutput());
 }
 
 BingoGameRoom::~BingoGameRoom() {
-    mLogic.unRegisterForStateUpdates(this);
-    mCommand = kCmdDisconnect;
+    logic_.unRegisterForStateUpdates(this);
+    command_ = kCmdDisconnect;
     runFSM();
 }
 
 // --- commands
 
 bool BingoGameRoom::command(Command cmd) {
-    mCommand = cmd;
+    command_ = cmd;
     return runFSM();
 }
 
 bool BingoGameRoom::connectLobby() { return command(kCmdConnectLobby); }
 
 bool BingoGameRoom::connectGame(_GameLevel level, short playerLevel) {
-    mRoomLevel = level;
-    mPlayerLevel = playerLevel;
+    roomLevel_ = level;
+    playerLevel_ = playerLevel;
     return command(kCmdConnectGame);
 }
 
@@ -67,29 +67,29 @@ bool BingoGameRoom::disconnect() { return command(kCmdDisconnect); }
 
 bool BingoGameRoom::buyCard(int buyCount, int autoDaubCount, int betMultiplier) {
     if (buyCount == 0) return false;
-    mBuyCount = buyCount;
-    mAutoDaubCount = autoDaubCount;
-    mBetMultiplier = betMultiplier;
+    buyCount_ = buyCount;
+    autoDaubCount_ = autoDaubCount;
+    betMultiplier_ = betMultiplier;
     return command(kCmdBuyCard);
 }
 
 bool BingoGameRoom::winGame(int cardID, BingoWinType::WinType winType) {
-    mWinCardID = cardID;
-    mWinType = winType;
+    winCardId_ = cardID;
+    winType_ = winType;
     return command(kCmdWinGame);
 }
 
 bool BingoGameRoom::claimRewards(const _GameResult& result, int extraBallBingos, int extraBallPatternBingos) {
-    mRewardResult = result;
-    mExtraBallBingos = extraBallBingos;
-    mExtraBallPatternBingos = extraBallPatternBingos;
+    rewardResult_ = result;
+    extraBallBingos_ = extraBallBingos;
+    extraBallPatternBingos_ = extraBallPatternBingos;
     return command(kCmdClaimRewards);
 }
 
 bool BingoGameRoom::claimEggs(const _GameResult& result, int scissorsUsed, int coinsSpent) {
-    mEggResult = result;
-    mScissorsUsed = scissorsUsed;
-    mCoinsSpent = coinsSpent;
+    eggResult_ = result;
+    scissorsUsed_ = scissorsUsed;
+    coinsSpent_ = coinsSpent;
     return command(kCmdClaimEggs);
 }
 
@@ -100,30 +100,30 @@ bool BingoGameRoom::extendGame() { return command(kCmdExtendGame); }
 
 bool BingoGameRoom::consumeBoosts(const uint8_t* counts) {
     if (counts)
-        std::memcpy(mBoostUse, counts, sizeof(mBoostUse));
+        std::memcpy(boostUse_, counts, sizeof(boostUse_));
     else
-        std::memset(mBoostUse, 0, sizeof(mBoostUse));
+        std::memset(boostUse_, 0, sizeof(boostUse_));
     return command(kCmdConsumeBoosts);
 }
 
 bool BingoGameRoom::endGame() {
-    if (mGameState != kGameRoundRunning) return false;
-    mGameState = kGameInRoom;
+    if (gameState_ != kGameRoundRunning) return false;
+    gameState_ = kGameInRoom;
     return true;
 }
 
-int BingoGameRoom::getGameLevel() const { return mGameState < kGameInRoom ? 0 : (mRoomLevel & 0xff); }
-int BingoGameRoom::getTotalPlayer() const { return mGameState < kGameInRoom ? 0 : mTotalPlayers; }
-int BingoGameRoom::getTotalBingo() const { return mGameState < kGameInRoom ? 0 : mTotalBingos; }
-int BingoGameRoom::getTotalCard() const { return mGameState < kGameInRoom ? 0 : mTotalCards; }
+int BingoGameRoom::getGameLevel() const { return gameState_ < kGameInRoom ? 0 : (roomLevel_ & 0xff); }
+int BingoGameRoom::getTotalPlayer() const { return gameState_ < kGameInRoom ? 0 : totalPlayers_; }
+int BingoGameRoom::getTotalBingo() const { return gameState_ < kGameInRoom ? 0 : totalBingos_; }
+int BingoGameRoom::getTotalCard() const { return gameState_ < kGameInRoom ? 0 : totalCards_; }
 
 void BingoGameRoom::setUserLoginInfo(uint64_t userID, const JString& password) {
-    mLogic.setUserLoginInfo(userID, password);
+    logic_.setUserLoginInfo(userID, password);
 }
-void BingoGameRoom::setDeviceID(uint32_t deviceID) { mLogic.setDeviceID(deviceID); }
-void BingoGameRoom::setABTestInfo(const char* tag) { mLogic.setABTestInfo(tag); }
+void BingoGameRoom::setDeviceID(uint32_t deviceID) { logic_.setDeviceID(deviceID); }
+void BingoGameRoom::setABTestInfo(const char* tag) { logic_.setABTestInfo(tag); }
 void BingoGameRoom::setApplicationInfo(const JString& appName, const JString& appVersion, const JString& osName) {
-    mLogic.setApplicationInfo(appName, appVersion, osName);
+    logic_.setApplicationInfo(appName, appVersion, osName);
 }
 
 // --- the connection logic's calls
@@ -131,74 +131,74 @@ void BingoGameRoom::setApplicationInfo(const JString& appName, const JString& ap
 void BingoGameRoom::stateUpdate(_State newState) {
     if (newState == kNetConnected || newState == kNetJoined || newState == kNetDisconnecting ||
         newState == kNetDisconnected)
-        mLastConnectionState = newState;
+        lastConnectionState_ = newState;
     runFSM();
 }
 
 void BingoGameRoom::joinRoomReturn(int errorCode, const Hashtable& /*roomProperties*/) {
     ping(kPingNormal);
     if (errorCode == 0) {
-        mGameState = kGameInRoom;
-        mListeners.each([](BingoGameProtocol* l) { l->connectGameReturn(0); });
+        gameState_ = kGameInRoom;
+        listeners_.each([](BingoGameProtocol* l) { l->connectGameReturn(0); });
     } else {
-        mGameState = kGameInLobby;
-        mListeners.each([errorCode](BingoGameProtocol* l) { l->connectGameReturn(errorCode); });
-        mListeners.each([](BingoGameProtocol* l) { l->onReconnectLobbyAndLeaveGame(); });
+        gameState_ = kGameInLobby;
+        listeners_.each([errorCode](BingoGameProtocol* l) { l->connectGameReturn(errorCode); });
+        listeners_.each([](BingoGameProtocol* l) { l->onReconnectLobbyAndLeaveGame(); });
     }
 }
 
 void BingoGameRoom::switchUserReturn(int returnCode) {
-    mListeners.each([returnCode](BingoGameProtocol* l) { l->switchUserReturn(returnCode); });
+    listeners_.each([returnCode](BingoGameProtocol* l) { l->switchUserReturn(returnCode); });
 }
 
 void BingoGameRoom::ping(int ms) {
-    mListeners.each([ms](BingoGameProtocol* l) { l->onNetworkPingSpeedAdjust(ms); });
+    listeners_.each([ms](BingoGameProtocol* l) { l->onNetworkPingSpeedAdjust(ms); });
 }
 
 // --- the state machine
 
 bool BingoGameRoom::runStateMachine(int command, int lastConnectionState, int roundPhase) {
-    mCommand = command;
-    mLastConnectionState = lastConnectionState;
-    mRoundPhase = roundPhase;
+    command_ = command;
+    lastConnectionState_ = lastConnectionState;
+    roundPhase_ = roundPhase;
     return runFSM();
 }
 
 bool BingoGameRoom::runFSM() {
-    const int c = mCommand;
-    const int g = mGameState;
-    const int s = mLastConnectionState;
+    const int c = command_;
+    const int g = gameState_;
+    const int s = lastConnectionState_;
 
     // Exit A: the command is done. Exit B: the connection change is handled, the command waits.
     auto exitA = [this](bool result) {
-        mCommand = kCmdNone;
+        command_ = kCmdNone;
         return result;
     };
     auto exitB = [this] {
-        mLastConnectionState = -1;
+        lastConnectionState_ = -1;
         return true;
     };
 
     if (c == kCmdDisconnect && g != kGameOffline) {
-        mLogic.disconnect();
+        logic_.disconnect();
         return exitA(true);
     }
     if (s == kNetConnected && g >= kGameInRoom) {
-        mGameState = kGameInLobby;
-        mListeners.each([](BingoGameProtocol* l) { l->onReconnectLobbyAndLeaveGame(); });
+        gameState_ = kGameInLobby;
+        listeners_.each([](BingoGameProtocol* l) { l->onReconnectLobbyAndLeaveGame(); });
         return exitB();
     }
     if (s == kNetDisconnected && (g == kGameInLobby || g > kGameJoiningRoom)) {
-        mGameState = kGameOffline;
-        const int lastError = mLogic.getLastError();
-        mListeners.each([lastError](BingoGameProtocol* l) { l->onDisconnect(lastError); });
+        gameState_ = kGameOffline;
+        const int lastError = logic_.getLastError();
+        listeners_.each([lastError](BingoGameProtocol* l) { l->onDisconnect(lastError); });
         return exitB();
     }
     if (s != kNetDisconnected && g >= kGameInRoom) {
         if (c == kCmdConnectLobby) {
             ping(kPingFast);
-            mLogic.opLeaveRoom();
-            mGameState = kGameConnectingLobby;
+            logic_.opLeaveRoom();
+            gameState_ = kGameConnectingLobby;
             return exitA(true);
         }
         if (c == kCmdReloadUserGameData) return exitA(sendOperation(5, ExitGames::Photon::ParameterTable()));
@@ -210,57 +210,57 @@ bool BingoGameRoom::runFSM() {
         case kGameOffline:
             if (c == kCmdConnectLobby) {
                 ping(kPingFast);
-                mLogic.connect();
-                mGameState = kGameConnectingLobby;
+                logic_.connect();
+                gameState_ = kGameConnectingLobby;
                 result = true;
             }
             break;
         case kGameConnectingLobby:
             if (s == kNetDisconnected) {
-                mGameState = kGameOffline;
+                gameState_ = kGameOffline;
                 ping(kPingNormal);
-                mListeners.each([](BingoGameProtocol* l) { l->connectLobbyReturn(-1); });
+                listeners_.each([](BingoGameProtocol* l) { l->connectLobbyReturn(-1); });
             } else if (s == kNetConnected) {
-                mGameState = kGameInLobby;
+                gameState_ = kGameInLobby;
                 ping(kPingNormal);
-                mListeners.each([](BingoGameProtocol* l) { l->connectLobbyReturn(0); });
+                listeners_.each([](BingoGameProtocol* l) { l->connectLobbyReturn(0); });
             } else if (c == kCmdConnectLobby) {
                 ping(kPingFast);
-                mLogic.connect();
+                logic_.connect();
                 result = true;
             }
             break;
         case kGameInLobby:
             if (c == kCmdSwitchUser) {
-                mLogic.opSwitchUser();
+                logic_.opSwitchUser();
                 result = true;
             } else if (c == kCmdConnectGame) {
                 ping(kPingFast);
-                mLogic.opJoinCreateRandomRoom(static_cast<uint8_t>(mRoomLevel & 0xff), mPlayerLevel);
-                mGameState = kGameJoiningRoom;
+                logic_.opJoinCreateRandomRoom(static_cast<uint8_t>(roomLevel_ & 0xff), playerLevel_);
+                gameState_ = kGameJoiningRoom;
                 result = true;
             }
             break;
         case kGameJoiningRoom:
             if (s == kNetConnected) {
-                mGameState = kGameInLobby;
+                gameState_ = kGameInLobby;
                 ping(kPingNormal);
-                mListeners.each([](BingoGameProtocol* l) { l->connectGameReturn(-1); });
-                mListeners.each([](BingoGameProtocol* l) { l->onReconnectLobbyAndLeaveGame(); });
+                listeners_.each([](BingoGameProtocol* l) { l->connectGameReturn(-1); });
+                listeners_.each([](BingoGameProtocol* l) { l->onReconnectLobbyAndLeaveGame(); });
             } else if (s == kNetDisconnected) {
-                mGameState = kGameOffline;
+                gameState_ = kGameOffline;
                 ping(kPingNormal);
-                mListeners.each([](BingoGameProtocol* l) { l->connectGameReturn(-1); });
+                listeners_.each([](BingoGameProtocol* l) { l->connectGameReturn(-1); });
             }
             break;
         case kGameInRoom:
             switch (c) {
                 case kCmdBuyCard:
-                    if (mBuyCount != 0) {
+                    if (buyCount_ != 0) {
                         result = sendOperation(1, buyCardParameters());
-                        mBuyCount = 0;
-                        mAutoDaubCount = 0;
-                        mGameState = kGameBuyingCards;
+                        buyCount_ = 0;
+                        autoDaubCount_ = 0;
+                        gameState_ = kGameBuyingCards;
                     }
                     break;
                 case kCmdClaimRewards:
@@ -280,43 +280,43 @@ bool BingoGameRoom::runFSM() {
             }
             break;
         case kGameCardsBought:
-            if (mRoundPhase == kPhaseStarted)
-                mGameState = kGameRoundRunning;
-            else if (mRoundPhase == kPhaseCountdown)
-                mGameState = kGameRoundPreparing;
+            if (roundPhase_ == kPhaseStarted)
+                gameState_ = kGameRoundRunning;
+            else if (roundPhase_ == kPhaseCountdown)
+                gameState_ = kGameRoundPreparing;
             break;
         case kGameRoundPreparing:
-            if (mRoundPhase == kPhaseStarted) mGameState = kGameRoundRunning;
+            if (roundPhase_ == kPhaseStarted) gameState_ = kGameRoundRunning;
             break;
         case kGameRoundRunning:
             if (c == kCmdConsumeBoosts)
                 result = sendConsumeBoosts();
             else if (c == kCmdWinGame)
                 result = sendWinGame();
-            if (mRoundPhase == kPhaseFinished) mGameState = kGameInRoom;
+            if (roundPhase_ == kPhaseFinished) gameState_ = kGameInRoom;
             break;
         default:
             break;
     }
 
     // Exit C.
-    mCommand = kCmdNone;
-    mRoundPhase = kPhaseNone;
-    mLastConnectionState = -1;
+    command_ = kCmdNone;
+    roundPhase_ = kPhaseNone;
+    lastConnectionState_ = -1;
     return result;
 }
 
 bool BingoGameRoom::sendOperation(uint8_t code, const ExitGames::Photon::ParameterTable& parameters) {
-    return mLogic.opCustomOperation(code, parameters);
+    return logic_.opCustomOperation(code, parameters);
 }
 
 bool BingoGameRoom::sendWinGame() {
-    if (mWinCardID < 0) return false;
+    if (winCardId_ < 0) return false;
     return sendOperation(2, winGameParameters());
 }
 
 bool BingoGameRoom::sendConsumeBoosts() {
-    for (uint8_t count : mBoostUse)
+    for (uint8_t count : boostUse_)
         if (count != 0) return sendOperation(8, consumeBoostsParameters());
     return false;
 }

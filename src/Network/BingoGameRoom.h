@@ -60,8 +60,8 @@ public:
     BingoGameRoom(const BingoGameRoom&) = delete;
     BingoGameRoom& operator=(const BingoGameRoom&) = delete;
 
-    void registerForCallback(BingoGameProtocol* listener) { mListeners.add(listener); }
-    void unregisterForCallback(BingoGameProtocol* listener) { mListeners.remove(listener); }
+    void registerForCallback(BingoGameProtocol* listener) { listeners_.add(listener); }
+    void unregisterForCallback(BingoGameProtocol* listener) { listeners_.remove(listener); }
 
     // --- commands: each runs the state machine once and answers whether it issued a request
     bool connectLobby();
@@ -82,16 +82,16 @@ public:
 
     // Round over locally (the player's last card won): 8 becomes 4.
     bool endGame();
-    void setState(_GameState state) { mGameState = state; }
-    _GameState getState() const { return mGameState; }
+    void setState(_GameState state) { gameState_ = state; }
+    _GameState getState() const { return gameState_; }
     // 0 below state 4.
     int getGameLevel() const;
     int getTotalPlayer() const;
     int getTotalBingo() const;
     int getTotalCard() const;
-    int getRoundPhase() const { return mRoundPhase; }
-    int getPendingCommand() const { return mCommand; }
-    int getLastConnectionState() const { return mLastConnectionState; }
+    int getRoundPhase() const { return roundPhase_; }
+    int getPendingCommand() const { return command_; }
+    int getLastConnectionState() const { return lastConnectionState_; }
     // Sets the state machine's inputs (command, last connection state, round phase) and runs it
     // once; for tests and tools that need a precise step.
     bool runStateMachine(int command, int lastConnectionState, int roundPhase);
@@ -135,31 +135,31 @@ private:
     void onBingoWin(const ExitGames::Common::Hashtable& content);
     void onRoomTotals(const ExitGames::Common::Hashtable& content);
 
-    NetworkLogic& mLogic;
-    _GameState mGameState = kGameOffline;
-    int mLastConnectionState = -1;
-    _GameLevel mRoomLevel = 1;
-    int16_t mPlayerLevel = 0;
-    int mCommand = kCmdNone;
-    int mRoundPhase = kPhaseNone;
-    int mTotalPlayers = 0;
-    int mTotalBingos = 0;
-    int mTotalCards = 0;
-    BingoGameListeners mListeners;
+    NetworkLogic& logic_;
+    _GameState gameState_ = kGameOffline;
+    int lastConnectionState_ = -1;
+    _GameLevel roomLevel_ = 1;
+    int16_t playerLevel_ = 0;
+    int command_ = kCmdNone;
+    int roundPhase_ = kPhaseNone;
+    int totalPlayers_ = 0;
+    int totalBingos_ = 0;
+    int totalCards_ = 0;
+    BingoGameListeners listeners_;
 
     // Arguments of the commands, kept until the next command of the same kind.
-    int mBuyCount = 0;
-    int mAutoDaubCount = 0;
-    int mBetMultiplier = 1;
-    int mWinCardID = -1;
-    BingoWinType::WinType mWinType = BingoWinType::kWinNormal;
-    _GameResult mRewardResult;
-    int mExtraBallBingos = 0;
-    int mExtraBallPatternBingos = 0;
-    _GameResult mEggResult;
-    int mScissorsUsed = 0;
-    int mCoinsSpent = 0;
-    uint8_t mBoostUse[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    int buyCount_ = 0;
+    int autoDaubCount_ = 0;
+    int betMultiplier_ = 1;
+    int winCardId_ = -1;
+    BingoWinType::WinType winType_ = BingoWinType::kWinNormal;
+    _GameResult rewardResult_;
+    int extraBallBingos_ = 0;
+    int extraBallPatternBingos_ = 0;
+    _GameResult eggResult_;
+    int scissorsUsed_ = 0;
+    int coinsSpent_ = 0;
+    uint8_t boostUse_[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 };
 
 }  // namespace BingoGameNetwork

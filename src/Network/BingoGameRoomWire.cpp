@@ -77,38 +77,38 @@ int clampCount(int count, std::size_t available) { return std::max(0, std::min(c
 
 ParameterTable BingoGameRoom::buyCardParameters() const {
     ParameterTable p;
-    p.put(static_cast<uint8_t>(1), toObject(saturate<int16_t>(mBuyCount)));
-    putShortIfPositive(p, 18, mAutoDaubCount);
-    if (mBetMultiplier > 1) p.put(static_cast<uint8_t>(23), toObject(saturate<int16_t>(mBetMultiplier)));
+    p.put(static_cast<uint8_t>(1), toObject(saturate<int16_t>(buyCount_)));
+    putShortIfPositive(p, 18, autoDaubCount_);
+    if (betMultiplier_ > 1) p.put(static_cast<uint8_t>(23), toObject(saturate<int16_t>(betMultiplier_)));
     return p;
 }
 
 ParameterTable BingoGameRoom::winGameParameters() const {
     ParameterTable p;
-    p.put(static_cast<uint8_t>(7), toObject(static_cast<int32_t>(mWinCardID)));
-    p.put(static_cast<uint8_t>(19), toObject(static_cast<uint8_t>(mWinType)));
+    p.put(static_cast<uint8_t>(7), toObject(static_cast<int32_t>(winCardId_)));
+    p.put(static_cast<uint8_t>(19), toObject(static_cast<uint8_t>(winType_)));
     return p;
 }
 
 ParameterTable BingoGameRoom::claimRewardsParameters() const {
     ParameterTable p;
-    putResult(p, mRewardResult);
-    putByteIfPositive(p, 5, mExtraBallBingos);
-    putByteIfPositive(p, 6, mExtraBallPatternBingos);
+    putResult(p, rewardResult_);
+    putByteIfPositive(p, 5, extraBallBingos_);
+    putByteIfPositive(p, 6, extraBallPatternBingos_);
     return p;
 }
 
 ParameterTable BingoGameRoom::claimEggsParameters() const {
     ParameterTable p;
-    putResult(p, mEggResult);
-    putByteIfPositive(p, 3, mScissorsUsed);
-    putShortIfPositive(p, 4, mCoinsSpent);
+    putResult(p, eggResult_);
+    putByteIfPositive(p, 3, scissorsUsed_);
+    putShortIfPositive(p, 4, coinsSpent_);
     return p;
 }
 
 ParameterTable BingoGameRoom::consumeBoostsParameters() const {
     ParameterTable p;
-    p.put(static_cast<uint8_t>(14), mBoostUse, static_cast<short>(8));
+    p.put(static_cast<uint8_t>(14), boostUse_, static_cast<short>(8));
     return p;
 }
 
@@ -128,16 +128,16 @@ void BingoGameRoom::customOperationReturn(uint8_t operationCode, const Parameter
             onClaimReply(operationCode, reply, returnCode);
             break;
         case 5:
-            mListeners.each([returnCode](BingoGameProtocol* l) { l->reloadUserGameDataReturn(returnCode); });
+            listeners_.each([returnCode](BingoGameProtocol* l) { l->reloadUserGameDataReturn(returnCode); });
             break;
         case 6:
-            mListeners.each([returnCode](BingoGameProtocol* l) { l->flushUserGameDataReturn(returnCode); });
+            listeners_.each([returnCode](BingoGameProtocol* l) { l->flushUserGameDataReturn(returnCode); });
             break;
         case 7:
-            mListeners.each([returnCode](BingoGameProtocol* l) { l->extendGameReturn(returnCode); });
+            listeners_.each([returnCode](BingoGameProtocol* l) { l->extendGameReturn(returnCode); });
             break;
         case 8:
-            mListeners.each([returnCode](BingoGameProtocol* l) { l->consumeBoostsReturn(returnCode); });
+            listeners_.each([returnCode](BingoGameProtocol* l) { l->consumeBoostsReturn(returnCode); });
             break;
         default:
             break;
@@ -146,13 +146,13 @@ void BingoGameRoom::customOperationReturn(uint8_t operationCode, const Parameter
 
 void BingoGameRoom::onBuyCardReply(const ParameterTable& reply, int returnCode) {
     if (returnCode != 0) {
-        mGameState = kGameInRoom;
-        mListeners.each(
+        gameState_ = kGameInRoom;
+        listeners_.each(
             [returnCode](BingoGameProtocol* l) { l->buyCardReturn(returnCode, 0, nullptr, _GameDetails(), false, 0); });
         return;
     }
-    if (mListeners.empty()) {
-        mGameState = kGameCardsBought;
+    if (listeners_.empty()) {
+        gameState_ = kGameCardsBought;
         return;
     }
 
@@ -194,12 +194,12 @@ void BingoGameRoom::onBuyCardReply(const ParameterTable& reply, int returnCode) 
     const bool stopCountdown = read<bool>(reply, 17);
     const int extendCost = read<int32_t>(reply, 24);
 
-    mGameState = bingosLeft >= 1 ? kGameRoundRunning : countdown ? kGameRoundPreparing : kGameCardsBought;
+    gameState_ = bingosLeft >= 1 ? kGameRoundRunning : countdown ? kGameRoundPreparing : kGameCardsBought;
     _GameCard* cardArray = cards.empty() ? nullptr : cards.data();
-    mListeners.each(
+    listeners_.each(
         [&](BingoGameProtocol* l) { l->buyCardReturn(0, cardCount, cardArray, details, stopCountdown, extendCost); });
-    if (countdown && ms != 0) mListeners.each([ms](BingoGameProtocol* l) { l->onEvent_GamePrepare(ms); });
-    if (bingosLeft >= 1) mListeners.each([&](BingoGameProtocol* l) { l->onEvent_GameStart(bingosLeft, players, ms); });
+    if (countdown && ms != 0) listeners_.each([ms](BingoGameProtocol* l) { l->onEvent_GamePrepare(ms); });
+    if (bingosLeft >= 1) listeners_.each([&](BingoGameProtocol* l) { l->onEvent_GameStart(bingosLeft, players, ms); });
     // The cards, their numbers and the balls go when this function returns.
 }
 
@@ -220,11 +220,11 @@ void BingoGameRoom::onWinGameReply(const ParameterTable& reply, int returnCode) 
             payout.numEggs = read<int16_t>(payoutTable, 4);
             payout.numCollectibleEggs = read<int16_t>(payoutTable, 5);
             payout.numTrophy = read<int16_t>(payoutTable, 6);
-            mListeners.each([&](BingoGameProtocol* l) { l->winGameReturn(0, cardID, winType, rank, &payout); });
+            listeners_.each([&](BingoGameProtocol* l) { l->winGameReturn(0, cardID, winType, rank, &payout); });
             return;
         }
     }
-    mListeners.each(
+    listeners_.each(
         [&](BingoGameProtocol* l) { l->winGameReturn(returnCode, cardID, BingoWinType::kWinNormal, 0, nullptr); });
 }
 
@@ -250,9 +250,9 @@ void BingoGameRoom::onClaimReply(uint8_t operationCode, const ParameterTable& re
         handed = &properties;
     }
     if (operationCode == 3)
-        mListeners.each([&](BingoGameProtocol* l) { l->claimRewardsReturn(returnCode, handed); });
+        listeners_.each([&](BingoGameProtocol* l) { l->claimRewardsReturn(returnCode, handed); });
     else
-        mListeners.each([&](BingoGameProtocol* l) { l->claimEggsReturn(returnCode, handed); });
+        listeners_.each([&](BingoGameProtocol* l) { l->claimEggsReturn(returnCode, handed); });
 }
 
 // --- events
@@ -261,7 +261,7 @@ void BingoGameRoom::customEventHandler(int64_t senderNr, uint8_t eventCode, cons
     // Round events come from the server itself (sender -1); the reload request also as sender 0.
     if (eventCode == 105) {
         if (senderNr == -1 || senderNr == 0)
-            mListeners.each([](BingoGameProtocol* l) { l->onEvent_UserGameDataReload(); });
+            listeners_.each([](BingoGameProtocol* l) { l->onEvent_UserGameDataReload(); });
         return;
     }
     if (senderNr != -1) return;
@@ -289,30 +289,30 @@ void BingoGameRoom::customEventHandler(int64_t senderNr, uint8_t eventCode, cons
 void BingoGameRoom::onRoundPrepare(const Hashtable& content) {
     if (!content.contains(static_cast<uint8_t>(50))) return;
     const int ms = read<int32_t>(content, 50);
-    mRoundPhase = kPhaseCountdown;
+    roundPhase_ = kPhaseCountdown;
     runFSM();
-    if (ms != 0) mListeners.each([ms](BingoGameProtocol* l) { l->onEvent_GamePrepare(ms); });
+    if (ms != 0) listeners_.each([ms](BingoGameProtocol* l) { l->onEvent_GamePrepare(ms); });
 }
 
 void BingoGameRoom::onRoundStart(const Hashtable& content) {
     if (!content.contains(static_cast<uint8_t>(51)) || !content.contains(static_cast<uint8_t>(52))) return;
     const int bingos = read<int16_t>(content, 51);
     const int players = read<int16_t>(content, 52);
-    mRoundPhase = kPhaseStarted;
+    roundPhase_ = kPhaseStarted;
     runFSM();
-    mTotalBingos = bingos;
-    mTotalPlayers = players;
-    mListeners.each([&](BingoGameProtocol* l) { l->onEvent_GameStart(bingos, players, 0); });
+    totalBingos_ = bingos;
+    totalPlayers_ = players;
+    listeners_.each([&](BingoGameProtocol* l) { l->onEvent_GameStart(bingos, players, 0); });
 }
 
 void BingoGameRoom::onRoundFinish() {
-    mRoundPhase = kPhaseFinished;
+    roundPhase_ = kPhaseFinished;
     runFSM();
-    mListeners.each([](BingoGameProtocol* l) { l->onEvent_GameFinish(); });
+    listeners_.each([](BingoGameProtocol* l) { l->onEvent_GameFinish(); });
 }
 
 void BingoGameRoom::onBingoWin(const Hashtable& content) {
-    if (mGameState < kGameInRoom) return;
+    if (gameState_ < kGameInRoom) return;
     if (!content.contains(static_cast<uint8_t>(56)) || !content.contains(static_cast<uint8_t>(57))) return;
     const std::vector<Hashtable> tables = readArray<Hashtable>(content, 56);
     const int count = clampCount(read<int16_t>(content, 57), tables.size());
@@ -322,7 +322,7 @@ void BingoGameRoom::onBingoWin(const Hashtable& content) {
         const Hashtable& t = tables[static_cast<std::size_t>(i)];
         _GameWinner& w = winners[static_cast<std::size_t>(i)];
         w.bingoLeft = read<int16_t>(t, 51);
-        mTotalBingos = w.bingoLeft;
+        totalBingos_ = w.bingoLeft;
         w.rank = read<int16_t>(t, 55);
         w.winnerID = read<int64_t>(t, 54);
         w.winnerName = read<JString>(t, 58).toUtf8();
@@ -334,20 +334,20 @@ void BingoGameRoom::onBingoWin(const Hashtable& content) {
         w.numTrophy = read<int16_t>(t, 64);
     }
     const _GameWinner* data = winners.data();
-    mListeners.each([&](BingoGameProtocol* l) { l->onEvent_GameBingoWin(data, count); });
+    listeners_.each([&](BingoGameProtocol* l) { l->onEvent_GameBingoWin(data, count); });
 }
 
 void BingoGameRoom::onRoomTotals(const Hashtable& content) {
     const bool hasBingos = content.contains(static_cast<uint8_t>(51));
     const bool hasCards = content.contains(static_cast<uint8_t>(53));
     const bool hasPlayers = content.contains(static_cast<uint8_t>(52));
-    if (hasBingos) mTotalBingos = read<int16_t>(content, 51);
-    if (hasCards) mTotalCards = read<int16_t>(content, 53);
-    if (hasPlayers) mTotalPlayers = read<int16_t>(content, 52);
-    const int players = hasPlayers ? mTotalPlayers : -1;
-    const int cards = hasCards ? mTotalCards : 0;
-    const int bingos = hasBingos ? mTotalBingos : -1;
-    mListeners.each([&](BingoGameProtocol* l) { l->onEvent_GameInfoUpdate(players, cards, bingos); });
+    if (hasBingos) totalBingos_ = read<int16_t>(content, 51);
+    if (hasCards) totalCards_ = read<int16_t>(content, 53);
+    if (hasPlayers) totalPlayers_ = read<int16_t>(content, 52);
+    const int players = hasPlayers ? totalPlayers_ : -1;
+    const int cards = hasCards ? totalCards_ : 0;
+    const int bingos = hasBingos ? totalBingos_ : -1;
+    listeners_.each([&](BingoGameProtocol* l) { l->onEvent_GameInfoUpdate(players, cards, bingos); });
 }
 
 }  // namespace BingoGameNetwork

@@ -36,22 +36,22 @@ std::atomic<bool> gUseTcp{false};
 // --- StateAccessor
 
 void StateAccessor::setState(_State newState) {
-    if (mRecording.load()) {
-        mRecorded.push_back(newState);
+    if (recording_.load()) {
+        recorded_.push_back(newState);
         return;
     }
-    mState = newState;
+    state_ = newState;
     forEach([newState](NetworkLogicListener* l) { l->stateUpdate(newState); });
 }
 
 void StateAccessor::registerForStateUpdates(NetworkLogicListener* listener) {
-    if (listener) mListeners.push_back(listener);
+    if (listener) listeners_.push_back(listener);
 }
 
 void StateAccessor::unRegisterForStateUpdates(NetworkLogicListener* listener) {
-    for (auto it = mListeners.begin(); it != mListeners.end(); ++it) {
+    for (auto it = listeners_.begin(); it != listeners_.end(); ++it) {
         if (*it == listener) {
-            mListeners.erase(it);
+            listeners_.erase(it);
             return;
         }
     }
@@ -76,7 +76,7 @@ void StateAccessor::switchUserReturn(int returnCode) {
 
 std::vector<_State> StateAccessor::takeRecorded() {
     std::vector<_State> out;
-    out.swap(mRecorded);
+    out.swap(recorded_);
     return out;
 }
 
@@ -98,11 +98,11 @@ NetworkLogic* NetworkLogic::getInstance() {
 
 NetworkLogic::NetworkLogic(OutputListener* outputListener, const JString& masterServerAddress,
                            const JString& appVersion, uint8_t connectionProtocol)
-    : mLoadBalancingClient(*this, LB::RealtimeSettings::getApplicationID(), appVersion, connectionProtocol, false,
+    : loadBalancingClient_(*this, LB::RealtimeSettings::getApplicationID(), appVersion, connectionProtocol, false,
                            LB::RegionSelectionMode::DEFAULT),
-      mLogger(kDebugLevel),
-      mMasterServerAddress(masterServerAddress),
-      mpOutputListener(outputListener) {
+      logger_(kDebugLevel),
+      masterServerAddress_(masterServerAddress),
+      mpOutputListener_(outputListener) {
     // The client above made this life's first peer: the realtime SDK's process-wide settings
     // (transport factory, server pin, datagram faults) go back to a fresh process's at shutdown.
     static unsigned environmentLife = ~0u;
@@ -111,59 +111,59 @@ NetworkLogic::NetworkLogic(OutputListener* outputListener, const JString& master
         engine::Lifecycle::atShutdown("realtime peer environment",
                                       [] { ExitGames::Photon::PeerEnvironment::instance().reset(); });
     }
-    mStateAccessor.initState(kNetDisconnected);
-    mLoadBalancingClient.setDebugOutputLevel(kDebugLevel);
-    mLogger.setListener(*this);
-    mLogger.setDebugOutputLevel(kDebugLevel);
+    stateAccessor_.initState(kNetDisconnected);
+    loadBalancingClient_.setDebugOutputLevel(kDebugLevel);
+    logger_.setListener(*this);
+    logger_.setDebugOutputLevel(kDebugLevel);
     ExitGames::Common::Base::setListener(this);
     ExitGames::Common::Base::setDebugOutputLevel(kDebugLevel);
-    mLoadBalancingClient.setTimePingInterval(kPingIntervalMs);
-    mLoadBalancingClient.setDisconnectTimeout(kDisconnectTimeoutMs);
+    loadBalancingClient_.setTimePingInterval(kPingIntervalMs);
+    loadBalancingClient_.setDisconnectTimeout(kDisconnectTimeoutMs);
 }
 
 NetworkLogic::~NetworkLogic() {
     stopBackgroundBasicPing();
-    mConnectivity.abandon();
-    mLogger.clearListener();
+    connectivity_.abandon();
+    logger_.clearListener();
     ExitGames::Common::Base::setListener(nullptr);
 }
 
 // --- requests
 
 void NetworkLogic::opJoinCreateRandomRoom(uint8_t roomLevel, int16_t playerLevel) {
-    mRoomLevel = roomLevel;
-    mPlayerLevel = playerLevel;
-    mLastInput = kInputJoinCreateRandomGame;
+    roomLevel_ = roomLevel;
+    playerLevel_ = playerLevel;
+    lastInput_ = kInputJoinCreateRandomGame;
 }
 
 bool NetworkLogic::opCustomOperation(uint8_t operationCode, const ParameterTable& parameters) {
     if (operationCode == 0 || getState() != kNetJoined) return false;
-    return mLoadBalancingClient.opCustom(OperationRequest(operationCode, parameters), true, 0, false);
+    return loadBalancingClient_.opCustom(OperationRequest(operationCode, parameters), true, 0, false);
 }
 
 void NetworkLogic::setUserLoginInfo(uint64_t userID, const JString& password) {
-    mLoadBalancingClient.setClientLoginInfo(LB::LoginData::loginUserForAccount(static_cast<int64_t>(userID)), password);
+    loadBalancingClient_.setClientLoginInfo(LB::LoginData::loginUserForAccount(static_cast<int64_t>(userID)), password);
 }
 
 void NetworkLogic::setDeviceID(uint32_t deviceID) {
-    mLoadBalancingClient.setClientDeviceID(LB::LoginData::deviceIDText(static_cast<int32_t>(deviceID)));
+    loadBalancingClient_.setClientDeviceID(LB::LoginData::deviceIDText(static_cast<int32_t>(deviceID)));
 }
 
 void NetworkLogic::setABTestInfo(const char* tag) {
-    if (tag) mABTestInfo = JString(tag);
+    if (tag) abTestInfo_ = JString(tag);
 }
 
 void NetworkLogic::setApplicationInfo(const JString& appName, const JString& appVersion, const JString& osName) {
-    mLoadBalancingClient.setApplicationInfo(appName, appVersion, osName);
+    loadBalancingClient_.setApplicationInfo(appName, appVersion, osName);
 }
 
 void NetworkLogic::setPhotonSettings(int pingIntervalMs, int sentCountAllowance, int disconnectTimeoutMs) {
-    if (pingIntervalMs > 0 && pingIntervalMs != mLoadBalancingClient.getTimePingInterval())
-        mLoadBalancingClient.setTimePingInterval(pingIntervalMs);
-    if (sentCountAllowance > 0 && sentCountAllowance != mLoadBalancingClient.getSentCountAllowance())
-        mLoadBalancingClient.setSentCountAllowance(sentCountAllowance);
-    if (disconnectTimeoutMs > 0 && disconnectTimeoutMs != mLoadBalancingClient.getDisconnectTimeout())
-        mLoadBalancingClient.setDisconnectTimeout(disconnectTimeoutMs);
+    if (pingIntervalMs > 0 && pingIntervalMs != loadBalancingClient_.getTimePingInterval())
+        loadBalancingClient_.setTimePingInterval(pingIntervalMs);
+    if (sentCountAllowance > 0 && sentCountAllowance != loadBalancingClient_.getSentCountAllowance())
+        loadBalancingClient_.setSentCountAllowance(sentCountAllowance);
+    if (disconnectTimeoutMs > 0 && disconnectTimeoutMs != loadBalancingClient_.getDisconnectTimeout())
+        loadBalancingClient_.setDisconnectTimeout(disconnectTimeoutMs);
 }
 
 // --- the run step
@@ -172,22 +172,22 @@ void NetworkLogic::run() {
     // The input is taken before the step acts, so that a request made by a listener during the
     // step (a lobby connection that completes at once and asks for a room) waits for the next
     // step instead of being lost.
-    const _Input input = mLastInput;
-    mLastInput = kInputNone;
+    const _Input input = lastInput_;
+    lastInput_ = kInputNone;
     const _State state = getState();
 
     if (input == kInputDisconnect && state != kNetDisconnecting && state != kNetDisconnected) {
-        mStateAccessor.setState(kNetDisconnecting);
-        mLoadBalancingClient.disconnect();
+        stateAccessor_.setState(kNetDisconnecting);
+        loadBalancingClient_.disconnect();
     } else {
         switch (state) {
             case kNetCheckingConnectivity: {
-                const int result = mConnectivity.result();
+                const int result = connectivity_.result();
                 if (result == ConnectivityCheck::kResolved) {
-                    mConnectivity.reset();
+                    connectivity_.reset();
                     connectStep();
                 } else if (result == ConnectivityCheck::kUnresolved) {
-                    mConnectivity.reset();
+                    connectivity_.reset();
                     connectionErrorReturn(-1);
                 }
                 break;
@@ -215,25 +215,25 @@ void NetworkLogic::run() {
                 break;
             case kNetJoined:
                 if (input == kInputJoinCreateRandomGame) {
-                    if (mLoadBalancingClient.getIsInGameRoom() &&
-                        mLoadBalancingClient.getCurrentlyJoinedRoom().getLevel() == mRoomLevel) {
-                        LB::MutablePlayer& local = mLoadBalancingClient.getLocalPlayer();
+                    if (loadBalancingClient_.getIsInGameRoom() &&
+                        loadBalancingClient_.getCurrentlyJoinedRoom().getLevel() == roomLevel_) {
+                        LB::MutablePlayer& local = loadBalancingClient_.getLocalPlayer();
                         const Hashtable roomProperties =
-                            mLoadBalancingClient.getCurrentlyJoinedRoom().getCustomProperties();
+                            loadBalancingClient_.getCurrentlyJoinedRoom().getCustomProperties();
                         const Hashtable playerProperties = local.getCustomProperties();
                         joinCreateRandomRoomReturn(local.getNumber(), roomProperties, playerProperties, 0, JString());
                     }
                 } else if (input == kInputLeaveGame) {
-                    mLoadBalancingClient.opLeaveRoom(false);
-                    mStateAccessor.setState(kNetLeaving);
+                    loadBalancingClient_.opLeaveRoom(false);
+                    stateAccessor_.setState(kNetLeaving);
                 }
                 break;
             case kNetLeft:
-                mStateAccessor.setState(kNetConnected);
+                stateAccessor_.setState(kNetConnected);
                 break;
             case kNetDisconnected:
                 if (input == kInputDisconnect)
-                    mLoadBalancingClient.disconnect();
+                    loadBalancingClient_.disconnect();
                 else if (input == kInputConnect)
                     doCheckConnectivity();
                 break;
@@ -241,22 +241,22 @@ void NetworkLogic::run() {
                 break;
         }
     }
-    mLoadBalancingClient.service(true);
+    loadBalancingClient_.service(true);
 }
 
 void NetworkLogic::doCheckConnectivity() {
-    mConnectivity.abandon();
-    mStateAccessor.setState(kNetCheckingConnectivity);
-    if (!mConnectivity.start(ConnectivityCheck::hostPart(kWebServerHost.get()))) connectionErrorReturn(-1);
+    connectivity_.abandon();
+    stateAccessor_.setState(kNetCheckingConnectivity);
+    if (!connectivity_.start(ConnectivityCheck::hostPart(kWebServerHost.get()))) connectionErrorReturn(-1);
 }
 
 void NetworkLogic::connectStep() {
-    if (mLoadBalancingClient.connect(LB::AuthenticationValues(), JString(), mMasterServerAddress,
+    if (loadBalancingClient_.connect(LB::AuthenticationValues(), JString(), masterServerAddress_,
                                      LB::ServerType::MASTER_SERVER)) {
-        mStateAccessor.setState(kNetConnecting);
+        stateAccessor_.setState(kNetConnecting);
         return;
     }
-    if (mLoadBalancingClient.getIsInRoom()) mLoadBalancingClient.disconnect();
+    if (loadBalancingClient_.getIsInRoom()) loadBalancingClient_.disconnect();
     connectionErrorReturn(-1);
 }
 
@@ -267,83 +267,83 @@ LB::RoomOptions NetworkLogic::defaultRoomOptions() const {
 
 void NetworkLogic::createRoom() {
     const JString name(std::to_string(TimeUtils::getCurrTimeInSec()).c_str());
-    mLoadBalancingClient.opCreateRoom(name, defaultRoomOptions());
-    mStateAccessor.setState(kNetJoining);
+    loadBalancingClient_.opCreateRoom(name, defaultRoomOptions());
+    stateAccessor_.setState(kNetJoining);
 }
 
 void NetworkLogic::joinRandomRoom() {
-    mLoadBalancingClient.opJoinRandomRoom(Hashtable(), 0, 0, JString(), LB::LobbyType::DEFAULT, JString());
-    mStateAccessor.setState(kNetJoining);
+    loadBalancingClient_.opJoinRandomRoom(Hashtable(), 0, 0, JString(), LB::LobbyType::DEFAULT, JString());
+    stateAccessor_.setState(kNetJoining);
 }
 
 void NetworkLogic::joinCreateRandomRoom() {
     LB::RoomOptions options = defaultRoomOptions();
-    options.setGameLevel(mRoomLevel);
-    if (!mABTestInfo.isEmpty()) options.setABTestInfo(mABTestInfo);
-    mLoadBalancingClient.opJoinCreateRandomRoom(JString(), mPlayerLevel, options);
-    mStateAccessor.setState(kNetJoining);
+    options.setGameLevel(roomLevel_);
+    if (!abTestInfo_.isEmpty()) options.setABTestInfo(abTestInfo_);
+    loadBalancingClient_.opJoinCreateRandomRoom(JString(), playerLevel_, options);
+    stateAccessor_.setState(kNetJoining);
 }
 
 void NetworkLogic::switchUser() {
-    const LB::LoginData& login = mLoadBalancingClient.getLoginData();
+    const LB::LoginData& login = loadBalancingClient_.getLoginData();
     bool sent = false;
     if (!login.getLoginUser().isEmpty() && !login.getLoginPassword().isEmpty()) {
         ParameterTable parameters;
         parameters.put(LB::ParameterCode::USER_ID, ExitGames::Common::toObject(login.getLoginUser()));
         parameters.put(LB::ParameterCode::LOGIN_PASSWORD, ExitGames::Common::toObject(login.getLoginPassword()));
-        sent = mLoadBalancingClient.opCustom(OperationRequest(kOpSwitchUser, parameters), true, 0, true);
+        sent = loadBalancingClient_.opCustom(OperationRequest(kOpSwitchUser, parameters), true, 0, true);
     }
-    if (!sent) mStateAccessor.switchUserReturn(-1);
+    if (!sent) stateAccessor_.switchUserReturn(-1);
 }
 
 void NetworkLogic::sendEvent() {
-    ++mEventCounter;
+    ++eventCounter_;
     ParameterTable parameters;
     parameters.put(LB::ParameterCode::EVENT_CODE, ExitGames::Common::toObject(static_cast<uint8_t>(0)));
-    parameters.put(LB::ParameterCode::EVENT_DATA, ExitGames::Common::toObject(static_cast<int64_t>(mEventCounter)));
-    mLoadBalancingClient.opCustom(OperationRequest(LB::OperationCode::RAISE_EVENT, parameters), false, 0, false);
-    if (mpOutputListener) {
-        mpOutputListener->write(L"s");
-        mpOutputListener->write(JString(std::to_string(static_cast<long long>(mEventCounter)).c_str()));
-        mpOutputListener->write(L" ");
+    parameters.put(LB::ParameterCode::EVENT_DATA, ExitGames::Common::toObject(static_cast<int64_t>(eventCounter_)));
+    loadBalancingClient_.opCustom(OperationRequest(LB::OperationCode::RAISE_EVENT, parameters), false, 0, false);
+    if (mpOutputListener_) {
+        mpOutputListener_->write(L"s");
+        mpOutputListener_->write(JString(std::to_string(static_cast<long long>(eventCounter_)).c_str()));
+        mpOutputListener_->write(L" ");
     }
 }
 
 // --- background service mode
 
 void NetworkLogic::startBackgroundBasicPing() {
-    if (mBasicPingMode.load()) return;
-    if (mBasicPingThread.joinable()) mBasicPingThread.join();
-    mBasicPingMode.store(true);
-    mStateAccessor.setRecording(true);
+    if (basicPingMode_.load()) return;
+    if (basicPingThread_.joinable()) basicPingThread_.join();
+    basicPingMode_.store(true);
+    stateAccessor_.setRecording(true);
     try {
-        mBasicPingThread = std::thread(&NetworkLogic::backgroundBasicPingThread, this);
-        ++mBackgroundThreadsStarted;
+        basicPingThread_ = std::thread(&NetworkLogic::backgroundBasicPingThread, this);
+        ++backgroundThreadsStarted_;
     } catch (const std::system_error&) {
-        mBasicPingMode.store(false);
-        mStateAccessor.setRecording(false);
+        basicPingMode_.store(false);
+        stateAccessor_.setRecording(false);
     }
 }
 
 void NetworkLogic::stopBackgroundBasicPing() {
     {
-        std::lock_guard<std::mutex> lock(mBasicPingMutex);
-        mBasicPingMode.store(false);
+        std::lock_guard<std::mutex> lock(basicPingMutex_);
+        basicPingMode_.store(false);
     }
-    mBasicPingWake.notify_all();
-    if (mBasicPingThread.joinable()) mBasicPingThread.join();
-    mStateAccessor.setRecording(false);
-    for (_State state : mStateAccessor.takeRecorded()) mStateAccessor.setState(state);
+    basicPingWake_.notify_all();
+    if (basicPingThread_.joinable()) basicPingThread_.join();
+    stateAccessor_.setRecording(false);
+    for (_State state : stateAccessor_.takeRecorded()) stateAccessor_.setState(state);
 }
 
 void NetworkLogic::backgroundBasicPingThread() {
-    std::unique_lock<std::mutex> lock(mBasicPingMutex);
-    while (mBasicPingMode.load()) {
+    std::unique_lock<std::mutex> lock(basicPingMutex_);
+    while (basicPingMode_.load()) {
         lock.unlock();
-        mLoadBalancingClient.service(false);
-        ++mBackgroundServiceCalls;
+        loadBalancingClient_.service(false);
+        ++backgroundServiceCalls_;
         lock.lock();
-        mBasicPingWake.wait_for(lock, kBackgroundServiceInterval, [this] { return !mBasicPingMode.load(); });
+        basicPingWake_.wait_for(lock, kBackgroundServiceInterval, [this] { return !basicPingMode_.load(); });
     }
 }
 
@@ -351,66 +351,66 @@ void NetworkLogic::backgroundBasicPingThread() {
 
 void NetworkLogic::logReturn(const wchar_t* name, int errorCode, const JString& errorString) const {
     if (errorCode)
-        mLogger.log(DebugLevel::Error, L"%ls: %ls", name, errorString.cstr());
+        logger_.log(DebugLevel::Error, L"%ls: %ls", name, errorString.cstr());
     else
-        mLogger.log(DebugLevel::Info, L"%ls", name);
+        logger_.log(DebugLevel::Info, L"%ls", name);
 }
 
 void NetworkLogic::debugReturn(int /*debugLevel*/, const JString& string) {
-    if (mpOutputListener) mpOutputListener->debugReturn(string);
+    if (mpOutputListener_) mpOutputListener_->debugReturn(string);
 }
 
 void NetworkLogic::connectionErrorReturn(int errorCode) {
-    mLogger.log(DebugLevel::Error, L"connectionErrorReturn: code: %d", errorCode);
-    mLastError = errorCode;
-    mStateAccessor.setState(kNetDisconnected);
+    logger_.log(DebugLevel::Error, L"connectionErrorReturn: code: %d", errorCode);
+    lastError_ = errorCode;
+    stateAccessor_.setState(kNetDisconnected);
 }
 
 void NetworkLogic::clientErrorReturn(int errorCode) {
-    mLogger.log(DebugLevel::Error, L"clientErrorReturn: code: %d", errorCode);
-    mLastError = errorCode;
+    logger_.log(DebugLevel::Error, L"clientErrorReturn: code: %d", errorCode);
+    lastError_ = errorCode;
 }
 
 void NetworkLogic::warningReturn(int warningCode) {
-    mLogger.log(DebugLevel::Warning, L"warningReturn: code: %d", warningCode);
+    logger_.log(DebugLevel::Warning, L"warningReturn: code: %d", warningCode);
 }
 
 void NetworkLogic::serverErrorReturn(int errorCode) {
-    mLogger.log(DebugLevel::Error, L"serverErrorReturn: code: %d", errorCode);
-    mLastError = errorCode;
+    logger_.log(DebugLevel::Error, L"serverErrorReturn: code: %d", errorCode);
+    lastError_ = errorCode;
 }
 
 void NetworkLogic::joinRoomEventAction(int64_t /*playerNr*/, const ExitGames::Common::JVector<int64_t>& /*playernrs*/,
                                        const LB::Player& player) {
-    mLogger.log(DebugLevel::Info, L"joinRoomEventAction: %ls joined the game", player.getName().cstr());
+    logger_.log(DebugLevel::Info, L"joinRoomEventAction: %ls joined the game", player.getName().cstr());
 }
 
 void NetworkLogic::leaveRoomEventAction(int64_t playerNr, bool /*isInactive*/) {
-    mLogger.log(DebugLevel::Info, L"leaveRoomEventAction: player %lld left the game", static_cast<long long>(playerNr));
+    logger_.log(DebugLevel::Info, L"leaveRoomEventAction: player %lld left the game", static_cast<long long>(playerNr));
 }
 
 void NetworkLogic::customEventAction(int64_t playerNr, uint8_t eventCode, const Object& eventContent) {
-    mLogger.log(DebugLevel::All, L"customEventAction: event %d", static_cast<int>(eventCode));
+    logger_.log(DebugLevel::All, L"customEventAction: event %d", static_cast<int>(eventCode));
     const TypedValue<Hashtable> content(eventContent);
-    mStateAccessor.customEventHandler(playerNr, eventCode, content.value());
+    stateAccessor_.customEventHandler(playerNr, eventCode, content.value());
 }
 
 void NetworkLogic::connectReturn(int errorCode, const JString& errorString) {
     logReturn(L"connectReturn", errorCode, errorString);
-    mLastError = errorCode;
-    mStateAccessor.setState(errorCode == 0 ? kNetConnected : kNetDisconnecting);
+    lastError_ = errorCode;
+    stateAccessor_.setState(errorCode == 0 ? kNetConnected : kNetDisconnecting);
 }
 
 void NetworkLogic::disconnectReturn() {
-    mLogger.log(DebugLevel::Info, L"disconnectReturn");
-    mLastError = 0;
-    mStateAccessor.setState(kNetDisconnected);
+    logger_.log(DebugLevel::Info, L"disconnectReturn");
+    lastError_ = 0;
+    stateAccessor_.setState(kNetDisconnected);
 }
 
 void NetworkLogic::roomReturn(const wchar_t* name, int errorCode, const JString& errorString) {
     logReturn(name, errorCode, errorString);
-    mLastError = errorCode;
-    mStateAccessor.setState(errorCode == 0 ? kNetJoined : kNetConnected);
+    lastError_ = errorCode;
+    stateAccessor_.setState(errorCode == 0 ? kNetJoined : kNetConnected);
 }
 
 void NetworkLogic::createRoomReturn(int64_t, const Hashtable&, const Hashtable&, int errorCode,
@@ -436,38 +436,38 @@ void NetworkLogic::joinRandomRoomReturn(int64_t, const Hashtable&, const Hashtab
 void NetworkLogic::joinCreateRandomRoomReturn(int64_t, const Hashtable& roomProperties, const Hashtable&, int errorCode,
                                               const JString& errorString) {
     logReturn(L"joinCreateRandomRoomReturn", errorCode, errorString);
-    mLastError = errorCode;
+    lastError_ = errorCode;
     if (errorCode == 0) {
-        mStateAccessor.setState(kNetJoined);
-        mStateAccessor.joinRoomReturn(0, roomProperties);
+        stateAccessor_.setState(kNetJoined);
+        stateAccessor_.joinRoomReturn(0, roomProperties);
     } else {
-        mStateAccessor.joinRoomReturn(errorCode, roomProperties);
-        mStateAccessor.setState(kNetConnected);
+        stateAccessor_.joinRoomReturn(errorCode, roomProperties);
+        stateAccessor_.setState(kNetConnected);
     }
 }
 
 void NetworkLogic::leaveRoomReturn(int errorCode, const JString& errorString) {
     logReturn(L"leaveRoomReturn", errorCode, errorString);
-    mLastError = errorCode;
-    mStateAccessor.setState(errorCode == 0 ? kNetLeft : kNetDisconnecting);
+    lastError_ = errorCode;
+    stateAccessor_.setState(errorCode == 0 ? kNetLeft : kNetDisconnecting);
 }
 
 void NetworkLogic::joinLobbyReturn() {
-    mLogger.log(DebugLevel::Info, L"joinLobbyReturn");
-    mLastError = 0;
+    logger_.log(DebugLevel::Info, L"joinLobbyReturn");
+    lastError_ = 0;
 }
 
 void NetworkLogic::leaveLobbyReturn() {
-    mLogger.log(DebugLevel::Info, L"leaveLobbyReturn");
-    mLastError = 0;
+    logger_.log(DebugLevel::Info, L"leaveLobbyReturn");
+    lastError_ = 0;
 }
 
 void NetworkLogic::customOperationReturn(uint8_t operationCode, const ParameterTable& parameters, int errorCode,
                                          const JString& errorString) {
     logReturn(L"customOperationReturn", errorCode, errorString);
-    mLastError = errorCode;
+    lastError_ = errorCode;
     if (operationCode == kOpSwitchUser)
-        mStateAccessor.switchUserReturn(errorCode);
+        stateAccessor_.switchUserReturn(errorCode);
     else
-        mStateAccessor.customOperationReturn(operationCode, parameters, errorCode, errorString);
+        stateAccessor_.customOperationReturn(operationCode, parameters, errorCode, errorString);
 }

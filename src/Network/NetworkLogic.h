@@ -19,7 +19,7 @@
 // replayed.
 class StateAccessor {
 public:
-    _State getState() const { return mState; }
+    _State getState() const { return state_; }
     void setState(_State newState);
     void registerForStateUpdates(NetworkLogicListener* listener);
     void unRegisterForStateUpdates(NetworkLogicListener* listener);
@@ -31,25 +31,25 @@ public:
     void switchUserReturn(int returnCode);
 
     // Sets the state without telling anyone (construction).
-    void initState(_State state) { mState = state; }
-    void setRecording(bool recording) { mRecording.store(recording); }
-    bool isRecording() const { return mRecording.load(); }
+    void initState(_State state) { state_ = state; }
+    void setRecording(bool recording) { recording_.store(recording); }
+    bool isRecording() const { return recording_.load(); }
     // Hands out the queued states and empties the queue.
     std::vector<_State> takeRecorded();
-    int listenerCount() const { return static_cast<int>(mListeners.size()); }
+    int listenerCount() const { return static_cast<int>(listeners_.size()); }
 
 private:
     // Every pass-on walks the list by index and reads its length again before each step, so a
     // listener added during a call hears that call.
     template <class Call>
     void forEach(Call call) {
-        for (std::size_t i = 0; i < mListeners.size(); ++i) call(mListeners[i]);
+        for (std::size_t i = 0; i < listeners_.size(); ++i) call(listeners_[i]);
     }
 
-    _State mState = kNetDisconnected;
-    std::vector<NetworkLogicListener*> mListeners;
-    std::atomic<bool> mRecording{false};
-    std::vector<_State> mRecorded;
+    _State state_ = kNetDisconnected;
+    std::vector<NetworkLogicListener*> listeners_;
+    std::atomic<bool> recording_{false};
+    std::vector<_State> recorded_;
 };
 
 // Between the game and the room client: owns the client, keeps the connection state machine,
@@ -70,21 +70,21 @@ public:
     NetworkLogic& operator=(const NetworkLogic&) = delete;
 
     // --- requests: each only stores the input for the next run step
-    void connect() { mLastInput = kInputConnect; }
-    void disconnect() { mLastInput = kInputDisconnect; }
+    void connect() { lastInput_ = kInputConnect; }
+    void disconnect() { lastInput_ = kInputDisconnect; }
     void opJoinCreateRandomRoom(uint8_t roomLevel, int16_t playerLevel);
-    void opLeaveRoom() { mLastInput = kInputLeaveGame; }
-    void opSwitchUser() { mLastInput = kInputSwitchUser; }
-    void setLastInput(_Input input) { mLastInput = input; }
-    _Input getLastInput() const { return mLastInput; }
-    _State getState() const { return mStateAccessor.getState(); }
-    int getLastError() const { return mLastError; }
+    void opLeaveRoom() { lastInput_ = kInputLeaveGame; }
+    void opSwitchUser() { lastInput_ = kInputSwitchUser; }
+    void setLastInput(_Input input) { lastInput_ = input; }
+    _Input getLastInput() const { return lastInput_; }
+    _State getState() const { return stateAccessor_.getState(); }
+    int getLastError() const { return lastError_; }
 
-    void registerForStateUpdates(NetworkLogicListener* listener) { mStateAccessor.registerForStateUpdates(listener); }
+    void registerForStateUpdates(NetworkLogicListener* listener) { stateAccessor_.registerForStateUpdates(listener); }
     void unRegisterForStateUpdates(NetworkLogicListener* listener) {
-        mStateAccessor.unRegisterForStateUpdates(listener);
+        stateAccessor_.unRegisterForStateUpdates(listener);
     }
-    StateAccessor& getStateAccessor() { return mStateAccessor; }
+    StateAccessor& getStateAccessor() { return stateAccessor_; }
 
     // Sends a game operation reliably, unencrypted, on channel 0; only in state 5 and for a code
     // other than 0. Whether it was sent.
@@ -100,7 +100,7 @@ public:
                             const ExitGames::Common::JString& osName);
     // Each value above 0 that differs from the client's current one is applied.
     void setPhotonSettings(int pingIntervalMs, int sentCountAllowance, int disconnectTimeoutMs);
-    void setOutputListener(OutputListener* listener) { mpOutputListener = listener; }
+    void setOutputListener(OutputListener* listener) { mpOutputListener_ = listener; }
 
     // One step of the state machine, then one dispatching service of the client.
     void run();
@@ -108,15 +108,15 @@ public:
     // --- background service mode (while a rewarded video covers the game)
     void startBackgroundBasicPing();
     void stopBackgroundBasicPing();
-    bool isBackgroundBasicPing() const { return mBasicPingMode.load(); }
-    int backgroundThreadsStarted() const { return mBackgroundThreadsStarted.load(); }
-    int backgroundServiceCalls() const { return mBackgroundServiceCalls.load(); }
+    bool isBackgroundBasicPing() const { return basicPingMode_.load(); }
+    int backgroundThreadsStarted() const { return backgroundThreadsStarted_.load(); }
+    int backgroundServiceCalls() const { return backgroundServiceCalls_.load(); }
 
     // Diagnostic: raises event 0 unreliably with the next value of a running counter.
     void sendEvent();
 
-    ExitGames::LoadBalancing::Client& getClient() { return mLoadBalancingClient; }
-    ConnectivityCheck& getConnectivityCheck() { return mConnectivity; }
+    ExitGames::LoadBalancing::Client& getClient() { return loadBalancingClient_; }
+    ConnectivityCheck& getConnectivityCheck() { return connectivity_; }
 
     // --- the room client's listener
     void debugReturn(int debugLevel, const ExitGames::Common::JString& string) override;
@@ -163,24 +163,24 @@ private:
     ExitGames::LoadBalancing::RoomOptions defaultRoomOptions() const;
     void backgroundBasicPingThread();
 
-    ExitGames::LoadBalancing::Client mLoadBalancingClient;
-    ExitGames::Common::Logger mLogger;
-    ExitGames::Common::JString mMasterServerAddress;
-    ExitGames::Common::JString mABTestInfo;
-    StateAccessor mStateAccessor;
-    _Input mLastInput = kInputNone;
-    uint8_t mRoomLevel = 0;
-    int16_t mPlayerLevel = 0;
-    OutputListener* mpOutputListener = nullptr;
-    int mLastError = 0;
-    int64_t mEventCounter = 0;
+    ExitGames::LoadBalancing::Client loadBalancingClient_;
+    ExitGames::Common::Logger logger_;
+    ExitGames::Common::JString masterServerAddress_;
+    ExitGames::Common::JString abTestInfo_;
+    StateAccessor stateAccessor_;
+    _Input lastInput_ = kInputNone;
+    uint8_t roomLevel_ = 0;
+    int16_t playerLevel_ = 0;
+    OutputListener* mpOutputListener_ = nullptr;
+    int lastError_ = 0;
+    int64_t eventCounter_ = 0;
 
-    ConnectivityCheck mConnectivity;
+    ConnectivityCheck connectivity_;
 
-    std::atomic<bool> mBasicPingMode{false};
-    std::thread mBasicPingThread;
-    std::mutex mBasicPingMutex;
-    std::condition_variable mBasicPingWake;
-    std::atomic<int> mBackgroundThreadsStarted{0};
-    std::atomic<int> mBackgroundServiceCalls{0};
+    std::atomic<bool> basicPingMode_{false};
+    std::thread basicPingThread_;
+    std::mutex basicPingMutex_;
+    std::condition_variable basicPingWake_;
+    std::atomic<int> backgroundThreadsStarted_{0};
+    std::atomic<int> backgroundServiceCalls_{0};
 };

@@ -152,23 +152,23 @@ bool UpdatePopUp::initWithInfo(const char* text, const char* buttonTitle, PopUpD
     if (!DialogBox::initWithInfo(text, buttonTitle, delegate, closeScale)) return false;
     const float s = PositionUtils::getResolutionScale();
     const Size box = getPopUpPreferredSize();
-    const float W = box.width, H = box.height;
+    const float w = box.width, h = box.height;
 
     // The hostess stands on the box's left edge; the stars sit just right of her.
-    float hostessRight = -W / 2;
+    float hostessRight = -w / 2;
     if (engine::Sprite* hostess = engine::Sprite::createWithSpriteFrameName("hostess2.png")) {
         hostess->setFlipX(true);
-        hostess->setPosition(Point(-W / 2, 0));
+        hostess->setPosition(Point(-w / 2, 0));
         buttonLayer_->addChild(hostess, 0, kHostessTag);
         hostessRight = hostess->getPositionX() + hostess->getContentSize().width / 2;
     }
     if (engine::Sprite* stars = engine::Sprite::createWithSpriteFrameName("popUpStarsLeft.png")) {
-        stars->setPosition(Point(hostessRight + stars->getContentSize().width / 2, H / 2));
+        stars->setPosition(Point(hostessRight + stars->getContentSize().width / 2, h / 2));
         buttonLayer_->addChild(stars, 0, kStarsTag);
     }
     if (engine::Sprite* toss = engine::Sprite::createWithSpriteFrameName("pop.png")) {
         toss->setRotation(-60);
-        toss->setPosition(Point(W / 2 - 80 * s, 25 * s - H / 2));
+        toss->setPosition(Point(w / 2 - 80 * s, 25 * s - h / 2));
         buttonLayer_->addChild(toss, -1, kPaperTossTag);
     }
     return true;

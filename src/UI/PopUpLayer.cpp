@@ -130,7 +130,7 @@ void PopUpLayer::buildElements(const Size& box, const char* boxImage, float boxI
                                const char* buttonFont, const Size& buttonSize, bool titleIsFrame, float buttonFontSize,
                                bool boxVisible, bool& ok) {
     const float s = PositionUtils::getResolutionScale();
-    const float W = box.width, H = box.height;
+    const float w = box.width, h = box.height;
 
     engine::Scale9Sprite* boxSprite = nullptr;
     SpriteUtils::getScale9SpriteWithInset(boxImage ? boxImage : kDefaultBox, boxImage ? boxInset : 20 * s, boxSprite,
@@ -151,7 +151,7 @@ void PopUpLayer::buildElements(const Size& box, const char* boxImage, float boxI
         return;
     }
     const Size closeSize = closeButton_->getSize();
-    closeButton_->setPosition(Point(W / 2 - 0.2f * closeSize.width, H / 2 - 0.2f * closeSize.height));
+    closeButton_->setPosition(Point(w / 2 - 0.2f * closeSize.width, h / 2 - 0.2f * closeSize.height));
     container_->addChild(closeButton_, 4);
     container_->addChild(buttonLayer_, 4);
 
@@ -176,14 +176,14 @@ void PopUpLayer::buildElements(const Size& box, const char* boxImage, float boxI
     if (title) {
         tw = std::trunc(tw);
         th = std::trunc(th);
-        title->setPosition(Point(0, H / 2 + 0.1f * title->getContentSize().height));
+        title->setPosition(Point(0, h / 2 + 0.1f * title->getContentSize().height));
         container_->addChild(title, 3);
         if (engine::Sprite* left = engine::Sprite::createWithSpriteFrameName("popUpStarsLeft.png")) {
-            left->setPosition(Point(-tw / 2 - 0.35f * left->getContentSize().width, H / 2 + 0.1f * th));
+            left->setPosition(Point(-tw / 2 - 0.35f * left->getContentSize().width, h / 2 + 0.1f * th));
             container_->addChild(left, 2);
         }
         if (engine::Sprite* right = engine::Sprite::createWithSpriteFrameName("popUpStarsRight.png")) {
-            right->setPosition(Point(tw / 2 + 0.4f * right->getContentSize().width, H / 2 + 0.1f * th));
+            right->setPosition(Point(tw / 2 + 0.4f * right->getContentSize().width, h / 2 + 0.1f * th));
             container_->addChild(right, 2);
         }
     }
@@ -195,7 +195,7 @@ void PopUpLayer::buildElements(const Size& box, const char* boxImage, float boxI
             ok = false;
             return;
         }
-        button_->setPosition(Point(0, -0.35f * H));
+        button_->setPosition(Point(0, -0.35f * h));
         buttonLayer_->addChild(button_);
     }
     if (content) buttonLayer_->addChild(content);

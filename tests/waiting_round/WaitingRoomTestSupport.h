@@ -60,19 +60,19 @@ public:
     }
 
     engine::MenuItem* choiceItem(int cards) const {
-        engine::Node* choice = m_buyCardContainer->getChildByTag(cards);
+        engine::Node* choice = buyCardContainer_->getChildByTag(cards);
         auto* menu = choice ? choice->getChildByTag(kChoiceMenuTag) : nullptr;
         return menu ? dynamic_cast<engine::MenuItem*>(menu->getChildByTag(cards)) : nullptr;
     }
-    engine::Node* choice(int cards) const { return m_buyCardContainer->getChildByTag(cards); }
+    engine::Node* choice(int cards) const { return buyCardContainer_->getChildByTag(cards); }
     int visibleChoices() const {
         int n = 0;
         for (int c = 1; c <= kChoices; ++c) n += choice(c)->isVisible() ? 1 : 0;
         return n;
     }
-    int taken(bool diamonds) const { return diamonds ? takenDiamonds : takenRubies; }
-    void setFreeBoostRound(bool on) { isFreeBoostRound = on; }
-    void markCollectionPushed() { collectionPushed = true; }
+    int taken(bool diamonds) const { return diamonds ? takenDiamonds_ : takenRubies_; }
+    void setFreeBoostRound(bool on) { isFreeBoostRound_ = on; }
+    void markCollectionPushed() { collectionPushed_ = true; }
 
 private:
     void build() {
@@ -80,28 +80,28 @@ private:
         engine::Node* board = engine::Node::create();
         board->setPosition(engine::Point(240, 200));
         addChild(board, 0, kBoardTag);
-        statusLabel = engine::BitmapLabel::create("CHOOSE NUMBER OF CARDS", "fonts/Grobold20-white.fnt");
-        board->addChild(statusLabel);
-        unitsLabel = engine::BitmapLabel::create("SECONDS", "fonts/Grobold20-white.fnt");
-        board->addChild(unitsLabel);
-        m_countDownLabel = engine::Label::create("0", "fonts/grobold.ttf", 30);
-        board->addChild(m_countDownLabel);
-        m_numPlayerLabel = engine::BitmapLabel::create("0", "fonts/Grobold20-white.fnt");
-        m_numCardLabel = engine::BitmapLabel::create("0", "fonts/Grobold20-white.fnt");
-        m_numBingoLabel = engine::BitmapLabel::create("0", "fonts/Grobold20-white.fnt");
-        m_bingoMsgLabel = engine::Label::create("BINGOS", "fonts/grobold.ttf", 12);
-        m_numCardBoughtLabel = engine::Label::create("", "fonts/grobold.ttf", 14);
+        statusLabel_ = engine::BitmapLabel::create("CHOOSE NUMBER OF CARDS", "fonts/Grobold20-white.fnt");
+        board->addChild(statusLabel_);
+        unitsLabel_ = engine::BitmapLabel::create("SECONDS", "fonts/Grobold20-white.fnt");
+        board->addChild(unitsLabel_);
+        countDownLabel_ = engine::Label::create("0", "fonts/grobold.ttf", 30);
+        board->addChild(countDownLabel_);
+        numPlayerLabel_ = engine::BitmapLabel::create("0", "fonts/Grobold20-white.fnt");
+        numCardLabel_ = engine::BitmapLabel::create("0", "fonts/Grobold20-white.fnt");
+        numBingoLabel_ = engine::BitmapLabel::create("0", "fonts/Grobold20-white.fnt");
+        bingoMsgLabel_ = engine::Label::create("BINGOS", "fonts/grobold.ttf", 12);
+        numCardBoughtLabel_ = engine::Label::create("", "fonts/grobold.ttf", 14);
         for (engine::Node* n :
-             {static_cast<engine::Node*>(m_numPlayerLabel.get()), static_cast<engine::Node*>(m_numCardLabel.get()),
-              static_cast<engine::Node*>(m_numBingoLabel.get()), static_cast<engine::Node*>(m_bingoMsgLabel.get()),
-              static_cast<engine::Node*>(m_numCardBoughtLabel.get())})
+             {static_cast<engine::Node*>(numPlayerLabel_.get()), static_cast<engine::Node*>(numCardLabel_.get()),
+              static_cast<engine::Node*>(numBingoLabel_.get()), static_cast<engine::Node*>(bingoMsgLabel_.get()),
+              static_cast<engine::Node*>(numCardBoughtLabel_.get())})
             addChild(n);
-        m_numBingoLabel->setVisible(false);
-        m_bingoMsgLabel->setVisible(false);
-        m_numCardBoughtLabel->setVisible(false);
-        m_buyCardContainer = engine::Sprite::create();
-        m_buyCardContainer->setPosition(engine::Point(0, 0));
-        addChild(m_buyCardContainer);
+        numBingoLabel_->setVisible(false);
+        bingoMsgLabel_->setVisible(false);
+        numCardBoughtLabel_->setVisible(false);
+        buyCardContainer_ = engine::Sprite::create();
+        buyCardContainer_->setPosition(engine::Point(0, 0));
+        addChild(buyCardContainer_);
         for (int c = 1; c <= kChoices; ++c) {
             engine::Node* node = engine::Node::create();
             node->setPosition(engine::Point(40.0f + 50 * (c - 1), 60));
@@ -111,14 +111,14 @@ private:
             engine::Menu* menu = engine::Menu::createWithItem(item);
             menu->setPosition(engine::Point(0, 0));
             node->addChild(menu, 0, kChoiceMenuTag);
-            m_buyCardContainer->addChild(node, 0, c);
+            buyCardContainer_->addChild(node, 0, c);
         }
-        diamondBar = DiamondBar::create();
-        rubyBar = RubyBar::create();
-        boostBar = MagicBoostBar::create();
-        if (diamondBar) addChild(diamondBar, 0, kDiamondBarTag);
-        if (rubyBar) addChild(rubyBar, 0, kRubyBarTag);
-        if (boostBar) addChild(boostBar, 0, kBoostBarTag);
+        diamondBar_ = DiamondBar::create();
+        rubyBar_ = RubyBar::create();
+        boostBar_ = MagicBoostBar::create();
+        if (diamondBar_) addChild(diamondBar_, 0, kDiamondBarTag);
+        if (rubyBar_) addChild(rubyBar_, 0, kRubyBarTag);
+        if (boostBar_) addChild(boostBar_, 0, kBoostBarTag);
     }
 };
 

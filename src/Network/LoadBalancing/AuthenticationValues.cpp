@@ -33,56 +33,56 @@ JString maskTokens(const JString& parameters) {
 
 }  // namespace
 
-AuthenticationValues::AuthenticationValues() : mType(CustomAuthenticationType::NONE) {}
+AuthenticationValues::AuthenticationValues() : type_(CustomAuthenticationType::NONE) {}
 
 AuthenticationValues& AuthenticationValues::setType(uint8_t type) {
-    mType = type;
+    type_ = type;
     return *this;
 }
 
 AuthenticationValues& AuthenticationValues::setParameters(const JString& parameters) {
-    mParameters = parameters;
+    parameters_ = parameters;
     return *this;
 }
 
 AuthenticationValues& AuthenticationValues::setParametersWithUsernameAndToken(const JString& username,
                                                                               const JString& token) {
-    mParameters =
+    parameters_ =
         JString(L"username=") + Internal::percentEncode(username) + L"&token=" + Internal::percentEncode(token);
     return *this;
 }
 
 AuthenticationValues& AuthenticationValues::setData(const Common::JVector<uint8_t>& data) {
-    mData = data;
+    data_ = data;
     return *this;
 }
 
 AuthenticationValues& AuthenticationValues::setSecret(const JString& secret) {
-    mSecret = secret;
+    secret_ = secret;
     return *this;
 }
 
 AuthenticationValues& AuthenticationValues::setUserID(const JString& userID) {
-    mUserID = userID;
+    userId_ = userID;
     return *this;
 }
 
 JString& AuthenticationValues::toString(JString& retStr, bool withTypes) const {
     retStr += L"{";
-    retStr += static_cast<int>(mType);
+    retStr += static_cast<int>(type_);
     retStr += L" ";
-    retStr += maskTokens(mParameters);
+    retStr += maskTokens(parameters_);
     retStr += L" ";
-    mData.toString(retStr, withTypes);
+    data_.toString(retStr, withTypes);
     retStr += L" ";
-    retStr += mUserID;
+    retStr += userId_;
     return retStr += L"}";
 }
 
 namespace Internal {
 
 void AuthenticationValuesSecretSetter::setSecret(AuthenticationValues& authenticationValues, const JString& secret) {
-    authenticationValues.mSecret = secret;
+    authenticationValues.secret_ = secret;
 }
 
 JString percentEncode(const JString& text) {

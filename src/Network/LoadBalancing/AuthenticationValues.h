@@ -20,19 +20,19 @@ public:
     AuthenticationValues();
     ~AuthenticationValues() override = default;
 
-    uint8_t getType() const { return mType; }
+    uint8_t getType() const { return type_; }
     AuthenticationValues& setType(uint8_t type);
-    const Common::JString& getParameters() const { return mParameters; }
+    const Common::JString& getParameters() const { return parameters_; }
     AuthenticationValues& setParameters(const Common::JString& parameters);
     // Parameters "username=<name>&token=<token>", both values percent-encoded so that an "&" or
     // "=" inside them cannot add or change a field.
     AuthenticationValues& setParametersWithUsernameAndToken(const Common::JString& username,
                                                             const Common::JString& token);
-    const Common::JVector<uint8_t>& getData() const { return mData; }
+    const Common::JVector<uint8_t>& getData() const { return data_; }
     AuthenticationValues& setData(const Common::JVector<uint8_t>& data);
-    const Common::JString& getSecret() const { return mSecret; }
+    const Common::JString& getSecret() const { return secret_; }
     AuthenticationValues& setSecret(const Common::JString& secret);
-    const Common::JString& getUserID() const { return mUserID; }
+    const Common::JString& getUserID() const { return userId_; }
     AuthenticationValues& setUserID(const Common::JString& userID);
 
     // "{<type> <parameters> <data> <user id>}". Never shows the secret, and shows a token among
@@ -42,11 +42,11 @@ public:
 private:
     friend class Internal::AuthenticationValuesSecretSetter;
 
-    uint8_t mType;
-    Common::JString mParameters;
-    Common::JVector<uint8_t> mData;
-    Common::JString mSecret;
-    Common::JString mUserID;
+    uint8_t type_;
+    Common::JString parameters_;
+    Common::JVector<uint8_t> data_;
+    Common::JString secret_;
+    Common::JString userId_;
 };
 
 namespace Internal {

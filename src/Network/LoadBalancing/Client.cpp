@@ -71,23 +71,23 @@ bool onGameServer(int state) {
 
 Client::Client(Listener& listener, const JString& applicationID, const JString& appVersion, uint8_t connectionProtocol,
                bool autoLobbyStats, uint8_t regionSelectionMode)
-    : mPeer(*this, connectionProtocol),
-      mListener(listener),
-      mLogger(DebugLevel::Warning),
-      mLoginData(applicationID, appVersion),
-      mConnectID(applicationID.replace(L"-", L"")),
-      mAutoLobbyStats(autoLobbyStats),
-      mRegionSelectionMode(regionSelectionMode),
-      mConnectionProtocol(connectionProtocol) {
-    mLogger.setListener(*this);
+    : peer_(*this, connectionProtocol),
+      listener_(listener),
+      logger_(DebugLevel::Warning),
+      loginData_(applicationID, appVersion),
+      connectId_(applicationID.replace(L"-", L"")),
+      autoLobbyStats_(autoLobbyStats),
+      regionSelectionMode_(regionSelectionMode),
+      connectionProtocol_(connectionProtocol) {
+    logger_.setListener(*this);
 }
 
 Client::~Client() {
-    mLogger.clearListener();
-    if (mpCurrentlyJoinedRoom && mpMutableRoomFactory) mpMutableRoomFactory->destroy(mpCurrentlyJoinedRoom);
-    mpCurrentlyJoinedRoom = nullptr;
-    if (mpLocalPlayer && mpMutablePlayerFactory) mpMutablePlayerFactory->destroy(mpLocalPlayer);
-    mpLocalPlayer = nullptr;
+    logger_.clearListener();
+    if (mpCurrentlyJoinedRoom_ && mpMutableRoomFactory_) mpMutableRoomFactory_->destroy(mpCurrentlyJoinedRoom_);
+    mpCurrentlyJoinedRoom_ = nullptr;
+    if (mpLocalPlayer_ && mpMutablePlayerFactory_) mpMutablePlayerFactory_->destroy(mpLocalPlayer_);
+    mpLocalPlayer_ = nullptr;
     clearRoomList();
 }
 
@@ -97,59 +97,59 @@ bool Client::connect(const AuthenticationValues& authenticationValues, const JSt
                      const JString& serverAddress, uint8_t serverType) {
     JString address = serverAddress;
     if (address.indexOf(L':') < 0) {
-        int port = mConnectionProtocol == Photon::ConnectionProtocol::Udp ? kMasterServerPortUdp : kMasterServerPortTcp;
+        int port = connectionProtocol_ == Photon::ConnectionProtocol::Udp ? kMasterServerPortUdp : kMasterServerPortTcp;
         if (serverType == ServerType::NAME_SERVER) port += kNameServerPortOffset;
         address += L":";
         address += port;
     }
-    if (!mPeer.connect(address, mConnectID)) return false;
+    if (!peer_.connect(address, connectId_)) return false;
     getLocalPlayer().setName(username);
-    mAuthenticationValues = authenticationValues;
-    if (serverType == ServerType::MASTER_SERVER) mMasterserver = address;
-    mState = serverType == ServerType::NAME_SERVER ? ClientState::CONNECTING_TO_NAMESERVER
+    authenticationValues_ = authenticationValues;
+    if (serverType == ServerType::MASTER_SERVER) masterserver_ = address;
+    state_ = serverType == ServerType::NAME_SERVER ? ClientState::CONNECTING_TO_NAMESERVER
                                                    : ClientState::CONNECTING_TO_MASTERSERVER;
     return true;
 }
 
 void Client::disconnect() {
-    mState = ClientState::DISCONNECTING;
-    mPeer.disconnect();
+    state_ = ClientState::DISCONNECTING;
+    peer_.disconnect();
 }
 
-void Client::service(bool dispatchIncomingCommands) { mPeer.service(dispatchIncomingCommands); }
-void Client::serviceBasic() { mPeer.serviceBasic(); }
+void Client::service(bool dispatchIncomingCommands) { peer_.service(dispatchIncomingCommands); }
+void Client::serviceBasic() { peer_.serviceBasic(); }
 bool Client::opCustom(const OperationRequest& operationRequest, bool sendReliable, uint8_t channelID, bool encrypt) {
-    return mPeer.opCustom(operationRequest, sendReliable, channelID, encrypt);
+    return peer_.opCustom(operationRequest, sendReliable, channelID, encrypt);
 }
-bool Client::sendOutgoingCommands() { return mPeer.sendOutgoingCommands(); }
-bool Client::sendAcksOnly() { return mPeer.sendAcksOnly(); }
-bool Client::dispatchIncomingCommands() { return mPeer.dispatchIncomingCommands(); }
-bool Client::establishEncryption() { return mPeer.establishEncryption(); }
-void Client::fetchServerTimestamp() { mPeer.fetchServerTimestamp(); }
-void Client::resetTrafficStats() { mPeer.resetTrafficStats(); }
-void Client::resetTrafficStatsMaximumCounters() { mPeer.resetTrafficStatsMaximumCounters(); }
-JString Client::vitalStatsToString(bool all) const { return mPeer.vitalStatsToString(all); }
+bool Client::sendOutgoingCommands() { return peer_.sendOutgoingCommands(); }
+bool Client::sendAcksOnly() { return peer_.sendAcksOnly(); }
+bool Client::dispatchIncomingCommands() { return peer_.dispatchIncomingCommands(); }
+bool Client::establishEncryption() { return peer_.establishEncryption(); }
+void Client::fetchServerTimestamp() { peer_.fetchServerTimestamp(); }
+void Client::resetTrafficStats() { peer_.resetTrafficStats(); }
+void Client::resetTrafficStatsMaximumCounters() { peer_.resetTrafficStatsMaximumCounters(); }
+JString Client::vitalStatsToString(bool all) const { return peer_.vitalStatsToString(all); }
 
 bool Client::connectPeer(const JString& address) {
-    if (mPeer.connect(address, mConnectID)) return true;
+    if (peer_.connect(address, connectId_)) return true;
     // An address the peer cannot use (a server handed over an empty or malformed one) would
     // leave the client waiting for a connection that never comes: end the connection instead.
-    mLogger.log(DebugLevel::Error, L"cannot connect to \"%ls\": the connection ends", address.cstr());
+    logger_.log(DebugLevel::Error, L"cannot connect to \"%ls\": the connection ends", address.cstr());
     return false;
 }
 
 bool Client::authenticate() {
-    return mLoginData.authenticate(mPeer, mAuthenticationValues, mAutoLobbyStats, true, JString());
+    return loginData_.authenticate(peer_, authenticationValues_, autoLobbyStats_, true, JString());
 }
 
 bool Client::authenticateForRegion(const AuthenticationValues& values) {
-    return mLoginData.authenticate(mPeer, values, mAutoLobbyStats, false, mSelectedRegion);
+    return loginData_.authenticate(peer_, values, autoLobbyStats_, false, selectedRegion_);
 }
 
 // ------------------------------------------------------------------------------- room operations
 
 void Client::logRefusal(const wchar_t* operation, const wchar_t* message) const {
-    mLogger.log(DebugLevel::Error, L"%ls() - %ls", operation, message);
+    logger_.log(DebugLevel::Error, L"%ls() - %ls", operation, message);
 }
 
 bool Client::opJoinLobby(const JString& lobbyName, uint8_t lobbyType) {
@@ -157,8 +157,8 @@ bool Client::opJoinLobby(const JString& lobbyName, uint8_t lobbyType) {
         logRefusal(L"opJoinLobby", L"already in a room");
         return false;
     }
-    mLastLobbyJoinType = LobbyJoinMarker::BY_APPLICATION;
-    return mPeer.opJoinLobby(lobbyName, lobbyType);
+    lastLobbyJoinType_ = LobbyJoinMarker::BY_APPLICATION;
+    return peer_.opJoinLobby(lobbyName, lobbyType);
 }
 
 bool Client::opLeaveLobby() {
@@ -166,7 +166,7 @@ bool Client::opLeaveLobby() {
         logRefusal(L"opLeaveLobby", L"lobby isn't currently joined");
         return false;
     }
-    return mPeer.opCustom(OperationRequest(OperationCode::LEAVE_LOBBY), true, 0, false);
+    return peer_.opCustom(OperationRequest(OperationCode::LEAVE_LOBBY), true, 0, false);
 }
 
 bool Client::opCreateRoom(const JString& gameID, const RoomOptions& options) {
@@ -193,7 +193,7 @@ bool Client::enterRoom(RoomOperation operation, const JString& gameID, const Roo
         logRefusal(kNames[static_cast<int>(operation)], L"already in a gameroom");
         return false;
     }
-    if (operation != RoomOperation::JoinCreateRandom) mRoomName = gameID;
+    if (operation != RoomOperation::JoinCreateRandom) roomName_ = gameID;
 
     // Off the game server the master only matches: no custom room or player properties travel.
     const bool gameServer = getIsOnGameServer();
@@ -212,24 +212,24 @@ bool Client::enterRoom(RoomOperation operation, const JString& gameID, const Roo
     switch (operation) {
         case RoomOperation::Create:
             code = OperationCode::CREATE_ROOM;
-            parameters = mPeer.opCreateRoomImplementation(gameID, sentOptions, playerProperties);
+            parameters = peer_.opCreateRoomImplementation(gameID, sentOptions, playerProperties);
             break;
         case RoomOperation::JoinOrCreate:
-            parameters = mPeer.opJoinRoomImplementation(gameID, sentOptions, playerProperties, true, 0, sentCacheSlice);
+            parameters = peer_.opJoinRoomImplementation(gameID, sentOptions, playerProperties, true, 0, sentCacheSlice);
             break;
         case RoomOperation::Join:
             parameters =
-                mPeer.opJoinRoomImplementation(gameID, sentOptions, playerProperties, false, playerNr, sentCacheSlice);
+                peer_.opJoinRoomImplementation(gameID, sentOptions, playerProperties, false, playerNr, sentCacheSlice);
             break;
         case RoomOperation::JoinCreateRandom:
             code = OperationCode::JOIN_CREATE_RANDOM_ROOM;
-            parameters = mPeer.opJoinCreateRandomRoomImplementation(gameID, sentOptions, playerProperties, playerLevel);
+            parameters = peer_.opJoinCreateRandomRoomImplementation(gameID, sentOptions, playerProperties, playerLevel);
             break;
     }
     if (operation != RoomOperation::JoinCreateRandom) addLocalPlayerName(parameters);
     if ((operation == RoomOperation::JoinOrCreate || operation == RoomOperation::Join) && gameID.isEmpty())
         return false;
-    if (!mPeer.opCustom(OperationRequest(code, parameters), true, 0, false)) return false;
+    if (!peer_.opCustom(OperationRequest(code, parameters), true, 0, false)) return false;
 
     // The local record of the room: the given options, not the emptied copy that was sent.
     if (operation == RoomOperation::Join) {
@@ -249,15 +249,15 @@ bool Client::enterRoom(RoomOperation operation, const JString& gameID, const Roo
                            options.getEmptyRoomTtl());
     }
     if (operation == RoomOperation::Join) {
-        mLastJoinPlayerNr = playerNr;
-        mLastCacheSliceIndex = cacheSliceIndex;
+        lastJoinPlayerNr_ = playerNr;
+        lastCacheSliceIndex_ = cacheSliceIndex;
     } else if (operation == RoomOperation::JoinOrCreate) {
-        mLastCacheSliceIndex = cacheSliceIndex;
+        lastCacheSliceIndex_ = cacheSliceIndex;
     }
-    if (mState != ClientState::JOINING) {
+    if (state_ != ClientState::JOINING) {
         static const uint8_t kJoinTypes[] = {JoinType::CREATE_ROOM, JoinType::JOIN_OR_CREATE_ROOM, JoinType::JOIN_ROOM,
                                              JoinType::JOIN_CREATE_RANDOM_ROOM};
-        mLastJoinType = kJoinTypes[static_cast<int>(operation)];
+        lastJoinType_ = kJoinTypes[static_cast<int>(operation)];
     }
     return true;
 }
@@ -278,12 +278,12 @@ bool Client::opJoinRandomRoom(const Hashtable& customRoomProperties, uint8_t max
         logRefusal(L"opJoinRandomRoom", L"already in a gameroom");
         return false;
     }
-    if (!mPeer.opJoinRandomRoom(customRoomProperties, maxPlayers, matchmakingMode, lobbyName, lobbyType,
+    if (!peer_.opJoinRandomRoom(customRoomProperties, maxPlayers, matchmakingMode, lobbyName, lobbyType,
                                 sqlLobbyFilter))
         return false;
     replaceCurrentRoom(JString(), Internal::Utils::stripToCustomProperties(customRoomProperties), JVector<JString>(), 0,
                        0);
-    if (mState != ClientState::JOINING) mLastJoinType = JoinType::JOIN_RANDOM_ROOM;
+    if (state_ != ClientState::JOINING) lastJoinType_ = JoinType::JOIN_RANDOM_ROOM;
     return true;
 }
 
@@ -293,22 +293,22 @@ bool Client::opLeaveRoom(bool willComeBack) {
         return false;
     }
     if (willComeBack) {
-        mState = ClientState::DISCONNECTING_FROM_GAMESERVER;
-        mPeer.disconnect();
+        state_ = ClientState::DISCONNECTING_FROM_GAMESERVER;
+        peer_.disconnect();
         return true;
     }
-    if (!mPeer.opLeaveRoom()) return false;
-    mState = ClientState::LEAVING;
+    if (!peer_.opLeaveRoom()) return false;
+    state_ = ClientState::LEAVING;
     return true;
 }
 
 bool Client::opFindFriends(const JString* friendsToFind, int16_t numFriendsToFind) {
-    if (getIsOnGameServer() || mIsFetchingFriendList) return false;
-    mLastFindFriendsRequest.removeAllElements();
+    if (getIsOnGameServer() || isFetchingFriendList_) return false;
+    lastFindFriendsRequest_.removeAllElements();
     for (int16_t i = 0; friendsToFind && i < numFriendsToFind; ++i)
-        mLastFindFriendsRequest.addElement(friendsToFind[i]);
-    mIsFetchingFriendList = mPeer.opFindFriends(friendsToFind, numFriendsToFind);
-    return mIsFetchingFriendList;
+        lastFindFriendsRequest_.addElement(friendsToFind[i]);
+    isFetchingFriendList_ = peer_.opFindFriends(friendsToFind, numFriendsToFind);
+    return isFetchingFriendList_;
 }
 
 bool Client::opLobbyStats(const JVector<LobbyStatsRequest>& lobbiesToQuery) {
@@ -316,56 +316,56 @@ bool Client::opLobbyStats(const JVector<LobbyStatsRequest>& lobbiesToQuery) {
         logRefusal(L"opLobbyStats", L"lobby stats can't be retrieved while being inside a game room");
         return false;
     }
-    mLobbyStatsRequestList = lobbiesToQuery;
-    return mPeer.opLobbyStats(lobbiesToQuery);
+    lobbyStatsRequestList_ = lobbiesToQuery;
+    return peer_.opLobbyStats(lobbiesToQuery);
 }
 
 bool Client::opChangeGroups(const JVector<uint8_t>* groupsToRemove, const JVector<uint8_t>* groupsToAdd) {
     if (!getIsInGameRoom()) return false;
-    return mPeer.opChangeGroups(groupsToRemove, groupsToAdd);
+    return peer_.opChangeGroups(groupsToRemove, groupsToAdd);
 }
 
 bool Client::opCustomAuthenticationSendNextStepData(const AuthenticationValues& authenticationValues) {
-    if (mState != ClientState::WAITING_FOR_AUTHENTICATION_STEP) return false;
-    mState = ClientState::CONNECTED_TO_NAMESERVER;
+    if (state_ != ClientState::WAITING_FOR_AUTHENTICATION_STEP) return false;
+    state_ = ClientState::CONNECTED_TO_NAMESERVER;
     return authenticateForRegion(authenticationValues);
 }
 
-bool Client::opWebRpc(const JString& uriPath) { return mPeer.opWebRpc(uriPath); }
+bool Client::opWebRpc(const JString& uriPath) { return peer_.opWebRpc(uriPath); }
 
 bool Client::selectRegion(const JString& selectedRegion) {
-    if (mRegionSelectionMode != RegionSelectionMode::SELECT) {
+    if (regionSelectionMode_ != RegionSelectionMode::SELECT) {
         logRefusal(L"selectRegion",
                    L"this function should only be called, when you have explicitly specified in the constructor to "
                    L"use RegionSelectionMode::SELECT.");
         return false;
     }
-    mSelectedRegion = selectedRegion;
-    return authenticateForRegion(mAuthenticationValues);
+    selectedRegion_ = selectedRegion;
+    return authenticateForRegion(authenticationValues_);
 }
 
-bool Client::opGetRegions(bool encrypted, const JString& appID) { return mPeer.opGetRegions(encrypted, appID); }
+bool Client::opGetRegions(bool encrypted, const JString& appID) { return peer_.opGetRegions(encrypted, appID); }
 
 bool Client::opSetPropertiesOfPlayer(int64_t playerNr, const Hashtable& properties) {
     if (!getIsInGameRoom()) return false;
-    return mPeer.opSetPropertiesOfPlayer(playerNr, properties);
+    return peer_.opSetPropertiesOfPlayer(playerNr, properties);
 }
 
 bool Client::opSetPropertiesOfRoom(const Hashtable& properties, bool webForward) {
     if (!getIsInGameRoom()) return false;
-    return mPeer.opSetPropertiesOfRoom(properties, webForward);
+    return peer_.opSetPropertiesOfRoom(properties, webForward);
 }
 
 void Client::pingBestRegion(unsigned int pingsPerRegion) {
-    mLogger.log(DebugLevel::Info, L"pinging %d region servers", mAvailableRegionServers.getSize());
+    logger_.log(DebugLevel::Info, L"pinging %d region servers", availableRegionServers_.getSize());
     // A measurement of no pings has nothing to average: every region gets one ping at least.
     const unsigned int pings = pingsPerRegion ? pingsPerRegion : 1;
-    mPingResponses.removeAllElements();
-    for (const JString& server : mAvailableRegionServers) {
-        mPeer.pingServer(server, pings);
-        mPingResponses.addElement(JVector<unsigned int>());
+    pingResponses_.removeAllElements();
+    for (const JString& server : availableRegionServers_) {
+        peer_.pingServer(server, pings);
+        pingResponses_.addElement(JVector<unsigned int>());
     }
-    mPingsPerRegion = pings;
+    pingsPerRegion_ = pings;
 }
 
 // ----------------------------------------------------------------------------- records and values
@@ -388,160 +388,160 @@ MutableRoomFactory* Client::getMutableRoomFactory() const {
 
 MutableRoom* Client::createMutableRoom(const JString& name, const Hashtable& properties,
                                        const JVector<JString>& propsListedInLobby, int playerTtl, int emptyRoomTtl) {
-    mpMutableRoomFactory = getMutableRoomFactory();
-    return mpMutableRoomFactory->create(name, properties, this, propsListedInLobby, playerTtl, emptyRoomTtl);
+    mpMutableRoomFactory_ = getMutableRoomFactory();
+    return mpMutableRoomFactory_->create(name, properties, this, propsListedInLobby, playerTtl, emptyRoomTtl);
 }
 
 void Client::destroyMutableRoom(const MutableRoom* room) {
-    if (room && mpMutableRoomFactory) mpMutableRoomFactory->destroy(room);
+    if (room && mpMutableRoomFactory_) mpMutableRoomFactory_->destroy(room);
 }
 
 MutablePlayer* Client::createMutablePlayer(int64_t number, const Hashtable& properties) {
-    mpMutablePlayerFactory = getMutablePlayerFactory();
-    return mpMutablePlayerFactory->create(number, properties, mpCurrentlyJoinedRoom, this);
+    mpMutablePlayerFactory_ = getMutablePlayerFactory();
+    return mpMutablePlayerFactory_->create(number, properties, mpCurrentlyJoinedRoom_, this);
 }
 
 void Client::destroyMutablePlayer(const MutablePlayer* player) {
-    if (player && mpMutablePlayerFactory) mpMutablePlayerFactory->destroy(player);
+    if (player && mpMutablePlayerFactory_) mpMutablePlayerFactory_->destroy(player);
 }
 
 MutableRoom& Client::getCurrentlyJoinedRoom() {
-    if (!mpCurrentlyJoinedRoom)
-        mpCurrentlyJoinedRoom = createMutableRoom(JString(), Hashtable(), JVector<JString>(), 0, 0);
-    return *mpCurrentlyJoinedRoom;
+    if (!mpCurrentlyJoinedRoom_)
+        mpCurrentlyJoinedRoom_ = createMutableRoom(JString(), Hashtable(), JVector<JString>(), 0, 0);
+    return *mpCurrentlyJoinedRoom_;
 }
 
 MutablePlayer& Client::getLocalPlayer() {
-    if (!mpLocalPlayer) mpLocalPlayer = createMutablePlayer(-1, Hashtable());
-    return *mpLocalPlayer;
+    if (!mpLocalPlayer_) mpLocalPlayer_ = createMutablePlayer(-1, Hashtable());
+    return *mpLocalPlayer_;
 }
 
 void Client::replaceCurrentRoom(const JString& name, const Hashtable& properties,
                                 const JVector<JString>& propsListedInLobby, int playerTtl, int emptyRoomTtl) {
-    MutableRoom* previous = mpCurrentlyJoinedRoom;
-    MutableRoomFactory* previousFactory = mpMutableRoomFactory;
-    mpCurrentlyJoinedRoom = createMutableRoom(name, properties, propsListedInLobby, playerTtl, emptyRoomTtl);
+    MutableRoom* previous = mpCurrentlyJoinedRoom_;
+    MutableRoomFactory* previousFactory = mpMutableRoomFactory_;
+    mpCurrentlyJoinedRoom_ = createMutableRoom(name, properties, propsListedInLobby, playerTtl, emptyRoomTtl);
     // The local player must not point at the room that goes.
-    if (mpLocalPlayer)
-        Internal::PlayerMutableRoomPointerSetter::setMutableRoomPointer(*mpLocalPlayer, mpCurrentlyJoinedRoom);
+    if (mpLocalPlayer_)
+        Internal::PlayerMutableRoomPointerSetter::setMutableRoomPointer(*mpLocalPlayer_, mpCurrentlyJoinedRoom_);
     if (previous && previousFactory) previousFactory->destroy(previous);
 }
 
 void Client::replaceLocalPlayer(int64_t number, const Hashtable& properties) {
-    MutablePlayer* previous = mpLocalPlayer;
-    mpLocalPlayer = nullptr;
+    MutablePlayer* previous = mpLocalPlayer_;
+    mpLocalPlayer_ = nullptr;
     destroyMutablePlayer(previous);
-    mpLocalPlayer = createMutablePlayer(number, properties);
+    mpLocalPlayer_ = createMutablePlayer(number, properties);
 }
 
 void Client::clearRoomList() {
-    for (Room* room : mRoomList) destroyRoom(room);
-    mRoomList.removeAllElements();
-    mRoomNameList.removeAllElements();
+    for (Room* room : roomList_) destroyRoom(room);
+    roomList_.removeAllElements();
+    roomNameList_.removeAllElements();
 }
 
 int Client::getFriendListAge() const {
-    if (mIsFetchingFriendList || !mFriendListTimestamp) return 0;
-    return static_cast<int>(static_cast<uint32_t>(Common::getTimeUnix()) - static_cast<uint32_t>(mFriendListTimestamp));
+    if (isFetchingFriendList_ || !friendListTimestamp_) return 0;
+    return static_cast<int>(static_cast<uint32_t>(Common::getTimeUnix()) - static_cast<uint32_t>(friendListTimestamp_));
 }
 
 void Client::setClientLoginInfo(const JString& loginUser, const JString& loginPassword) {
-    mLoginData.setClientLoginInfo(loginUser, loginPassword);
+    loginData_.setClientLoginInfo(loginUser, loginPassword);
 }
 
-void Client::setClientDeviceID(const JString& deviceID) { mLoginData.setClientDeviceID(deviceID); }
+void Client::setClientDeviceID(const JString& deviceID) { loginData_.setClientDeviceID(deviceID); }
 
 void Client::setApplicationInfo(const JString& appName, const JString& appVersion, const JString& osName) {
-    mLoginData.setApplicationInfo(appName, appVersion, osName);
+    loginData_.setApplicationInfo(appName, appVersion, osName);
 }
 
-int Client::getServerTimeOffset() const { return mPeer.getServerTimeOffset(); }
-int Client::getServerTime() const { return mPeer.getServerTime(); }
-int64_t Client::getBytesOut() const { return mPeer.getBytesOut(); }
-int64_t Client::getBytesIn() const { return mPeer.getBytesIn(); }
-int Client::getByteCountCurrentDispatch() const { return mPeer.getByteCountCurrentDispatch(); }
-int Client::getByteCountLastOperation() const { return mPeer.getByteCountLastOperation(); }
-int Client::getSentCountAllowance() const { return mPeer.getSentCountAllowance(); }
-void Client::setSentCountAllowance(int sentCountAllowance) { mPeer.setSentCountAllowance(sentCountAllowance); }
-int Client::getTimePingInterval() const { return mPeer.getTimePingInterval(); }
-void Client::setTimePingInterval(int timePingInterval) { mPeer.setTimePingInterval(timePingInterval); }
-int Client::getRoundTripTime() const { return mPeer.getRoundTripTime(); }
-int Client::getRoundTripTimeVariance() const { return mPeer.getRoundTripTimeVariance(); }
-int Client::getTimestampOfLastSocketReceive() const { return mPeer.getTimestampOfLastSocketReceive(); }
-int Client::getDebugOutputLevel() const { return mPeer.getDebugOutputLevel(); }
+int Client::getServerTimeOffset() const { return peer_.getServerTimeOffset(); }
+int Client::getServerTime() const { return peer_.getServerTime(); }
+int64_t Client::getBytesOut() const { return peer_.getBytesOut(); }
+int64_t Client::getBytesIn() const { return peer_.getBytesIn(); }
+int Client::getByteCountCurrentDispatch() const { return peer_.getByteCountCurrentDispatch(); }
+int Client::getByteCountLastOperation() const { return peer_.getByteCountLastOperation(); }
+int Client::getSentCountAllowance() const { return peer_.getSentCountAllowance(); }
+void Client::setSentCountAllowance(int sentCountAllowance) { peer_.setSentCountAllowance(sentCountAllowance); }
+int Client::getTimePingInterval() const { return peer_.getTimePingInterval(); }
+void Client::setTimePingInterval(int timePingInterval) { peer_.setTimePingInterval(timePingInterval); }
+int Client::getRoundTripTime() const { return peer_.getRoundTripTime(); }
+int Client::getRoundTripTimeVariance() const { return peer_.getRoundTripTimeVariance(); }
+int Client::getTimestampOfLastSocketReceive() const { return peer_.getTimestampOfLastSocketReceive(); }
+int Client::getDebugOutputLevel() const { return peer_.getDebugOutputLevel(); }
 bool Client::setDebugOutputLevel(int debugLevel) {
-    if (!mLogger.setDebugOutputLevel(debugLevel)) return false;
-    return mPeer.setDebugOutputLevel(debugLevel);
+    if (!logger_.setDebugOutputLevel(debugLevel)) return false;
+    return peer_.setDebugOutputLevel(debugLevel);
 }
-int Client::getIncomingReliableCommandsCount() const { return mPeer.getIncomingReliableCommandsCount(); }
-int Client::getPeerId() const { return mPeer.getPeerId(); }
-int Client::getDisconnectTimeout() const { return mPeer.getDisconnectTimeout(); }
-void Client::setDisconnectTimeout(int disconnectTimeout) { mPeer.setDisconnectTimeout(disconnectTimeout); }
-int Client::getQueuedIncomingCommands() const { return mPeer.getQueuedIncomingCommands(); }
-int Client::getQueuedOutgoingCommands() const { return mPeer.getQueuedOutgoingCommands(); }
-bool Client::getIsEncryptionAvailable() const { return mPeer.getIsEncryptionAvailable(); }
-int Client::getResentReliableCommands() const { return mPeer.getResentReliableCommands(); }
-int Client::getLimitOfUnreliableCommands() const { return mPeer.getLimitOfUnreliableCommands(); }
-void Client::setLimitOfUnreliableCommands(int value) { mPeer.setLimitOfUnreliableCommands(value); }
-bool Client::getCrcEnabled() const { return mPeer.getCrcEnabled(); }
-void Client::setCrcEnabled(bool crcEnabled) { mPeer.setCrcEnabled(crcEnabled); }
-int Client::getPacketLossByCrc() const { return mPeer.getPacketLossByCrc(); }
-bool Client::getTrafficStatsEnabled() const { return mPeer.getTrafficStatsEnabled(); }
-void Client::setTrafficStatsEnabled(bool trafficStatsEnabled) { mPeer.setTrafficStatsEnabled(trafficStatsEnabled); }
-int Client::getTrafficStatsElapsedMs() const { return mPeer.getTrafficStatsElapsedMs(); }
-const Photon::TrafficStats& Client::getTrafficStatsIncoming() const { return mPeer.getTrafficStatsIncoming(); }
-const Photon::TrafficStats& Client::getTrafficStatsOutgoing() const { return mPeer.getTrafficStatsOutgoing(); }
+int Client::getIncomingReliableCommandsCount() const { return peer_.getIncomingReliableCommandsCount(); }
+int Client::getPeerId() const { return peer_.getPeerId(); }
+int Client::getDisconnectTimeout() const { return peer_.getDisconnectTimeout(); }
+void Client::setDisconnectTimeout(int disconnectTimeout) { peer_.setDisconnectTimeout(disconnectTimeout); }
+int Client::getQueuedIncomingCommands() const { return peer_.getQueuedIncomingCommands(); }
+int Client::getQueuedOutgoingCommands() const { return peer_.getQueuedOutgoingCommands(); }
+bool Client::getIsEncryptionAvailable() const { return peer_.getIsEncryptionAvailable(); }
+int Client::getResentReliableCommands() const { return peer_.getResentReliableCommands(); }
+int Client::getLimitOfUnreliableCommands() const { return peer_.getLimitOfUnreliableCommands(); }
+void Client::setLimitOfUnreliableCommands(int value) { peer_.setLimitOfUnreliableCommands(value); }
+bool Client::getCrcEnabled() const { return peer_.getCrcEnabled(); }
+void Client::setCrcEnabled(bool crcEnabled) { peer_.setCrcEnabled(crcEnabled); }
+int Client::getPacketLossByCrc() const { return peer_.getPacketLossByCrc(); }
+bool Client::getTrafficStatsEnabled() const { return peer_.getTrafficStatsEnabled(); }
+void Client::setTrafficStatsEnabled(bool trafficStatsEnabled) { peer_.setTrafficStatsEnabled(trafficStatsEnabled); }
+int Client::getTrafficStatsElapsedMs() const { return peer_.getTrafficStatsElapsedMs(); }
+const Photon::TrafficStats& Client::getTrafficStatsIncoming() const { return peer_.getTrafficStatsIncoming(); }
+const Photon::TrafficStats& Client::getTrafficStatsOutgoing() const { return peer_.getTrafficStatsOutgoing(); }
 const Photon::TrafficStatsGameLevel& Client::getTrafficStatsGameLevel() const {
-    return mPeer.getTrafficStatsGameLevel();
+    return peer_.getTrafficStatsGameLevel();
 }
-uint8_t Client::getQuickResendAttempts() const { return mPeer.getQuickResendAttempts(); }
-void Client::setQuickResendAttempts(uint8_t quickResendAttempts) { mPeer.setQuickResendAttempts(quickResendAttempts); }
+uint8_t Client::getQuickResendAttempts() const { return peer_.getQuickResendAttempts(); }
+void Client::setQuickResendAttempts(uint8_t quickResendAttempts) { peer_.setQuickResendAttempts(quickResendAttempts); }
 int Client::getPeerCount() { return Photon::PhotonPeer::getPeerCount(); }
 
 // ----------------------------------------------------------------------------------- status codes
 
-void Client::debugReturn(int debugLevel, const JString& string) { mListener.debugReturn(debugLevel, string); }
+void Client::debugReturn(int debugLevel, const JString& string) { listener_.debugReturn(debugLevel, string); }
 
 void Client::onStatusChanged(int statusCode) {
     switch (statusCode) {
         case StatusCode::Connected:
-            if (mState == ClientState::CONNECTING_TO_NAMESERVER) {
-                mLogger.log(DebugLevel::Info, L"connected to nameserver");
-                mState = ClientState::CONNECTED_TO_NAMESERVER;
-            } else if (mState == ClientState::CONNECTING_TO_MASTERSERVER) {
-                mLogger.log(DebugLevel::Info, L"connected to masterserver");
-                mState = ClientState::CONNECTED_TO_MASTERSERVER;
-            } else if (mState == ClientState::CONNECTING_TO_GAMESERVER) {
-                mLogger.log(DebugLevel::Info, L"connected to gameserver");
-                mState = ClientState::CONNECTED_TO_GAMESERVER;
+            if (state_ == ClientState::CONNECTING_TO_NAMESERVER) {
+                logger_.log(DebugLevel::Info, L"connected to nameserver");
+                state_ = ClientState::CONNECTED_TO_NAMESERVER;
+            } else if (state_ == ClientState::CONNECTING_TO_MASTERSERVER) {
+                logger_.log(DebugLevel::Info, L"connected to masterserver");
+                state_ = ClientState::CONNECTED_TO_MASTERSERVER;
+            } else if (state_ == ClientState::CONNECTING_TO_GAMESERVER) {
+                logger_.log(DebugLevel::Info, L"connected to gameserver");
+                state_ = ClientState::CONNECTED_TO_GAMESERVER;
             } else {
-                mLogger.log(DebugLevel::Info, L"connected to masterserver");
-                mState = ClientState::CONNECTED_TO_MASTERSERVER_FROM_GAMESERVER;
+                logger_.log(DebugLevel::Info, L"connected to masterserver");
+                state_ = ClientState::CONNECTED_TO_MASTERSERVER_FROM_GAMESERVER;
             }
             establishEncryption();
             break;
         case StatusCode::Disconnected: {
-            mIsFetchingFriendList = false;
+            isFetchingFriendList_ = false;
             int next = ClientState::DISCONNECTED;
-            if (mState == ClientState::DISCONNECTING_FROM_NAMESERVER) {
-                if (connectPeer(mMasterserver)) next = ClientState::CONNECTING_TO_MASTERSERVER;
-            } else if (mState == ClientState::DISCONNECTING_FROM_MASTERSERVER) {
-                if (connectPeer(mGameserver)) next = ClientState::CONNECTING_TO_GAMESERVER;
-            } else if (mState == ClientState::DISCONNECTING_FROM_GAMESERVER) {
-                if (connectPeer(mMasterserver)) next = ClientState::CONNECTING_TO_MASTERSERVER_FROM_GAMESERVER;
+            if (state_ == ClientState::DISCONNECTING_FROM_NAMESERVER) {
+                if (connectPeer(masterserver_)) next = ClientState::CONNECTING_TO_MASTERSERVER;
+            } else if (state_ == ClientState::DISCONNECTING_FROM_MASTERSERVER) {
+                if (connectPeer(gameserver_)) next = ClientState::CONNECTING_TO_GAMESERVER;
+            } else if (state_ == ClientState::DISCONNECTING_FROM_GAMESERVER) {
+                if (connectPeer(masterserver_)) next = ClientState::CONNECTING_TO_MASTERSERVER_FROM_GAMESERVER;
             }
-            mState = next;
-            if (next == ClientState::DISCONNECTED) mListener.disconnectReturn();
+            state_ = next;
+            if (next == ClientState::DISCONNECTED) listener_.disconnectReturn();
             break;
         }
         case StatusCode::EncryptionEstablished:
-            if (mState == ClientState::CONNECTED_TO_NAMESERVER)
-                opGetRegions(true, mLoginData.getAppID());
+            if (state_ == ClientState::CONNECTED_TO_NAMESERVER)
+                opGetRegions(true, loginData_.getAppID());
             else
                 authenticate();
             break;
         case StatusCode::EncryptionFailed:
-            handleConnectionFlowError(mState, StatusCode::EncryptionFailed, L"Encryption failed to establish");
+            handleConnectionFlowError(state_, StatusCode::EncryptionFailed, L"Encryption failed to establish");
             break;
         case StatusCode::ConnectFailed:
         case StatusCode::TransportError:
@@ -550,8 +550,8 @@ void Client::onStatusChanged(int statusCode) {
         case StatusCode::ServerFull:
         case StatusCode::ServerLogic:
         case StatusCode::ServerMaintenance: {
-            mListener.connectionErrorReturn(statusCode);
-            const uint8_t peerState = mPeer.getPeerState();
+            listener_.connectionErrorReturn(statusCode);
+            const uint8_t peerState = peer_.getPeerState();
             if (peerState != Photon::PeerState::Disconnected && peerState != Photon::PeerState::Disconnecting)
                 disconnect();
             setDisconnectCauseForStatus(statusCode);
@@ -563,17 +563,17 @@ void Client::onStatusChanged(int statusCode) {
         case StatusCode::OutgoingUnreliableWarning:
         case StatusCode::UnreliableDropped:
         case StatusCode::ResendWarning:
-            mListener.warningReturn(statusCode);
+            listener_.warningReturn(statusCode);
             break;
         case StatusCode::SendTooLarge:
-            mListener.clientErrorReturn(statusCode);
+            listener_.clientErrorReturn(statusCode);
             break;
         case StatusCode::ServerErrorMalformed:
         case StatusCode::ServerErrorNotAllowed:
-            mListener.serverErrorReturn(statusCode);
+            listener_.serverErrorReturn(statusCode);
             break;
         default:
-            mLogger.log(DebugLevel::Error, L"received unknown status-code from server");
+            logger_.log(DebugLevel::Error, L"received unknown status-code from server");
             break;
     }
 }
@@ -624,25 +624,25 @@ JVector<LobbyStatsResponse> lobbyStats(const std::vector<JString>& names, const 
 }  // namespace
 
 void Client::setDisconnectCauseForStatus(int statusCode) {
-    mDisconnectedCause = causeFor(kStatusCauses, statusCode, mDisconnectedCause);
+    disconnectedCause_ = causeFor(kStatusCauses, statusCode, disconnectedCause_);
 }
 
 void Client::setDisconnectCauseForAuthentication(int errorCode) {
-    mDisconnectedCause = causeFor(kAuthenticationCauses, errorCode, mDisconnectedCause);
+    disconnectedCause_ = causeFor(kAuthenticationCauses, errorCode, disconnectedCause_);
 }
 
 // ------------------------------------------------------------------------------------- responses
 
 void Client::onOperationResponse(const OperationResponse& response) {
-    const int stateAtReply = mState;
+    const int stateAtReply = state_;
     const int returnCode = response.returnCode();
-    mLogger.logText(returnCode == 0 ? DebugLevel::Info : DebugLevel::Error, response.toString(true, false));
+    logger_.logText(returnCode == 0 ? DebugLevel::Info : DebugLevel::Error, response.toString(true, false));
 
     if (response.parameters().contains(ParameterCode::SECRET)) {
         Internal::AuthenticationValuesSecretSetter::setSecret(
-            mAuthenticationValues, read<JString>(response.parameters(), ParameterCode::SECRET));
-        mLogger.log(DebugLevel::Info, L"Server returned secret");
-        mListener.onSecretReceival(mAuthenticationValues.getSecret());
+            authenticationValues_, read<JString>(response.parameters(), ParameterCode::SECRET));
+        logger_.log(DebugLevel::Info, L"Server returned secret");
+        listener_.onSecretReceival(authenticationValues_.getSecret());
     }
 
     switch (response.opCode()) {
@@ -662,8 +662,8 @@ void Client::onOperationResponse(const OperationResponse& response) {
             handleJoinLobbyResponse();
             break;
         case OperationCode::LEAVE_LOBBY:
-            mState = ClientState::AUTHENTICATED;
-            mListener.leaveLobbyReturn();
+            state_ = ClientState::AUTHENTICATED;
+            listener_.leaveLobbyReturn();
             break;
         case OperationCode::FIND_FRIENDS:
             handleFindFriendsResponse(response);
@@ -678,7 +678,7 @@ void Client::onOperationResponse(const OperationResponse& response) {
             handleWebRpcResponse(response);
             break;
         default:
-            mListener.customOperationReturn(response.opCode(), response.parameters(), returnCode,
+            listener_.customOperationReturn(response.opCode(), response.parameters(), returnCode,
                                             response.debugMessage());
             break;
     }
@@ -688,7 +688,7 @@ void Client::handleAuthenticateResponse(const OperationResponse& response, int s
     const ParameterTable& parameters = response.parameters();
     const int returnCode = response.returnCode();
     if (returnCode != 0) {
-        mLogger.log(DebugLevel::Error, L"authentication failed with errorcode %d: %ls", returnCode,
+        logger_.log(DebugLevel::Error, L"authentication failed with errorcode %d: %ls", returnCode,
                     response.debugMessage().cstr());
         setDisconnectCauseForAuthentication(returnCode);
         handleConnectionFlowError(stateAtReply, returnCode, response.debugMessage());
@@ -698,41 +698,41 @@ void Client::handleAuthenticateResponse(const OperationResponse& response, int s
         stateAtReply == ClientState::CONNECTED_TO_MASTERSERVER ||
         stateAtReply == ClientState::CONNECTED_TO_MASTERSERVER_FROM_GAMESERVER) {
         if (parameters.contains(ParameterCode::USER_ID)) {
-            mAuthenticationValues.setUserID(read<JString>(parameters, ParameterCode::USER_ID));
-            mLogger.log(DebugLevel::Info, L"Setting userID sent by server: %ls",
-                        mAuthenticationValues.getUserID().cstr());
+            authenticationValues_.setUserID(read<JString>(parameters, ParameterCode::USER_ID));
+            logger_.log(DebugLevel::Info, L"Setting userID sent by server: %ls",
+                        authenticationValues_.getUserID().cstr());
         }
         if (parameters.contains(ParameterCode::NICKNAME)) {
             getLocalPlayer().setName(read<JString>(parameters, ParameterCode::NICKNAME));
-            mLogger.log(DebugLevel::Info, L"Setting nickname sent by server: %ls", getLocalPlayer().getName().cstr());
+            logger_.log(DebugLevel::Info, L"Setting nickname sent by server: %ls", getLocalPlayer().getName().cstr());
         }
     }
     switch (stateAtReply) {
         case ClientState::CONNECTED_TO_NAMESERVER:
             if (parameters.contains(ReplyParameterCode::CUSTOM_AUTHENTICATION_DATA)) {
-                mState = ClientState::WAITING_FOR_AUTHENTICATION_STEP;
-                mListener.onCustomAuthenticationIntermediateStep(
+                state_ = ClientState::WAITING_FOR_AUTHENTICATION_STEP;
+                listener_.onCustomAuthenticationIntermediateStep(
                     read<Dictionary<JString, Object>>(parameters, ReplyParameterCode::CUSTOM_AUTHENTICATION_DATA));
             } else {
-                mState = ClientState::DISCONNECTING_FROM_NAMESERVER;
-                mMasterserver = read<JString>(parameters, ReplyParameterCode::ADDRESS);
-                mPeer.disconnect();
+                state_ = ClientState::DISCONNECTING_FROM_NAMESERVER;
+                masterserver_ = read<JString>(parameters, ReplyParameterCode::ADDRESS);
+                peer_.disconnect();
             }
             break;
         case ClientState::CONNECTED_TO_MASTERSERVER:
         case ClientState::CONNECTED_TO_MASTERSERVER_FROM_GAMESERVER: {
             const bool fromGameServer = stateAtReply == ClientState::CONNECTED_TO_MASTERSERVER_FROM_GAMESERVER;
-            mState = fromGameServer ? ClientState::AUTHENTICATED_FROM_GAMESERVER : ClientState::AUTHENTICATED;
-            if (mAutoJoinLobby) {
+            state_ = fromGameServer ? ClientState::AUTHENTICATED_FROM_GAMESERVER : ClientState::AUTHENTICATED;
+            if (autoJoinLobby_) {
                 opJoinLobby();
-                mLastLobbyJoinType = LobbyJoinMarker::AUTOMATIC;
+                lastLobbyJoinType_ = LobbyJoinMarker::AUTOMATIC;
             } else {
                 onConnectToMasterFinished(fromGameServer);
             }
             break;
         }
         case ClientState::CONNECTED_TO_GAMESERVER:
-            mState = ClientState::JOINING;
+            state_ = ClientState::JOINING;
             resendRoomOperation();
             break;
         default:
@@ -742,8 +742,8 @@ void Client::handleAuthenticateResponse(const OperationResponse& response, int s
 
 RoomOptions Client::optionsFromCurrentRoom(bool withTtl) const {
     RoomOptions options;
-    if (!mpCurrentlyJoinedRoom) return options;
-    const MutableRoom& room = *mpCurrentlyJoinedRoom;
+    if (!mpCurrentlyJoinedRoom_) return options;
+    const MutableRoom& room = *mpCurrentlyJoinedRoom_;
     options.setIsVisible(room.getIsVisible())
         .setIsOpen(room.getIsOpen())
         .setMaxPlayers(room.getMaxPlayers())
@@ -754,26 +754,26 @@ RoomOptions Client::optionsFromCurrentRoom(bool withTtl) const {
 }
 
 void Client::resendRoomOperation() {
-    switch (mLastJoinType) {
+    switch (lastJoinType_) {
         case JoinType::CREATE_ROOM:
-            opCreateRoom(mRoomName, optionsFromCurrentRoom(true));
+            opCreateRoom(roomName_, optionsFromCurrentRoom(true));
             break;
         case JoinType::JOIN_OR_CREATE_ROOM:
-            opJoinOrCreateRoom(mRoomName, optionsFromCurrentRoom(true), mLastCacheSliceIndex);
+            opJoinOrCreateRoom(roomName_, optionsFromCurrentRoom(true), lastCacheSliceIndex_);
             break;
         case JoinType::JOIN_ROOM:
-            opJoinRoom(mRoomName, mLastJoinPlayerNr, mLastCacheSliceIndex);
+            opJoinRoom(roomName_, lastJoinPlayerNr_, lastCacheSliceIndex_);
             break;
         case JoinType::JOIN_RANDOM_ROOM:
-            opJoinRoom(mRoomName, 0, 0);
+            opJoinRoom(roomName_, 0, 0);
             break;
         case JoinType::JOIN_CREATE_RANDOM_ROOM: {
             RoomOptions options = optionsFromCurrentRoom(false);
-            if (mpCurrentlyJoinedRoom) {
-                options.setGameLevel(mpCurrentlyJoinedRoom->getLevel());
-                options.setABTestInfo(mpCurrentlyJoinedRoom->getABTestInfo());
+            if (mpCurrentlyJoinedRoom_) {
+                options.setGameLevel(mpCurrentlyJoinedRoom_->getLevel());
+                options.setABTestInfo(mpCurrentlyJoinedRoom_->getABTestInfo());
             }
-            opJoinCreateRandomRoom(mRoomName, 0, options);
+            opJoinCreateRandomRoom(roomName_, 0, options);
             break;
         }
         default:
@@ -792,7 +792,7 @@ void Client::handleRoomOperationResponse(const OperationResponse& response, int 
             const wchar_t* name = code == OperationCode::CREATE_ROOM               ? L"opCreateRoom"
                                   : code == OperationCode::JOIN_CREATE_RANDOM_ROOM ? L"opJoinCreateRoom"
                                                                                    : L"opJoinRoom";
-            mLogger.log(DebugLevel::Error,
+            logger_.log(DebugLevel::Error,
                         L"%ls failed with errorcode %d: %ls. Client is therefore returning to masterserver!", name,
                         returnCode, message.cstr());
             handleConnectionFlowError(stateAtReply, returnCode, message);
@@ -817,34 +817,34 @@ void Client::handleRoomOperationResponse(const OperationResponse& response, int 
             name = L"opJoinCreateRoom";
             report = &Listener::joinCreateRandomRoomReturn;
         }
-        mLogger.log(DebugLevel::Error,
+        logger_.log(DebugLevel::Error,
                     L"%ls failed with errorcode %d: %ls. Client is therefore staying on masterserver!", name,
                     returnCode, message.cstr());
-        (mListener.*report)(0, Hashtable(), Hashtable(), returnCode, message);
+        (listener_.*report)(0, Hashtable(), Hashtable(), returnCode, message);
         return;
     }
 
     if (code == OperationCode::CREATE_ROOM) {
         const JString name = read<JString>(parameters, ParameterCode::ROOM_NAME);
-        if (!name.isEmpty()) mRoomName = name;
+        if (!name.isEmpty()) roomName_ = name;
     } else if (code != OperationCode::JOIN_ROOM) {
-        mRoomName = read<JString>(parameters, ParameterCode::ROOM_NAME);
+        roomName_ = read<JString>(parameters, ParameterCode::ROOM_NAME);
     }
-    mGameserver = read<JString>(parameters, ReplyParameterCode::ADDRESS);
-    mState = ClientState::DISCONNECTING_FROM_MASTERSERVER;
-    mPeer.disconnect();
+    gameserver_ = read<JString>(parameters, ReplyParameterCode::ADDRESS);
+    state_ = ClientState::DISCONNECTING_FROM_MASTERSERVER;
+    peer_.disconnect();
 }
 
 void Client::enterJoinedRoom(const OperationResponse& response) {
     const ParameterTable& parameters = response.parameters();
-    mState = ClientState::JOINED;
+    state_ = ClientState::JOINED;
     const int64_t playerNr = read<int64_t>(parameters, ParameterCode::PLAYER_NUMBER);
 
     Hashtable localProperties = getLocalPlayer().getCustomProperties();
     localProperties.put(Properties::Player::PLAYER_NAME, getLocalPlayer().getName());
     MutableRoom& room = getCurrentlyJoinedRoom();
     replaceLocalPlayer(playerNr, localProperties);
-    Internal::PlayerMovementInformant::onEnterLocal(room, *mpLocalPlayer);
+    Internal::PlayerMovementInformant::onEnterLocal(room, *mpLocalPlayer_);
 
     Hashtable roomProperties = read<Hashtable>(parameters, ParameterCode::ROOM_PROPERTIES);
     Hashtable playerProperties = read<Hashtable>(parameters, ParameterCode::PLAYER_PROPERTIES);
@@ -880,21 +880,21 @@ void Client::readoutProperties(Hashtable& roomProperties, Hashtable& playerPrope
 
 void Client::reportJoinResult(int64_t playerNr, const Hashtable& roomProperties, const Hashtable& playerProperties,
                               int errorCode, const JString& errorString) {
-    switch (mLastJoinType) {
+    switch (lastJoinType_) {
         case JoinType::CREATE_ROOM:
-            mListener.createRoomReturn(playerNr, roomProperties, playerProperties, errorCode, errorString);
+            listener_.createRoomReturn(playerNr, roomProperties, playerProperties, errorCode, errorString);
             break;
         case JoinType::JOIN_OR_CREATE_ROOM:
-            mListener.joinOrCreateRoomReturn(playerNr, roomProperties, playerProperties, errorCode, errorString);
+            listener_.joinOrCreateRoomReturn(playerNr, roomProperties, playerProperties, errorCode, errorString);
             break;
         case JoinType::JOIN_ROOM:
-            mListener.joinRoomReturn(playerNr, roomProperties, playerProperties, errorCode, errorString);
+            listener_.joinRoomReturn(playerNr, roomProperties, playerProperties, errorCode, errorString);
             break;
         case JoinType::JOIN_RANDOM_ROOM:
-            mListener.joinRandomRoomReturn(playerNr, roomProperties, playerProperties, errorCode, errorString);
+            listener_.joinRandomRoomReturn(playerNr, roomProperties, playerProperties, errorCode, errorString);
             break;
         case JoinType::JOIN_CREATE_RANDOM_ROOM:
-            mListener.joinCreateRandomRoomReturn(playerNr, roomProperties, playerProperties, errorCode, errorString);
+            listener_.joinCreateRandomRoomReturn(playerNr, roomProperties, playerProperties, errorCode, errorString);
             break;
         default:
             break;
@@ -907,51 +907,51 @@ void Client::handleLeaveRoomResponse() {
     Hashtable localProperties = local.getCustomProperties();
     localProperties.put(Properties::Player::PLAYER_NAME, local.getName());
     replaceLocalPlayer(-1, localProperties);
-    mIsFetchingFriendList = false;
-    mState = ClientState::DISCONNECTING_FROM_GAMESERVER;
-    mPeer.disconnect();
+    isFetchingFriendList_ = false;
+    state_ = ClientState::DISCONNECTING_FROM_GAMESERVER;
+    peer_.disconnect();
 }
 
 void Client::handleJoinLobbyResponse() {
-    const int before = mState;
-    mState = ClientState::JOINED_LOBBY;
-    if (mLastLobbyJoinType == LobbyJoinMarker::AUTOMATIC)
+    const int before = state_;
+    state_ = ClientState::JOINED_LOBBY;
+    if (lastLobbyJoinType_ == LobbyJoinMarker::AUTOMATIC)
         onConnectToMasterFinished(before == ClientState::AUTHENTICATED_FROM_GAMESERVER);
     else
-        mListener.joinLobbyReturn();
+        listener_.joinLobbyReturn();
 }
 
 void Client::onConnectToMasterFinished(bool fromGameServer) {
     if (!fromGameServer) {
-        mListener.connectReturn(0, JString());
+        listener_.connectReturn(0, JString());
         return;
     }
-    if (mCachedErrorCode != 0) {
-        reportJoinResult(0, Hashtable(), Hashtable(), mCachedErrorCode, mCachedErrorString);
-        mCachedErrorCode = 0;
-        mCachedErrorString = JString();
+    if (cachedErrorCode_ != 0) {
+        reportJoinResult(0, Hashtable(), Hashtable(), cachedErrorCode_, cachedErrorString_);
+        cachedErrorCode_ = 0;
+        cachedErrorString_ = JString();
     } else {
-        mListener.leaveRoomReturn(0, JString());
+        listener_.leaveRoomReturn(0, JString());
     }
 }
 
 void Client::handleConnectionFlowError(int stateAtReply, int errorCode, const JString& errorString) {
     if (stateAtReply >= ClientState::CONNECTED_TO_GAMESERVER && stateAtReply <= ClientState::JOINING) {
-        mCachedErrorCode = errorCode;
-        mCachedErrorString = errorString;
-        mState = ClientState::DISCONNECTING_FROM_GAMESERVER;
-        mPeer.disconnect();
+        cachedErrorCode_ = errorCode;
+        cachedErrorString_ = errorString;
+        state_ = ClientState::DISCONNECTING_FROM_GAMESERVER;
+        peer_.disconnect();
     } else {
-        mState = ClientState::DISCONNECTING;
-        mPeer.disconnect();
-        mListener.connectReturn(errorCode, errorString);
+        state_ = ClientState::DISCONNECTING;
+        peer_.disconnect();
+        listener_.connectReturn(errorCode, errorString);
     }
 }
 
 void Client::handleFindFriendsResponse(const OperationResponse& response) {
-    mIsFetchingFriendList = false;
+    isFetchingFriendList_ = false;
     if (response.returnCode() != 0) {
-        mLogger.log(DebugLevel::Error, L"opFindFriends failed with errorcode %d: %ls.", response.returnCode(),
+        logger_.log(DebugLevel::Error, L"opFindFriends failed with errorcode %d: %ls.", response.returnCode(),
                     response.debugMessage().cstr());
         return;
     }
@@ -959,20 +959,20 @@ void Client::handleFindFriendsResponse(const OperationResponse& response) {
         readArray<bool>(response.parameters(), ReplyParameterCode::FIND_FRIENDS_ONLINE_LIST);
     const std::vector<JString> rooms =
         readArray<JString>(response.parameters(), ReplyParameterCode::FIND_FRIENDS_ROOM_LIST);
-    mFriendList.removeAllElements();
-    for (int i = 0; i < mLastFindFriendsRequest.getSize(); ++i) {
+    friendList_.removeAllElements();
+    for (int i = 0; i < lastFindFriendsRequest_.getSize(); ++i) {
         const auto index = static_cast<std::size_t>(i);
         if (index >= online.size() || index >= rooms.size()) break;
-        mFriendList.addElement(FriendInfo(mLastFindFriendsRequest[i], online[index], rooms[index]));
+        friendList_.addElement(FriendInfo(lastFindFriendsRequest_[i], online[index], rooms[index]));
     }
     const int now = Common::getTimeUnix();
-    mFriendListTimestamp = now == 0 || now == 1 ? 1 : now;
-    mListener.onFindFriendsResponse();
+    friendListTimestamp_ = now == 0 || now == 1 ? 1 : now;
+    listener_.onFindFriendsResponse();
 }
 
 void Client::handleLobbyStatsResponse(const OperationResponse& response) {
     if (response.returnCode() != 0) {
-        mLogger.log(DebugLevel::Error, L"opLobbyStats failed with errorcode %d: %ls.", response.returnCode(),
+        logger_.log(DebugLevel::Error, L"opLobbyStats failed with errorcode %d: %ls.", response.returnCode(),
                     response.debugMessage().cstr());
         return;
     }
@@ -985,7 +985,7 @@ void Client::handleLobbyStatsResponse(const OperationResponse& response) {
         types = readArray<uint8_t>(parameters, ParameterCode::LOBBY_TYPE);
     } else {
         // Without names in the reply the asked lobbies stand in, with their own types.
-        for (const LobbyStatsRequest& request : mLobbyStatsRequestList) {
+        for (const LobbyStatsRequest& request : lobbyStatsRequestList_) {
             nameList.push_back(request.getName());
             types.push_back(request.getType());
         }
@@ -993,80 +993,80 @@ void Client::handleLobbyStatsResponse(const OperationResponse& response) {
     const JVector<LobbyStatsResponse> stats =
         lobbyStats(nameList, types, readArray<int>(parameters, ReplyParameterCode::PEER_COUNT),
                    readArray<int>(parameters, ReplyParameterCode::GAME_COUNT));
-    mListener.onLobbyStatsResponse(stats);
+    listener_.onLobbyStatsResponse(stats);
 }
 
 void Client::handleGetRegionsResponse(const OperationResponse& response) {
     if (response.returnCode() != 0) {
-        mLogger.log(DebugLevel::Error, L"GetRegions failed with errorcode %d: %ls.", response.returnCode(),
+        logger_.log(DebugLevel::Error, L"GetRegions failed with errorcode %d: %ls.", response.returnCode(),
                     response.debugMessage().cstr());
         return;
     }
-    mAvailableRegions =
+    availableRegions_ =
         JVector<JString>(readArray<JString>(response.parameters(), ReplyParameterCode::AVAILABLE_REGIONS));
-    mAvailableRegionServers = JVector<JString>(readArray<JString>(response.parameters(), ReplyParameterCode::ADDRESS));
+    availableRegionServers_ = JVector<JString>(readArray<JString>(response.parameters(), ReplyParameterCode::ADDRESS));
     selectRegionByMode();
 }
 
 void Client::selectRegionByMode() {
-    switch (mRegionSelectionMode) {
+    switch (regionSelectionMode_) {
         case RegionSelectionMode::SELECT:
-            mListener.onAvailableRegions(mAvailableRegions, mAvailableRegionServers);
+            listener_.onAvailableRegions(availableRegions_, availableRegionServers_);
             return;
         case RegionSelectionMode::BEST:
-            if (!mRegionWithBestPing.isEmpty()) {
-                mSelectedRegion = mRegionWithBestPing;
-                authenticateForRegion(mAuthenticationValues);
-            } else if (mAvailableRegionServers.isEmpty()) {
-                mLogger.log(DebugLevel::Error, L"the name server listed no region servers");
-                handleConnectionFlowError(mState, -1, L"no region server available");
+            if (!regionWithBestPing_.isEmpty()) {
+                selectedRegion_ = regionWithBestPing_;
+                authenticateForRegion(authenticationValues_);
+            } else if (availableRegionServers_.isEmpty()) {
+                logger_.log(DebugLevel::Error, L"the name server listed no region servers");
+                handleConnectionFlowError(state_, -1, L"no region server available");
             } else {
                 pingBestRegion(5);
             }
             return;
         default:
-            if (mAvailableRegions.isEmpty()) {
-                mLogger.log(DebugLevel::Error, L"the name server listed no regions");
-                handleConnectionFlowError(mState, -1, L"no region available");
+            if (availableRegions_.isEmpty()) {
+                logger_.log(DebugLevel::Error, L"the name server listed no regions");
+                handleConnectionFlowError(state_, -1, L"no region available");
                 return;
             }
-            mSelectedRegion = mAvailableRegions[0];
-            authenticateForRegion(mAuthenticationValues);
+            selectedRegion_ = availableRegions_[0];
+            authenticateForRegion(authenticationValues_);
             return;
     }
 }
 
 void Client::onPingResponse(const JString& address, unsigned int pingMs) {
-    if (mPingsPerRegion == 0 || mPingResponses.isEmpty()) return;  // no measurement running
-    for (int i = 0; i < mAvailableRegionServers.getSize() && i < mPingResponses.getSize(); ++i)
-        if (mAvailableRegionServers[i] == address) mPingResponses[i].addElement(pingMs);
-    for (const auto& results : mPingResponses)
-        if (static_cast<unsigned int>(results.getSize()) < mPingsPerRegion) return;
+    if (pingsPerRegion_ == 0 || pingResponses_.isEmpty()) return;  // no measurement running
+    for (int i = 0; i < availableRegionServers_.getSize() && i < pingResponses_.getSize(); ++i)
+        if (availableRegionServers_[i] == address) pingResponses_[i].addElement(pingMs);
+    for (const auto& results : pingResponses_)
+        if (static_cast<unsigned int>(results.getSize()) < pingsPerRegion_) return;
 
     int best = -1;
     unsigned int bestAverage = std::numeric_limits<unsigned int>::max();
-    for (int i = 0; i < mPingResponses.getSize() && i < mAvailableRegions.getSize(); ++i) {
+    for (int i = 0; i < pingResponses_.getSize() && i < availableRegions_.getSize(); ++i) {
         unsigned int sum = 0;
-        for (unsigned int n = 0; n < mPingsPerRegion; ++n) sum += mPingResponses[i][static_cast<int>(n)];
-        const unsigned int average = sum / mPingsPerRegion;
+        for (unsigned int n = 0; n < pingsPerRegion_; ++n) sum += pingResponses_[i][static_cast<int>(n)];
+        const unsigned int average = sum / pingsPerRegion_;
         if (best < 0 || average < bestAverage) {
             best = i;
             bestAverage = average;
         }
     }
-    mPingResponses.removeAllElements();
+    pingResponses_.removeAllElements();
     if (best < 0) return;
-    mRegionWithBestPing = mAvailableRegions[best];
-    mSelectedRegion = mRegionWithBestPing;
-    authenticateForRegion(mAuthenticationValues);
+    regionWithBestPing_ = availableRegions_[best];
+    selectedRegion_ = regionWithBestPing_;
+    authenticateForRegion(authenticationValues_);
 }
 
 void Client::handleWebRpcResponse(const OperationResponse& response) {
     if (response.returnCode() != 0)
-        mLogger.log(DebugLevel::Error, L"WebRpc failed with errorcode %d: %ls.", response.returnCode(),
+        logger_.log(DebugLevel::Error, L"WebRpc failed with errorcode %d: %ls.", response.returnCode(),
                     response.debugMessage().cstr());
     const ParameterTable& parameters = response.parameters();
-    mListener.webRpcReturn(response.returnCode(), response.debugMessage(),
+    listener_.webRpcReturn(response.returnCode(), response.debugMessage(),
                            read<JString>(parameters, ParameterCode::WEB_RPC_PATH),
                            read<int>(parameters, ReplyParameterCode::WEB_RPC_RETURN_CODE),
                            read<Dictionary<Object, Object>>(parameters, ReplyParameterCode::WEB_RPC_RETURN_DATA));
@@ -1075,7 +1075,7 @@ void Client::handleWebRpcResponse(const OperationResponse& response) {
 // ---------------------------------------------------------------------------------------- events
 
 void Client::onEvent(const OperationEvent& event) {
-    mLogger.logText(DebugLevel::Info, event.toString(false));
+    logger_.logText(DebugLevel::Info, event.toString(false));
     const ParameterTable& parameters = event.parameters();
     switch (event.code()) {
         case EventCode::JOIN:
@@ -1088,7 +1088,7 @@ void Client::onEvent(const OperationEvent& event) {
             handlePropertiesChangedEvent(event);
             break;
         case EventCode::CACHE_SLICE_CHANGED:
-            mListener.onCacheSliceChanged(read<int>(parameters, ParameterCode::CACHE_SLICE_INDEX));
+            listener_.onCacheSliceChanged(read<int>(parameters, ParameterCode::CACHE_SLICE_INDEX));
             break;
         case EventCode::ROOM_LIST:
             handleRoomList(event);
@@ -1097,10 +1097,10 @@ void Client::onEvent(const OperationEvent& event) {
             handleRoomListUpdate(event);
             break;
         case EventCode::APP_STATS:
-            mPeerCount = read<int>(parameters, ReplyParameterCode::PEER_COUNT);
-            mRoomCount = read<int>(parameters, ReplyParameterCode::GAME_COUNT);
-            mMasterPeerCount = read<int>(parameters, ReplyParameterCode::MASTER_PEER_COUNT);
-            mListener.onAppStatsUpdate();
+            peerCount_ = read<int>(parameters, ReplyParameterCode::PEER_COUNT);
+            roomCount_ = read<int>(parameters, ReplyParameterCode::GAME_COUNT);
+            masterPeerCount_ = read<int>(parameters, ReplyParameterCode::MASTER_PEER_COUNT);
+            listener_.onAppStatsUpdate();
             break;
         case EventCode::LOBBY_STATS: {
             const JVector<LobbyStatsResponse> stats =
@@ -1108,12 +1108,12 @@ void Client::onEvent(const OperationEvent& event) {
                            readArray<uint8_t>(parameters, ParameterCode::LOBBY_TYPE),
                            readArray<int>(parameters, ReplyParameterCode::PEER_COUNT),
                            readArray<int>(parameters, ReplyParameterCode::GAME_COUNT));
-            mListener.onLobbyStatsUpdate(stats);
+            listener_.onLobbyStatsUpdate(stats);
             break;
         }
         default: {
             const Object* content = parameters.getValue(ParameterCode::EVENT_DATA);
-            mListener.customEventAction(read<int64_t>(parameters, ParameterCode::PLAYER_NUMBER), event.code(),
+            listener_.customEventAction(read<int64_t>(parameters, ParameterCode::PLAYER_NUMBER), event.code(),
                                         content ? *content : Object());
             break;
         }
@@ -1129,11 +1129,11 @@ void Client::handleJoinEvent(const OperationEvent& event) {
     if (playerNr != getLocalPlayer().getNumber())
         Internal::PlayerMovementInformant::onEnterRemote(room, playerNr, properties);
     if (const Player* player = room.getPlayerForNumber(playerNr)) {
-        mListener.joinRoomEventAction(playerNr, playerNrs, *player);
+        listener_.joinRoomEventAction(playerNr, playerNrs, *player);
     } else {
         // The local player's own join before the room lists it: a record of what the event says.
         const Player record(playerNr, properties, &room);
-        mListener.joinRoomEventAction(playerNr, playerNrs, record);
+        listener_.joinRoomEventAction(playerNr, playerNrs, record);
     }
 }
 
@@ -1145,11 +1145,11 @@ void Client::handleLeaveEvent(const OperationEvent& event) {
     const bool known = inactive ? Internal::PlayerPropertiesUpdateInformant::setIsInactive(room, playerNr, true)
                                 : Internal::PlayerMovementInformant::onLeaveRemote(room, playerNr);
     if (!known)
-        mLogger.log(DebugLevel::Warning,
+        logger_.log(DebugLevel::Warning,
                     L"EventCode::LEAVE - player %ld who is leaving the room, has not been found in list of players, "
                     L"who are currently in the room",
                     static_cast<long>(playerNr));
-    mListener.leaveRoomEventAction(playerNr, inactive);
+    listener_.leaveRoomEventAction(playerNr, inactive);
 }
 
 void Client::handlePropertiesChangedEvent(const OperationEvent& event) {
@@ -1163,9 +1163,9 @@ void Client::handlePropertiesChangedEvent(const OperationEvent& event) {
         roomProperties = read<Hashtable>(parameters, ParameterCode::PROPERTIES);
     readoutProperties(roomProperties, playerProperties, false, target);
     if (!playerProperties.isEmpty())
-        mListener.onPlayerPropertiesChange(target, playerProperties);
+        listener_.onPlayerPropertiesChange(target, playerProperties);
     else
-        mListener.onRoomPropertiesChange(roomProperties);
+        listener_.onRoomPropertiesChange(roomProperties);
 }
 
 void Client::handleRoomList(const OperationEvent& event) {
@@ -1173,10 +1173,10 @@ void Client::handleRoomList(const OperationEvent& event) {
     clearRoomList();
     for (const auto& entry : rooms) {
         const JString name = TypedValue<JString>(entry.first).value();
-        mRoomList.addElement(createRoom(name, TypedValue<Hashtable>(entry.second).value()));
-        mRoomNameList.addElement(name);
+        roomList_.addElement(createRoom(name, TypedValue<Hashtable>(entry.second).value()));
+        roomNameList_.addElement(name);
     }
-    mListener.onRoomListUpdate();
+    listener_.onRoomListUpdate();
 }
 
 void Client::handleRoomListUpdate(const OperationEvent& event) {
@@ -1186,19 +1186,19 @@ void Client::handleRoomListUpdate(const OperationEvent& event) {
         const Hashtable properties = TypedValue<Hashtable>(entry.second).value();
         const Object* removedValue = properties.getValue(ReplyParameterCode::ROOM_REMOVED);
         const bool removed = removedValue && TypedValue<bool>(*removedValue).value();
-        const int index = mRoomNameList.indexOf(name);
+        const int index = roomNameList_.indexOf(name);
         if (!removed && index < 0) {
-            mRoomList.addElement(createRoom(name, properties));
-            mRoomNameList.addElement(name);
+            roomList_.addElement(createRoom(name, properties));
+            roomNameList_.addElement(name);
         } else if (!removed) {
-            Internal::RoomPropertiesCacher::cache(*mRoomList[index], properties);
+            Internal::RoomPropertiesCacher::cache(*roomList_[index], properties);
         } else if (index >= 0) {
-            destroyRoom(mRoomList[index]);
-            mRoomList.removeElementAt(index);
-            mRoomNameList.removeElementAt(index);
+            destroyRoom(roomList_[index]);
+            roomList_.removeElementAt(index);
+            roomNameList_.removeElementAt(index);
         }
     }
-    mListener.onRoomListUpdate();
+    listener_.onRoomListUpdate();
 }
 
 }  // namespace LoadBalancing

@@ -219,46 +219,46 @@ public:
     static int getPeerCount();
 
     // --- the client's own values
-    int getState() const { return mState; }
-    bool getIsInLobby() const { return mState == ClientState::JOINED_LOBBY; }
-    bool getIsInGameRoom() const { return mState == ClientState::JOINED; }
+    int getState() const { return state_; }
+    bool getIsInLobby() const { return state_ == ClientState::JOINED_LOBBY; }
+    bool getIsInGameRoom() const { return state_ == ClientState::JOINED; }
     bool getIsInRoom() const { return getIsInLobby() || getIsInGameRoom(); }
     bool getIsOnGameServer() const {
-        return mState >= ClientState::CONNECTING_TO_GAMESERVER && mState <= ClientState::DISCONNECTING_FROM_GAMESERVER;
+        return state_ >= ClientState::CONNECTING_TO_GAMESERVER && state_ <= ClientState::DISCONNECTING_FROM_GAMESERVER;
     }
-    const Common::JString& getMasterserverAddress() const { return mMasterserver; }
-    int getCountPlayersIngame() const { return mPeerCount; }
-    int getCountGamesRunning() const { return mRoomCount; }
-    int getCountPlayersOnline() const { return mPeerCount + mMasterPeerCount; }
-    const Common::JVector<Room*>& getRoomList() const { return mRoomList; }
-    const Common::JVector<Common::JString>& getRoomNameList() const { return mRoomNameList; }
-    bool getAutoJoinLobby() const { return mAutoJoinLobby; }
-    void setAutoJoinLobby(bool autoJoinLobby) { mAutoJoinLobby = autoJoinLobby; }
+    const Common::JString& getMasterserverAddress() const { return masterserver_; }
+    int getCountPlayersIngame() const { return peerCount_; }
+    int getCountGamesRunning() const { return roomCount_; }
+    int getCountPlayersOnline() const { return peerCount_ + masterPeerCount_; }
+    const Common::JVector<Room*>& getRoomList() const { return roomList_; }
+    const Common::JVector<Common::JString>& getRoomNameList() const { return roomNameList_; }
+    bool getAutoJoinLobby() const { return autoJoinLobby_; }
+    void setAutoJoinLobby(bool autoJoinLobby) { autoJoinLobby_ = autoJoinLobby; }
     // The joined room (created empty on first use).
     MutableRoom& getCurrentlyJoinedRoom();
     // The client's player (created with number -1 on first use).
     MutablePlayer& getLocalPlayer();
-    const Common::JVector<FriendInfo>& getFriendList() const { return mFriendList; }
+    const Common::JVector<FriendInfo>& getFriendList() const { return friendList_; }
     // Milliseconds since the last find-friends reply; 0 while a request is pending or before the
     // first reply.
     int getFriendListAge() const;
-    int getDisconnectedCause() const { return mDisconnectedCause; }
-    const Common::JString& getUserID() const { return mAuthenticationValues.getUserID(); }
-    const Common::JString& getRegionWithBestPing() const { return mRegionWithBestPing; }
-    uint8_t getLastJoinType() const { return mLastJoinType; }
+    int getDisconnectedCause() const { return disconnectedCause_; }
+    const Common::JString& getUserID() const { return authenticationValues_.getUserID(); }
+    const Common::JString& getRegionWithBestPing() const { return regionWithBestPing_; }
+    uint8_t getLastJoinType() const { return lastJoinType_; }
     // The error met on the game server that waits to be reported on the master server.
-    int getCachedJoinErrorCode() const { return mCachedErrorCode; }
-    const AuthenticationValues& getAuthenticationValues() const { return mAuthenticationValues; }
+    int getCachedJoinErrorCode() const { return cachedErrorCode_; }
+    const AuthenticationValues& getAuthenticationValues() const { return authenticationValues_; }
 
     // --- login data, presented in every authentication
     void setClientLoginInfo(const Common::JString& loginUser, const Common::JString& loginPassword);
     void setClientDeviceID(const Common::JString& deviceID);
     void setApplicationInfo(const Common::JString& appName, const Common::JString& appVersion,
                             const Common::JString& osName);
-    const LoginData& getLoginData() const { return mLoginData; }
+    const LoginData& getLoginData() const { return loginData_; }
     // The id the peer's connect call carries: the application id given at construction without
     // any "-".
-    const Common::JString& getConnectID() const { return mConnectID; }
+    const Common::JString& getConnectID() const { return connectId_; }
 
 protected:
     MutableRoom* createMutableRoom(const Common::JString& name, const Common::Hashtable& properties,
@@ -312,47 +312,47 @@ private:
     void setDisconnectCauseForAuthentication(int errorCode);
     void logRefusal(const wchar_t* operation, const wchar_t* message) const;
 
-    Peer mPeer;
-    Listener& mListener;
-    Common::Logger mLogger;
-    Common::JString mGameserver;
-    Common::JString mRoomName;
-    LoginData mLoginData;
-    Common::JString mConnectID;
-    int mPeerCount = 0;
-    int mRoomCount = 0;
-    int mMasterPeerCount = 0;
-    uint8_t mLastJoinType = JoinType::NONE;
-    uint8_t mLastLobbyJoinType = LobbyJoinMarker::NONE;
-    int64_t mLastJoinPlayerNr = 0;
-    int mLastCacheSliceIndex = 0;
-    MutableRoom* mpCurrentlyJoinedRoom = nullptr;
-    Common::JVector<Room*> mRoomList;
-    Common::JVector<Common::JString> mRoomNameList;
-    int mCachedErrorCode = 0;
-    Common::JString mCachedErrorString;
-    bool mAutoJoinLobby = true;
-    MutablePlayer* mpLocalPlayer = nullptr;
-    Common::JVector<FriendInfo> mFriendList;
-    Common::JVector<Common::JString> mLastFindFriendsRequest;
-    int mFriendListTimestamp = 0;
-    bool mIsFetchingFriendList = false;
-    Common::JVector<LobbyStatsRequest> mLobbyStatsRequestList;
-    int mState = ClientState::CREATED;
-    AuthenticationValues mAuthenticationValues;
-    bool mAutoLobbyStats;
-    MutablePlayerFactory* mpMutablePlayerFactory = nullptr;
-    MutableRoomFactory* mpMutableRoomFactory = nullptr;
-    int mDisconnectedCause = DisconnectCause::NONE;
-    Common::JVector<Common::JString> mAvailableRegions;
-    Common::JVector<Common::JString> mAvailableRegionServers;
-    Common::JString mSelectedRegion;
-    uint8_t mRegionSelectionMode;
-    Common::JString mMasterserver;
-    uint8_t mConnectionProtocol;
-    unsigned int mPingsPerRegion = 0;
-    Common::JVector<Common::JVector<unsigned int>> mPingResponses;
-    Common::JString mRegionWithBestPing;
+    Peer peer_;
+    Listener& listener_;
+    Common::Logger logger_;
+    Common::JString gameserver_;
+    Common::JString roomName_;
+    LoginData loginData_;
+    Common::JString connectId_;
+    int peerCount_ = 0;
+    int roomCount_ = 0;
+    int masterPeerCount_ = 0;
+    uint8_t lastJoinType_ = JoinType::NONE;
+    uint8_t lastLobbyJoinType_ = LobbyJoinMarker::NONE;
+    int64_t lastJoinPlayerNr_ = 0;
+    int lastCacheSliceIndex_ = 0;
+    MutableRoom* mpCurrentlyJoinedRoom_ = nullptr;
+    Common::JVector<Room*> roomList_;
+    Common::JVector<Common::JString> roomNameList_;
+    int cachedErrorCode_ = 0;
+    Common::JString cachedErrorString_;
+    bool autoJoinLobby_ = true;
+    MutablePlayer* mpLocalPlayer_ = nullptr;
+    Common::JVector<FriendInfo> friendList_;
+    Common::JVector<Common::JString> lastFindFriendsRequest_;
+    int friendListTimestamp_ = 0;
+    bool isFetchingFriendList_ = false;
+    Common::JVector<LobbyStatsRequest> lobbyStatsRequestList_;
+    int state_ = ClientState::CREATED;
+    AuthenticationValues authenticationValues_;
+    bool autoLobbyStats_;
+    MutablePlayerFactory* mpMutablePlayerFactory_ = nullptr;
+    MutableRoomFactory* mpMutableRoomFactory_ = nullptr;
+    int disconnectedCause_ = DisconnectCause::NONE;
+    Common::JVector<Common::JString> availableRegions_;
+    Common::JVector<Common::JString> availableRegionServers_;
+    Common::JString selectedRegion_;
+    uint8_t regionSelectionMode_;
+    Common::JString masterserver_;
+    uint8_t connectionProtocol_;
+    unsigned int pingsPerRegion_ = 0;
+    Common::JVector<Common::JVector<unsigned int>> pingResponses_;
+    Common::JString regionWithBestPing_;
 };
 
 }  // namespace LoadBalancing

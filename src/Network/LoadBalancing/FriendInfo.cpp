@@ -6,17 +6,17 @@ namespace LoadBalancing {
 using Common::JString;
 
 FriendInfo::FriendInfo(const JString& name, bool online, const JString& room)
-    : mName(name), mOnline(online), mRoom(room) {}
+    : name_(name), online_(online), room_(room) {}
 
 JString& FriendInfo::toString(JString& retStr, bool /*withTypes*/) const {
     retStr += L"{";
-    retStr += mName;
+    retStr += name_;
     retStr += L" ";
-    if (mOnline) {
+    if (online_) {
         retStr += L"on, ";
         if (getIsInRoom()) {
             retStr += L"in room ";
-            retStr += mRoom;
+            retStr += room_;
         } else {
             retStr += L"not in a room";
         }

@@ -12,18 +12,18 @@ public:
                const Common::JString& room = Common::JString());
     ~FriendInfo() override = default;
 
-    Common::JString getName() const { return mName; }
-    bool getIsOnline() const { return mOnline; }
-    Common::JString getRoom() const { return mRoom; }
-    bool getIsInRoom() const { return !mRoom.isEmpty(); }
+    Common::JString getName() const { return name_; }
+    bool getIsOnline() const { return online_; }
+    Common::JString getRoom() const { return room_; }
+    bool getIsInRoom() const { return !room_.isEmpty(); }
 
     // "{<name> on, in room <room>}", "{<name> on, not in a room}" or "{<name> off}".
     Common::JString& toString(Common::JString& retStr, bool withTypes = false) const override;
 
 private:
-    Common::JString mName;
-    bool mOnline;
-    Common::JString mRoom;
+    Common::JString name_;
+    bool online_;
+    Common::JString room_;
 };
 
 }  // namespace LoadBalancing

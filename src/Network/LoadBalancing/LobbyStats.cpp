@@ -14,22 +14,22 @@ void appendNameAndType(JString& retStr, const JString& name, uint8_t type) {
 }
 }  // namespace
 
-LobbyStatsRequest::LobbyStatsRequest(const JString& name, uint8_t type) : mName(name), mType(type) {}
+LobbyStatsRequest::LobbyStatsRequest(const JString& name, uint8_t type) : name_(name), type_(type) {}
 
 JString& LobbyStatsRequest::toString(JString& retStr, bool /*withTypes*/) const {
-    appendNameAndType(retStr, mName, mType);
+    appendNameAndType(retStr, name_, type_);
     return retStr += L"}";
 }
 
 LobbyStatsResponse::LobbyStatsResponse(const JString& name, uint8_t type, int peerCount, int roomCount)
-    : mName(name), mType(type), mPeerCount(peerCount), mRoomCount(roomCount) {}
+    : name_(name), type_(type), peerCount_(peerCount), roomCount_(roomCount) {}
 
 JString& LobbyStatsResponse::toString(JString& retStr, bool /*withTypes*/) const {
-    appendNameAndType(retStr, mName, mType);
+    appendNameAndType(retStr, name_, type_);
     retStr += L", peerCount=";
-    retStr += mPeerCount;
+    retStr += peerCount_;
     retStr += L", roomCount=";
-    retStr += mRoomCount;
+    retStr += roomCount_;
     return retStr += L"}";
 }
 

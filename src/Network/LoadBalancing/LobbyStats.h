@@ -13,15 +13,15 @@ public:
     explicit LobbyStatsRequest(const Common::JString& name = Common::JString(), uint8_t type = 0);
     ~LobbyStatsRequest() override = default;
 
-    const Common::JString& getName() const { return mName; }
-    uint8_t getType() const { return mType; }
+    const Common::JString& getName() const { return name_; }
+    uint8_t getType() const { return type_; }
 
     // "{name=<name>, type=<type>}"
     Common::JString& toString(Common::JString& retStr, bool withTypes = false) const override;
 
 private:
-    Common::JString mName;
-    uint8_t mType;
+    Common::JString name_;
+    uint8_t type_;
 };
 
 // One lobby's counts in a lobby-statistics answer.
@@ -31,19 +31,19 @@ public:
                                 int roomCount = 0);
     ~LobbyStatsResponse() override = default;
 
-    const Common::JString& getName() const { return mName; }
-    uint8_t getType() const { return mType; }
-    int getPeerCount() const { return mPeerCount; }
-    int getRoomCount() const { return mRoomCount; }
+    const Common::JString& getName() const { return name_; }
+    uint8_t getType() const { return type_; }
+    int getPeerCount() const { return peerCount_; }
+    int getRoomCount() const { return roomCount_; }
 
     // "{name=<name>, type=<type>, peerCount=<n>, roomCount=<n>}"
     Common::JString& toString(Common::JString& retStr, bool withTypes = false) const override;
 
 private:
-    Common::JString mName;
-    uint8_t mType;
-    int mPeerCount;
-    int mRoomCount;
+    Common::JString name_;
+    uint8_t type_;
+    int peerCount_;
+    int roomCount_;
 };
 
 }  // namespace LoadBalancing

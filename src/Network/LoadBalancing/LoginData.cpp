@@ -7,26 +7,26 @@ namespace LoadBalancing {
 
 using Common::JString;
 
-LoginData::LoginData(const JString& appID, const JString& appVersion) : mAppID(appID), mAppVersion(appVersion) {}
+LoginData::LoginData(const JString& appID, const JString& appVersion) : appId_(appID), appVersion_(appVersion) {}
 
 void LoginData::setClientLoginInfo(const JString& loginUser, const JString& loginPassword) {
-    mLoginUser = loginUser;
-    mLoginPassword = loginPassword;
+    loginUser_ = loginUser;
+    loginPassword_ = loginPassword;
 }
 
-void LoginData::setClientDeviceID(const JString& deviceID) { mDeviceID = deviceID; }
+void LoginData::setClientDeviceID(const JString& deviceID) { deviceId_ = deviceID; }
 
 void LoginData::setApplicationInfo(const JString& appName, const JString& appVersion, const JString& osName) {
-    mAppID = appName;
-    mAppVersion = appVersion;
-    mAppInfo = osName;
+    appId_ = appName;
+    appVersion_ = appVersion;
+    appInfo_ = osName;
 }
 
 bool LoginData::authenticate(Peer& peer, const AuthenticationValues& authenticationValues, bool lobbyStats,
                              bool withLogin, const JString& regionCode) const {
     const JString none;
-    return peer.opAuthenticate(mAppID, mAppVersion, true, mAppInfo, withLogin ? mLoginUser : none,
-                               withLogin ? mLoginPassword : none, mDeviceID, authenticationValues, lobbyStats,
+    return peer.opAuthenticate(appId_, appVersion_, true, appInfo_, withLogin ? loginUser_ : none,
+                               withLogin ? loginPassword_ : none, deviceId_, authenticationValues, lobbyStats,
                                regionCode);
 }
 

@@ -26,12 +26,12 @@ public:
     void setApplicationInfo(const Common::JString& appName, const Common::JString& appVersion,
                             const Common::JString& osName);
 
-    const Common::JString& getAppID() const { return mAppID; }
-    const Common::JString& getAppVersion() const { return mAppVersion; }
-    const Common::JString& getAppInfo() const { return mAppInfo; }
-    const Common::JString& getLoginUser() const { return mLoginUser; }
-    const Common::JString& getLoginPassword() const { return mLoginPassword; }
-    const Common::JString& getDeviceID() const { return mDeviceID; }
+    const Common::JString& getAppID() const { return appId_; }
+    const Common::JString& getAppVersion() const { return appVersion_; }
+    const Common::JString& getAppInfo() const { return appInfo_; }
+    const Common::JString& getLoginUser() const { return loginUser_; }
+    const Common::JString& getLoginPassword() const { return loginPassword_; }
+    const Common::JString& getDeviceID() const { return deviceId_; }
 
     // Sends authenticate (230), always encrypted, with these data and the given values; withLogin
     // decides whether the login user and password go along (the steps on the name server carry
@@ -45,12 +45,12 @@ public:
     static Common::JString deviceIDText(int32_t deviceID);
 
 private:
-    Common::JString mAppID;
-    Common::JString mAppVersion;
-    Common::JString mAppInfo;
-    Common::JString mLoginUser;
-    Common::JString mLoginPassword;
-    Common::JString mDeviceID;
+    Common::JString appId_;
+    Common::JString appVersion_;
+    Common::JString appInfo_;
+    Common::JString loginUser_;
+    Common::JString loginPassword_;
+    Common::JString deviceId_;
 };
 
 }  // namespace LoadBalancing

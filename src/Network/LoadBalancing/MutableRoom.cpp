@@ -20,26 +20,26 @@ using Common::TypedValue;
 MutableRoom::MutableRoom(const JString& name, const Hashtable& properties, ClientInterface* client,
                          const JVector<JString>& propsListedInLobby, int playerTtl, int emptyRoomTtl)
     : Room(name, properties),
-      mpClient(client),
-      mIsVisible(true),
-      mMasterClientID(0),
-      mPropsListedInLobby(propsListedInLobby),
-      mLocalPlayerNumber(-1),
-      mPlayerTtl(playerTtl),
-      mEmptyRoomTtl(emptyRoomTtl),
-      mpLocalPlayer(nullptr) {
+      mpClient_(client),
+      isVisible_(true),
+      masterClientId_(0),
+      propsListedInLobby_(propsListedInLobby),
+      localPlayerNumber_(-1),
+      playerTtl_(playerTtl),
+      emptyRoomTtl_(emptyRoomTtl),
+      mpLocalPlayer_(nullptr) {
     MutableRoom::cacheProperties(properties);
 }
 
 MutableRoom::MutableRoom(const MutableRoom& toCopy)
     : Room(toCopy),
-      mpClient(nullptr),
-      mIsVisible(true),
-      mMasterClientID(0),
-      mLocalPlayerNumber(-1),
-      mPlayerTtl(0),
-      mEmptyRoomTtl(0),
-      mpLocalPlayer(nullptr) {
+      mpClient_(nullptr),
+      isVisible_(true),
+      masterClientId_(0),
+      localPlayerNumber_(-1),
+      playerTtl_(0),
+      emptyRoomTtl_(0),
+      mpLocalPlayer_(nullptr) {
     copyMutablePart(toCopy);
 }
 
@@ -52,63 +52,63 @@ MutableRoom& MutableRoom::operator=(const MutableRoom& toCopy) {
     return *this;
 }
 
-uint8_t MutableRoom::getPlayerCount() const { return static_cast<uint8_t>(mPlayers.getSize()); }
+uint8_t MutableRoom::getPlayerCount() const { return static_cast<uint8_t>(players_.getSize()); }
 
 bool MutableRoom::getIsMutable() const { return true; }
 
 JString MutableRoom::toString(bool withTypes, bool withCustomProperties, bool withPlayers) const {
-    JString out = mName;
+    JString out = name_;
     out += L"={";
     out += payloadToString(withTypes, withCustomProperties, withPlayers);
     return out += L"}";
 }
 
 const Player* MutableRoom::getPlayerForNumber(int64_t playerNumber) const {
-    for (const Player* player : mPlayers)
+    for (const Player* player : players_)
         if (player->getNumber() == playerNumber) return player;
     return nullptr;
 }
 
 void MutableRoom::setMaxPlayers(uint8_t maxPlayers, bool webForward) {
-    if (mMaxPlayers == maxPlayers) return;
-    mMaxPlayers = maxPlayers;
+    if (maxPlayers_ == maxPlayers) return;
+    maxPlayers_ = maxPlayers;
     sendProperty(Properties::Room::MAX_PLAYERS, Common::toObject(maxPlayers), webForward);
 }
 
 void MutableRoom::setIsOpen(bool isOpen, bool webForward) {
-    if (mIsOpen == isOpen) return;
-    mIsOpen = isOpen;
+    if (isOpen_ == isOpen) return;
+    isOpen_ = isOpen;
     sendProperty(Properties::Room::IS_OPEN, Common::toObject(isOpen), webForward);
 }
 
 void MutableRoom::setIsVisible(bool isVisible, bool webForward) {
-    if (mIsVisible == isVisible) return;
-    mIsVisible = isVisible;
+    if (isVisible_ == isVisible) return;
+    isVisible_ = isVisible;
     sendProperty(Properties::Room::IS_VISIBLE, Common::toObject(isVisible), webForward);
 }
 
 void MutableRoom::setLevel(uint8_t level, bool webForward) {
-    if (mLevel == level) return;
-    mLevel = level;
+    if (level_ == level) return;
+    level_ = level;
     sendProperty(Properties::Room::LEVEL, Common::toObject(level), webForward);
 }
 
 void MutableRoom::setPropsListedInLobby(const JVector<JString>& propsListedInLobby, bool webForward) {
-    if (mPropsListedInLobby == propsListedInLobby) return;
-    mPropsListedInLobby = propsListedInLobby;
+    if (propsListedInLobby_ == propsListedInLobby) return;
+    propsListedInLobby_ = propsListedInLobby;
     sendProperty(Properties::Room::PROPS_LISTED_IN_LOBBY, TypedValue<JString*>(propsListedInLobby.stdVector()),
                  webForward);
 }
 
 void MutableRoom::setABTestInfo(const JString& abTestInfo) {
-    mABTestInfo = abTestInfo;
+    abTestInfo_ = abTestInfo;
     sendProperty(Properties::Room::AB_TEST_INFO, Common::toObject(abTestInfo), false);
 }
 
 void MutableRoom::mergeCustomProperties(const Hashtable& customProperties, bool webForward) {
     Hashtable changes;
-    if (Internal::Utils::mergeCustomProperties(mCustomProperties, customProperties, changes) && mpClient)
-        mpClient->opSetPropertiesOfRoom(changes, webForward);
+    if (Internal::Utils::mergeCustomProperties(customProperties_, customProperties, changes) && mpClient_)
+        mpClient_->opSetPropertiesOfRoom(changes, webForward);
 }
 
 void MutableRoom::addCustomProperties(const Hashtable& customProperties, bool webForward) {
@@ -124,14 +124,14 @@ Room& MutableRoom::assign(const Room& toCopy) {
 
 void MutableRoom::copyMutablePart(const MutableRoom& toCopy) {
     removeAllPlayers();
-    mpClient = toCopy.mpClient;
-    mIsVisible = toCopy.mIsVisible;
-    mMasterClientID = toCopy.mMasterClientID;
-    mPropsListedInLobby = toCopy.mPropsListedInLobby;
-    mLocalPlayerNumber = toCopy.mLocalPlayerNumber;
-    mPlayerTtl = toCopy.mPlayerTtl;
-    mEmptyRoomTtl = toCopy.mEmptyRoomTtl;
-    for (const Player* source : toCopy.mPlayers) {
+    mpClient_ = toCopy.mpClient_;
+    isVisible_ = toCopy.isVisible_;
+    masterClientId_ = toCopy.masterClientId_;
+    propsListedInLobby_ = toCopy.propsListedInLobby_;
+    localPlayerNumber_ = toCopy.localPlayerNumber_;
+    playerTtl_ = toCopy.playerTtl_;
+    emptyRoomTtl_ = toCopy.emptyRoomTtl_;
+    for (const Player* source : toCopy.players_) {
         Player* copy;
         if (source->getIsMutable())
             copy = new MutablePlayer(static_cast<const MutablePlayer&>(*source));
@@ -139,13 +139,13 @@ void MutableRoom::copyMutablePart(const MutableRoom& toCopy) {
             copy = new Player(*source);
         copy->setMutableRoomPointer(this);
         copy->setIsInactive(source->getIsInactive());
-        mPlayers.addElement(copy);
+        players_.addElement(copy);
     }
 }
 
 void MutableRoom::cacheProperties(const Hashtable& properties) {
     if (const Object* value = properties.getValue(Properties::Room::IS_VISIBLE))
-        mIsVisible = TypedValue<bool>(*value).value();
+        isVisible_ = TypedValue<bool>(*value).value();
     Room::cacheProperties(properties);
 }
 
@@ -157,41 +157,41 @@ void MutableRoom::destroyPlayer(const Player* player) const { Internal::PlayerFa
 
 JString MutableRoom::payloadToString(bool withTypes, bool withCustomProperties, bool withPlayers) const {
     JString out = L"masterClient: ";
-    out += static_cast<long long>(mMasterClientID);
+    out += static_cast<long long>(masterClientId_);
     out += L" ";
     out += Room::payloadToString(withTypes, false);
     out += L" visible: ";
-    out += mIsVisible ? L"true" : L"false";
-    if (!mPropsListedInLobby.isEmpty()) {
+    out += isVisible_ ? L"true" : L"false";
+    if (!propsListedInLobby_.isEmpty()) {
         out += L" propsListedInLobby: ";
-        mPropsListedInLobby.toString(out, withTypes);
+        propsListedInLobby_.toString(out, withTypes);
     }
-    if (withCustomProperties && mCustomProperties.getSize() > 0) {
+    if (withCustomProperties && customProperties_.getSize() > 0) {
         out += L" props: ";
-        mCustomProperties.toString(out, withTypes);
+        customProperties_.toString(out, withTypes);
     }
-    if (withPlayers && !mPlayers.isEmpty()) {
+    if (withPlayers && !players_.isEmpty()) {
         out += L" players: ";
-        for (int i = 0; i < mPlayers.getSize(); ++i) {
+        for (int i = 0; i < players_.getSize(); ++i) {
             if (i) out += L", ";
-            out += mPlayers[i]->toString(withTypes, withCustomProperties);
+            out += players_[i]->toString(withTypes, withCustomProperties);
         }
     }
     return out;
 }
 
 void MutableRoom::addPlayer(Player* player) {
-    if (!player || mPlayers.contains(player)) return;
-    mPlayers.addElement(player);
-    if (mMasterClientID == 0 || player->getNumber() < mMasterClientID) mMasterClientID = player->getNumber();
+    if (!player || players_.contains(player)) return;
+    players_.addElement(player);
+    if (masterClientId_ == 0 || player->getNumber() < masterClientId_) masterClientId_ = player->getNumber();
 }
 
 void MutableRoom::addLocalPlayer(Player* player) {
     if (!player) return;
     // A local player registered before belongs to the client, which may already have freed it.
-    if (mpLocalPlayer && mpLocalPlayer != player && mPlayers.removeElement(mpLocalPlayer)) recomputeMasterClient();
-    mLocalPlayerNumber = player->getNumber();
-    mpLocalPlayer = player;
+    if (mpLocalPlayer_ && mpLocalPlayer_ != player && players_.removeElement(mpLocalPlayer_)) recomputeMasterClient();
+    localPlayerNumber_ = player->getNumber();
+    mpLocalPlayer_ = player;
     addPlayer(player);
 }
 
@@ -200,15 +200,15 @@ void MutableRoom::addPlayer(int64_t number, const Hashtable& properties) {
 }
 
 bool MutableRoom::removePlayer(int64_t number) {
-    for (int i = 0; i < mPlayers.getSize(); ++i) {
-        Player* player = mPlayers[i];
+    for (int i = 0; i < players_.getSize(); ++i) {
+        Player* player = players_[i];
         if (player->getNumber() != number) continue;
-        mPlayers.removeElementAt(i);
-        if (player == mpLocalPlayer)
-            mpLocalPlayer = nullptr;
+        players_.removeElementAt(i);
+        if (player == mpLocalPlayer_)
+            mpLocalPlayer_ = nullptr;
         else
             destroyPlayer(player);
-        if (number == mMasterClientID) recomputeMasterClient();
+        if (number == masterClientId_) recomputeMasterClient();
         return true;
     }
     return false;
@@ -216,41 +216,41 @@ bool MutableRoom::removePlayer(int64_t number) {
 
 void MutableRoom::removeAllPlayers() {
     destroyAllPlayers();
-    mPlayers.removeAllElements();
-    mpLocalPlayer = nullptr;
+    players_.removeAllElements();
+    mpLocalPlayer_ = nullptr;
 }
 
 void MutableRoom::destroyAllPlayers() {
     JVector<Player*> kept;
-    for (Player* player : mPlayers) {
-        if (player == mpLocalPlayer)
+    for (Player* player : players_) {
+        if (player == mpLocalPlayer_)
             kept.addElement(player);
         else
             destroyPlayer(player);
     }
-    mPlayers = kept;
+    players_ = kept;
 }
 
 void MutableRoom::setPlayers(const JVector<Player*>& players) {
-    for (Player* player : mPlayers)
-        if (player != mpLocalPlayer && !players.contains(player)) destroyPlayer(player);
-    if (mpLocalPlayer && !players.contains(mpLocalPlayer)) mpLocalPlayer = nullptr;
-    mPlayers.removeAllElements();
+    for (Player* player : players_)
+        if (player != mpLocalPlayer_ && !players.contains(player)) destroyPlayer(player);
+    if (mpLocalPlayer_ && !players.contains(mpLocalPlayer_)) mpLocalPlayer_ = nullptr;
+    players_.removeAllElements();
     for (Player* player : players)
-        if (player && !mPlayers.contains(player)) mPlayers.addElement(player);
+        if (player && !players_.contains(player)) players_.addElement(player);
 }
 
 void MutableRoom::sendProperty(uint8_t key, const Object& value, bool webForward) const {
-    if (!mpClient) return;
+    if (!mpClient_) return;
     Hashtable properties;
     properties.putObject(Common::toObject(key), value);
-    mpClient->opSetPropertiesOfRoom(properties, webForward);
+    mpClient_->opSetPropertiesOfRoom(properties, webForward);
 }
 
 void MutableRoom::recomputeMasterClient() {
-    mMasterClientID = 0;
-    for (const Player* player : mPlayers)
-        if (mMasterClientID == 0 || player->getNumber() < mMasterClientID) mMasterClientID = player->getNumber();
+    masterClientId_ = 0;
+    for (const Player* player : players_)
+        if (masterClientId_ == 0 || player->getNumber() < masterClientId_) masterClientId_ = player->getNumber();
 }
 
 }  // namespace LoadBalancing

@@ -40,17 +40,17 @@ public:
     // "<name>={<payload>}"
     virtual Common::JString toString(bool withTypes, bool withCustomProperties, bool withPlayers) const;
 
-    const Common::JVector<Player*>& getPlayers() const { return mPlayers; }
+    const Common::JVector<Player*>& getPlayers() const { return players_; }
     // The first player with that number, or null.
     const Player* getPlayerForNumber(int64_t playerNumber) const;
-    int64_t getMasterClientID() const { return mMasterClientID; }
-    bool getIsVisible() const { return mIsVisible; }
-    const Common::JVector<Common::JString>& getPropsListedInLobby() const { return mPropsListedInLobby; }
-    int getPlayerTtl() const { return mPlayerTtl; }
-    int getEmptyRoomTtl() const { return mEmptyRoomTtl; }
+    int64_t getMasterClientID() const { return masterClientId_; }
+    bool getIsVisible() const { return isVisible_; }
+    const Common::JVector<Common::JString>& getPropsListedInLobby() const { return propsListedInLobby_; }
+    int getPlayerTtl() const { return playerTtl_; }
+    int getEmptyRoomTtl() const { return emptyRoomTtl_; }
     // -1 until the local player entered.
-    int64_t getLocalPlayerNumber() const { return mLocalPlayerNumber; }
-    ClientInterface* getClient() const { return mpClient; }
+    int64_t getLocalPlayerNumber() const { return localPlayerNumber_; }
+    ClientInterface* getClient() const { return mpClient_; }
 
     // Each stores a changed value and sends it as a one-entry table; an unchanged value sends
     // nothing.
@@ -93,23 +93,23 @@ protected:
     // Replaces the list; players of the old list that are not in the new one are destroyed
     // (except the local player).
     void setPlayers(const Common::JVector<Player*>& players);
-    Common::JVector<Player*>& getNonConstPlayers() { return mPlayers; }
+    Common::JVector<Player*>& getNonConstPlayers() { return players_; }
 
 private:
     void copyMutablePart(const MutableRoom& toCopy);
     void sendProperty(uint8_t key, const Common::Object& value, bool webForward) const;
     void recomputeMasterClient();
 
-    ClientInterface* mpClient;
-    bool mIsVisible;
-    Common::JVector<Player*> mPlayers;
-    int64_t mMasterClientID;
-    Common::JVector<Common::JString> mPropsListedInLobby;
-    int64_t mLocalPlayerNumber;
-    int mPlayerTtl;
-    int mEmptyRoomTtl;
+    ClientInterface* mpClient_;
+    bool isVisible_;
+    Common::JVector<Player*> players_;
+    int64_t masterClientId_;
+    Common::JVector<Common::JString> propsListedInLobby_;
+    int64_t localPlayerNumber_;
+    int playerTtl_;
+    int emptyRoomTtl_;
     // The client's player in the list, which this room never destroys; null when none.
-    Player* mpLocalPlayer;
+    Player* mpLocalPlayer_;
 
     friend class Internal::PlayerMovementInformant;
     friend class Internal::PlayerPropertiesUpdateInformant;

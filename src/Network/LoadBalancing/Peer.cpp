@@ -30,7 +30,7 @@ void putLobby(ParameterTable& table, const JString& lobbyName, uint8_t lobbyType
 }  // namespace
 
 Peer::Peer(Photon::PhotonListener& listener, uint8_t connectionProtocol)
-    : Photon::PhotonPeer(listener, connectionProtocol), mListener(listener) {}
+    : Photon::PhotonPeer(listener, connectionProtocol), listener_(listener) {}
 
 Peer::~Peer() = default;
 
@@ -125,7 +125,7 @@ void Peer::logAuthenticate(const ParameterTable& parameters) const {
     }
     JString line = L"opAuthenticate: ";
     line += OperationRequest(OperationCode::AUTHENTICATE, shown).toString(true);
-    mListener.debugReturn(Common::DebugLevel::Info, line);
+    listener_.debugReturn(Common::DebugLevel::Info, line);
 }
 
 bool Peer::opFindFriends(const JString* friendsToFind, int16_t numFriendsToFind) {

@@ -92,7 +92,7 @@ private:
               uint8_t channelID = 0, bool encrypt = false);
     void logAuthenticate(const Photon::ParameterTable& parameters) const;
 
-    Photon::PhotonListener& mListener;
+    Photon::PhotonListener& listener_;
 };
 
 }  // namespace LoadBalancing

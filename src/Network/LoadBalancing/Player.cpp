@@ -12,10 +12,10 @@ using Common::Hashtable;
 using Common::JString;
 using Common::TypedValue;
 
-Player::Player() : mNumber(-1), mpRoom(nullptr), mIsInactive(false) {}
+Player::Player() : number_(-1), mpRoom_(nullptr), isInactive_(false) {}
 
 Player::Player(int64_t number, const Hashtable& properties, const MutableRoom* room)
-    : mNumber(number), mpRoom(room), mIsInactive(false) {
+    : number_(number), mpRoom_(room), isInactive_(false) {
     Player::cacheProperties(properties);
 }
 
@@ -29,7 +29,7 @@ Player& Player::operator=(const Player& toCopy) { return assign(toCopy); }
 
 JString Player::toString(bool withTypes, bool withCustomProperties) const {
     JString out;
-    out += static_cast<long long>(mNumber);
+    out += static_cast<long long>(number_);
     out += L"={";
     out += payloadToString(withTypes, withCustomProperties);
     return out += L"}";
@@ -37,46 +37,46 @@ JString Player::toString(bool withTypes, bool withCustomProperties) const {
 
 bool Player::getIsMutable() const { return false; }
 
-bool Player::getIsMasterClient() const { return mpRoom && mNumber == mpRoom->getMasterClientID(); }
+bool Player::getIsMasterClient() const { return mpRoom_ && number_ == mpRoom_->getMasterClientID(); }
 
 Player& Player::assign(const Player& toCopy) {
     if (this == &toCopy) return *this;
-    mNumber = toCopy.mNumber;
-    mName = toCopy.mName;
-    mCustomProperties = toCopy.mCustomProperties;
-    mpRoom = toCopy.mpRoom;
+    number_ = toCopy.number_;
+    name_ = toCopy.name_;
+    customProperties_ = toCopy.customProperties_;
+    mpRoom_ = toCopy.mpRoom_;
     return *this;
 }
 
-void Player::setMutableRoomPointer(const MutableRoom* room) { mpRoom = room; }
+void Player::setMutableRoomPointer(const MutableRoom* room) { mpRoom_ = room; }
 
-void Player::setIsInactive(bool isInactive) { mIsInactive = isInactive; }
+void Player::setIsInactive(bool isInactive) { isInactive_ = isInactive; }
 
 void Player::cacheProperties(const Hashtable& properties) {
     if (const Common::Object* name = properties.getValue(Properties::Player::PLAYER_NAME))
-        mName = TypedValue<JString>(*name).value();
+        name_ = TypedValue<JString>(*name).value();
     if (const Common::Object* inactive = properties.getValue(Properties::Player::IS_INACTIVE))
-        mIsInactive = TypedValue<bool>(*inactive).value();
-    Internal::Utils::mergeIntoCustomProperties(mCustomProperties, Internal::Utils::stripToCustomProperties(properties));
+        isInactive_ = TypedValue<bool>(*inactive).value();
+    Internal::Utils::mergeIntoCustomProperties(customProperties_, Internal::Utils::stripToCustomProperties(properties));
 }
 
 JString Player::payloadToString(bool withTypes, bool withCustomProperties) const {
     JString out = L"num: ";
-    out += static_cast<long long>(mNumber);
+    out += static_cast<long long>(number_);
     out += L" name: ";
-    out += mName;
-    if (withCustomProperties && mCustomProperties.getSize() > 0) {
+    out += name_;
+    if (withCustomProperties && customProperties_.getSize() > 0) {
         out += L" props: ";
-        mCustomProperties.toString(out, withTypes);
+        customProperties_.toString(out, withTypes);
     }
     return out;
 }
 
 MutablePlayer::MutablePlayer(int64_t number, const Hashtable& properties, const MutableRoom* room,
                              ClientInterface* client)
-    : Player(number, properties, room), mpClient(client) {}
+    : Player(number, properties, room), mpClient_(client) {}
 
-MutablePlayer::MutablePlayer(const MutablePlayer& toCopy) : Player(toCopy), mpClient(toCopy.mpClient) {}
+MutablePlayer::MutablePlayer(const MutablePlayer& toCopy) : Player(toCopy), mpClient_(toCopy.mpClient_) {}
 
 MutablePlayer::~MutablePlayer() = default;
 
@@ -92,13 +92,13 @@ bool MutablePlayer::getIsMutable() const { return true; }
 Player& MutablePlayer::assign(const Player& toCopy) {
     if (this == &toCopy) return *this;
     Player::assign(toCopy);
-    if (toCopy.getIsMutable()) mpClient = static_cast<const MutablePlayer&>(toCopy).mpClient;
+    if (toCopy.getIsMutable()) mpClient_ = static_cast<const MutablePlayer&>(toCopy).mpClient_;
     return *this;
 }
 
 void MutablePlayer::setName(const JString& name) {
-    if (mName == name) return;
-    mName = name;
+    if (name_ == name) return;
+    name_ = name;
     Hashtable properties;
     properties.put(Properties::Player::PLAYER_NAME, name);
     sendProperties(properties);
@@ -106,7 +106,7 @@ void MutablePlayer::setName(const JString& name) {
 
 void MutablePlayer::mergeCustomProperties(const Hashtable& customProperties) {
     Hashtable changes;
-    if (Internal::Utils::mergeCustomProperties(mCustomProperties, customProperties, changes)) sendProperties(changes);
+    if (Internal::Utils::mergeCustomProperties(customProperties_, customProperties, changes)) sendProperties(changes);
 }
 
 void MutablePlayer::addCustomProperties(const Hashtable& customProperties) {
@@ -114,7 +114,7 @@ void MutablePlayer::addCustomProperties(const Hashtable& customProperties) {
 }
 
 void MutablePlayer::sendProperties(const Hashtable& properties) const {
-    if (mpClient) mpClient->opSetPropertiesOfPlayer(mNumber, properties);
+    if (mpClient_) mpClient_->opSetPropertiesOfPlayer(number_, properties);
 }
 
 }  // namespace LoadBalancing

@@ -33,15 +33,15 @@ public:
     virtual Common::JString toString(bool withTypes, bool withCustomProperties) const;
     virtual bool getIsMutable() const;
 
-    int64_t getNumber() const { return mNumber; }
-    const Common::JString& getName() const { return mName; }
-    const Common::Hashtable& getCustomProperties() const { return mCustomProperties; }
-    bool getIsInactive() const { return mIsInactive; }
+    int64_t getNumber() const { return number_; }
+    const Common::JString& getName() const { return name_; }
+    const Common::Hashtable& getCustomProperties() const { return customProperties_; }
+    bool getIsInactive() const { return isInactive_; }
     // True when the player is in a room and is that room's master client.
     bool getIsMasterClient() const;
-    const MutableRoom* getRoom() const { return mpRoom; }
+    const MutableRoom* getRoom() const { return mpRoom_; }
 
-    bool operator==(const Player& other) const { return mNumber == other.mNumber; }
+    bool operator==(const Player& other) const { return number_ == other.number_; }
     bool operator!=(const Player& other) const { return !(*this == other); }
 
 protected:
@@ -54,11 +54,11 @@ protected:
     virtual void cacheProperties(const Common::Hashtable& properties);
     virtual Common::JString payloadToString(bool withTypes, bool withCustomProperties) const;
 
-    int64_t mNumber;
-    Common::JString mName;
-    Common::Hashtable mCustomProperties;
-    const MutableRoom* mpRoom;
-    bool mIsInactive;
+    int64_t number_;
+    Common::JString name_;
+    Common::Hashtable customProperties_;
+    const MutableRoom* mpRoom_;
+    bool isInactive_;
 
     friend class MutableRoom;
     friend class Internal::PlayerFactory;
@@ -86,7 +86,7 @@ public:
     // The same without the null-valued entries: never deletes.
     void addCustomProperties(const Common::Hashtable& customProperties);
 
-    ClientInterface* getClient() const { return mpClient; }
+    ClientInterface* getClient() const { return mpClient_; }
 
 protected:
     Player& assign(const Player& toCopy) override;
@@ -94,7 +94,7 @@ protected:
 private:
     void sendProperties(const Common::Hashtable& properties) const;
 
-    ClientInterface* mpClient;
+    ClientInterface* mpClient_;
 };
 
 }  // namespace LoadBalancing

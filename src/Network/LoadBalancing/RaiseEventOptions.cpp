@@ -8,72 +8,72 @@ using Common::JString;
 RaiseEventOptions::RaiseEventOptions(uint8_t channelID, uint8_t eventCaching, const int64_t* targetPlayers,
                                      int16_t numTargetPlayers, uint8_t receiverGroup, uint8_t interestGroup,
                                      bool forwardToWebhook, int cacheSliceIndex)
-    : mChannelID(channelID),
-      mEventCaching(eventCaching),
-      mTargetPlayers(targetPlayers),
-      mNumTargetPlayers(numTargetPlayers),
-      mReceiverGroup(receiverGroup),
-      mInterestGroup(interestGroup),
-      mForwardToWebhook(forwardToWebhook),
-      mCacheSliceIndex(cacheSliceIndex) {}
+    : channelId_(channelID),
+      eventCaching_(eventCaching),
+      targetPlayers_(targetPlayers),
+      numTargetPlayers_(numTargetPlayers),
+      receiverGroup_(receiverGroup),
+      interestGroup_(interestGroup),
+      forwardToWebhook_(forwardToWebhook),
+      cacheSliceIndex_(cacheSliceIndex) {}
 
 RaiseEventOptions& RaiseEventOptions::setChannelID(uint8_t channelID) {
-    mChannelID = channelID;
+    channelId_ = channelID;
     return *this;
 }
 
 RaiseEventOptions& RaiseEventOptions::setEventCaching(uint8_t eventCaching) {
-    mEventCaching = eventCaching;
+    eventCaching_ = eventCaching;
     return *this;
 }
 
 RaiseEventOptions& RaiseEventOptions::setTargetPlayers(const int64_t* targetPlayers) {
-    mTargetPlayers = targetPlayers;
+    targetPlayers_ = targetPlayers;
     return *this;
 }
 
 RaiseEventOptions& RaiseEventOptions::setNumTargetPlayers(int16_t numTargetPlayers) {
-    mNumTargetPlayers = numTargetPlayers;
+    numTargetPlayers_ = numTargetPlayers;
     return *this;
 }
 
 RaiseEventOptions& RaiseEventOptions::setReceiverGroup(uint8_t receiverGroup) {
-    mReceiverGroup = receiverGroup;
+    receiverGroup_ = receiverGroup;
     return *this;
 }
 
 RaiseEventOptions& RaiseEventOptions::setInterestGroup(uint8_t interestGroup) {
-    mInterestGroup = interestGroup;
+    interestGroup_ = interestGroup;
     return *this;
 }
 
 RaiseEventOptions& RaiseEventOptions::setForwardToWebhook(bool forwardToWebhook) {
-    mForwardToWebhook = forwardToWebhook;
+    forwardToWebhook_ = forwardToWebhook;
     return *this;
 }
 
 RaiseEventOptions& RaiseEventOptions::setCacheSliceIndex(int cacheSliceIndex) {
-    mCacheSliceIndex = cacheSliceIndex;
+    cacheSliceIndex_ = cacheSliceIndex;
     return *this;
 }
 
 JString& RaiseEventOptions::toString(JString& retStr, bool withTypes) const {
     retStr += L"{channelID=";
-    retStr += static_cast<int>(mChannelID);
+    retStr += static_cast<int>(channelId_);
     retStr += L", eventCaching=";
-    retStr += static_cast<int>(mEventCaching);
+    retStr += static_cast<int>(eventCaching_);
     retStr += L", targetPlayers=";
-    Common::JVector<int64_t>(mTargetPlayers, mNumTargetPlayers).toString(retStr, withTypes);
+    Common::JVector<int64_t>(targetPlayers_, numTargetPlayers_).toString(retStr, withTypes);
     retStr += L", numTargetPlayers=";
-    retStr += static_cast<int>(mNumTargetPlayers);
+    retStr += static_cast<int>(numTargetPlayers_);
     retStr += L", receiverGroup=";
-    retStr += static_cast<int>(mReceiverGroup);
+    retStr += static_cast<int>(receiverGroup_);
     retStr += L", interestGroup=";
-    retStr += static_cast<int>(mInterestGroup);
+    retStr += static_cast<int>(interestGroup_);
     retStr += L", forwardToWebhook=";
-    retStr += mForwardToWebhook ? L"true" : L"false";
+    retStr += forwardToWebhook_ ? L"true" : L"false";
     retStr += L", cacheSliceIndex=";
-    retStr += mCacheSliceIndex;
+    retStr += cacheSliceIndex_;
     return retStr += L"}";
 }
 

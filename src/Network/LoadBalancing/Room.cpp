@@ -11,11 +11,11 @@ using Common::JString;
 using Common::Object;
 using Common::TypedValue;
 
-Room::Room() : mPlayerCount(0), mMaxPlayers(0), mIsOpen(false), mLevel(0) {}
+Room::Room() : playerCount_(0), maxPlayers_(0), isOpen_(false), level_(0) {}
 
 Room::Room(const JString& name, const Hashtable& properties) : Room() {
-    mName = name;
-    mIsOpen = true;
+    name_ = name;
+    isOpen_ = true;
     Room::cacheProperties(properties);
 }
 
@@ -27,10 +27,10 @@ JString& Room::toString(JString& retStr, bool withTypes) const { return retStr +
 
 Room& Room::operator=(const Room& toCopy) { return assign(toCopy); }
 
-uint8_t Room::getPlayerCount() const { return mPlayerCount; }
+uint8_t Room::getPlayerCount() const { return playerCount_; }
 
 JString Room::toString(bool withTypes, bool withCustomProperties) const {
-    JString out = mName;
+    JString out = name_;
     out += L"={";
     out += payloadToString(withTypes, withCustomProperties);
     return out += L"}";
@@ -40,43 +40,43 @@ bool Room::getIsMutable() const { return false; }
 
 Room& Room::assign(const Room& toCopy) {
     if (this == &toCopy) return *this;
-    mName = toCopy.mName;
-    mPlayerCount = toCopy.mPlayerCount;
-    mMaxPlayers = toCopy.mMaxPlayers;
-    mIsOpen = toCopy.mIsOpen;
-    mLevel = toCopy.mLevel;
-    mABTestInfo = toCopy.mABTestInfo;
-    mCustomProperties = toCopy.mCustomProperties;
+    name_ = toCopy.name_;
+    playerCount_ = toCopy.playerCount_;
+    maxPlayers_ = toCopy.maxPlayers_;
+    isOpen_ = toCopy.isOpen_;
+    level_ = toCopy.level_;
+    abTestInfo_ = toCopy.abTestInfo_;
+    customProperties_ = toCopy.customProperties_;
     return *this;
 }
 
 void Room::cacheProperties(const Hashtable& properties) {
     if (const Object* value = properties.getValue(Properties::Room::MAX_PLAYERS))
-        mMaxPlayers = TypedValue<uint8_t>(*value).value();
+        maxPlayers_ = TypedValue<uint8_t>(*value).value();
     if (const Object* value = properties.getValue(Properties::Room::LEVEL))
-        mLevel = TypedValue<uint8_t>(*value).value();
+        level_ = TypedValue<uint8_t>(*value).value();
     if (const Object* value = properties.getValue(Properties::Room::AB_TEST_INFO))
-        mABTestInfo = TypedValue<JString>(*value).value();
+        abTestInfo_ = TypedValue<JString>(*value).value();
     if (const Object* value = properties.getValue(Properties::Room::IS_OPEN))
-        mIsOpen = TypedValue<bool>(*value).value();
+        isOpen_ = TypedValue<bool>(*value).value();
     if (const Object* value = properties.getValue(Properties::Room::PLAYER_COUNT))
-        mPlayerCount = TypedValue<uint8_t>(*value).value();
-    Internal::Utils::mergeIntoCustomProperties(mCustomProperties, Internal::Utils::stripToCustomProperties(properties));
+        playerCount_ = TypedValue<uint8_t>(*value).value();
+    Internal::Utils::mergeIntoCustomProperties(customProperties_, Internal::Utils::stripToCustomProperties(properties));
 }
 
 JString Room::payloadToString(bool withTypes, bool withCustomProperties) const {
-    JString out = mName;
+    JString out = name_;
     out += L" pl: ";
     out += static_cast<int>(getPlayerCount());
     out += L" max: ";
-    out += static_cast<int>(mMaxPlayers);
+    out += static_cast<int>(maxPlayers_);
     out += L" level: ";
-    out += static_cast<int>(mLevel);
+    out += static_cast<int>(level_);
     out += L" open: ";
-    out += mIsOpen ? L"true" : L"false";
-    if (withCustomProperties && mCustomProperties.getSize() > 0) {
+    out += isOpen_ ? L"true" : L"false";
+    if (withCustomProperties && customProperties_.getSize() > 0) {
         out += L" props:";
-        mCustomProperties.toString(out, withTypes);
+        customProperties_.toString(out, withTypes);
     }
     return out;
 }

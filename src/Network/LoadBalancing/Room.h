@@ -30,14 +30,14 @@ public:
     virtual Common::JString toString(bool withTypes, bool withCustomProperties) const;
     virtual bool getIsMutable() const;
 
-    const Common::JString& getName() const { return mName; }
-    uint8_t getMaxPlayers() const { return mMaxPlayers; }
-    bool getIsOpen() const { return mIsOpen; }
-    uint8_t getLevel() const { return mLevel; }
-    Common::JString getABTestInfo() const { return mABTestInfo; }
-    const Common::Hashtable& getCustomProperties() const { return mCustomProperties; }
+    const Common::JString& getName() const { return name_; }
+    uint8_t getMaxPlayers() const { return maxPlayers_; }
+    bool getIsOpen() const { return isOpen_; }
+    uint8_t getLevel() const { return level_; }
+    Common::JString getABTestInfo() const { return abTestInfo_; }
+    const Common::Hashtable& getCustomProperties() const { return customProperties_; }
 
-    bool operator==(const Room& other) const { return mName == other.mName; }
+    bool operator==(const Room& other) const { return name_ == other.name_; }
     bool operator!=(const Room& other) const { return !(*this == other); }
 
 protected:
@@ -48,13 +48,13 @@ protected:
     virtual void cacheProperties(const Common::Hashtable& properties);
     virtual Common::JString payloadToString(bool withTypes, bool withCustomProperties) const;
 
-    Common::JString mName;
-    uint8_t mPlayerCount;
-    uint8_t mMaxPlayers;
-    bool mIsOpen;
-    uint8_t mLevel;
-    Common::JString mABTestInfo;
-    Common::Hashtable mCustomProperties;
+    Common::JString name_;
+    uint8_t playerCount_;
+    uint8_t maxPlayers_;
+    bool isOpen_;
+    uint8_t level_;
+    Common::JString abTestInfo_;
+    Common::Hashtable customProperties_;
 
     friend class Internal::RoomFactory;
     friend class Internal::RoomPropertiesCacher;

@@ -10,91 +10,91 @@ using Common::JVector;
 RoomOptions::RoomOptions(bool isVisible, bool isOpen, uint8_t maxPlayers, const Hashtable& customRoomProperties,
                          const JVector<JString>& propsListedInLobby, const JString& lobbyName, uint8_t lobbyType,
                          int playerTtl, int emptyRoomTtl)
-    : mIsVisible(isVisible),
-      mIsOpen(isOpen),
-      mMaxPlayers(maxPlayers),
-      mGameLevel(1),
-      mCustomRoomProperties(customRoomProperties),
-      mPropsListedInLobby(propsListedInLobby),
-      mLobbyName(lobbyName),
-      mLobbyType(lobbyType),
-      mPlayerTtl(playerTtl),
-      mEmptyRoomTtl(emptyRoomTtl) {}
+    : isVisible_(isVisible),
+      isOpen_(isOpen),
+      maxPlayers_(maxPlayers),
+      gameLevel_(1),
+      customRoomProperties_(customRoomProperties),
+      propsListedInLobby_(propsListedInLobby),
+      lobbyName_(lobbyName),
+      lobbyType_(lobbyType),
+      playerTtl_(playerTtl),
+      emptyRoomTtl_(emptyRoomTtl) {}
 
 RoomOptions& RoomOptions::setIsVisible(bool isVisible) {
-    mIsVisible = isVisible;
+    isVisible_ = isVisible;
     return *this;
 }
 
 RoomOptions& RoomOptions::setIsOpen(bool isOpen) {
-    mIsOpen = isOpen;
+    isOpen_ = isOpen;
     return *this;
 }
 
 RoomOptions& RoomOptions::setMaxPlayers(uint8_t maxPlayers) {
-    mMaxPlayers = maxPlayers;
+    maxPlayers_ = maxPlayers;
     return *this;
 }
 
 RoomOptions& RoomOptions::setGameLevel(uint8_t gameLevel) {
-    mGameLevel = gameLevel;
+    gameLevel_ = gameLevel;
     return *this;
 }
 
 RoomOptions& RoomOptions::setCustomRoomProperties(const Hashtable& customRoomProperties) {
-    mCustomRoomProperties = customRoomProperties;
+    customRoomProperties_ = customRoomProperties;
     return *this;
 }
 
 RoomOptions& RoomOptions::setPropsListedInLobby(const JVector<JString>& propsListedInLobby) {
-    mPropsListedInLobby = propsListedInLobby;
+    propsListedInLobby_ = propsListedInLobby;
     return *this;
 }
 
 RoomOptions& RoomOptions::setLobbyName(const JString& lobbyName) {
-    mLobbyName = lobbyName;
+    lobbyName_ = lobbyName;
     return *this;
 }
 
 RoomOptions& RoomOptions::setABTestInfo(const JString& abTestInfo) {
-    mABTestInfo = abTestInfo;
+    abTestInfo_ = abTestInfo;
     return *this;
 }
 
 RoomOptions& RoomOptions::setLobbyType(uint8_t lobbyType) {
-    mLobbyType = lobbyType;
+    lobbyType_ = lobbyType;
     return *this;
 }
 
 RoomOptions& RoomOptions::setPlayerTtl(int playerTtl) {
-    mPlayerTtl = playerTtl;
+    playerTtl_ = playerTtl;
     return *this;
 }
 
 RoomOptions& RoomOptions::setEmptyRoomTtl(int emptyRoomTtl) {
-    mEmptyRoomTtl = emptyRoomTtl;
+    emptyRoomTtl_ = emptyRoomTtl;
     return *this;
 }
 
 JString& RoomOptions::toString(JString& retStr, bool withTypes) const {
     retStr += L"{isVisible=";
-    retStr += mIsVisible ? L"true" : L"false";
+    retStr += isVisible_ ? L"true" : L"false";
     retStr += L", isOpen=";
-    retStr += mIsOpen ? L"true" : L"false";
+    retStr += isOpen_ ? L"true" : L"false";
     retStr += L", maxPlayers=";
-    retStr += static_cast<int>(mMaxPlayers);
+    retStr += static_cast<int>(maxPlayers_);
     retStr += L", customRoomProperties=";
-    mCustomRoomProperties.toString(retStr, withTypes);
+    customRoomProperties_.toString(retStr, withTypes);
     retStr += L", propsListedInLobby=";
-    mPropsListedInLobby.toString(retStr, withTypes);
+    propsListedInLobby_.toString(retStr, withTypes);
     retStr += L", lobbyName=";
-    retStr += mLobbyName;
+    retStr += lobbyName_;
     retStr += L", lobbyType=";
-    retStr += static_cast<int>(mLobbyType);
+    retStr += static_cast<int>(lobbyType_);
     retStr += L", playerTtl=";
-    retStr += mPlayerTtl;
+    retStr += playerTtl_;
     retStr += L", emptyRoomTtl=";
-    retStr += mEmptyRoomTtl;
+    retStr += emptyRoomTtl_;
     return retStr += L"}";
 }
 
