@@ -441,6 +441,67 @@ TEST_P(RoundClaimsTest, TrophiesByRankOnlyWhileTheEventIsLive) {
     }
 }
 
+// Ann's first card wins at ball 5 and ends the round; her second stays open. A boost she spends
+// after the finish (on the extra balls, or sent before the finish and heard after it) is taken
+// from her and counts for that round: its prize is paid with the round's rewards.
+TEST_P(RoundClaimsTest, ABoostSpentAfterTheFinishCountsForTheRoundItWasSpentOn) {
+    constexpr int kCoinsPerBoost = 20;
+    struct Row {
+        const char* what;
+        bool extraBalls;
+        int kind;
+        std::map<uint8_t, int16_t> claimed;  // what the client collected on its two cards
+        int coins, diamonds;                 // what the collected prizes pay
+        int multiplier;                      // of the approved payout
+    } rows[] = {
+        {"a Diamond on the extra balls", true, 0, {{2, 2}}, 0, 2, 1},
+        {"a Coin on the extra balls", true, 1, {{1, 2 * kCoinsPerBoost}}, 2 * kCoinsPerBoost, 0, 1},
+        {"a DoublePayout on the extra balls", true, 6, {}, 0, 0, 2},
+        {"a Diamond heard after the finish", false, 0, {{2, 2}}, 0, 2, 1},
+    };
+    for (auto& room : rounds.rooms) room.coinsPerBoost = kCoinsPerBoost;
+    rounds.bingosPerRound = 1;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        faults().fixRound({{columnCard({1, 2, 3, 4, 5}), columnCard({11, 12, 13, 14, 15})}, ascendingBalls()});
+        useRounds();
+        store->modify(ann.account.id, [&](servers::Player& p) {
+            p.game.coin = 1000;
+            p.game.diamond = 1000;
+            p.game.ruby = 10;
+            p.game.boost.fill(0);
+            p.game.boost[static_cast<size_t>(row.kind)] = 3;
+        });
+        TestPeer& g = enter(ann);
+        const std::vector<int32_t> ids = buy(g, 2, 1);
+        ASSERT_EQ(ids.size(), 2u);
+        runUntilBalls(g, 5);
+        const Payout own = claimBingo(g, ids[0], 0);
+        ASSERT_TRUE(heardEvent(g, 102)) << "the round's one bingo ends it";
+        if (row.extraBalls) {
+            ASSERT_EQ(call(g, 7, ParameterTable()).returnCode(), 0);
+        }
+        uint8_t used[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+        used[row.kind] = 1;
+        ParameterTable spend;
+        spend.put(14, used, static_cast<short>(8));
+        ASSERT_EQ(call(g, 8, spend).returnCode(), 0);
+        EXPECT_EQ(stored(ann).game.boost[static_cast<size_t>(row.kind)], 2);
+
+        const OperationResponse reply = claimRewards(g, row.claimed);
+        ASSERT_EQ(reply.returnCode(), 0);
+        const Properties props = propertiesOf(reply);
+        EXPECT_EQ(props.coins, 1000 + own.coins * row.multiplier + row.coins);
+        EXPECT_EQ(props.diamonds, 1000 - 2 + own.diamonds * row.multiplier + row.diamonds);
+        EXPECT_EQ(props.ruby, 10 - (row.extraBalls ? 5 : 0) + own.ruby * row.multiplier);
+        ASSERT_EQ(props.boosts.size(), 8u);
+        EXPECT_EQ(props.boosts[static_cast<size_t>(row.kind)], 2) << "the store and the round agree";
+        call(g, 254, ParameterTable());
+        peers.clear();
+        ASSERT_TRUE(pump([&] { return server->rooms().empty(); }));
+    }
+}
+
 TEST_P(RoundClaimsTest, APlayerWhoLeavesBeforeClaimingKeepsHisApprovedPayouts) {
     faults().fixRound({{columnCard({1, 2, 3, 4, 5}), columnCard({11, 12, 13, 14, 15})}, ascendingBalls()});
     useRounds();

@@ -877,9 +877,12 @@ private:
                             return true;
                         });
         // What a claim of this round may count on: only what was taken from the store, and only
-        // for the round the player holds cards in.
+        // for the round the player holds cards in. The finish starts the next countdown at once,
+        // but a finished round stays the player's until he claims it or leaves: what he spends on
+        // its extra balls (or sent before the finish) counts for it.
         Ledger& ledger = ledgerOf(member);
-        if (ok && ledger.round == round_) {
+        const bool open = ledger.round == round_ || (ledger.round >= 0 && !ledger.settled);
+        if (ok && open) {
             ledger.boosts.add(used);
             const Bounds before = bounds(ledger);
             ledger.gifts.consumed(used);
