@@ -13,6 +13,7 @@
 #include <random>
 
 #include "Parameters.h"
+#include "engine/Clock.h"
 #include "foundation/Clock.h"
 
 namespace servers::rt {
@@ -692,7 +693,7 @@ private:
         return std::max<int64_t>(0, tableInteger(amounts, key));
     }
 
-    bool eventLive() const { return settings_.event.liveAt(foundation::Clock::get()->wallSeconds()); }
+    bool eventLive() const { return settings_.event.liveAt(engine::Clock::get()->wallSeconds()); }
 
     static bool isBallOrder(const std::vector<uint8_t>& balls) {
         if (balls.size() != static_cast<size_t>(kBalls)) return false;
