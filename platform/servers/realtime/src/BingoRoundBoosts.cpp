@@ -7,7 +7,7 @@
 namespace servers::rt::rounds {
 
 void BingoRoundModule::consumeBoosts(RoomContext& room, const Member& member, const ParameterTable& p, bool encrypted) {
-    const std::vector<uint8_t> used = TypedValue<uint8_t*>(p.getValue(14)).value();
+    const std::vector<uint8_t> used = TypedValue<uint8_t*>(p.getValue(game::consume::kBoostUses)).value();
     const bool ok = !settings_.faults->refuseConsume.load() && used.size() == boostkind::kKinds &&
                     modifyPlayer(member, [&](Player& stored) {
                         for (size_t k = 0; k < used.size(); ++k)
@@ -27,7 +27,8 @@ void BingoRoundModule::consumeBoosts(RoomContext& room, const Member& member, co
         ledger.gifts.consumed(used);
         grantCollected(ledger, before);
     }
-    room.respond(member, OperationResponse(8, ok ? kRcOk : kRcRefused), encrypted);
+    room.respond(member, OperationResponse(game::op::kConsumeBoosts, ok ? game::rc::kOk : game::rc::kRefused),
+                 encrypted);
 }
 
 BingoRoundModule::Bounds BingoRoundModule::bounds(const Ledger& ledger) const {
@@ -57,7 +58,8 @@ void BingoRoundModule::extend(RoomContext& room, const Member& member, bool encr
         ledger.extended = true;
         ledger.extraBalls = extraBallsAfter(finishedBalls_, ledger.ballsCalled);
     }
-    room.respond(member, OperationResponse(7, allowed ? kRcOk : kRcRefused), encrypted);
+    room.respond(member, OperationResponse(game::op::kExtendGame, allowed ? game::rc::kOk : game::rc::kRefused),
+                 encrypted);
 }
 
 }  // namespace servers::rt::rounds

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "foundation/Clock.h"
@@ -25,8 +26,8 @@ bool BingoRoundModule::acceptable(const Card& card, uint8_t winType, const Ledge
 
 void BingoRoundModule::claimBingo(RoomContext& room, const Member& member, const ParameterTable& p, int64_t now,
                                   bool encrypted) {
-    const int32_t cardId = static_cast<int32_t>(integerOf(p, 7));
-    const uint8_t winType = static_cast<uint8_t>(integerOf(p, 19));
+    const int32_t cardId = static_cast<int32_t>(integerOf(p, game::claim::kCardId));
+    const uint8_t winType = static_cast<uint8_t>(integerOf(p, game::claim::kWinType));
     Holder* h = findHolder(member.userId);
     Card* card = nullptr;
     if (h)
@@ -38,8 +39,9 @@ void BingoRoundModule::claimBingo(RoomContext& room, const Member& member, const
         if (settings_.faults->forceBadBingo.compare_exchange_weak(n, n - 1)) accepted = false;
     if (!accepted) {
         ParameterTable reply;
-        reply.put(7, ExitGames::Common::toObject(cardId));
-        room.respond(member, OperationResponse(2, kRcBadBingo, JString(), reply), encrypted);
+        reply.put(game::claim::kCardId, ExitGames::Common::toObject(cardId));
+        room.respond(member, OperationResponse(game::op::kBingoClaim, game::rc::kBadBingo, JString(), reply),
+                     encrypted);
         return;
     }
     card->won = true;
@@ -48,17 +50,23 @@ void BingoRoundModule::claimBingo(RoomContext& room, const Member& member, const
     const Payout pay = payoutFor(rank, winType == 1, h->bet);
     ledger.approved.push_back(pay);
 
-    const int omit = settings_.faults->payoutOmits.load();
+    const int omit = settings_.faults->payoutOmits.load();  // 0 whole, a payout key, or -1: no table
     Hashtable payout;
-    const int values[] = {pay.ruby, pay.coins, pay.diamonds, pay.eggs, pay.collectibleEggs, pay.trophies};
-    for (uint8_t k = 1; k <= 6; ++k)
-        if (k != omit) payout.put(k, static_cast<int16_t>(values[k - 1]));
+    const std::pair<uint8_t, int> values[] = {{game::payout::kRuby, pay.ruby},
+                                              {game::payout::kCoins, pay.coins},
+                                              {game::payout::kDiamonds, pay.diamonds},
+                                              {game::payout::kEggs, pay.eggs},
+                                              {game::payout::kCollectibleEggs, pay.collectibleEggs},
+                                              {game::payout::kTrophies, pay.trophies}};
+    for (const auto& [k, value] : values)
+        if (k != omit) payout.put(k, static_cast<int16_t>(value));
     ParameterTable reply;
-    reply.put(7, ExitGames::Common::toObject(settings_.faults->claimNamesOtherCard.load() ? cardId + 1000 : cardId));
-    reply.put(19, ExitGames::Common::toObject(winType));
-    reply.put(13, ExitGames::Common::toObject(static_cast<int16_t>(rank)));
-    if (omit != -1) reply.put(16, ExitGames::Common::toObject(payout));
-    const OperationResponse approval(2, kRcOk, JString(), reply);
+    reply.put(game::claim::kCardId,
+              ExitGames::Common::toObject(settings_.faults->claimNamesOtherCard.load() ? cardId + 1000 : cardId));
+    reply.put(game::claim::kWinType, ExitGames::Common::toObject(winType));
+    reply.put(game::claim::kRank, ExitGames::Common::toObject(static_cast<int16_t>(rank)));
+    if (omit != -1) reply.put(game::claim::kPayout, ExitGames::Common::toObject(payout));
+    const OperationResponse approval(game::op::kBingoClaim, game::rc::kOk, JString(), reply);
     room.respond(member, approval, encrypted);
     if (settings_.faults->duplicateApproval.load()) room.respond(member, approval, encrypted);
     announceWin(room, *h, rank, pay, member.actor);
@@ -90,16 +98,16 @@ BingoRoundModule::Payout BingoRoundModule::payoutFor(int rank, bool special, int
 
 Hashtable BingoRoundModule::winnerTable(const Holder& h, int rank, const Payout& pay) const {
     Hashtable w;
-    w.put(static_cast<uint8_t>(51), static_cast<int16_t>(bingosLeft_));
-    w.put(static_cast<uint8_t>(55), static_cast<int16_t>(rank));
-    w.put(static_cast<uint8_t>(54), static_cast<int64_t>(h.actor));
-    w.put(static_cast<uint8_t>(58), JString::fromUtf8(h.name));
-    w.put(static_cast<uint8_t>(59), static_cast<int16_t>(pay.coins));
-    w.put(static_cast<uint8_t>(60), static_cast<int16_t>(pay.diamonds));
-    w.put(static_cast<uint8_t>(61), static_cast<int16_t>(pay.ruby));
-    w.put(static_cast<uint8_t>(62), static_cast<int16_t>(pay.eggs));
-    w.put(static_cast<uint8_t>(63), static_cast<int16_t>(pay.collectibleEggs));
-    w.put(static_cast<uint8_t>(64), static_cast<int16_t>(pay.trophies));
+    w.put(game::winner::kBingosLeft, static_cast<int16_t>(bingosLeft_));
+    w.put(game::winner::kRank, static_cast<int16_t>(rank));
+    w.put(game::winner::kWinnerId, static_cast<int64_t>(h.actor));
+    w.put(game::winner::kWinnerName, JString::fromUtf8(h.name));
+    w.put(game::winner::kCoins, static_cast<int16_t>(pay.coins));
+    w.put(game::winner::kDiamonds, static_cast<int16_t>(pay.diamonds));
+    w.put(game::winner::kRuby, static_cast<int16_t>(pay.ruby));
+    w.put(game::winner::kEggs, static_cast<int16_t>(pay.eggs));
+    w.put(game::winner::kCollectibleEggs, static_cast<int16_t>(pay.collectibleEggs));
+    w.put(game::winner::kTrophy, static_cast<int16_t>(pay.trophies));
     return w;
 }
 
@@ -112,9 +120,9 @@ void BingoRoundModule::announceWin(RoomContext& room, const Holder& h, int rank,
     int16_t count = 1;
     if (settings_.faults->shortArrays.load()) count = 2;  // one table for two announced
     Hashtable content;
-    content.put(static_cast<uint8_t>(56), winners.data(), static_cast<short>(winners.size()));
-    content.put(static_cast<uint8_t>(57), count);
-    room.broadcast(event(103, content), exceptActor);
+    content.put(game::content::kWinners, winners.data(), static_cast<short>(winners.size()));
+    content.put(game::content::kWinnerCount, count);
+    room.broadcast(event(game::ev::kBingoWin, content), exceptActor);
     if (const int repeatMs = settings_.faults->winnerRepeatMs.load(); repeatMs > 0)
         held_.push_back({foundation::monotonicMs() + repeatMs, content, exceptActor});
     info(room);
@@ -126,7 +134,7 @@ void BingoRoundModule::flushHeld(RoomContext& room, int64_t now) {
             ++it;
             continue;
         }
-        room.broadcast(event(103, it->content), it->exceptActor);
+        room.broadcast(event(game::ev::kBingoWin, it->content), it->exceptActor);
         it = held_.erase(it);
     }
 }

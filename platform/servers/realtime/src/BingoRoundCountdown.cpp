@@ -16,7 +16,7 @@ namespace servers::rt::rounds {
 void BingoRoundModule::onEnter(RoomContext& room, const Member& member) {
     const int64_t now = foundation::monotonicMs();
     ensureStarted(room, now);
-    if (!running_) room.sendEvent(member, event(100, prepareContent(now)));
+    if (!running_) room.sendEvent(member, event(game::ev::kRoundPrepare, prepareContent(now)));
     info(room);
 }
 
@@ -26,14 +26,14 @@ void BingoRoundModule::onTick(RoomContext& room, int64_t now) {
     ensureStarted(room, now);
     for (int n = settings_.faults->reloadEvent.load(); n > 0; n = settings_.faults->reloadEvent.load()) {
         if (!settings_.faults->reloadEvent.compare_exchange_weak(n, n - 1)) continue;
-        room.broadcast(event(105, Hashtable()));
+        room.broadcast(event(game::ev::kReloadGameData, Hashtable()));
     }
     // Game data the backend changed (a collection reward paid): the player reloads it.
     for (const Member& member : room.members()) {
         char* end = nullptr;
         const unsigned long long id = std::strtoull(member.userId.c_str(), &end, 10);
         if (store_ && !member.userId.empty() && end && *end == '\0' && store_->takeGameDataReload(id))
-            room.sendEvent(member, event(105, Hashtable()));
+            room.sendEvent(member, event(game::ev::kReloadGameData, Hashtable()));
     }
     if (!running_) {
         if (now >= phaseStart_ + settings_.countdownMs) startRound(room, now);
@@ -76,16 +76,16 @@ void BingoRoundModule::beginCountdown(RoomContext& room, int64_t now) {
         for (int c = 0; c < settings_.botCards; ++c) bot.cards.push_back(newCard());
         holders_.push_back(bot);
     }
-    room.broadcast(event(100, prepareContent(now)));
+    room.broadcast(event(game::ev::kRoundPrepare, prepareContent(now)));
 }
 
 void BingoRoundModule::startRound(RoomContext& room, int64_t now) {
     running_ = true;
     phaseStart_ = now;
     Hashtable content;
-    content.put(static_cast<uint8_t>(51), static_cast<int16_t>(bingosLeft_));
-    content.put(static_cast<uint8_t>(52), static_cast<int16_t>(playerCount(room)));
-    room.broadcast(event(101, content));
+    content.put(game::content::kBingosLeft, static_cast<int16_t>(bingosLeft_));
+    content.put(game::content::kPlayers, static_cast<int16_t>(playerCount(room)));
+    room.broadcast(event(game::ev::kRoundStart, content));
 }
 
 void BingoRoundModule::finish(RoomContext& room, int64_t now) {
@@ -100,7 +100,7 @@ void BingoRoundModule::finish(RoomContext& room, int64_t now) {
     }
     finishedBalls_ = balls_;
     finishedRound_ = round_;
-    room.broadcast(event(102, Hashtable()));
+    room.broadcast(event(game::ev::kRoundFinish, Hashtable()));
     beginCountdown(room, now);
 }
 
@@ -111,7 +111,7 @@ int BingoRoundModule::ballsDue(int64_t t) const {
 
 Hashtable BingoRoundModule::prepareContent(int64_t now) const {
     Hashtable content;
-    content.put(static_cast<uint8_t>(50),
+    content.put(game::content::kMsToStart,
                 static_cast<int32_t>(std::max<int64_t>(0, phaseStart_ + settings_.countdownMs - now)));
     return content;
 }

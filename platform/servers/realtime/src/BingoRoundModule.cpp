@@ -36,26 +36,26 @@ bool BingoRoundModule::onRequest(RoomContext& room, const Member& member, const 
     ensureStarted(room, now);
     const ParameterTable& p = request.parameters();
     switch (request.opCode()) {
-        case 1:
+        case game::op::kBuyCards:
             buy(room, member, p, now, encrypted);
             return true;
-        case 2:
+        case game::op::kBingoClaim:
             claimBingo(room, member, p, now, encrypted);
             return true;
-        case 3:
+        case game::op::kClaimRewards:
             claimRewards(room, member, p, now, encrypted);
             return true;
-        case 4:
+        case game::op::kClaimEggs:
             claimEggs(room, member, p, encrypted);
             return true;
-        case 5:
-        case 6:
-            room.respond(member, OperationResponse(request.opCode(), kRcOk), encrypted);
+        case game::op::kReloadGameData:
+        case game::op::kFlushGameData:
+            room.respond(member, OperationResponse(request.opCode(), game::rc::kOk), encrypted);
             return true;
-        case 7:
+        case game::op::kExtendGame:
             extend(room, member, encrypted);
             return true;
-        case 8:
+        case game::op::kConsumeBoosts:
             consumeBoosts(room, member, p, encrypted);
             return true;
         default:
@@ -66,20 +66,20 @@ bool BingoRoundModule::onRequest(RoomContext& room, const Member& member, const 
 OperationEvent BingoRoundModule::event(uint8_t code, const Hashtable& content) const {
     ParameterTable p;
     if (settings_.faults->eventSender32.load())
-        p.put(kSender, ExitGames::Common::toObject(static_cast<int32_t>(-1)));
+        p.put(game::event::kSender, ExitGames::Common::toObject(static_cast<int32_t>(-1)));
     else
-        p.put(kSender, ExitGames::Common::toObject(static_cast<int64_t>(-1)));
-    p.put(kContent, ExitGames::Common::toObject(content));
+        p.put(game::event::kSender, ExitGames::Common::toObject(static_cast<int64_t>(-1)));
+    p.put(game::event::kContent, ExitGames::Common::toObject(content));
     return OperationEvent(code, p);
 }
 
 void BingoRoundModule::info(RoomContext& room) {
     Hashtable content;
     const bool counts = !settings_.faults->infoWithoutCounts.load();
-    if (counts) content.put(static_cast<uint8_t>(51), static_cast<int16_t>(bingosLeft_));
-    content.put(static_cast<uint8_t>(53), static_cast<int16_t>(cardCount()));
-    if (counts) content.put(static_cast<uint8_t>(52), static_cast<int16_t>(playerCount(room)));
-    room.broadcast(event(104, content));
+    if (counts) content.put(game::content::kBingosLeft, static_cast<int16_t>(bingosLeft_));
+    content.put(game::content::kCards, static_cast<int16_t>(cardCount()));
+    if (counts) content.put(game::content::kPlayers, static_cast<int16_t>(playerCount(room)));
+    room.broadcast(event(game::ev::kRoomTotals, content));
 }
 
 int BingoRoundModule::playerCount(RoomContext& room) const {

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "GameOperationCodes.h"
 #include "Parameters.h"
 #include "servers/PlayerStore.h"
 #include "servers/realtime/BingoClaims.h"
@@ -39,15 +40,10 @@
 
 namespace servers::rt::rounds {
 
-constexpr uint8_t kSender = 254;
-constexpr uint8_t kContent = 245;
 constexpr int kBallLeadMs = 1500;  // ball 0 is due this long after the start
 constexpr int kFinishTailMs = 1500;
 constexpr int kBalls = 75;
 constexpr int kClaimToleranceMs = 2000;  // the client's catch-up may call a ball 1.5 s early
-constexpr int16_t kRcOk = 0;
-constexpr int16_t kRcRefused = 4;
-constexpr int16_t kRcBadBingo = 5;
 
 struct Card {
     int32_t id = 0;
@@ -78,7 +74,7 @@ struct Ledger {
     bool extended = false;
     bool settled = false;             // the round was paid: claimed, or kept when the player left
     int64_t eggsLeft = 0;             // unopened eggs of the settled round
-    RoundBoosts boosts;               // consumed during the round (op 8)
+    RoundBoosts boosts;               // consumed during the round
     RoundGifts gifts;                 // the gifts dealt with the cards and the boosts consumed
     std::vector<uint8_t> extraBalls;  // the extension's balls, once bought
     std::vector<Card> cards;          // the player's cards and the ball order, kept at the finish

@@ -26,9 +26,9 @@ void BingoRoundModule::buy(RoomContext& room, const Member& member, const Parame
     // are still to come; once per player and round, within the card limit of the player's
     // level, at a bet of 1 to 3, with fewer auto-daubed cards than cards. The store is
     // charged here; a refusal takes nothing.
-    const int64_t count = integerOf(p, 1);
-    const int64_t autoDaub = has(p, 18) ? integerOf(p, 18) : 0;
-    const int64_t bet = has(p, 23) ? integerOf(p, 23) : 1;
+    const int64_t count = integerOf(p, game::buy::kCardCount);
+    const int64_t autoDaub = has(p, game::buy::kAutoDaubCount) ? integerOf(p, game::buy::kAutoDaubCount) : 0;
+    const int64_t bet = has(p, game::buy::kBetMultiplier) ? integerOf(p, game::buy::kBetMultiplier) : 1;
     const bool open = !running_ || ballsDue(now) < kBalls * 60 / 100;
     const Holder* already = findHolder(member.userId);
     const bool once = !already || already->cards.empty();
@@ -43,7 +43,7 @@ void BingoRoundModule::buy(RoomContext& room, const Member& member, const Parame
                              return true;
                          });
     if (!charged) {
-        room.respond(member, OperationResponse(1, kRcRefused), encrypted);
+        room.respond(member, OperationResponse(game::op::kBuyCards, game::rc::kRefused), encrypted);
         return;
     }
 
@@ -92,30 +92,30 @@ void BingoRoundModule::buy(RoomContext& room, const Member& member, const Parame
         const Card& c = bought[n];
         const std::vector<uint8_t> numbers = malformedNumbers(c.numbers, cardFault);
         Hashtable t;
-        t.put(static_cast<uint8_t>(1), c.id);
-        t.put(static_cast<uint8_t>(2), static_cast<int16_t>(numbers.size()));
-        t.put(static_cast<uint8_t>(3), numbers.data(), static_cast<short>(shortArrays ? 20 : numbers.size()));
-        t.put(static_cast<uint8_t>(4), c.gifts.data(), static_cast<short>(shortArrays ? 3 : 4));
+        t.put(game::card::kCardId, c.id);
+        t.put(game::card::kNumNumbers, static_cast<int16_t>(numbers.size()));
+        t.put(game::card::kNumbers, numbers.data(), static_cast<short>(shortArrays ? 20 : numbers.size()));
+        t.put(game::card::kGiftCounts, c.gifts.data(), static_cast<short>(shortArrays ? 3 : 4));
         cardTables.push_back(t);
         masks.push_back(c.special);
     }
     ParameterTable reply;
-    reply.put(1, ExitGames::Common::toObject(static_cast<int16_t>(count)));
-    reply.put(2, cardTables.data(), static_cast<short>(cardTables.size()));
-    reply.put(3, ExitGames::Common::toObject(static_cast<int16_t>(kBalls)));
-    reply.put(4, balls_.data(), static_cast<short>(shortArrays ? 60 : kBalls));
+    reply.put(game::buy::kCardCount, ExitGames::Common::toObject(static_cast<int16_t>(count)));
+    reply.put(game::buy::kCards, cardTables.data(), static_cast<short>(cardTables.size()));
+    reply.put(game::buy::kTotalBalls, ExitGames::Common::toObject(static_cast<int16_t>(kBalls)));
+    reply.put(game::buy::kBallOrder, balls_.data(), static_cast<short>(shortArrays ? 60 : kBalls));
     const int64_t ms = running_ ? now - phaseStart_ : phaseStart_ + settings_.countdownMs - now;
-    reply.put(5, ExitGames::Common::toObject(static_cast<int32_t>(std::max<int64_t>(0, ms))));
-    reply.put(6, ExitGames::Common::toObject(static_cast<int32_t>(table_.ballIntervalMs)));
-    if (running_) reply.put(8, ExitGames::Common::toObject(static_cast<int16_t>(bingosLeft_)));
-    reply.put(9, ExitGames::Common::toObject(static_cast<int16_t>(playerCount(room))));
-    reply.put(15, ExitGames::Common::toObject(!running_));
-    reply.put(17, ExitGames::Common::toObject(settings_.faults->stopCountdown.load()));
-    reply.put(20, masks.data(), static_cast<short>(masks.size()));
-    reply.put(21, ExitGames::Common::toObject(static_cast<int16_t>(table_.patternTrophies)));
-    reply.put(22, ExitGames::Common::toObject(table_.blackout));
-    reply.put(24, ExitGames::Common::toObject(static_cast<int32_t>(table_.extendCost)));
-    room.respond(member, OperationResponse(1, kRcOk, JString(), reply), encrypted);
+    reply.put(game::buy::kRoundTimeMs, ExitGames::Common::toObject(static_cast<int32_t>(std::max<int64_t>(0, ms))));
+    reply.put(game::buy::kBallIntervalMs, ExitGames::Common::toObject(static_cast<int32_t>(table_.ballIntervalMs)));
+    if (running_) reply.put(game::buy::kBingosLeft, ExitGames::Common::toObject(static_cast<int16_t>(bingosLeft_)));
+    reply.put(game::buy::kPlayers, ExitGames::Common::toObject(static_cast<int16_t>(playerCount(room))));
+    reply.put(game::buy::kInCountdown, ExitGames::Common::toObject(!running_));
+    reply.put(game::buy::kStopCountdown, ExitGames::Common::toObject(settings_.faults->stopCountdown.load()));
+    reply.put(game::buy::kSpecialPatterns, masks.data(), static_cast<short>(masks.size()));
+    reply.put(game::buy::kPatternTrophies, ExitGames::Common::toObject(static_cast<int16_t>(table_.patternTrophies)));
+    reply.put(game::buy::kBlackout, ExitGames::Common::toObject(table_.blackout));
+    reply.put(game::buy::kExtendCost, ExitGames::Common::toObject(static_cast<int32_t>(table_.extendCost)));
+    room.respond(member, OperationResponse(game::op::kBuyCards, game::rc::kOk, JString(), reply), encrypted);
     info(room);
 }
 

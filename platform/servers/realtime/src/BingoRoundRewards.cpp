@@ -94,31 +94,31 @@ void BingoRoundModule::claimRewards(RoomContext& room, const Member& member, con
                                     bool encrypted) {
     Ledger& ledger = ledgerOf(member);
     if (ledger.round < 0 || ledger.settled) {
-        answerWithPlayer(room, member, 3, kRcRefused, encrypted);
+        answerWithPlayer(room, member, game::op::kClaimRewards, game::rc::kRefused, encrypted);
         return;
     }
     RewardClaim claim;
-    claim.xp = claimed(p, 0);
-    claim.coins = claimed(p, 1);
-    claim.diamonds = claimed(p, 2);
-    claim.scissors = claimed(p, 3);
-    claim.doublePayouts = claimed(p, 4);
-    claim.ruby = claimed(p, 5);
-    claim.extraBingos = std::max<int64_t>(0, integerOf(p, 5));
-    claim.extraPatternBingos = std::max<int64_t>(0, integerOf(p, 6));
+    claim.xp = claimed(p, game::result::kXP);
+    claim.coins = claimed(p, game::result::kCoins);
+    claim.diamonds = claimed(p, game::result::kDiamonds);
+    claim.scissors = claimed(p, game::result::kScissors);
+    claim.doublePayouts = claimed(p, game::result::kDoublePayouts);
+    claim.ruby = claimed(p, game::result::kRuby);
+    claim.extraBingos = std::max<int64_t>(0, integerOf(p, game::rewards::kExtraBallBingos));
+    claim.extraPatternBingos = std::max<int64_t>(0, integerOf(p, game::rewards::kExtraBallPatternBingos));
     const bool ok = settle(member, ledger, totalRound(recordOf(member.userId, ledger, now), claim));
-    answerWithPlayer(room, member, 3, ok ? kRcOk : kRcRefused, encrypted);
+    answerWithPlayer(room, member, game::op::kClaimRewards, ok ? game::rc::kOk : game::rc::kRefused, encrypted);
 }
 
 void BingoRoundModule::claimEggs(RoomContext& room, const Member& member, const ParameterTable& p, bool encrypted) {
     Ledger& ledger = ledgerOf(member);
     EggClaim claim;
-    claim.scissorsUsed = std::max<int64_t>(0, integerOf(p, 3));
-    claim.coinsSpent = std::max<int64_t>(0, integerOf(p, 4));
-    claim.xp = claimed(p, 0);
-    claim.coins = claimed(p, 1);
-    claim.diamonds = claimed(p, 2);
-    const Hashtable boosts = TypedValue<Hashtable>(p.getValue(2)).value();
+    claim.scissorsUsed = std::max<int64_t>(0, integerOf(p, game::rewards::kScissorsUsed));
+    claim.coinsSpent = std::max<int64_t>(0, integerOf(p, game::rewards::kCoinsSpent));
+    claim.xp = claimed(p, game::result::kXP);
+    claim.coins = claimed(p, game::result::kCoins);
+    claim.diamonds = claimed(p, game::result::kDiamonds);
+    const Hashtable boosts = TypedValue<Hashtable>(p.getValue(game::rewards::kBoosts)).value();
     for (uint8_t k = 0; k < boostkind::kKinds; ++k) claim.boosts[k] = std::max<int64_t>(0, tableInteger(boosts, k));
     // The eggs' draws are the client's: what they give is bounded by what the opened eggs can
     // hold; the collection rewards they trigger are the backend's to pay.
@@ -135,11 +135,11 @@ void BingoRoundModule::claimEggs(RoomContext& room, const Member& member, const 
                         return true;
                     });
     if (ok) ledger.eggsLeft -= grant.opened;
-    answerWithPlayer(room, member, 4, ok ? kRcOk : kRcRefused, encrypted);
+    answerWithPlayer(room, member, game::op::kClaimEggs, ok ? game::rc::kOk : game::rc::kRefused, encrypted);
 }
 
 int64_t BingoRoundModule::claimed(const ParameterTable& p, uint8_t key) {
-    const Hashtable amounts = TypedValue<Hashtable>(p.getValue(1)).value();
+    const Hashtable amounts = TypedValue<Hashtable>(p.getValue(game::rewards::kResult)).value();
     return std::max<int64_t>(0, tableInteger(amounts, key));
 }
 
@@ -147,20 +147,20 @@ int64_t BingoRoundModule::claimed(const ParameterTable& p, uint8_t key) {
 ParameterTable BingoRoundModule::playerReply(const Player& stored) const {
     const GameData& g = stored.game;
     Hashtable data;
-    data.put(static_cast<uint8_t>(0), static_cast<int16_t>(std::clamp<int64_t>(g.level, INT16_MIN, INT16_MAX)));
-    data.put(static_cast<uint8_t>(1), static_cast<int32_t>(g.xp));
-    data.put(static_cast<uint8_t>(2), static_cast<int32_t>(g.coin));
-    data.put(static_cast<uint8_t>(3), static_cast<int32_t>(g.diamond));
-    data.put(static_cast<uint8_t>(4), static_cast<int16_t>(std::clamp<int64_t>(g.scissors, INT16_MIN, INT16_MAX)));
-    data.put(static_cast<uint8_t>(5), static_cast<int32_t>(g.ruby));
-    data.put(static_cast<uint8_t>(6), static_cast<int32_t>(g.trophy));
-    data.put(static_cast<uint8_t>(7), static_cast<int32_t>(g.eventTrophy));
-    data.put(static_cast<uint8_t>(8), static_cast<int16_t>(std::clamp<int64_t>(g.spinLeft, INT16_MIN, INT16_MAX)));
+    data.put(game::properties::kLevel, static_cast<int16_t>(std::clamp<int64_t>(g.level, INT16_MIN, INT16_MAX)));
+    data.put(game::properties::kXP, static_cast<int32_t>(g.xp));
+    data.put(game::properties::kCoins, static_cast<int32_t>(g.coin));
+    data.put(game::properties::kDiamonds, static_cast<int32_t>(g.diamond));
+    data.put(game::properties::kScissors, static_cast<int16_t>(std::clamp<int64_t>(g.scissors, INT16_MIN, INT16_MAX)));
+    data.put(game::properties::kRuby, static_cast<int32_t>(g.ruby));
+    data.put(game::properties::kTrophy, static_cast<int32_t>(g.trophy));
+    data.put(game::properties::kEventTrophy, static_cast<int32_t>(g.eventTrophy));
+    data.put(game::properties::kSpinLeft, static_cast<int16_t>(std::clamp<int64_t>(g.spinLeft, INT16_MIN, INT16_MAX)));
     std::vector<int16_t> boosts;
     for (int64_t b : g.boost) boosts.push_back(static_cast<int16_t>(std::clamp<int64_t>(b, 0, INT16_MAX)));
     ParameterTable reply;
-    reply.put(12, ExitGames::Common::toObject(data));
-    reply.put(14, boosts.data(), static_cast<short>(boosts.size()));
+    reply.put(game::rewards::kPlayerProperties, ExitGames::Common::toObject(data));
+    reply.put(game::rewards::kBoostCounts, boosts.data(), static_cast<short>(boosts.size()));
     return reply;
 }
 
@@ -168,7 +168,7 @@ void BingoRoundModule::answerWithPlayer(RoomContext& room, const Member& member,
                                         bool encrypted) {
     std::optional<Player> stored = player(member);
     if (!stored) {
-        room.respond(member, OperationResponse(op, kRcRefused), encrypted);
+        room.respond(member, OperationResponse(op, game::rc::kRefused), encrypted);
         return;
     }
     room.respond(member, OperationResponse(op, rc, JString(), playerReply(*stored)), encrypted);
