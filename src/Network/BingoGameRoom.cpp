@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Network/BingoGameCodes.h"
 #include "Network/NetworkLogic.h"
 #include "engine/Singleton.h"
 
@@ -201,8 +202,10 @@ bool BingoGameRoom::runFSM() {
             gameState_ = kGameConnectingLobby;
             return exitA(true);
         }
-        if (c == kCmdReloadUserGameData) return exitA(sendOperation(5, ExitGames::Photon::ParameterTable()));
-        if (c == kCmdFlushUserGameData) return exitA(sendOperation(6, ExitGames::Photon::ParameterTable()));
+        if (c == kCmdReloadUserGameData)
+            return exitA(sendOperation(GameOperation::kReloadGameData, ExitGames::Photon::ParameterTable()));
+        if (c == kCmdFlushUserGameData)
+            return exitA(sendOperation(GameOperation::kFlushGameData, ExitGames::Photon::ParameterTable()));
     }
 
     bool result = false;
@@ -257,20 +260,20 @@ bool BingoGameRoom::runFSM() {
             switch (c) {
                 case kCmdBuyCard:
                     if (buyCount_ != 0) {
-                        result = sendOperation(1, buyCardParameters());
+                        result = sendOperation(GameOperation::kBuyCards, buyCardParameters());
                         buyCount_ = 0;
                         autoDaubCount_ = 0;
                         gameState_ = kGameBuyingCards;
                     }
                     break;
                 case kCmdClaimRewards:
-                    result = sendOperation(3, claimRewardsParameters());
+                    result = sendOperation(GameOperation::kClaimRewards, claimRewardsParameters());
                     break;
                 case kCmdClaimEggs:
-                    result = sendOperation(4, claimEggsParameters());
+                    result = sendOperation(GameOperation::kClaimEggs, claimEggsParameters());
                     break;
                 case kCmdExtendGame:
-                    result = sendOperation(7, ExitGames::Photon::ParameterTable());
+                    result = sendOperation(GameOperation::kExtendGame, ExitGames::Photon::ParameterTable());
                     break;
                 case kCmdConsumeBoosts:
                     result = sendConsumeBoosts();
@@ -312,12 +315,12 @@ bool BingoGameRoom::sendOperation(uint8_t code, const ExitGames::Photon::Paramet
 
 bool BingoGameRoom::sendWinGame() {
     if (winCardId_ < 0) return false;
-    return sendOperation(2, winGameParameters());
+    return sendOperation(GameOperation::kBingoClaim, winGameParameters());
 }
 
 bool BingoGameRoom::sendConsumeBoosts() {
     for (uint8_t count : boostUse_)
-        if (count != 0) return sendOperation(8, consumeBoostsParameters());
+        if (count != 0) return sendOperation(GameOperation::kConsumeBoosts, consumeBoostsParameters());
     return false;
 }
 

@@ -2,8 +2,10 @@
 // reading of their replies and of the server's round events.
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
+#include "Network/BingoGameCodes.h"
 #include "Network/BingoGameRoom.h"
 
 namespace BingoGameNetwork {
@@ -41,18 +43,24 @@ std::vector<T> readArray(const Table& table, uint8_t key) {
 // Keys 0-5 of a claimed result to int16 and boosts 0-7 to uint8, each only when not 0; each
 // table only when it has a key.
 void putResult(ParameterTable& parameters, const _GameResult& result) {
-    const int16_t amounts[6] = {result.numXP,       result.numCoins,        result.numDiamonds,
-                                result.numScissors, result.numDoublePayout, result.numRuby};
+    const std::pair<uint8_t, int16_t> amounts[] = {
+        {ResultKey::kXP, result.numXP},
+        {ResultKey::kCoins, result.numCoins},
+        {ResultKey::kDiamonds, result.numDiamonds},
+        {ResultKey::kScissors, result.numScissors},
+        {ResultKey::kDoublePayout, result.numDoublePayout},
+        {ResultKey::kRuby, result.numRuby},
+    };
     Hashtable amountTable;
-    for (uint8_t k = 0; k < 6; ++k)
-        if (amounts[k] != 0) amountTable.put(k, amounts[k]);
-    if (!amountTable.isEmpty()) parameters.put(static_cast<uint8_t>(1), toObject(amountTable));
+    for (const auto& [key, amount] : amounts)
+        if (amount != 0) amountTable.put(key, amount);
+    if (!amountTable.isEmpty()) parameters.put(ClaimKey::kResult, toObject(amountTable));
     Hashtable boostTable;
     for (uint8_t k = 0; k < 8; ++k) {
         const uint8_t count = saturate<uint8_t>(result.numBoosts[k]);
         if (count != 0) boostTable.put(k, count);
     }
-    if (!boostTable.isEmpty()) parameters.put(static_cast<uint8_t>(2), toObject(boostTable));
+    if (!boostTable.isEmpty()) parameters.put(ClaimKey::kBoosts, toObject(boostTable));
 }
 
 void putByteIfPositive(ParameterTable& parameters, uint8_t key, int value) {
@@ -77,38 +85,38 @@ int clampCount(int count, std::size_t available) { return std::max(0, std::min(c
 
 ParameterTable BingoGameRoom::buyCardParameters() const {
     ParameterTable p;
-    p.put(static_cast<uint8_t>(1), toObject(saturate<int16_t>(buyCount_)));
-    putShortIfPositive(p, 18, autoDaubCount_);
-    if (betMultiplier_ > 1) p.put(static_cast<uint8_t>(23), toObject(saturate<int16_t>(betMultiplier_)));
+    p.put(BuyCardsKey::kCardCount, toObject(saturate<int16_t>(buyCount_)));
+    putShortIfPositive(p, BuyCardsKey::kAutoDaubCount, autoDaubCount_);
+    if (betMultiplier_ > 1) p.put(BuyCardsKey::kBetMultiplier, toObject(saturate<int16_t>(betMultiplier_)));
     return p;
 }
 
 ParameterTable BingoGameRoom::winGameParameters() const {
     ParameterTable p;
-    p.put(static_cast<uint8_t>(7), toObject(static_cast<int32_t>(winCardId_)));
-    p.put(static_cast<uint8_t>(19), toObject(static_cast<uint8_t>(winType_)));
+    p.put(BingoClaimKey::kCardID, toObject(static_cast<int32_t>(winCardId_)));
+    p.put(BingoClaimKey::kWinType, toObject(static_cast<uint8_t>(winType_)));
     return p;
 }
 
 ParameterTable BingoGameRoom::claimRewardsParameters() const {
     ParameterTable p;
     putResult(p, rewardResult_);
-    putByteIfPositive(p, 5, extraBallBingos_);
-    putByteIfPositive(p, 6, extraBallPatternBingos_);
+    putByteIfPositive(p, ClaimKey::kExtraBallBingos, extraBallBingos_);
+    putByteIfPositive(p, ClaimKey::kExtraBallPatternBingos, extraBallPatternBingos_);
     return p;
 }
 
 ParameterTable BingoGameRoom::claimEggsParameters() const {
     ParameterTable p;
     putResult(p, eggResult_);
-    putByteIfPositive(p, 3, scissorsUsed_);
-    putShortIfPositive(p, 4, coinsSpent_);
+    putByteIfPositive(p, ClaimKey::kScissorsUsed, scissorsUsed_);
+    putShortIfPositive(p, ClaimKey::kCoinsSpent, coinsSpent_);
     return p;
 }
 
 ParameterTable BingoGameRoom::consumeBoostsParameters() const {
     ParameterTable p;
-    p.put(static_cast<uint8_t>(14), boostUse_, static_cast<short>(8));
+    p.put(ConsumeBoostsKey::kBoostUses, boostUse_, static_cast<short>(8));
     return p;
 }
 
@@ -117,26 +125,26 @@ ParameterTable BingoGameRoom::consumeBoostsParameters() const {
 void BingoGameRoom::customOperationReturn(uint8_t operationCode, const ParameterTable& reply, int returnCode,
                                           const JString& /*debugMessage*/) {
     switch (operationCode) {
-        case 1:
+        case GameOperation::kBuyCards:
             onBuyCardReply(reply, returnCode);
             break;
-        case 2:
+        case GameOperation::kBingoClaim:
             onWinGameReply(reply, returnCode);
             break;
-        case 3:
-        case 4:
+        case GameOperation::kClaimRewards:
+        case GameOperation::kClaimEggs:
             onClaimReply(operationCode, reply, returnCode);
             break;
-        case 5:
+        case GameOperation::kReloadGameData:
             listeners_.each([returnCode](BingoGameProtocol* l) { l->reloadUserGameDataReturn(returnCode); });
             break;
-        case 6:
+        case GameOperation::kFlushGameData:
             listeners_.each([returnCode](BingoGameProtocol* l) { l->flushUserGameDataReturn(returnCode); });
             break;
-        case 7:
+        case GameOperation::kExtendGame:
             listeners_.each([returnCode](BingoGameProtocol* l) { l->extendGameReturn(returnCode); });
             break;
-        case 8:
+        case GameOperation::kConsumeBoosts:
             listeners_.each([returnCode](BingoGameProtocol* l) { l->consumeBoostsReturn(returnCode); });
             break;
         default:
@@ -157,42 +165,42 @@ void BingoGameRoom::onBuyCardReply(const ParameterTable& reply, int returnCode) 
     }
 
     // Every count is capped at the length of the array it counts.
-    const int announced = read<int16_t>(reply, 1);
-    const bool hasCards = reply.contains(static_cast<uint8_t>(2));
-    const std::vector<Hashtable> cardTables = readArray<Hashtable>(reply, 2);
+    const int announced = read<int16_t>(reply, BuyCardsKey::kCardCount);
+    const bool hasCards = reply.contains(BuyCardsKey::kCards);
+    const std::vector<Hashtable> cardTables = readArray<Hashtable>(reply, BuyCardsKey::kCards);
     const int cardCount = announced >= 1 && hasCards ? clampCount(announced, cardTables.size()) : 0;
-    const std::vector<int32_t> patterns = readArray<int32_t>(reply, 20);
+    const std::vector<int32_t> patterns = readArray<int32_t>(reply, BuyCardsKey::kSpecialPatterns);
 
     std::vector<std::vector<uint8_t>> numberStore(static_cast<std::size_t>(cardCount));
     std::vector<_GameCard> cards(static_cast<std::size_t>(cardCount));
     for (int i = 0; i < cardCount; ++i) {
         const Hashtable& t = cardTables[static_cast<std::size_t>(i)];
         _GameCard& card = cards[static_cast<std::size_t>(i)];
-        card.cardID = read<int32_t>(t, 1);
-        numberStore[static_cast<std::size_t>(i)] = readArray<uint8_t>(t, 3);
+        card.cardID = read<int32_t>(t, CardKey::kCardID);
+        numberStore[static_cast<std::size_t>(i)] = readArray<uint8_t>(t, CardKey::kNumbers);
         std::vector<uint8_t>& numbers = numberStore[static_cast<std::size_t>(i)];
-        card.numNumbers = clampCount(read<int16_t>(t, 2), numbers.size());
+        card.numNumbers = clampCount(read<int16_t>(t, CardKey::kNumNumbers), numbers.size());
         card.numbers = numbers.empty() ? nullptr : numbers.data();
-        const std::vector<uint8_t> gifts = readArray<uint8_t>(t, 4);
+        const std::vector<uint8_t> gifts = readArray<uint8_t>(t, CardKey::kGiftCounts);
         if (hasAtLeast(gifts, 4)) std::copy(gifts.begin(), gifts.begin() + 4, card.giftCounts);
         if (static_cast<std::size_t>(i) < patterns.size())
             card.specialPatternMask = patterns[static_cast<std::size_t>(i)];
     }
 
-    std::vector<uint8_t> balls = readArray<uint8_t>(reply, 4);
+    std::vector<uint8_t> balls = readArray<uint8_t>(reply, BuyCardsKey::kBallOrder);
     _GameDetails details;
-    details.totalBalls = clampCount(read<int16_t>(reply, 3), balls.size());
+    details.totalBalls = clampCount(read<int16_t>(reply, BuyCardsKey::kTotalBalls), balls.size());
     details.balls = balls.empty() ? nullptr : balls.data();
-    details.ballIntervalMs = read<int32_t>(reply, 6);
-    details.patternTrophyRewards = read<int16_t>(reply, 21);
-    details.isBlackout = read<bool>(reply, 22);
+    details.ballIntervalMs = read<int32_t>(reply, BuyCardsKey::kBallIntervalMs);
+    details.patternTrophyRewards = read<int16_t>(reply, BuyCardsKey::kPatternTrophies);
+    details.isBlackout = read<bool>(reply, BuyCardsKey::kBlackout);
 
-    const int ms = read<int32_t>(reply, 5);
-    const int bingosLeft = read<int16_t>(reply, 8);
-    const int players = read<int16_t>(reply, 9);
-    const bool countdown = read<bool>(reply, 15);
-    const bool stopCountdown = read<bool>(reply, 17);
-    const int extendCost = read<int32_t>(reply, 24);
+    const int ms = read<int32_t>(reply, BuyCardsKey::kRoundTimeMs);
+    const int bingosLeft = read<int16_t>(reply, BuyCardsKey::kBingosLeft);
+    const int players = read<int16_t>(reply, BuyCardsKey::kPlayers);
+    const bool countdown = read<bool>(reply, BuyCardsKey::kInCountdown);
+    const bool stopCountdown = read<bool>(reply, BuyCardsKey::kStopCountdown);
+    const int extendCost = read<int32_t>(reply, BuyCardsKey::kExtendCost);
 
     gameState_ = bingosLeft >= 1 ? kGameRoundRunning : countdown ? kGameRoundPreparing : kGameCardsBought;
     _GameCard* cardArray = cards.empty() ? nullptr : cards.data();
@@ -204,22 +212,25 @@ void BingoGameRoom::onBuyCardReply(const ParameterTable& reply, int returnCode) 
 }
 
 void BingoGameRoom::onWinGameReply(const ParameterTable& reply, int returnCode) {
-    const bool hasCard = reply.contains(static_cast<uint8_t>(7));
-    const int cardID = hasCard ? read<int32_t>(reply, 7) : -1;
-    const auto winType = static_cast<BingoWinType::WinType>(read<uint8_t>(reply, 19));
+    const bool hasCard = reply.contains(BingoClaimKey::kCardID);
+    const int cardID = hasCard ? read<int32_t>(reply, BingoClaimKey::kCardID) : -1;
+    const auto winType = static_cast<BingoWinType::WinType>(read<uint8_t>(reply, BingoClaimKey::kWinType));
     if (returnCode == 0) {
-        const int16_t rank = read<int16_t>(reply, 13);
-        const Hashtable payoutTable = read<Hashtable>(reply, 16);
-        bool complete = reply.contains(static_cast<uint8_t>(16));
-        for (uint8_t k = 1; k <= 5 && complete; ++k) complete = payoutTable.contains(k);
+        const int16_t rank = read<int16_t>(reply, BingoClaimKey::kRank);
+        const Hashtable payoutTable = read<Hashtable>(reply, BingoClaimKey::kPayout);
+        bool complete = reply.contains(BingoClaimKey::kPayout);
+        // The trophies may be missing (they count 0); every other amount must be there.
+        for (uint8_t k :
+             {PayoutKey::kRuby, PayoutKey::kCoins, PayoutKey::kDiamonds, PayoutKey::kEggs, PayoutKey::kCollectibleEggs})
+            complete = complete && payoutTable.contains(k);
         if (complete) {
             _BingoPayout payout;
-            payout.numRuby = read<int16_t>(payoutTable, 1);
-            payout.numCoins = read<int16_t>(payoutTable, 2);
-            payout.numDiamonds = read<int16_t>(payoutTable, 3);
-            payout.numEggs = read<int16_t>(payoutTable, 4);
-            payout.numCollectibleEggs = read<int16_t>(payoutTable, 5);
-            payout.numTrophy = read<int16_t>(payoutTable, 6);
+            payout.numRuby = read<int16_t>(payoutTable, PayoutKey::kRuby);
+            payout.numCoins = read<int16_t>(payoutTable, PayoutKey::kCoins);
+            payout.numDiamonds = read<int16_t>(payoutTable, PayoutKey::kDiamonds);
+            payout.numEggs = read<int16_t>(payoutTable, PayoutKey::kEggs);
+            payout.numCollectibleEggs = read<int16_t>(payoutTable, PayoutKey::kCollectibleEggs);
+            payout.numTrophy = read<int16_t>(payoutTable, PayoutKey::kTrophies);
             listeners_.each([&](BingoGameProtocol* l) { l->winGameReturn(0, cardID, winType, rank, &payout); });
             return;
         }
@@ -229,27 +240,27 @@ void BingoGameRoom::onWinGameReply(const ParameterTable& reply, int returnCode) 
 }
 
 void BingoGameRoom::onClaimReply(uint8_t operationCode, const ParameterTable& reply, int returnCode) {
-    const Hashtable data = read<Hashtable>(reply, 12);
-    const std::vector<int16_t> boosts = readArray<int16_t>(reply, 14);
-    bool complete = reply.contains(static_cast<uint8_t>(12)) && hasAtLeast(boosts, 8);
-    for (uint8_t k = 0; k <= 8 && complete; ++k) complete = data.contains(k);
+    const Hashtable data = read<Hashtable>(reply, ClaimKey::kPlayerProperties);
+    const std::vector<int16_t> boosts = readArray<int16_t>(reply, ClaimKey::kBoostCounts);
+    bool complete = reply.contains(ClaimKey::kPlayerProperties) && hasAtLeast(boosts, 8);
+    for (uint8_t k = PropertiesKey::kLevel; k <= PropertiesKey::kSpinLeft && complete; ++k) complete = data.contains(k);
 
     _PlayerProperties properties;
     const _PlayerProperties* handed = nullptr;
     if (complete) {
-        properties.level = read<int16_t>(data, 0);
-        properties.xp = read<int32_t>(data, 1);
-        properties.coins = read<int32_t>(data, 2);
-        properties.diamonds = read<int32_t>(data, 3);
-        properties.scissors = read<int16_t>(data, 4);
-        properties.ruby = read<int32_t>(data, 5);
-        properties.trophy = read<int32_t>(data, 6);
-        properties.eventTrophy = read<int32_t>(data, 7);
-        properties.spinLeft = read<int16_t>(data, 8);
+        properties.level = read<int16_t>(data, PropertiesKey::kLevel);
+        properties.xp = read<int32_t>(data, PropertiesKey::kXP);
+        properties.coins = read<int32_t>(data, PropertiesKey::kCoins);
+        properties.diamonds = read<int32_t>(data, PropertiesKey::kDiamonds);
+        properties.scissors = read<int16_t>(data, PropertiesKey::kScissors);
+        properties.ruby = read<int32_t>(data, PropertiesKey::kRuby);
+        properties.trophy = read<int32_t>(data, PropertiesKey::kTrophy);
+        properties.eventTrophy = read<int32_t>(data, PropertiesKey::kEventTrophy);
+        properties.spinLeft = read<int16_t>(data, PropertiesKey::kSpinLeft);
         for (int k = 0; k < 8; ++k) properties.boosts[k] = static_cast<uint16_t>(boosts[static_cast<std::size_t>(k)]);
         handed = &properties;
     }
-    if (operationCode == 3)
+    if (operationCode == GameOperation::kClaimRewards)
         listeners_.each([&](BingoGameProtocol* l) { l->claimRewardsReturn(returnCode, handed); });
     else
         listeners_.each([&](BingoGameProtocol* l) { l->claimEggsReturn(returnCode, handed); });
@@ -259,26 +270,26 @@ void BingoGameRoom::onClaimReply(uint8_t operationCode, const ParameterTable& re
 
 void BingoGameRoom::customEventHandler(int64_t senderNr, uint8_t eventCode, const Hashtable& content) {
     // Round events come from the server itself (sender -1); the reload request also as sender 0.
-    if (eventCode == 105) {
+    if (eventCode == GameEvent::kReloadGameData) {
         if (senderNr == -1 || senderNr == 0)
             listeners_.each([](BingoGameProtocol* l) { l->onEvent_UserGameDataReload(); });
         return;
     }
     if (senderNr != -1) return;
     switch (eventCode) {
-        case 100:
+        case GameEvent::kRoundPrepare:
             onRoundPrepare(content);
             break;
-        case 101:
+        case GameEvent::kRoundStart:
             onRoundStart(content);
             break;
-        case 102:
+        case GameEvent::kRoundFinish:
             onRoundFinish();
             break;
-        case 103:
+        case GameEvent::kBingoWin:
             onBingoWin(content);
             break;
-        case 104:
+        case GameEvent::kRoomTotals:
             onRoomTotals(content);
             break;
         default:
@@ -287,17 +298,17 @@ void BingoGameRoom::customEventHandler(int64_t senderNr, uint8_t eventCode, cons
 }
 
 void BingoGameRoom::onRoundPrepare(const Hashtable& content) {
-    if (!content.contains(static_cast<uint8_t>(50))) return;
-    const int ms = read<int32_t>(content, 50);
+    if (!content.contains(EventKey::kMsToStart)) return;
+    const int ms = read<int32_t>(content, EventKey::kMsToStart);
     roundPhase_ = kPhaseCountdown;
     runFSM();
     if (ms != 0) listeners_.each([ms](BingoGameProtocol* l) { l->onEvent_GamePrepare(ms); });
 }
 
 void BingoGameRoom::onRoundStart(const Hashtable& content) {
-    if (!content.contains(static_cast<uint8_t>(51)) || !content.contains(static_cast<uint8_t>(52))) return;
-    const int bingos = read<int16_t>(content, 51);
-    const int players = read<int16_t>(content, 52);
+    if (!content.contains(EventKey::kBingosLeft) || !content.contains(EventKey::kPlayers)) return;
+    const int bingos = read<int16_t>(content, EventKey::kBingosLeft);
+    const int players = read<int16_t>(content, EventKey::kPlayers);
     roundPhase_ = kPhaseStarted;
     runFSM();
     totalBingos_ = bingos;
@@ -313,37 +324,37 @@ void BingoGameRoom::onRoundFinish() {
 
 void BingoGameRoom::onBingoWin(const Hashtable& content) {
     if (gameState_ < kGameInRoom) return;
-    if (!content.contains(static_cast<uint8_t>(56)) || !content.contains(static_cast<uint8_t>(57))) return;
-    const std::vector<Hashtable> tables = readArray<Hashtable>(content, 56);
-    const int count = clampCount(read<int16_t>(content, 57), tables.size());
+    if (!content.contains(EventKey::kWinners) || !content.contains(EventKey::kWinnerCount)) return;
+    const std::vector<Hashtable> tables = readArray<Hashtable>(content, EventKey::kWinners);
+    const int count = clampCount(read<int16_t>(content, EventKey::kWinnerCount), tables.size());
     if (count < 1) return;
     std::vector<_GameWinner> winners(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const Hashtable& t = tables[static_cast<std::size_t>(i)];
         _GameWinner& w = winners[static_cast<std::size_t>(i)];
-        w.bingoLeft = read<int16_t>(t, 51);
+        w.bingoLeft = read<int16_t>(t, WinnerKey::kBingoLeft);
         totalBingos_ = w.bingoLeft;
-        w.rank = read<int16_t>(t, 55);
-        w.winnerID = read<int64_t>(t, 54);
-        w.winnerName = read<JString>(t, 58).toUtf8();
-        w.numCoins = read<int16_t>(t, 59);
-        w.numDiamonds = read<int16_t>(t, 60);
-        w.numRuby = read<int16_t>(t, 61);
-        w.numEggs = read<int16_t>(t, 62);
-        w.numCollectibleEggs = read<int16_t>(t, 63);
-        w.numTrophy = read<int16_t>(t, 64);
+        w.rank = read<int16_t>(t, WinnerKey::kRank);
+        w.winnerID = read<int64_t>(t, WinnerKey::kWinnerID);
+        w.winnerName = read<JString>(t, WinnerKey::kWinnerName).toUtf8();
+        w.numCoins = read<int16_t>(t, WinnerKey::kCoins);
+        w.numDiamonds = read<int16_t>(t, WinnerKey::kDiamonds);
+        w.numRuby = read<int16_t>(t, WinnerKey::kRuby);
+        w.numEggs = read<int16_t>(t, WinnerKey::kEggs);
+        w.numCollectibleEggs = read<int16_t>(t, WinnerKey::kCollectibleEggs);
+        w.numTrophy = read<int16_t>(t, WinnerKey::kTrophy);
     }
     const _GameWinner* data = winners.data();
     listeners_.each([&](BingoGameProtocol* l) { l->onEvent_GameBingoWin(data, count); });
 }
 
 void BingoGameRoom::onRoomTotals(const Hashtable& content) {
-    const bool hasBingos = content.contains(static_cast<uint8_t>(51));
-    const bool hasCards = content.contains(static_cast<uint8_t>(53));
-    const bool hasPlayers = content.contains(static_cast<uint8_t>(52));
-    if (hasBingos) totalBingos_ = read<int16_t>(content, 51);
-    if (hasCards) totalCards_ = read<int16_t>(content, 53);
-    if (hasPlayers) totalPlayers_ = read<int16_t>(content, 52);
+    const bool hasBingos = content.contains(EventKey::kBingosLeft);
+    const bool hasCards = content.contains(EventKey::kCards);
+    const bool hasPlayers = content.contains(EventKey::kPlayers);
+    if (hasBingos) totalBingos_ = read<int16_t>(content, EventKey::kBingosLeft);
+    if (hasCards) totalCards_ = read<int16_t>(content, EventKey::kCards);
+    if (hasPlayers) totalPlayers_ = read<int16_t>(content, EventKey::kPlayers);
     const int players = hasPlayers ? totalPlayers_ : -1;
     const int cards = hasCards ? totalCards_ : 0;
     const int bingos = hasBingos ? totalBingos_ : -1;

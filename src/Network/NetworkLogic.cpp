@@ -6,6 +6,7 @@
 
 #include "App/TimeUtils.h"
 #include "ExitGames/Photon/PeerEnvironment.h"
+#include "Network/BingoGameCodes.h"
 #include "Network/LoadBalancing/Codes.h"
 #include "Network/LoadBalancing/RealtimeSettings.h"
 #include "Platform/android/PlatformSettings.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr int kPingIntervalMs = 5000;
 constexpr int kDisconnectTimeoutMs = 15000;
 constexpr int kDebugLevel = DebugLevel::Warning;
-constexpr uint8_t kOpSwitchUser = 101;
 constexpr auto kBackgroundServiceInterval = std::chrono::milliseconds(100);
 
 std::atomic<bool> gUseTcp{false};
@@ -291,7 +291,8 @@ void NetworkLogic::switchUser() {
         ParameterTable parameters;
         parameters.put(LB::ParameterCode::USER_ID, ExitGames::Common::toObject(login.getLoginUser()));
         parameters.put(LB::ParameterCode::LOGIN_PASSWORD, ExitGames::Common::toObject(login.getLoginPassword()));
-        sent = loadBalancingClient_.opCustom(OperationRequest(kOpSwitchUser, parameters), true, 0, true);
+        sent = loadBalancingClient_.opCustom(OperationRequest(BingoGameNetwork::GameOperation::kSwitchUser, parameters),
+                                             true, 0, true);
     }
     if (!sent) stateAccessor_.switchUserReturn(-1);
 }
@@ -466,7 +467,7 @@ void NetworkLogic::customOperationReturn(uint8_t operationCode, const ParameterT
                                          const JString& errorString) {
     logReturn(L"customOperationReturn", errorCode, errorString);
     lastError_ = errorCode;
-    if (operationCode == kOpSwitchUser)
+    if (operationCode == BingoGameNetwork::GameOperation::kSwitchUser)
         stateAccessor_.switchUserReturn(errorCode);
     else
         stateAccessor_.customOperationReturn(operationCode, parameters, errorCode, errorString);
