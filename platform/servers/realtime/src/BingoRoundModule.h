@@ -16,8 +16,9 @@
 //   BingoRoundBoosts.cpp     the consumed boosts, the cards' prizes, the extra balls
 //
 // What the module keeps of a player: his cards of the current round (a Holder) and the record
-// of his last round (a Ledger) until he claims it, leaves, or buys cards for a later round. A
-// claim is granted only up to what the ledger recorded.
+// of the last round he bought cards for (a Ledger), kept until he buys for a later one. That
+// round stays his after its finish, through the extra balls, until it is paid once: when he
+// claims it or leaves. A claim is granted only up to what the ledger recorded.
 
 #include <array>
 #include <cstdint>
