@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Network/BingoGameProtocol.h"
-#include "UI/PopUpLayer.h"
+#include "UI/PopUpDelegate.h"
 #include "engine/Object.h"
 #include "engine/RefPtr.h"
 #include "engine/Singleton.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "UI/PopUpLayer.h"  // the manager is its dialogs' delegate (recorded in scripts/check-includes)
+#include "UI/PopUpDelegate.h"
 #include "Web/AccountWebController.h"
 #include "engine/Object.h"
 #include "engine/RefPtr.h"

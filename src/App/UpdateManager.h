@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "UI/PopUpLayer.h"  // the manager is its update prompt's delegate (recorded in scripts/check-includes)
+#include "UI/PopUpDelegate.h"
 #include "engine/HttpRequest.h"
 #include "engine/Object.h"
 

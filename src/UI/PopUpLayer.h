@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "UI/PopUpDelegate.h"
 #include "engine/Layer.h"
 #include "engine/RefPtr.h"
 
@@ -12,18 +13,7 @@ class Sprite;
 }  // namespace engine
 
 class Button;
-class PopUpLayer;
 class Scale9Button;
-
-// The owner of a pop-up. A pop-up reports its close and its two buttons here; an owner of several
-// pop-ups tells them apart by the pop-up's tag. Every operation has an empty default body.
-class PopUpDelegate {
-public:
-    virtual ~PopUpDelegate() = default;
-    virtual void closeButtonPressed(PopUpLayer* popUp) { (void)popUp; }
-    virtual void buttonPressed(PopUpLayer* popUp) { (void)popUp; }
-    virtual void button2Pressed(PopUpLayer* popUp) { (void)popUp; }
-};
 
 // The base of every pop-up: a full-window colour layer (the backdrop, black at alpha 150 when
 // dimmed) holding an empty sprite, `container`, at the box centre. Under the container: the
