@@ -27,14 +27,14 @@ MagicBoost* createDoublePayout() { return MagicBoostDoublePayout::create(); }
 MagicBoost* createFreeDaub() { return MagicBoostFreeDaub::create(); }
 
 const MagicBoostConfigEntry kConfig[MagicBoost::kNumKinds] = {
-    {kMagicBoostDiamond, "Diamond", createDiamond},
-    {kMagicBoostCoin, "Coin", createCoin},
-    {kMagicBoostMagicEgg, "Egg", createMagicEgg},
-    {kMagicBoostInstantWin, "InstantWin", createInstantWin},
-    {kMagicBoostElectric, "Electric", createElectric},
-    {kMagicBoostBomb, "Bomb", createBomb},
-    {kMagicBoostDoublePayout, "DoublePayout", createDoublePayout},
-    {kMagicBoostFreeDaub, "FreeDaub", createFreeDaub},
+    {kMagicBoostDiamond, kMagicBoostKinds[kMagicBoostDiamond].name, createDiamond},
+    {kMagicBoostCoin, kMagicBoostKinds[kMagicBoostCoin].name, createCoin},
+    {kMagicBoostMagicEgg, kMagicBoostKinds[kMagicBoostMagicEgg].name, createMagicEgg},
+    {kMagicBoostInstantWin, kMagicBoostKinds[kMagicBoostInstantWin].name, createInstantWin},
+    {kMagicBoostElectric, kMagicBoostKinds[kMagicBoostElectric].name, createElectric},
+    {kMagicBoostBomb, kMagicBoostKinds[kMagicBoostBomb].name, createBomb},
+    {kMagicBoostDoublePayout, kMagicBoostKinds[kMagicBoostDoublePayout].name, createDoublePayout},
+    {kMagicBoostFreeDaub, kMagicBoostKinds[kMagicBoostFreeDaub].name, createFreeDaub},
 };
 
 _MagicBoostID kind(int id) { return static_cast<_MagicBoostID>(id); }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "Data/GameKinds.h"  // _MagicBoostID and the kinds' configuration names
 #include "UI/SpriteWithInheritOpacity.h"
 
 namespace engine {
@@ -14,24 +15,10 @@ class SpriteBatchNode;
 class BingoCardCell;
 class BingoGameResult;
 
-// The kinds of magic boost. Counts of the kinds 0 to 7 travel together as arrays of eight; the
-// scissors (9) exist only as a gift on a card.
-enum _MagicBoostID : int {
-    kMagicBoostDiamond = 0,
-    kMagicBoostCoin = 1,
-    kMagicBoostMagicEgg = 2,
-    kMagicBoostInstantWin = 3,
-    kMagicBoostElectric = 4,
-    kMagicBoostBomb = 5,
-    kMagicBoostDoublePayout = 6,
-    kMagicBoostFreeDaub = 7,
-    kMagicBoostToolScissors = 9,
-};
-
 class MagicBoost;
 
-// One row of the boost table: the kind, its configuration name (the suffix of the keys built
-// from it) and the function that creates the kind's boost.
+// One row of the boost table: the kind, its configuration name (kMagicBoostKinds, the suffix of
+// the keys built from it) and the function that creates the kind's boost.
 struct MagicBoostConfigEntry {
     int boostID;
     const char* name;
@@ -44,7 +31,7 @@ struct MagicBoostConfigEntry {
 // result. A sprite of the in-game HUD sheet whose opacity carries to its children.
 class MagicBoost : public SpriteWithInheritOpacity {
 public:
-    static constexpr int kNumKinds = 8;
+    static constexpr int kNumKinds = kNumMagicBoostKinds;
     static constexpr const char* kHudSheet = "Images/BingoGame/inGameHUD.plist";
     static constexpr const char* kHudTexture = "Images/BingoGame/inGameHUD.png";
 

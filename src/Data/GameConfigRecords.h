@@ -1,9 +1,7 @@
 #pragma once
 
+#include "Data/GameKinds.h"
 #include "engine/Object.h"
-
-// Defined with the rewards (BingoGame/RewardType.h).
-enum _RewardType : int;
 
 // The random-draw tables of the game configuration: the prize wheel's slots and jackpots, the
 // gift lists and the magic egg. Every entry carries a weight; the features draw among the

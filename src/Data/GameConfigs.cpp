@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "App/TimeUtils.h"
-#include "BingoGame/MagicBoost.h"
-#include "BingoGame/RewardType.h"
 #include "Data/User.h"
 #include "Network/NetworkLogic.h"
 #include "Web/WebSettings.h"
@@ -92,12 +90,10 @@ const std::vector<PurchaseKey>& purchaseKeys() {
     return keys;
 }
 
-// The boost table's name of a kind; null outside the table.
+// The configuration name of a tabled kind; null outside the table.
 const char* boostName(_MagicBoostID id) {
-    int count = 0;
-    const MagicBoostConfigEntry* config = MagicBoost::getConfig(count);
-    for (int i = 0; i < count; ++i) {
-        if (config[i].boostID == id) return config[i].name;
+    for (const MagicBoostKind& kind : kMagicBoostKinds) {
+        if (kind.id == id) return kind.name;
     }
     return nullptr;
 }
@@ -604,10 +600,8 @@ void GameConfigs::loadBoostUnlocks() {
     engine::Dictionary* props = engine::Dictionary::create();
     setBoostUnlockData(unlocks);
     setBoostPropData(props);
-    int count = 0;
-    const MagicBoostConfigEntry* config = MagicBoost::getConfig(count);
-    for (int i = 0; i < count; ++i) {
-        const auto id = _MagicBoostID(config[i].boostID);
+    for (const MagicBoostKind& kind : kMagicBoostKinds) {
+        const _MagicBoostID id = kind.id;
         const std::string unlockKey = magicBoostUnlockKey(id);
         const std::string propKey = magicBoostPropKey(id);
         unlocks->setObject(engine::Integer::create(file ? file->getIntegerForKey(unlockKey.c_str(), 0) : 0), unlockKey);

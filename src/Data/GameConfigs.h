@@ -6,15 +6,13 @@
 #include "Data/EventStages.h"
 #include "Data/GameConfigRecords.h"
 #include "Data/GameData.h"
+#include "Data/GameKinds.h"
 #include "Data/PromoConfigs.h"
 #include "Lobby/EventInfo.h"  // the events are held by value: a recorded arrow (scripts/check-includes)
 #include "engine/Array.h"
 #include "engine/Dictionary.h"
 #include "engine/Geometry.h"
 #include "engine/RefPtr.h"
-
-// Defined by the boosts (BingoGame/MagicBoost.h).
-enum _MagicBoostID : int;
 
 // The server-tunable configuration of the whole game over "GameConfigs.xml" (built-in version
 // 20.3): prices, timers, social switches, events, the shop's purchase table, the prize wheel,

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "App/AppLog.h"
-#include "BingoGame/MagicBoost.h"
+#include "Data/GameKinds.h"
 #include "engine/Values.h"
 
 namespace {
@@ -88,11 +88,12 @@ void LevelsData::processData() {
         count = kMaxLevels;
     }
     levels_ = engine::Array::createWithCapacity(unsigned(count));
-    int kinds = 0;
-    const MagicBoostConfigEntry* boosts = MagicBoost::getConfig(kinds);
+    const int kinds = kNumMagicBoostKinds;
     // "boostReward_%d_%s" of each kind, the same for every level.
     std::vector<std::string> boostParts;
-    for (int i = 0; i < kinds; ++i) boostParts.push_back("boostReward_" + std::to_string(i) + "_" + boosts[i].name);
+    boostParts.reserve(kinds);
+    for (int i = 0; i < kinds; ++i)
+        boostParts.push_back("boostReward_" + std::to_string(i) + "_" + kMagicBoostKinds[i].name);
     LevelKeys key;
     for (int n = 1; n <= count; ++n) {
         key.setLevel(n);

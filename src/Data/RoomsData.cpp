@@ -11,7 +11,6 @@
 #include "BingoGame/CollectionConfig.h"
 #include "BingoGame/CollectionManager.h"
 #include "BingoGame/CollectionReward.h"
-#include "BingoGame/RewardType.h"
 #include "Data/GameConfigs.h"
 #include "Data/User.h"
 #include "engine/BitmapLabel.h"

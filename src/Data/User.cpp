@@ -10,7 +10,6 @@
 #include "App/AppLog.h"
 #include "App/GameManager.h"
 #include "App/TimeUtils.h"
-#include "BingoGame/MagicBoost.h"
 #include "Data/CredentialStore.h"
 #include "Data/EventStages.h"
 #include "Data/GameConfigs.h"
@@ -157,19 +156,17 @@ FBInviteInfo* FBInviteInfo::create(int64_t inviteTime, int32_t index) {
 // --- Boost keys
 
 const char* magicBoostKey(_MagicBoostID kind) {
-    static std::array<std::string, MagicBoost::kNumKinds> keys = [] {
-        std::array<std::string, MagicBoost::kNumKinds> made;
-        int count = 0;
-        const MagicBoostConfigEntry* config = MagicBoost::getConfig(count);
-        for (int i = 0; i < count && i < MagicBoost::kNumKinds; ++i) {
+    static std::array<std::string, kNumMagicBoostKinds> keys = [] {
+        std::array<std::string, kNumMagicBoostKinds> made;
+        for (const MagicBoostKind& entry : kMagicBoostKinds) {
             char buffer[50];
-            std::snprintf(buffer, sizeof buffer, "%s%s", "MagicBoost_", config[i].name);
-            made[size_t(config[i].boostID)] = buffer;
+            std::snprintf(buffer, sizeof buffer, "%s%s", "MagicBoost_", entry.name);
+            made[size_t(entry.id)] = buffer;
         }
         return made;
     }();
     int index = static_cast<int>(kind);
-    if (index < 0 || index >= MagicBoost::kNumKinds) return nullptr;
+    if (index < 0 || index >= kNumMagicBoostKinds) return nullptr;
     return keys[size_t(index)].c_str();
 }
 
@@ -212,7 +209,7 @@ User::User() {
     loadPassCode();
 
     totalBoostCount_ = 0;
-    for (int kind = 0; kind < MagicBoost::kNumKinds; ++kind)
+    for (int kind = 0; kind < kNumMagicBoostKinds; ++kind)
         totalBoostCount_ += store()->getIntForKey(magicBoostKey(static_cast<_MagicBoostID>(kind)));
 
     auto* room = BingoGameNetwork::BingoGameRoom::getInstance();

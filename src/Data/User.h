@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "App/FileLog.h"
+#include "Data/GameKinds.h"
 #include "engine/Dictionary.h"
 #include "engine/Object.h"
 #include "engine/RefPtr.h"
@@ -14,7 +15,6 @@
 #include "Web/AccountWebController.h"
 
 class DailyChallengeInfo;
-enum _MagicBoostID : int;
 
 namespace engine {
 class Array;

@@ -9,7 +9,6 @@
 #include "App/LoginManager.h"
 #include "App/TimeUtils.h"
 #include "BingoGame/CollectionManager.h"
-#include "BingoGame/MagicBoost.h"
 #include "Data/GameConfigs.h"
 #include "Data/User.h"
 #include "Data/UserData.h"
@@ -46,10 +45,10 @@ int clampToInt(int64_t value) {
 
 bool User::overwriteGameData(json_t* gamedata, const char* label) {
     if (!json_is_object(gamedata)) return false;
-    uint16_t boosts[MagicBoost::kNumKinds] = {};
+    uint16_t boosts[kNumMagicBoostKinds] = {};
     json_t* list = json_object_get(gamedata, "boost");
-    if (json_is_array(list) && json_array_size(list) == MagicBoost::kNumKinds) {
-        for (size_t i = 0; i < MagicBoost::kNumKinds; ++i) {
+    if (json_is_array(list) && json_array_size(list) == kNumMagicBoostKinds) {
+        for (size_t i = 0; i < kNumMagicBoostKinds; ++i) {
             json_t* value = json_array_get(list, i);
             boosts[i] = json_is_integer(value) ? static_cast<uint16_t>(json_integer_value(value)) : 0;
         }
@@ -117,7 +116,7 @@ bool User::overwriteGameData(int level, int xp, int coins, int diamonds, int rub
     applyFlag(tesmirPromoted, mTesmirPromoted, [this](bool v) { setTesmirPromoted(v); });
     applyFlag(androidMigrated, mAndroidMigrated, [this](bool v) { setAndroidMigrated(v); });
 
-    for (int kind = 0; kind < MagicBoost::kNumKinds; ++kind) {
+    for (int kind = 0; kind < kNumMagicBoostKinds; ++kind) {
         const auto id = static_cast<_MagicBoostID>(kind);
         const int count = boosts ? boosts[kind] : 0;
         if (count != getBoostCount(id)) {
