@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <string>
 
+#include "Data/EventInfo.h"
 #include "Data/EventStages.h"
 #include "Data/GameConfigRecords.h"
 #include "Data/GameData.h"
 #include "Data/GameKinds.h"
 #include "Data/PromoConfigs.h"
-#include "Lobby/EventInfo.h"  // the events are held by value: a recorded arrow (scripts/check-includes)
 #include "engine/Array.h"
 #include "engine/Dictionary.h"
 #include "engine/Geometry.h"

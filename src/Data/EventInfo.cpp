@@ -1,4 +1,4 @@
-#include "Lobby/EventInfo.h"
+#include "Data/EventInfo.h"
 
 #include "App/TimeUtils.h"
 #include "Data/EventStages.h"
