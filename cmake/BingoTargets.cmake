@@ -153,8 +153,8 @@ endfunction()
 # The code the fuzzers exercise: with a fuzzing engine these libraries get the coverage
 # instrumentation as well (a fuzzer blind to the parser it feeds finds little); the tests, their
 # helpers, the host and the benchmarks do not.
-set(BINGO_FUZZED_LIBRARIES foundation engine bingo_objects realtime servers_common backend_server
-    realtime_server)
+set(BINGO_FUZZED_LIBRARIES foundation engine bingo_app_utility_objects bingo_objects realtime servers_common
+    backend_server realtime_server)
 
 function(bingo_finish_targets)
   if(BINGO_FUZZ_ENGINE)
