@@ -7,7 +7,7 @@
 #include <string>
 
 #include "RoundServerFixture.h"
-#include "WaitingRoundTestSupport.h"
+#include "WaitingRoomTestSupport.h"
 
 #include "BingoGame/AutoDaubPopUp.h"
 #include "BingoGame/InGameScene.h"
@@ -15,7 +15,7 @@
 #include "Data/User.h"
 #include "Network/BingoGameRoom.h"
 
-namespace waitingtest {
+namespace waitingroom {
 namespace {
 
 using BingoGameNetwork::BingoGameRoom;
@@ -137,7 +137,7 @@ TEST_F(RefusedPurchaseTest, APurchaseTheServerRefusesTakesNothingOnEitherSide) {
     openWaitingRoom();
     tapChoice(4);  // the client believes in a limit of 8; auto-daub offered
     AutoDaubPopUp* offer = nullptr;
-    for (PopUpLayer* p : popUps(waiting.get()))
+    for (PopUpLayer* p : popUpsOf(waiting.get()))
         if (auto* a = dynamic_cast<AutoDaubPopUp*>(p)) offer = a;
     ASSERT_NE(offer, nullptr);
     waiting->playWithAutoDaub(offer);
@@ -160,4 +160,4 @@ TEST_F(RefusedPurchaseTest, APurchaseTheServerRefusesTakesNothingOnEitherSide) {
 }
 
 }  // namespace
-}  // namespace waitingtest
+}  // namespace waitingroom

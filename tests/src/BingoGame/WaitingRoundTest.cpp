@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "WaitingRoundTestSupport.h"
+#include "WaitingRoomTestSupport.h"
 
 #include "BingoGame/AutoDaubPopUp.h"
 #include "BingoGame/BingoCard.h"
@@ -23,7 +23,7 @@
 #include "UI/Scale9Button.h"
 #include "engine/Values.h"
 
-namespace waitingtest {
+namespace waitingroom {
 namespace {
 
 using ExitGames::Common::TypedValue;
@@ -72,9 +72,32 @@ int integerAt(engine::Array* a, unsigned i) {
     return n ? n->getValue() : -1;
 }
 
+// The round and purchase suite's room: seated in a game room with no cards (a purchase goes out),
+// a player with 100 diamonds, 20 rubies and room for eight cards, room 1 at one diamond a card and
+// one ruby an auto-daub, and no low-diamond pop-up (one at entry would cover the choices).
+class WaitingRoundTest : public WaitingRoomTest {
+protected:
+    void SetUp() override {
+        WaitingRoomTest::SetUp();
+        if (HasFatalFailure()) return;
+        seat();
+        User* user = User::getCurrentUser();
+        user->setDiamonds(100);
+        user->setRuby(20);
+        user->setCardLimit(8);
+        roomData = RoomsData::getRoomDataByRoomNum(1);
+        ASSERT_NE(roomData, nullptr);
+        roomData->setOneCardCost(1);
+        roomData->setAutoDaubCost(1);
+        GameConfigs::getInstance()->setDiamondLowEnable(false);
+    }
+
+    RoomData* roomData = nullptr;
+};
+
 // --- Status and countdown
 
-TEST_F(WaitingRoomTest, TheStatusFollowsTheRoomsState) {
+TEST_F(WaitingRoundTest, TheStatusFollowsTheRoomsState) {
     ASSERT_NE(open(), nullptr);
     struct Case {
         BingoGameRoom::_GameState state;
@@ -106,7 +129,7 @@ TEST_F(WaitingRoomTest, TheStatusFollowsTheRoomsState) {
     }
 }
 
-TEST_F(WaitingRoomTest, TheCountdownTicksOnTheSecondsLeftAndTheReadyVoiceNeedsCards) {
+TEST_F(WaitingRoundTest, TheCountdownTicksOnTheSecondsLeftAndTheReadyVoiceNeedsCards) {
     for (bool bought : {true, false}) {
         SCOPED_TRACE(bought ? "cards bought" : "no cards");
         ASSERT_NE(open(), nullptr);
@@ -142,7 +165,7 @@ TEST_F(WaitingRoomTest, TheCountdownTicksOnTheSecondsLeftAndTheReadyVoiceNeedsCa
     }
 }
 
-TEST_F(WaitingRoomTest, InformationUpdatesAndOtherPlayersBingos) {
+TEST_F(WaitingRoundTest, InformationUpdatesAndOtherPlayersBingos) {
     ASSERT_NE(open(), nullptr);
     room->setState(BingoGameRoom::kGameRoundPreparing);
     waiting->onEvent_GameInfoUpdate(-1, -1, 12);
@@ -167,7 +190,7 @@ TEST_F(WaitingRoomTest, InformationUpdatesAndOtherPlayersBingos) {
     EXPECT_EQ(status(), "GAME IN PROGRESS\nNEXT ROUND IN");
 }
 
-TEST_F(WaitingRoomTest, ReturningFromTheCollectionSceneResumesTheCountdownFromItsEnd) {
+TEST_F(WaitingRoundTest, ReturningFromTheCollectionSceneResumesTheCountdownFromItsEnd) {
     struct Case {
         double before;    // seconds of a 5 s countdown gone when the collection scene opens
         int shown;        // the number shown on return
@@ -203,7 +226,7 @@ TEST_F(WaitingRoomTest, ReturningFromTheCollectionSceneResumesTheCountdownFromIt
 
 // --- The purchase reply and the hand-over
 
-TEST_F(WaitingRoomTest, APurchaseReplyBuildsTheRoundSceneFromTheDetails) {
+TEST_F(WaitingRoundTest, APurchaseReplyBuildsTheRoundSceneFromTheDetails) {
     struct Case {
         int intervalMs;
         bool blackout;
@@ -245,7 +268,7 @@ TEST_F(WaitingRoomTest, APurchaseReplyBuildsTheRoundSceneFromTheDetails) {
     }
 }
 
-TEST_F(WaitingRoomTest, TheRoundSceneTakesOverOnlyWhenTheRoundStartsInStateEight) {
+TEST_F(WaitingRoundTest, TheRoundSceneTakesOverOnlyWhenTheRoundStartsInStateEight) {
     const BingoGameRoom::_GameState states[] = {BingoGameRoom::kGameInRoom, BingoGameRoom::kGameCardsBought,
                                                 BingoGameRoom::kGameRoundPreparing, BingoGameRoom::kGameRoundRunning};
     for (BingoGameRoom::_GameState state : states) {
@@ -275,7 +298,7 @@ TEST_F(WaitingRoomTest, TheRoundSceneTakesOverOnlyWhenTheRoundStartsInStateEight
     }
 }
 
-TEST_F(WaitingRoomTest, ARoundStartWhileTheCollectionSceneIsPushedPopsItFirst) {
+TEST_F(WaitingRoundTest, ARoundStartWhileTheCollectionSceneIsPushedPopsItFirst) {
     ASSERT_NE(open(), nullptr);
     Reply reply(1);
     room->setState(BingoGameRoom::kGameRoundPreparing);
@@ -298,7 +321,7 @@ TEST_F(WaitingRoomTest, ARoundStartWhileTheCollectionSceneIsPushedPopsItFirst) {
 
 // --- The card purchase
 
-TEST_F(WaitingRoomTest, TappingACardChoiceChecksTheLimitThePriceAndTheCurrency) {
+TEST_F(WaitingRoundTest, TappingACardChoiceChecksTheLimitThePriceAndTheCurrency) {
     struct Case {
         const char* name;
         int limit, cost, bet, diamonds, cards;
@@ -332,7 +355,7 @@ TEST_F(WaitingRoomTest, TappingACardChoiceChecksTheLimitThePriceAndTheCurrency) 
                       "You bought " + std::to_string(c.cards) + (c.cards > 1 ? " cards" : " card"));
         }
         bool offered = false;
-        for (PopUpLayer* p : popUps(waiting.get())) offered |= dynamic_cast<AutoDaubPopUp*>(p) != nullptr;
+        for (PopUpLayer* p : popUps()) offered |= dynamic_cast<AutoDaubPopUp*>(p) != nullptr;
         EXPECT_EQ(offered, c.offer);
         EXPECT_EQ(purchaseSent(), c.sent);
         EXPECT_EQ(room->getState(), c.sent ? BingoGameRoom::kGameBuyingCards : BingoGameRoom::kGameInRoom);
@@ -347,7 +370,7 @@ TEST_F(WaitingRoomTest, TappingACardChoiceChecksTheLimitThePriceAndTheCurrency) 
     }
 }
 
-TEST_F(WaitingRoomTest, TheUnlockDialogNamesTheNextLevelWithMoreCards) {
+TEST_F(WaitingRoundTest, TheUnlockDialogNamesTheNextLevelWithMoreCards) {
     // The shipped level table: 2 cards at level 1, 4 from level 6, 8 at the top.
     struct Case {
         int limit;
@@ -363,7 +386,7 @@ TEST_F(WaitingRoomTest, TheUnlockDialogNamesTheNextLevelWithMoreCards) {
     }
 }
 
-TEST_F(WaitingRoomTest, TheAutoDaubOfferChargesRubiesByTheBetOrSaysTheyAreShort) {
+TEST_F(WaitingRoundTest, TheAutoDaubOfferChargesRubiesByTheBetOrSaysTheyAreShort) {
     roomData->setOneCardCost(2);
     roomData->setAutoDaubCost(1);
     User::getCurrentUser()->setDiamonds(100);
@@ -371,7 +394,7 @@ TEST_F(WaitingRoomTest, TheAutoDaubOfferChargesRubiesByTheBetOrSaysTheyAreShort)
     ASSERT_NE(open(2), nullptr);  // auto-daub at bet 2: x = 4, 4 rubies a card
     tapChoice(4);
     AutoDaubPopUp* offer = nullptr;
-    for (PopUpLayer* p : popUps(waiting.get()))
+    for (PopUpLayer* p : popUps())
         if (auto* a = dynamic_cast<AutoDaubPopUp*>(p)) offer = a;
     ASSERT_NE(offer, nullptr);
     EXPECT_EQ(offer->getNumAutoDaubCards(), 3);
@@ -393,14 +416,14 @@ TEST_F(WaitingRoomTest, TheAutoDaubOfferChargesRubiesByTheBetOrSaysTheyAreShort)
     EXPECT_EQ(waiting->getNumAutoDaubCards(), 1);
 }
 
-TEST_F(WaitingRoomTest, ARefusedOrUnsentPurchaseGivesBackWhatItTookAndTheChoices) {
+TEST_F(WaitingRoundTest, ARefusedOrUnsentPurchaseGivesBackWhatItTookAndTheChoices) {
     roomData->setOneCardCost(3);
     User::getCurrentUser()->setDiamonds(50);
     User::getCurrentUser()->setRuby(10);
     ASSERT_NE(open(), nullptr);
     tapChoice(4);
     AutoDaubPopUp* offer = nullptr;
-    for (PopUpLayer* p : popUps(waiting.get()))
+    for (PopUpLayer* p : popUps())
         if (auto* a = dynamic_cast<AutoDaubPopUp*>(p)) offer = a;
     ASSERT_NE(offer, nullptr);
     waiting->playWithAutoDaub(offer);  // 3 auto-daubed at 1 ruby
@@ -445,7 +468,7 @@ public:
     AdReward getAdRewardForAdPlacement(const char*) override { return {"diamond", amount}; }
 };
 
-TEST_F(WaitingRoomTest, TooFewDiamondsOfferAVideoOnlyWhenOneCanPay) {
+TEST_F(WaitingRoundTest, TooFewDiamondsOfferAVideoOnlyWhenOneCanPay) {
     struct Case {
         const char* name;
         bool attached, adsOn, capped, loaded, showable;
@@ -493,7 +516,7 @@ TEST_F(WaitingRoomTest, TooFewDiamondsOfferAVideoOnlyWhenOneCanPay) {
     AdManager::getInstance()->setProviderForTests(nullptr);
 }
 
-TEST_F(WaitingRoomTest, TheDialogsLeadToTheShopsWhoseClosingReloadsTheBars) {
+TEST_F(WaitingRoundTest, TheDialogsLeadToTheShopsWhoseClosingReloadsTheBars) {
     struct Case {
         int tag;
         int tab;
@@ -520,7 +543,7 @@ TEST_F(WaitingRoomTest, TheDialogsLeadToTheShopsWhoseClosingReloadsTheBars) {
     }
 }
 
-TEST_F(WaitingRoomTest, AWatchedVideosRewardFliesIntoTheDiamondBar) {
+TEST_F(WaitingRoundTest, AWatchedVideosRewardFliesIntoTheDiamondBar) {
     ASSERT_NE(open(), nullptr);
     User::getCurrentUser()->setDiamonds(10);
     waiting->getDiamondBar()->updateFromDB();
@@ -538,14 +561,14 @@ TEST_F(WaitingRoomTest, AWatchedVideosRewardFliesIntoTheDiamondBar) {
 
     waiting->rewardVideoDidShowFailed("OutOfDiamond", 3, "no fill", nullptr);
     bool error = false;
-    for (PopUpLayer* p : popUps(waiting.get()))
+    for (PopUpLayer* p : popUps())
         if (auto* d = dynamic_cast<DialogBox*>(p)) error |= d->getMessage() == "Error showing video\nPlease try again";
     EXPECT_TRUE(error);
 }
 
 // --- The first-game tutorial
 
-TEST_F(WaitingRoomTest, TheTutorialSetsUpItsBarsAndOverlayAndItsTapStartsTheFixedRound) {
+TEST_F(WaitingRoundTest, TheTutorialSetsUpItsBarsAndOverlayAndItsTapStartsTheFixedRound) {
     TutorialManager::getInstance()->setInTutorial(true);
     ASSERT_NE(open(), nullptr);
     waiting->prepareTutorial();
@@ -575,4 +598,4 @@ TEST_F(WaitingRoomTest, TheTutorialSetsUpItsBarsAndOverlayAndItsTapStartsTheFixe
 }
 
 }  // namespace
-}  // namespace waitingtest
+}  // namespace waitingroom
