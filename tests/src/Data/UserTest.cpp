@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "App/FileLog.h"
 #include "BingoGame/MagicBoost.h"
@@ -16,6 +17,7 @@
 #include "Data/UserSettings.h"
 #include "DataTestSupport.h"
 #include "Network/NetworkLogic.h"
+#include "UserFields.h"
 #include "engine/AudioEngine.h"
 #include "engine/Clock.h"
 #include "engine/Values.h"
@@ -188,13 +190,31 @@ T expectedDefault(const char* name, T def) {
     return def;
 }
 
+// An accessor name with its settings key.
+struct NamedKey {
+    const char* name;
+    const char* key;
+};
+
 TEST_F(UserTest, EveryFieldHasItsKeyDefaultAndRule) {
-    useOwnAssets();  // no shipped first-run settings: the table's own defaults
+    // The player's own table holds the expected values, in order, under their keys: nothing
+    // missing, nothing more.
+#define NAMED_KEY(Type, Name, Key, Default, R) NamedKey{#Name, Key},
+    const std::vector<NamedKey> expected = {EXPECTED_USER_FIELDS(NAMED_KEY)};
+    const std::vector<NamedKey> table = {BINGO_USER_FIELDS(NAMED_KEY)};
+#undef NAMED_KEY
+    ASSERT_EQ(table.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_STREQ(table[i].name, expected[i].name) << "row " << i + 1;
+        EXPECT_STREQ(table[i].key, expected[i].key) << expected[i].name;
+    }
+
+    useOwnAssets();  // no shipped first-run settings: the defaults of the empty store
     User* user = User::getCurrentUser();
 #define ROW(Type, Name, Key, Default, R)                                 \
     checkRow<Type>(user, #Name, &User::get##Name, &User::set##Name, Key, \
                    expectedDefault(#Name, static_cast<Type>(Default)), Rule::R);
-    BINGO_USER_FIELDS(ROW)
+    EXPECTED_USER_FIELDS(ROW)
 #undef ROW
 }
 
@@ -453,7 +473,7 @@ TEST_F(UserTest, ARestartKeepsEveryField) {
     User* user = User::getCurrentUser();
 #define SET(Type, Name, Key, Default, R) \
     if (Rule::R != Rule::Memory) user->set##Name(sample(static_cast<Type>(Default), 0));
-    BINGO_USER_FIELDS(SET)
+    EXPECTED_USER_FIELDS(SET)
 #undef SET
     user->setDeviceID(6);
     user->setLastPlayRooomID(1);
@@ -467,7 +487,7 @@ TEST_F(UserTest, ARestartKeepsEveryField) {
     if (Rule::R != Rule::Memory) {                                                                \
         EXPECT_EQ(show(user->get##Name()), show(sample(static_cast<Type>(Default), 0))) << #Name; \
     }
-    BINGO_USER_FIELDS(CHECK)
+    EXPECTED_USER_FIELDS(CHECK)
 #undef CHECK
     EXPECT_EQ(user->getDeviceID(), 6);
     EXPECT_EQ(user->getLastPlayRooomID(), 1);
