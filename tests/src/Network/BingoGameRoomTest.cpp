@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,22 +16,64 @@ namespace WinType = BingoGameNetwork::BingoWinType;
 
 // --- the state machine
 
+using Room = BingoGameRoom;
+
+// The table names the states, commands and round phases; the game numbers them so (the round
+// scene's hand-over waits for state 8, the commands 1 to 12, the phases of server events 100 to
+// 102).
+static_assert(Room::kGameOffline == 0 && Room::kGameConnectingLobby == 1 && Room::kGameInLobby == 2 &&
+              Room::kGameJoiningRoom == 3 && Room::kGameInRoom == 4 && Room::kGameBuyingCards == 5 &&
+              Room::kGameCardsBought == 6 && Room::kGameRoundPreparing == 7 && Room::kGameRoundRunning == 8);
+static_assert(Room::kCmdNone == 0 && Room::kCmdConnectLobby == 1 && Room::kCmdConnectGame == 2 &&
+              Room::kCmdDisconnect == 3 && Room::kCmdBuyCard == 4 && Room::kCmdWinGame == 5 &&
+              Room::kCmdClaimRewards == 6 && Room::kCmdClaimEggs == 7 && Room::kCmdReloadUserGameData == 8 &&
+              Room::kCmdFlushUserGameData == 9 && Room::kCmdSwitchUser == 10 && Room::kCmdExtendGame == 11 &&
+              Room::kCmdConsumeBoosts == 12);
+static_assert(Room::kPhaseNone == 0 && Room::kPhaseCountdown == 1 && Room::kPhaseStarted == 2 &&
+              Room::kPhaseFinished == 3);
+
+// The connection logic reported no state with the step.
+constexpr int kNoConnectionState = -1;
+
+// The game's operations by their codes on the wire, written out here independently of the
+// room's own names for them.
+enum WireOperation : uint8_t {
+    kNoOperation = 0,
+    kOpBuyCards = 1,
+    kOpWinGame = 2,
+    kOpClaimRewards = 3,
+    kOpClaimEggs = 4,
+    kOpReloadGameData = 5,
+    kOpFlushGameData = 6,
+    kOpExtendGame = 7,
+    kOpConsumeBoosts = 8,
+};
+
 struct FsmCase {
-    int state, command, connection, phase;
-    int wantState;
+    Room::_GameState state;
+    Room::Command command;
+    int connection;  // the connection logic's state (_State), or kNoConnectionState
+    Room::RoundPhase phase;
+    Room::_GameState wantState;
     const char* wantCalls;
     bool wantResult;
-    int wantInput;
-    int wantCommandAfter;
-    int wantOp;  // the game operation sent, 0 none
+    _Input wantInput;
+    Room::Command wantCommandAfter;
+    WireOperation wantOp;  // the game operation sent
 };
+
+// A failing row names its step.
+void PrintTo(const FsmCase& c, std::ostream* out) {
+    *out << "state " << c.state << ", command " << c.command << ", connection " << c.connection << ", phase "
+         << c.phase;
+}
 
 class BingoGameRoomFsmTest : public BingoGameRoomTest, public ::testing::WithParamInterface<FsmCase> {};
 
 TEST_P(BingoGameRoomFsmTest, OneStep) {
     const FsmCase& c = GetParam();
     logic->connectionErrorReturn(1043);  // the last error that onDisconnect reports
-    inRoom(static_cast<BingoGameRoom::_GameState>(c.state));
+    inRoom(c.state);
     logic->setLastInput(kInputNone);
     listener.calls.clear();
     room->buyCard(0, 0, 1);  // dropped at once: leaves every stored argument alone
@@ -42,7 +85,7 @@ TEST_P(BingoGameRoomFsmTest, OneStep) {
         room->buyCard(2, 0, 1);
         room->winGame(7, WinType::kWinNormal);
         room->consumeBoosts(boosts);
-        room->setState(static_cast<BingoGameRoom::_GameState>(c.state));
+        room->setState(c.state);
         listener.calls.clear();
         logic->setLastInput(kInputNone);
         script->clearCalls();
@@ -55,8 +98,8 @@ TEST_P(BingoGameRoomFsmTest, OneStep) {
     EXPECT_EQ(room->getPendingCommand(), c.wantCommandAfter);
     EXPECT_EQ(room->getLastConnectionState(), -1);
     EXPECT_EQ(room->getRoundPhase() == 0, true);
-    if (c.wantOp)
-        EXPECT_NE(sent(static_cast<uint8_t>(c.wantOp)), nullptr) << "operation " << c.wantOp;
+    if (c.wantOp != kNoOperation)
+        EXPECT_NE(sent(c.wantOp), nullptr) << "operation " << int{c.wantOp};
     else
         EXPECT_TRUE(script->operations().empty());
 }
@@ -66,36 +109,79 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, BingoGameRoomFsmTest,
     ::testing::Values(
         // 1. disconnect, exit A
-        FsmCase{2, 3, -1, 0, 2, "", true, kInputDisconnect, 0, 0},
-        FsmCase{8, 3, -1, 0, 8, "", true, kInputDisconnect, 0, 0}, FsmCase{0, 3, -1, 0, 0, "", false, kInputNone, 0, 0},
+        FsmCase{Room::kGameInLobby, Room::kCmdDisconnect, kNoConnectionState, Room::kPhaseNone, Room::kGameInLobby, "",
+                true, kInputDisconnect, Room::kCmdNone, kNoOperation},
+        FsmCase{Room::kGameRoundRunning, Room::kCmdDisconnect, kNoConnectionState, Room::kPhaseNone,
+                Room::kGameRoundRunning, "", true, kInputDisconnect, Room::kCmdNone, kNoOperation},
+        FsmCase{Room::kGameOffline, Room::kCmdDisconnect, kNoConnectionState, Room::kPhaseNone, Room::kGameOffline, "",
+                false, kInputNone, Room::kCmdNone, kNoOperation},
         // 2. room lost while the master connection stayed, exit B keeps the command
-        FsmCase{5, 5, 3, 0, 2, "reconnectLobby", true, kInputNone, 5, 0},
-        FsmCase{4, 0, 3, 0, 2, "reconnectLobby", true, kInputNone, 0, 0},
+        FsmCase{Room::kGameBuyingCards, Room::kCmdWinGame, kNetConnected, Room::kPhaseNone, Room::kGameInLobby,
+                "reconnectLobby", true, kInputNone, Room::kCmdWinGame, kNoOperation},
+        FsmCase{Room::kGameInRoom, Room::kCmdNone, kNetConnected, Room::kPhaseNone, Room::kGameInLobby,
+                "reconnectLobby", true, kInputNone, Room::kCmdNone, kNoOperation},
         // 3. connection lost in the lobby or a room, exit B
-        FsmCase{2, 0, 9, 0, 0, "onDisconnect 1043", true, kInputNone, 0, 0},
-        FsmCase{8, 5, 9, 0, 0, "onDisconnect 1043", true, kInputNone, 5, 0},
+        FsmCase{Room::kGameInLobby, Room::kCmdNone, kNetDisconnected, Room::kPhaseNone, Room::kGameOffline,
+                "onDisconnect 1043", true, kInputNone, Room::kCmdNone, kNoOperation},
+        FsmCase{Room::kGameRoundRunning, Room::kCmdWinGame, kNetDisconnected, Room::kPhaseNone, Room::kGameOffline,
+                "onDisconnect 1043", true, kInputNone, Room::kCmdWinGame, kNoOperation},
         // 4. leave the room for the lobby
-        FsmCase{6, 1, -1, 0, 1, "ping 10", true, kInputLeaveGame, 0, 0},
+        FsmCase{Room::kGameCardsBought, Room::kCmdConnectLobby, kNoConnectionState, Room::kPhaseNone,
+                Room::kGameConnectingLobby, "ping 10", true, kInputLeaveGame, Room::kCmdNone, kNoOperation},
         // 5, 6. reload and flush: whether sent
-        FsmCase{4, 8, -1, 0, 4, "", true, kInputNone, 0, 5}, FsmCase{8, 9, -1, 0, 8, "", true, kInputNone, 0, 6},
+        FsmCase{Room::kGameInRoom, Room::kCmdReloadUserGameData, kNoConnectionState, Room::kPhaseNone,
+                Room::kGameInRoom, "", true, kInputNone, Room::kCmdNone, kOpReloadGameData},
+        FsmCase{Room::kGameRoundRunning, Room::kCmdFlushUserGameData, kNoConnectionState, Room::kPhaseNone,
+                Room::kGameRoundRunning, "", true, kInputNone, Room::kCmdNone, kOpFlushGameData},
         // 7. by state, exit C
-        FsmCase{0, 1, -1, 0, 1, "ping 10", true, kInputConnect, 0, 0},
-        FsmCase{1, 0, 9, 0, 0, "ping 100|connectLobbyReturn -1", false, kInputNone, 0, 0},
-        FsmCase{1, 0, 3, 0, 2, "ping 100|connectLobbyReturn 0", false, kInputNone, 0, 0},
-        FsmCase{1, 1, -1, 0, 1, "ping 10", true, kInputConnect, 0, 0},
-        FsmCase{2, 1, -1, 0, 2, "", false, kInputNone, 0, 0},
-        FsmCase{2, 10, -1, 0, 2, "", true, kInputSwitchUser, 0, 0},
-        FsmCase{2, 2, -1, 0, 3, "ping 10", true, kInputJoinCreateRandomGame, 0, 0},
-        FsmCase{3, 2, -1, 0, 3, "", false, kInputNone, 0, 0},
-        FsmCase{3, 0, 3, 0, 2, "ping 100|connectGameReturn -1|reconnectLobby", false, kInputNone, 0, 0},
-        FsmCase{3, 0, 9, 0, 0, "ping 100|connectGameReturn -1", false, kInputNone, 0, 0},
-        FsmCase{4, 4, -1, 0, 5, "", true, kInputNone, 0, 1}, FsmCase{4, 5, -1, 0, 4, "", false, kInputNone, 0, 0},
-        FsmCase{4, 11, -1, 0, 4, "", true, kInputNone, 0, 7}, FsmCase{4, 12, -1, 0, 4, "", true, kInputNone, 0, 8},
-        FsmCase{5, 4, -1, 0, 5, "", false, kInputNone, 0, 0}, FsmCase{6, 0, -1, 2, 8, "", false, kInputNone, 0, 0},
-        FsmCase{6, 0, -1, 1, 7, "", false, kInputNone, 0, 0}, FsmCase{6, 0, -1, 3, 6, "", false, kInputNone, 0, 0},
-        FsmCase{7, 0, -1, 2, 8, "", false, kInputNone, 0, 0}, FsmCase{7, 0, -1, 3, 7, "", false, kInputNone, 0, 0},
-        FsmCase{8, 5, -1, 0, 8, "", true, kInputNone, 0, 2}, FsmCase{8, 12, -1, 3, 4, "", true, kInputNone, 0, 8},
-        FsmCase{8, 0, -1, 3, 4, "", false, kInputNone, 0, 0}, FsmCase{4, 0, 5, 0, 4, "", false, kInputNone, 0, 0}));
+        FsmCase{Room::kGameOffline, Room::kCmdConnectLobby, kNoConnectionState, Room::kPhaseNone,
+                Room::kGameConnectingLobby, "ping 10", true, kInputConnect, Room::kCmdNone, kNoOperation},
+        FsmCase{Room::kGameConnectingLobby, Room::kCmdNone, kNetDisconnected, Room::kPhaseNone, Room::kGameOffline,
+                "ping 100|connectLobbyReturn -1", false, kInputNone, Room::kCmdNone, kNoOperation},
+        FsmCase{Room::kGameConnectingLobby, Room::kCmdNone, kNetConnected, Room::kPhaseNone, Room::kGameInLobby,
+                "ping 100|connectLobbyReturn 0", false, kInputNone, Room::kCmdNone, kNoOperation},
+        FsmCase{Room::kGameConnectingLobby, Room::kCmdConnectLobby, kNoConnectionState, Room::kPhaseNone,
+                Room::kGameConnectingLobby, "ping 10", true, kInputConnect, Room::kCmdNone, kNoOperation},
+        FsmCase{Room::kGameInLobby, Room::kCmdConnectLobby, kNoConnectionState, Room::kPhaseNone, Room::kGameInLobby,
+                "", false, kInputNone, Room::kCmdNone, kNoOperation},
+        FsmCase{Room::kGameInLobby, Room::kCmdSwitchUser, kNoConnectionState, Room::kPhaseNone, Room::kGameInLobby, "",
+                true, kInputSwitchUser, Room::kCmdNone, kNoOperation},
+        FsmCase{Room::kGameInLobby, Room::kCmdConnectGame, kNoConnectionState, Room::kPhaseNone, Room::kGameJoiningRoom,
+                "ping 10", true, kInputJoinCreateRandomGame, Room::kCmdNone, kNoOperation},
+        FsmCase{Room::kGameJoiningRoom, Room::kCmdConnectGame, kNoConnectionState, Room::kPhaseNone,
+                Room::kGameJoiningRoom, "", false, kInputNone, Room::kCmdNone, kNoOperation},
+        FsmCase{Room::kGameJoiningRoom, Room::kCmdNone, kNetConnected, Room::kPhaseNone, Room::kGameInLobby,
+                "ping 100|connectGameReturn -1|reconnectLobby", false, kInputNone, Room::kCmdNone, kNoOperation},
+        FsmCase{Room::kGameJoiningRoom, Room::kCmdNone, kNetDisconnected, Room::kPhaseNone, Room::kGameOffline,
+                "ping 100|connectGameReturn -1", false, kInputNone, Room::kCmdNone, kNoOperation},
+        FsmCase{Room::kGameInRoom, Room::kCmdBuyCard, kNoConnectionState, Room::kPhaseNone, Room::kGameBuyingCards, "",
+                true, kInputNone, Room::kCmdNone, kOpBuyCards},
+        FsmCase{Room::kGameInRoom, Room::kCmdWinGame, kNoConnectionState, Room::kPhaseNone, Room::kGameInRoom, "",
+                false, kInputNone, Room::kCmdNone, kNoOperation},
+        FsmCase{Room::kGameInRoom, Room::kCmdExtendGame, kNoConnectionState, Room::kPhaseNone, Room::kGameInRoom, "",
+                true, kInputNone, Room::kCmdNone, kOpExtendGame},
+        FsmCase{Room::kGameInRoom, Room::kCmdConsumeBoosts, kNoConnectionState, Room::kPhaseNone, Room::kGameInRoom, "",
+                true, kInputNone, Room::kCmdNone, kOpConsumeBoosts},
+        FsmCase{Room::kGameBuyingCards, Room::kCmdBuyCard, kNoConnectionState, Room::kPhaseNone, Room::kGameBuyingCards,
+                "", false, kInputNone, Room::kCmdNone, kNoOperation},
+        FsmCase{Room::kGameCardsBought, Room::kCmdNone, kNoConnectionState, Room::kPhaseStarted,
+                Room::kGameRoundRunning, "", false, kInputNone, Room::kCmdNone, kNoOperation},
+        FsmCase{Room::kGameCardsBought, Room::kCmdNone, kNoConnectionState, Room::kPhaseCountdown,
+                Room::kGameRoundPreparing, "", false, kInputNone, Room::kCmdNone, kNoOperation},
+        FsmCase{Room::kGameCardsBought, Room::kCmdNone, kNoConnectionState, Room::kPhaseFinished,
+                Room::kGameCardsBought, "", false, kInputNone, Room::kCmdNone, kNoOperation},
+        FsmCase{Room::kGameRoundPreparing, Room::kCmdNone, kNoConnectionState, Room::kPhaseStarted,
+                Room::kGameRoundRunning, "", false, kInputNone, Room::kCmdNone, kNoOperation},
+        FsmCase{Room::kGameRoundPreparing, Room::kCmdNone, kNoConnectionState, Room::kPhaseFinished,
+                Room::kGameRoundPreparing, "", false, kInputNone, Room::kCmdNone, kNoOperation},
+        FsmCase{Room::kGameRoundRunning, Room::kCmdWinGame, kNoConnectionState, Room::kPhaseNone,
+                Room::kGameRoundRunning, "", true, kInputNone, Room::kCmdNone, kOpWinGame},
+        FsmCase{Room::kGameRoundRunning, Room::kCmdConsumeBoosts, kNoConnectionState, Room::kPhaseFinished,
+                Room::kGameInRoom, "", true, kInputNone, Room::kCmdNone, kOpConsumeBoosts},
+        FsmCase{Room::kGameRoundRunning, Room::kCmdNone, kNoConnectionState, Room::kPhaseFinished, Room::kGameInRoom,
+                "", false, kInputNone, Room::kCmdNone, kNoOperation},
+        FsmCase{Room::kGameInRoom, Room::kCmdNone, kNetJoined, Room::kPhaseNone, Room::kGameInRoom, "", false,
+                kInputNone, Room::kCmdNone, kNoOperation}));
 
 // --- commands and their requests
 
@@ -179,8 +265,9 @@ TEST_F(BingoGameRoomTest, EndGameAndGettersFollowTheState) {
     EXPECT_TRUE(room->endGame());
     EXPECT_EQ(room->getState(), BingoGameRoom::kGameInRoom);
     EXPECT_FALSE(room->endGame());
-    for (int state = 0; state < 4; ++state) {
-        room->setState(static_cast<BingoGameRoom::_GameState>(state));
+    for (BingoGameRoom::_GameState state : {BingoGameRoom::kGameOffline, BingoGameRoom::kGameConnectingLobby,
+                                            BingoGameRoom::kGameInLobby, BingoGameRoom::kGameJoiningRoom}) {
+        room->setState(state);
         EXPECT_EQ(room->getTotalBingo() + room->getTotalCard() + room->getTotalPlayer() + room->getGameLevel(), 0);
     }
 }
