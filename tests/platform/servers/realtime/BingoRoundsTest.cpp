@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <set>
 #include <vector>
 
@@ -193,8 +194,22 @@ TEST(BingoClaims, ThePatternMustLieWithinTheCalledCellsTheCentreAndTheBoostsSpen
 }
 
 TEST(BingoClaims, TheThirteenPatternsAndTheExtraBalls) {
+    // The five rows, the five columns, the four corners with the centre and the two diagonals, cells
+    // numbered row by row from the top-left.
+    auto maskOf = [](std::initializer_list<int> cells) {
+        uint32_t m = 0;
+        for (int c : cells) m |= 1u << c;
+        return m;
+    };
+    const std::set<uint32_t> expected = {
+        maskOf({0, 1, 2, 3, 4}),      maskOf({5, 6, 7, 8, 9}),      maskOf({10, 11, 12, 13, 14}),
+        maskOf({15, 16, 17, 18, 19}), maskOf({20, 21, 22, 23, 24}), maskOf({0, 5, 10, 15, 20}),
+        maskOf({1, 6, 11, 16, 21}),   maskOf({2, 7, 12, 17, 22}),   maskOf({3, 8, 13, 18, 23}),
+        maskOf({4, 9, 14, 19, 24}),   maskOf({0, 4, 12, 20, 24}),   maskOf({0, 6, 12, 18, 24}),
+        maskOf({4, 8, 12, 16, 20})};
     const auto& patterns = servers::rt::winningPatterns();
     EXPECT_EQ(std::set<uint32_t>(patterns.begin(), patterns.end()).size(), 13u);
+    EXPECT_EQ(std::set<uint32_t>(patterns.begin(), patterns.end()), expected);
     for (uint32_t p : patterns) EXPECT_EQ(servers::rt::missingCells(p, 0), 5) << std::hex << p;
     const std::vector<uint8_t> balls = ballOrder(9);
     EXPECT_EQ(servers::rt::extraBallsAfter(balls, 30), std::vector<uint8_t>(balls.begin() + 30, balls.begin() + 35));
