@@ -20,6 +20,7 @@
 #include "realtime/Crypto.h"
 #include "realtime/Framing.h"
 #include "realtime/Messages.h"
+#include "realtime/UdpSession.h"
 #include "realtime/ValueCodec.h"
 
 using namespace ExitGames::Common;
@@ -341,6 +342,114 @@ TEST_F(RawServerTest, AConnectionClosedBeforeTheAcknowledgementGives1023) {
     ASSERT_GE(fd, 0);
     ::close(fd);
     EXPECT_EQ(endStatuses(), (std::vector<int>{StatusCode::ConnectFailed, StatusCode::Disconnected}));
+}
+
+// ------------------------------------------------------------------ a raw UDP server for the client peer
+
+// The server's end of a UDP connection played by hand: one socket, the shared UdpSession for
+// the reliability, and the peer id each datagram carries set at will.
+class RawUdpServerTest : public testsupport::ManualClockTest {
+protected:
+    void SetUp() override {
+        ManualClockTest::SetUp();
+        PhotonPeer::setTransportFactory({});
+        PeerEnvironment::instance().reset();
+        fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        socklen_t len = sizeof a;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        peer = std::make_unique<PhotonPeer>(listener, ConnectionProtocol::Udp);
+    }
+    void TearDown() override {
+        peer.reset();
+        ::close(fd);
+        PeerEnvironment::instance().reset();
+        ManualClockTest::TearDown();
+    }
+
+    static int64_t now() { return engine::Clock::get()->monotonicMicros() / 1000; }
+
+    // Services the peer, then takes what reached the socket into the session.
+    void pumpOnce() {
+        peer->service(true);
+        uint8_t buffer[2048];
+        sockaddr_in from{};
+        socklen_t len = sizeof from;
+        ssize_t n;
+        while ((n = ::recvfrom(fd, buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len)) >
+               0) {
+            client = from;
+            std::vector<realtime::DeliveredMessage> delivered;
+            session.receive(buffer, static_cast<std::size_t>(n), now(), delivered);
+            for (auto& d : delivered) received.emplace_back(d.data(), d.data() + d.size());
+            len = sizeof from;
+        }
+    }
+    bool pumpUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 2000 && !done(); ++i) {
+            pumpOnce();
+            pollfd p{fd, POLLIN, 0};
+            ::poll(&p, 1, 0);
+        }
+        return done();
+    }
+    // Sends what the session has due, every datagram with this peer id.
+    void flushAs(uint16_t peerId) {
+        session.setPeerId(peerId);
+        std::vector<Bytes> datagrams;
+        session.flush(now(), datagrams);
+        for (const auto& d : datagrams)
+            (void)::sendto(fd, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&client), sizeof client);
+    }
+
+    int fd = -1;
+    uint16_t port = 0;
+    sockaddr_in client{};
+    realtime::UdpSession session;
+    std::vector<Bytes> received;
+    rttest::RecordingListener listener;
+    std::unique_ptr<PhotonPeer> peer;
+};
+
+TEST_F(RawUdpServerTest, TheClientTakesOnlyDatagramsWithThePeerIdItWasGiven) {
+    constexpr uint16_t kGiven = 7;
+    ASSERT_TRUE(peer->connect(JString(("127.0.0.1:" + std::to_string(port)).c_str()), L"appid"));
+    ASSERT_TRUE(pumpUntil([&] { return !received.empty(); })) << "the connect";
+    session.sendReliable(0, realtime::encode(realtime::ConnectAckMessage{kGiven, 0}),
+                         realtime::CommandType::VerifyConnect);
+    flushAs(kGiven);
+    ASSERT_TRUE(pumpUntil([&] { return listener.hasStatus(StatusCode::Connected) && session.queuedReliable() == 0; }));
+    EXPECT_EQ(peer->getPeerId(), kGiven);
+
+    Bytes event;
+    realtime::writeEventHeader(event, 101, 0);
+    ParameterTable content;
+    content.put(51, static_cast<int16_t>(5));
+    realtime::ByteWriter writer(event);
+    ASSERT_TRUE(realtime::encodeParameters(writer, content));
+    session.sendReliable(0, event);
+    const struct {
+        const char* name;
+        uint16_t peerId;
+    } strays[] = {{"another connection's id", kGiven + 1}, {"no id", 0}, {"the connectionless id", 0xFFFF}};
+    for (const auto& stray : strays) {
+        SCOPED_TRACE(stray.name);
+        flushAs(stray.peerId);
+        for (int i = 0; i < 50; ++i) pumpOnce();
+        EXPECT_TRUE(listener.events().empty()) << "delivered";
+        EXPECT_EQ(session.queuedReliable(), 1u) << "acknowledged";
+        clock->advance(1.5);  // the event is due for a resend
+    }
+
+    flushAs(kGiven);  // the same event, resent with the connection's id
+    ASSERT_TRUE(pumpUntil([&] { return !listener.events().empty() && session.queuedReliable() == 0; }));
+    ASSERT_EQ(listener.events().size(), 1u);
+    EXPECT_EQ(listener.events()[0].code(), 101);
+    EXPECT_EQ(peer->getPeerState(), PeerState::Connected);
 }
 
 // ------------------------------------------------------------------ a raw client for the wire server

@@ -31,6 +31,10 @@ struct UdpSessionConfig {
     // view of the received datagram instead of a copy (DeliveredMessage::view): for a caller
     // that handles what receive() delivers before the datagram's bytes are reused.
     bool deliverViews = false;
+    // Once the session has a peer id (setPeerId), a datagram that carries another one is
+    // discarded: the client's rule for the server's datagrams (the server tells its peers apart
+    // by their addresses and checks their ids itself).
+    bool onlyOwnPeerId = false;
 };
 
 struct DeliveredMessage {

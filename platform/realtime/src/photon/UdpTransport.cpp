@@ -46,6 +46,9 @@ protected:
         config.quickResendAttempts = ctx_.config.quickResendAttempts;
         config.crc = ctx_.config.crcEnabled;
         config.deliverViews = true;  // each datagram's messages are handled before the next read
+        // From the connect ack on, a datagram of this connection carries the peer id the ack
+        // gave; one with another id (a connection the server forgot, a stray) is dropped unread.
+        config.onlyOwnPeerId = true;
         session_.reset(new realtime::UdpSession(config));
         sendConnect(now);
         return true;

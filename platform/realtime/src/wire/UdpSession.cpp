@@ -210,6 +210,7 @@ UdpSession::ReceiveResult UdpSession::receive(const uint8_t* data, std::size_t s
 
 UdpSession::ReceiveResult UdpSession::receive(const Datagram& datagram, int64_t nowMs,
                                               std::vector<DeliveredMessage>& out) {
+    if (config_.onlyOwnPeerId && peerId_ != 0 && datagram.peerId != peerId_) return ReceiveResult::Discarded;
     // Check every command before acting on any, so a bad datagram changes nothing.
     for (const auto& c : datagram.commands) {
         if (c.type == CommandType::Ack) {
