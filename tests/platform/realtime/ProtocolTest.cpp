@@ -12,16 +12,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ExitGames/Photon.h"
 #include "Loopback.h"
+#include "ProtocolDocument.h"
 #include "realtime/Crypto.h"
 #include "realtime/Framing.h"
 #include "realtime/KeyExchange.h"
@@ -45,30 +44,7 @@ namespace {
 
 // ------------------------------------------------------------------ the document's example
 
-// The hex blocks of PROTOCOL.md: "```hex <name>" ... "```", '#' starts a comment.
-std::map<std::string, Bytes> documentBlocks() {
-    std::ifstream in(BINGO_PROTOCOL_DOCUMENT);
-    std::map<std::string, Bytes> blocks;
-    std::string line, name;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        if (!inside && line.rfind("```hex ", 0) == 0) {
-            name = line.substr(7);
-            blocks[name];
-            inside = true;
-            continue;
-        }
-        if (inside && line.rfind("```", 0) == 0) {
-            inside = false;
-            continue;
-        }
-        if (!inside) continue;
-        std::istringstream words(line.substr(0, line.find('#')));
-        std::string word;
-        while (words >> word) blocks[name].push_back(static_cast<uint8_t>(std::stoul(word, nullptr, 16)));
-    }
-    return blocks;
-}
+std::map<std::string, Bytes> documentBlocks() { return rttest::protocolDocumentBlocks(BINGO_PROTOCOL_DOCUMENT); }
 
 crypto::Key32 filled(uint8_t first) {
     crypto::Key32 k{};
