@@ -64,8 +64,14 @@ void RealtimeService::gameRequest(Session& session, const OperationRequest& requ
         respond(session, OperationResponse(code, rc::kOk, JString(), reply), seal);
         return;
     }
+    // Every other operation is the room's own: outside a room none is allowed, whether a room
+    // would know it or not; inside one, an operation its rounds do not know is not supported.
     GameRoom* room = session.room.empty() ? nullptr : findRoom(session.room);
-    if (room && room->module) {
+    if (!room) {
+        refuse(session, code, rc::kNotAllowed, "not in a room", encrypted);
+        return;
+    }
+    if (room->module) {
         Context context(*this, *room);
         const Member member{session.connection, session.actor, session.userId, session.nickname};
         if (room->module->onRequest(context, member, request, encrypted)) return;
