@@ -183,19 +183,16 @@ constexpr uint8_t kWinners = 56;
 constexpr uint8_t kWinnerCount = 57;
 }  // namespace content
 
-// The round's clock and patterns ("The round's clock", "Winning patterns").
+// The round's clock and patterns ("The round and its clock", "Cards and winning patterns").
 constexpr int kBalls = 75;
 constexpr int64_t kBallLeadMs = 1500;  // ball 0 is due this long after the start
 constexpr uint32_t kFreeCell = 1u << 12;
 constexpr uint32_t kWholeCard = 0x1ffffffu;
+// The document's table: the five rows, the five columns, the four corners with the centre, the
+// two diagonals.
 inline std::vector<uint32_t> winningPatterns() {
-    std::vector<uint32_t> patterns;
-    for (int row = 0; row < 5; ++row) patterns.push_back(0x1fu << (5 * row));
-    for (int column = 0; column < 5; ++column) patterns.push_back(0x108421u << column);
-    patterns.push_back(0x1101011u);  // the four corners and the centre
-    patterns.push_back(0x1041041u);  // the diagonals
-    patterns.push_back(0x111110u);
-    return patterns;
+    return {0x1f,     0x3e0,    0x7c00,    0xf8000,   0x1f00000, 0x108421, 0x210842,
+            0x421084, 0x842108, 0x1084210, 0x1101011, 0x1041041, 0x111110};
 }
 
 // ---------------------------------------------------------------------- values
@@ -266,8 +263,8 @@ inline void putCollected(ParameterTable& p, const Collected& c) {
         if (v != 0) amounts.put(k, v);
     if (amounts.getSize() > 0) p.put(rewards::kResult, amounts);
     Hashtable boosts;
-    for (uint8_t id = 0; id < c.boosts.size(); ++id)
-        if (c.boosts[id] != 0) boosts.put(id, c.boosts[id]);
+    for (std::size_t id = 0; id < c.boosts.size(); ++id)
+        if (c.boosts[id] != 0) boosts.put(static_cast<uint8_t>(id), c.boosts[id]);
     if (boosts.getSize() > 0) p.put(rewards::kBoosts, boosts);
 }
 
