@@ -95,7 +95,9 @@ std::vector<std::string> HostJava::takeCalls() {
     JNIEnv* env = engine::JniBridge::getEnv();
     jclass c = engine::JniBridge::findClass(env, "com/quenbrix/standin/CallLog");
     if (!c) return out;
-    if (jmethodID id = env->GetStaticMethodID(c, "take", "()[Ljava/lang/String;")) {
+    // The callback ids the bridges hand over are new in every run: the transcript shows them as the
+    // n-th callback, so one seed prints one transcript with the Java side too.
+    if (jmethodID id = env->GetStaticMethodID(c, "takeLabelled", "()[Ljava/lang/String;")) {
         auto lines = static_cast<jobjectArray>(env->CallStaticObjectMethod(c, id));
         if (!engine::JniBridge::checkException(env)) out = engine::JniBridge::toStringVector(env, lines);
         if (lines) env->DeleteLocalRef(lines);

@@ -24,7 +24,8 @@ public:
 
     // Runs the answers the Java side posted to the main thread (MainThread.drain()).
     void drain();
-    // The Java calls since the last look ("Class.method(args)").
+    // The Java calls since the last look ("Class.method(args)"), a callback id or check value the
+    // library handed over written as its label ("callback#2", the second one of the run).
     std::vector<std::string> takeCalls();
 
 private:

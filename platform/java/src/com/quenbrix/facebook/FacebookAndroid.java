@@ -35,7 +35,7 @@ public final class FacebookAndroid {
     }
 
     public static void login(final long callback, final long userData) {
-        CallLog.record(NAME + ".login", callback, userData);
+        CallLog.record(NAME + ".login", CallLog.callback(callback), CallLog.check(userData));
         final String failure = Script.get("facebook.login", null);
         synchronized (FacebookAndroid.class) {
             loggedIn = failure == null;
@@ -76,7 +76,8 @@ public final class FacebookAndroid {
 
     public static void requestNewReadPermissions(final long callback, final long userData,
                                                  String[] permissions) {
-        CallLog.record(NAME + ".requestNewReadPermissions", callback, userData, permissions);
+        CallLog.record(NAME + ".requestNewReadPermissions", CallLog.callback(callback), CallLog.check(userData),
+                permissions);
         synchronized (FacebookAndroid.class) {
             if (permissions != null) granted.addAll(Arrays.asList(permissions));
         }
@@ -87,7 +88,8 @@ public final class FacebookAndroid {
 
     public static void requestGraphAPI(final long callback, String path, String method,
                                        Bundle parameters, final long userData) {
-        CallLog.record(NAME + ".requestGraphAPI", callback, path, method, parameters, userData);
+        CallLog.record(NAME + ".requestGraphAPI", CallLog.callback(callback), path, method, parameters,
+                CallLog.check(userData));
         final String[] answer = graph(path, method, parameters);
         if (callback == 0) return;
         Script.answer(NAME + ".requestGraphAPI",
@@ -95,7 +97,8 @@ public final class FacebookAndroid {
     }
 
     public static void presentRequestDialog(final long callback, final long userData, Bundle parameters) {
-        CallLog.record(NAME + ".presentRequestDialog", callback, userData, parameters);
+        CallLog.record(NAME + ".presentRequestDialog", CallLog.callback(callback), CallLog.check(userData),
+                parameters);
         if (callback == 0) return;
         if ("cancel".equals(Script.get("facebook.dialog", null))) {
             Script.answer(NAME + ".presentRequestDialog",

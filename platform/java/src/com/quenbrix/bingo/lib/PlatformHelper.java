@@ -105,13 +105,13 @@ public final class PlatformHelper {
     }
 
     public static void getAdvertisingID(final long callback) {
-        CallLog.record(NAME + ".getAdvertisingID", callback);
+        CallLog.record(NAME + ".getAdvertisingID", CallLog.callback(callback));
         final String id = Script.get(NAME + ".getAdvertisingID", "ad-0001");
         Script.answer(NAME + ".getAdvertisingID", () -> getAdvertisingIDComplete(callback, id));
     }
 
     public static void getAllValidAccountEmails(final long callback) {
-        CallLog.record(NAME + ".getAllValidAccountEmails", callback);
+        CallLog.record(NAME + ".getAllValidAccountEmails", CallLog.callback(callback));
         final String[] emails = Script.list(NAME + ".getAllValidAccountEmails", "");
         Script.answer(NAME + ".getAllValidAccountEmails",
                 () -> getAllValidAccountEmailsComplete(callback, emails));

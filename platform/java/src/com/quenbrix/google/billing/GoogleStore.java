@@ -29,7 +29,7 @@ public final class GoogleStore {
     }
 
     public static void queryItems(final long callback, String[] skus) {
-        CallLog.record(NAME + ".queryItems", callback, skus);
+        CallLog.record(NAME + ".queryItems", CallLog.callback(callback), skus);
         List<GoogleProductDetails> found = new ArrayList<>();
         if (skus != null) {
             for (String sku : skus) {
