@@ -86,6 +86,7 @@ bool BingoRoundModule::settle(const Member& member, Ledger& ledger, const RoundG
     if (ok) {
         ledger.settled = true;
         ledger.eggsLeft = grant.eggs;
+        if (settings_.onRoundPaid) settings_.onRoundPaid(member.userId, grant);
     }
     return ok;
 }

@@ -125,6 +125,10 @@ RoundGrant approvedPayouts(const RoundRecord& record) {
         grant.eggs += atLeastZero(pay.eggs);
         grant.collectibleFinds += atLeastZero(pay.eggs) + atLeastZero(pay.collectibleEggs);
     }
+    grant.bingos = static_cast<int64_t>(record.approved.size());
+    grant.bingoCoins = grant.coins;
+    grant.bingoDiamonds = grant.diamonds;
+    grant.bingoRuby = grant.ruby;
     grant.jackpot = isLegendJackpot(static_cast<int>(record.approved.size()), record.cards, record.bet);
     if (grant.jackpot) grant.ruby += atLeastZero(record.legendJackpotRubies);
     if (record.eventLive) grant.eventTrophy = grant.trophy;
@@ -149,6 +153,11 @@ RoundGrant totalRound(const RoundRecord& record, const RewardClaim& claim) {
         grant.trophy += extra * atLeastZero(w.trophies);
         grant.eggs += extra * atLeastZero(w.eggs);
         grant.collectibleFinds += extra * (atLeastZero(w.eggs) + atLeastZero(w.collectibleEggs));
+        grant.bingos += extra;
+        grant.extraBallBingos = extra;
+        grant.bingoCoins += extra * atLeastZero(w.coins) * bet * m;
+        grant.bingoDiamonds += extra * atLeastZero(w.diamonds) * bet * m;
+        grant.bingoRuby += extra * atLeastZero(w.ruby) * bet * m;
     }
     grant.trophy += extraPattern * atLeastZero(record.patternTrophies);
     if (record.eventLive) grant.eventTrophy = grant.trophy;

@@ -104,6 +104,57 @@ TEST(RoundRewards, ExtraBallBingosArePaidFromTheLastOtherWinnerAndTheBet) {
     }
 }
 
+TEST(RoundRewards, WhatTheBingosPayIsToldApartFromTheCardsAndTheJackpot) {
+    // Approved: 72 coins, 1 diamond and 100 coins, 2 diamonds, 1 ruby. The last other winner:
+    // 50 coins, 1 diamond. Bet 2 (3 for the jackpot). The cards collected 30 coins and 1 diamond.
+    struct Row {
+        const char* what;
+        int approved;  // of the two approved bingos
+        int64_t doublePayouts;
+        int due;  // cards the extra balls complete (and the client claims)
+        bool jackpot;
+        int64_t bingos, extra, coins, diamonds, ruby;
+    } rows[] = {
+        {"one approved", 1, 0, 0, false, 1, 0, 72, 1, 0},
+        {"after a DoublePayout", 1, 1, 0, false, 1, 0, 144, 2, 0},
+        {"two approved and one on the extra balls", 2, 0, 1, false, 3, 1, 72 + 100 + 100, 1 + 2 + 2, 1},
+        {"on the extra balls only, doubled", 0, 1, 2, false, 2, 2, 2 * 50 * 2 * 2, 2 * 1 * 2 * 2, 0},
+        {"the jackpot's rubies are not a bingo's", 2, 0, 0, true, 8, 0, 172, 3, 1},
+    };
+    for (const Row& row : rows) {
+        RoundRecord record;
+        record.bet = row.jackpot ? 3 : 2;
+        record.cards = row.jackpot ? 8 : 3;
+        const BingoPay approved[] = {pay(72, 1, 0), pay(100, 2, 1)};
+        record.approved.assign(approved, approved + row.approved);
+        if (row.jackpot) record.approved.resize(8, pay(0, 0, 0, 0));
+        record.lastOtherWin = pay(50, 1, 0);
+        record.extraBingosDue = row.due;
+        record.doublePayoutsSpent = row.doublePayouts;
+        record.coinsBound = 30;
+        record.diamondsBound = 1;
+        record.legendJackpotRubies = 250;
+        RewardClaim claim;
+        claim.coins = 30;
+        claim.diamonds = 1;
+        claim.extraBingos = row.due;
+        const int64_t approvedBingos = static_cast<int64_t>(record.approved.size());
+        const RoundGrant g = totalRound(record, claim);
+        EXPECT_EQ(g.bingos, row.bingos) << row.what;
+        EXPECT_EQ(g.extraBallBingos, row.extra) << row.what;
+        EXPECT_EQ(g.bingoCoins, row.coins) << row.what;
+        EXPECT_EQ(g.bingoDiamonds, row.diamonds) << row.what;
+        EXPECT_EQ(g.bingoRuby, row.ruby) << row.what;
+        EXPECT_EQ(g.coins, row.coins + 30) << row.what << ": the cards' coins come beside the bingos'";
+        EXPECT_EQ(g.ruby, row.ruby + (row.jackpot ? 250 : 0)) << row.what;
+        // A player who goes without claiming keeps his approved bingos only.
+        const RoundGrant kept = approvedPayouts(record);
+        EXPECT_EQ(kept.bingos, approvedBingos) << row.what;
+        EXPECT_EQ(kept.extraBallBingos, 0) << row.what;
+        EXPECT_EQ(kept.bingoCoins, kept.coins) << row.what;
+    }
+}
+
 TEST(RoundRewards, TheLegendJackpotNeedsEightBingosOnEightCardsAtBetThree) {
     struct Row {
         int bingos, cards, bet;

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -113,6 +114,10 @@ struct RoundSettings {
     // The level table; empty: experience is added without level-ups.
     std::vector<LevelStep> levels;
     std::shared_ptr<RoundFaults> faults = std::make_shared<RoundFaults>();
+    // Told on the server's thread each time a player's round is paid to the store (his reward
+    // claim, or his approved payouts when he goes without one): his user id and what it paid.
+    // For logs and the host's summary; null: nobody is told.
+    std::function<void(const std::string& userId, const RoundGrant& grant)> onRoundPaid;
 
     // Levels 1 to 20 with the shipped table's usual values.
     static std::vector<RoundRoom> defaultRooms();

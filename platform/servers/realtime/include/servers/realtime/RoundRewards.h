@@ -99,6 +99,11 @@ struct RoundGrant {
     int64_t eggs = 0;              // magic eggs earned, unopened
     int64_t collectibleFinds = 0;  // collectibles the eggs and collectible eggs may hold
     bool jackpot = false;
+    // Of the above, what the bingos themselves pay: how many are paid (the approved ones and the
+    // extra-ball ones), of them on the extra balls, and their coins, diamonds and rubies (with
+    // the payout multiplier, without the legend jackpot).
+    int64_t bingos = 0, extraBallBingos = 0;
+    int64_t bingoCoins = 0, bingoDiamonds = 0, bingoRuby = 0;
 };
 
 // The round as the server totals it: the approved payouts x the multiplier, the extra-ball
