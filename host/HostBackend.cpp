@@ -65,8 +65,13 @@ bool prepareBackendFixtures(const std::string& assetsRoot, const std::string& ba
 
 std::unique_ptr<servers::backend::BackendServer> startBackend(std::shared_ptr<servers::PlayerStore> store,
                                                               const std::string& fixturesDir,
-                                                              const std::string& caBundlePath, std::string& error) {
+                                                              const std::string& caBundlePath, std::string& error,
+                                                              const BackendRunOptions& run) {
     servers::backend::BackendConfig config;
+    if (run.newPlayerLevel > 0) {
+        config.newPlayer.level = run.newPlayerLevel;
+        config.newPlayer.xp = 0;
+    }
     config.webApiSecret = servers::randomHex(16);
     config.fixturesDir = fixturesDir;
     config.caBundlePath = caBundlePath;

@@ -19,8 +19,15 @@ bool prepareBackendFixtures(const std::string& assetsRoot, const std::string& ba
 // player store, with a fresh web-API secret, its test CA written as the writable folder's
 // "gd_bundle.crt", and the system's settings pointed at it (host and secret). Null, with the
 // reason, when it cannot start.
+// How the host runs the backend: the level new accounts start at (0: the backend's own new-player
+// record, level 1), with no experience into it.
+struct BackendRunOptions {
+    int newPlayerLevel = 0;
+};
+
 std::unique_ptr<servers::backend::BackendServer> startBackend(std::shared_ptr<servers::PlayerStore> store,
                                                               const std::string& fixturesDir,
-                                                              const std::string& caBundlePath, std::string& error);
+                                                              const std::string& caBundlePath, std::string& error,
+                                                              const BackendRunOptions& run = BackendRunOptions());
 
 }  // namespace host

@@ -18,11 +18,14 @@ struct HostOptions {
     int cards = 2;            // cards the player buys
     int bet = 1;              // the bet multiplier, 1 to 3
     bool takeExtraBalls = true;
-    bool help = false;
+    int level = 0;   // > 0: the backend makes the first launch's account at this level
+    int bingos = 0;  // > 0: the realtime server's bingos per round (its own default otherwise)
 };
 
-// Parses the command line; false with a message in `error` on a bad or unknown option.
-bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& error);
+// Reads the command line with getopt_long, as the standalone servers do ("--name value" or
+// "--name=value"). -1 means go on (options.help set for --help or -h); otherwise the exit code
+// main returns, after a message on stderr that names the bad or unknown option.
+int parseHostOptions(int argc, char** argv, HostOptions& options);
 const char* hostUsage();
 
 }  // namespace host

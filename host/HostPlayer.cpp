@@ -27,6 +27,7 @@
 #include "Lobby/LobbyScene.h"
 #include "Network/BingoGameRoom.h"
 #include "UI/Button.h"
+#include "UI/DialogBox.h"
 #include "UI/LabelWithStroke.h"
 #include "UI/Scale9Button.h"
 #include "engine/BitmapLabel.h"
@@ -51,6 +52,9 @@ constexpr double kReactionSeconds = 0.4;
 constexpr double kBoostDelaySeconds = 1.0;
 // A pop-up is read this long before the player answers it.
 constexpr double kReadSeconds = 1.5;
+// A screen shows what a step does within this long of game time (the join sent as the waiting
+// room enters, the purchase sent or refused after the tap, the round shown once it runs).
+constexpr double kScreenSeconds = 3.0;
 
 void inject(engine::TouchPhase phase, const engine::Point& at) {
     engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
@@ -242,12 +246,23 @@ void HostPlayer::frame(double now) {
              " s of game time" + (waitingFor_.empty() ? "" : ", waiting for " + waitingFor_));
         return;
     }
+    // A dialog of the waiting room before the round (a failed join, a locked card choice, too few
+    // diamonds) ends the road at once: the player cannot go on from it.
+    if (stage_ == Stage::Entering || stage_ == Stage::Buying || stage_ == Stage::WaitingForRound)
+        if (WaitingRoomScene* room = runningWaitingRoom())
+            if (DialogBox* dialog = shownDialog(room)) {
+                fail("the waiting room shows the dialog \"" + oneLine(dialog->getMessage()) + "\" " +
+                     (stage_ == Stage::Buying && purchaseAsked_
+                          ? "for the " + std::to_string(choices_.cards) + "-card choice and sends no purchase"
+                          : "in " + stageName()));
+                return;
+            }
     switch (stage_) {
         case Stage::Entering:
-            // The waiting room joins on entry; one that does not is stood in for.
-            if (!joinedDirectly_ && now - stageStart_ > 3 &&
+            // The waiting room sends the join as it enters.
+            if (now - stageStart_ > kScreenSeconds && runningWaitingRoom() &&
                 BingoGameRoom::getInstance()->getState() == BingoGameRoom::kGameInLobby)
-                joinDirectly();
+                fail("the waiting room of room " + std::to_string(choices_.roomNum) + " sends no join");
             break;
         case Stage::Buying:
             buyInWaitingRoom(now);
@@ -257,14 +272,17 @@ void HostPlayer::frame(double now) {
                 say("player: the waiting room hands over to the round\n");
                 moveTo(Stage::Round, now);
                 waitingFor_ = "the round's end";
-            } else if (roundRunning_ && !bought_.empty()) {
-                // The waiting room hands over in the running round; one that does not is stood in for.
+            } else if (roundRunning_ && !bought_.empty() &&
+                       BingoGameRoom::getInstance()->getState() == BingoGameRoom::kGameRoundRunning) {
+                // The player's cards are in the running round: the waiting room hands over at its start.
                 if (roundSeenAt_ < 0) roundSeenAt_ = now;
-                WaitingRoomScene* room = runningWaitingRoom();
-                if (now - roundSeenAt_ > 1.0 && (!room || !room->getInGameScene())) {
-                    say("player: the waiting room does not hand over; the client builds the round scene\n");
-                    handOver();
-                    moveTo(Stage::Round, now);
+                if (now - roundSeenAt_ > kScreenSeconds) {
+                    WaitingRoomScene* room = runningWaitingRoom();
+                    fail(std::string("the waiting room does not hand over to the running round (") +
+                         (!room                     ? "it is not the running scene"
+                          : !room->getInGameScene() ? "it built no round scene from the purchase"
+                                                    : "its round scene is not shown") +
+                         ")");
                 }
             }
             break;
@@ -300,29 +318,26 @@ void HostPlayer::enterRoom() {
         fail("there is no room " + std::to_string(choices_.roomNum) + " in the room table");
         return;
     }
-    level_ = room->getID();
     say("player: goes into room %d (card cost %d diamonds, ball every %.1f s)\n", choices_.roomNum,
         room->getOneCardCost(), std::max(3000, room->getBallInterval()) / 1000.0);
     waitingFor_ = "the join reply";
-    // What the lobby's room card does (the bet comes from the options).
+    // The lobby has no room cards to tap yet: the host opens the room's waiting room as a room
+    // card's tap would (the bet comes from the options).
+    say("player: enters room %d directly: the lobby has no room cards yet\n", choices_.roomNum);
     if (engine::Scene* scene =
             WaitingRoomScene::loadScene(false, choices_.roomNum, choices_.bet, false, false, false, false)) {
-        say("player: taps room %d's card in the lobby\n", choices_.roomNum);
         engine::Director::getInstance()->replaceScene(scene);
         return;
     }
-    say("player: room %d's waiting room does not load\n", choices_.roomNum);
-    joinDirectly();
+    fail("room " + std::to_string(choices_.roomNum) + "'s waiting room does not load");
 }
 
-// Where the waiting room does not yet do its part, the player's client does it through the game
-// room as the waiting room would: the join, the purchase, the hand-over to the round scene.
-void HostPlayer::joinDirectly() {
-    if (joinedDirectly_) return;
-    joinedDirectly_ = true;
-    say("player: the waiting room does not join the room's game; the client joins it through the game room\n");
-    if (!BingoGameRoom::getInstance()->connectGame(level_, static_cast<short>(User::getCurrentUser()->getLevel())))
-        fail("the realtime client did not take the join");
+// The dialog shown on the layer, if any.
+DialogBox* HostPlayer::shownDialog(engine::Node* layer) {
+    if (!layer || !layer->getChildren()) return nullptr;
+    for (engine::Object* o : *layer->getChildren())
+        if (auto* dialog = dynamic_cast<DialogBox*>(o); dialog && dialog->isVisible()) return dialog;
+    return nullptr;
 }
 
 WaitingRoomScene* HostPlayer::runningWaitingRoom() {
@@ -378,29 +393,35 @@ engine::ControlButton* HostPlayer::buttonTitled(engine::Node* node, const std::s
 void HostPlayer::buyInWaitingRoom(double now) {
     if (purchaseAsked_) {
         // Three cards or more: the auto-daub offer; the player just plays.
-        if (WaitingRoomScene* room = runningWaitingRoom())
-            if (engine::ControlButton* play = buttonTitled(room, "Just Play");
-                play && shownAndEnabled(play) && !autoDaubAnswered_) {
-                autoDaubAnswered_ = true;
-                say("player: the auto-daub offer: taps \"Just Play\"\n");
-                tapAt(middleOf(play));
-            }
+        WaitingRoomScene* room = runningWaitingRoom();
+        if (engine::ControlButton* play = room ? buttonTitled(room, "Just Play") : nullptr;
+            play && shownAndEnabled(play) && !autoDaubAnswered_) {
+            autoDaubAnswered_ = true;
+            purchaseAskedAt_ = now;
+            say("player: the auto-daub offer: taps \"Just Play\"\n");
+            tapAt(middleOf(play));
+        }
+        // The tap sends the purchase (or shows why not, above); a choice that does neither is a
+        // waiting room that does not do its part.
+        if (now - purchaseAskedAt_ > kScreenSeconds &&
+            BingoGameRoom::getInstance()->getState() == BingoGameRoom::kGameInRoom)
+            fail("the waiting room's " + std::to_string(choices_.cards) + "-card choice sends no purchase");
         return;
     }
     if (now - stageStart_ < kReadSeconds) return;
     WaitingRoomScene* room = runningWaitingRoom();
     engine::Node* choice = room ? cardChoice(room, choices_.cards) : nullptr;
     if (!choice) {
-        if (now - stageStart_ < kReadSeconds + 2) return;
-        say("player: the waiting room shows no card choice\n");
-        purchaseAsked_ = true;
-        buy();
+        if (now - stageStart_ < kReadSeconds + kScreenSeconds) return;
+        fail("the waiting room shows no " + std::to_string(choices_.cards) + "-card choice");
         return;
     }
     purchaseAsked_ = true;
+    purchaseAskedAt_ = now;
     const RoomData* data = RoomsData::getRoomDataByRoomNum(choices_.roomNum);
-    say("player: taps the %d-card choice (%d diamonds)\n", choices_.cards,
-        data ? data->getOneCardCost() * choices_.cards * choices_.bet : 0);
+    say("player: taps the %d-card choice (%d diamonds; card limit %d)\n", choices_.cards,
+        data ? data->getOneCardCost() * choices_.cards * choices_.bet : 0, User::getCurrentUser()->getCardLimit());
+    waitingFor_ = "the purchase reply";
     tapAt(middleOf(choice));
 }
 
@@ -413,20 +434,7 @@ void HostPlayer::connectGameReturn(int error) {
     }
     stage_ = Stage::Buying;
     stageStart_ = lastNow_;
-    if (joinedDirectly_) {
-        purchaseAsked_ = true;
-        buy();
-    }
-}
-
-void HostPlayer::buy() {
-    const RoomData* room = RoomsData::getRoomDataByRoomNum(choices_.roomNum);
-    const int cost = room ? room->getOneCardCost() * choices_.cards * choices_.bet : 0;
-    say("player: buys %d card(s) at bet %d for %d diamonds (card limit %d)\n", choices_.cards, choices_.bet, cost,
-        User::getCurrentUser()->getCardLimit());
-    waitingFor_ = "the purchase reply";
-    if (!BingoGameRoom::getInstance()->buyCard(choices_.cards, 0, choices_.bet))
-        fail("the realtime client did not take the purchase");
+    waitingFor_ = "the card choice";
 }
 
 void HostPlayer::buyCardReturn(int error, int cardCount, BingoGameNetwork::_GameCard* cards,
@@ -477,44 +485,6 @@ void HostPlayer::onEvent_GameStart(int bingosLeft, int players, int msSinceStart
 void HostPlayer::onEvent_GameFinish() {
     say("realtime: the round is finished\n");
     finished_ = true;
-}
-
-// The waiting room's hand-over in the running round: the round scene with the bought cards.
-void HostPlayer::handOver() {
-    const bool blackout = details_.isBlackout;
-    InGameScene* round = dynamic_cast<InGameScene*>(SceneUtils::loadNodeFromCCB("BingoGame/InGameScene.ccbi"));
-    if (!round) {
-        fail("the round scene does not load");
-        return;
-    }
-    round->setCardNumRows(5);
-    round->setCardNumCols(5);
-    round->setIsMultiBingo(false);
-    round->setRoomNum(choices_.roomNum);
-    round->setFreeDaubIndex(12);
-    round->setIsBlackout(blackout);
-    round->setWinningPatterns(BingoCard::createWinningPatterns(blackout));
-    round->setTotalBalls(static_cast<int>(balls_.size()));
-    round->setBetMultiplier(choices_.bet);
-    round->setBallInterval(static_cast<float>(details_.ballIntervalMs) / 1000.0f);
-    engine::Array* order = engine::Array::create();
-    for (uint8_t b : balls_) order->addObject(engine::Integer::create(b));
-    round->setBingoBallNums(order);
-    std::vector<BingoGameNetwork::_GameCard> records(bought_.size());
-    for (size_t i = 0; i < bought_.size(); ++i) {
-        records[i].cardID = bought_[i].id;
-        records[i].numNumbers = static_cast<int32_t>(bought_[i].numbers.size());
-        records[i].numbers = bought_[i].numbers.data();
-        std::copy(bought_[i].gifts.begin(), bought_[i].gifts.end(), records[i].giftCounts);
-        records[i].specialPatternMask = bought_[i].special;
-    }
-    round->prepareScene(static_cast<int>(records.size()), records.data(), 0, false, extendCost_);
-    round->prepareScene(bingosLeft_, players_, elapsedMs_);
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(round);
-    engine::Director::getInstance()->replaceScene(scene);
-    handedOver_ = true;
-    waitingFor_ = "the round's end";
 }
 
 // ------------------------------------------------------------------ the round
@@ -577,7 +547,6 @@ void HostPlayer::daubAndClaim(InGameScene* round, BingoCard* card, double now) {
                           : card->getIsBingo()                                  ? ": a bingo"
                           : card->getBadBingoLocked() ? ": a bad bingo, the card is locked for a while"
                                                       : ": nothing happens";
-    if (card->getIsBingo() && round->getInExtraBallsState()) ++extraBallBingos_;
     say("player: presses BINGO on card %d%s\n", number, outcome);
     // The card celebrates; the player looks before tapping on.
     pageSettles_ = now + 0.3;
@@ -892,22 +861,54 @@ void HostPlayer::onDisconnect(int lastError) { say("realtime: connection lost (%
 
 // ------------------------------------------------------------------ summary
 
+void HostPlayer::roundPaid(const servers::rt::RoundGrant& grant) {
+    paid_ = grant;
+    havePaid_ = true;
+}
+
+void HostPlayer::printServerPaid() const {
+    if (!havePaid_) {
+        say("bingo-host: the server paid no round of the player\n");
+        return;
+    }
+    say("bingo-host: the server paid the round: %lld bingo(s), %lld of them on the extra balls, for %lld coins, %lld "
+        "diamonds, %lld rubies%s; in all %lld coins, %lld diamonds, %lld rubies, %lld XP\n",
+        static_cast<long long>(paid_.bingos), static_cast<long long>(paid_.extraBallBingos),
+        static_cast<long long>(paid_.bingoCoins), static_cast<long long>(paid_.bingoDiamonds),
+        static_cast<long long>(paid_.bingoRuby), paid_.jackpot ? " and the legend jackpot" : "",
+        static_cast<long long>(paid_.coins), static_cast<long long>(paid_.diamonds), static_cast<long long>(paid_.ruby),
+        static_cast<long long>(paid_.xp));
+}
+
 std::string HostPlayer::summary() const {
     std::string line = "room " + std::to_string(choices_.roomNum) + ", " + std::to_string(bought_.size()) +
                        " card(s) at bet " + std::to_string(choices_.bet) + ", ";
-    if (bingos_.empty()) {
+    // The bingos the server approved: its claim replies, and once it has paid the round, what it
+    // paid for (the extra balls' bingos, which are never claimed one by one, among them).
+    int coins = 0, diamonds = 0;
+    for (const OwnBingo& b : bingos_) {
+        coins += b.coins;
+        diamonds += b.diamonds;
+    }
+    const long long count = havePaid_ ? paid_.bingos : static_cast<long long>(bingos_.size());
+    if (count == 0) {
         line += "no bingo";
     } else {
-        line += std::to_string(bingos_.size()) + " bingo(s) (ranks";
-        int coins = 0, diamonds = 0;
-        for (const OwnBingo& b : bingos_) {
-            line += " " + std::to_string(b.rank);
-            coins += b.coins;
-            diamonds += b.diamonds;
+        // The ranks the claim replies gave, then the extra balls' bingos (ranked by the client).
+        std::string parts;
+        if (!bingos_.empty()) {
+            parts = "ranks";
+            for (const OwnBingo& b : bingos_) parts += " " + std::to_string(b.rank);
         }
-        line += "), payouts " + std::to_string(coins) + " coins " + std::to_string(diamonds) + " diamonds";
+        if (havePaid_ && paid_.extraBallBingos > 0)
+            parts += (parts.empty() ? "" : ", ") + std::to_string(paid_.extraBallBingos) + " on the extra balls";
+        line += std::to_string(count) + " bingo(s)" + (parts.empty() ? "" : " (" + parts + ")");
+        line += ", payouts " + std::to_string(havePaid_ ? paid_.bingoCoins : coins) + " coins " +
+                std::to_string(havePaid_ ? paid_.bingoDiamonds : diamonds) + " diamonds";
+        if (havePaid_ && paid_.bingoRuby > 0) line += " " + std::to_string(paid_.bingoRuby) + " rubies";
     }
-    if (extraBallBingos_) line += ", " + std::to_string(extraBallBingos_) + " on the extra balls";
+    if (havePaid_ && paid_.jackpot)
+        line += ", the legend jackpot of " + std::to_string(paid_.ruby - paid_.bingoRuby) + " rubies";
     line +=
         ", " + std::to_string(otherWinners_) + " other winner(s), " + std::to_string(boostsSpent_) + " boost(s) spent";
     if (haveBefore_) {

@@ -10,8 +10,10 @@
 
 #include "Network/BingoGameProtocol.h"
 #include "engine/Geometry.h"
+#include "servers/realtime/RoundRewards.h"
 
 class BingoCard;
+class DialogBox;
 class GameResultScene;
 class InGameScene;
 class PopUpLayer;
@@ -42,8 +44,11 @@ void dragFromTo(const engine::Point& from, const engine::Point& to);
 // follows the results. Every action is an injected touch on the running scene; every line it
 // prints is one a player would follow (balls, daubs, claims and their replies, other winners,
 // the purchase and the balances), with no time, port or id in it, so one seed prints one
-// transcript. Each stage has a limit of game time: past it the road has stalled, and stalledAt()
-// names where. Main thread.
+// transcript. The screens do their own part (the waiting room joins, sells the cards and hands
+// over to the round; the result screen claims): the player never stands in for one, so a screen
+// that does not do its part, or answers with a dialog the player cannot go on from, ends the road
+// at once with that screen named. Each stage also has a limit of game time: past it the road has
+// stalled, and stalledAt() names where. Main thread.
 class HostPlayer : public BingoGameNetwork::BingoGameProtocol {
 public:
     // Prints the transcript to `out` (null: silent).
@@ -69,6 +74,11 @@ public:
     std::string summary() const;
     // The stage the road is in, as the summary names it.
     std::string stageText() const { return stageName(); }
+
+    // What the server paid for the player's round (told by the in-process server when it pays
+    // it), and the line that prints it.
+    void roundPaid(const servers::rt::RoundGrant& grant);
+    void printServerPaid() const;
 
     // --- The bingo game room's calls (printed as the player would follow them)
     void onEvent_GamePrepare(int msToStart) override;
@@ -113,14 +123,12 @@ private:
     std::string stageName() const;
 
     void enterRoom();
-    void joinDirectly();
+    static DialogBox* shownDialog(engine::Node* layer);
     static WaitingRoomScene* runningWaitingRoom();
     void followWaitingRoom(WaitingRoomScene* room);
     static engine::Node* cardChoice(engine::Node* node, int cards);
     static engine::ControlButton* buttonTitled(engine::Node* node, const std::string& title);
     void buyInWaitingRoom(double now);
-    void buy();
-    void handOver();
     void playRound(InGameScene* round, double now);
     void daubAndClaim(InGameScene* round, BingoCard* card, double now);
     bool cardHasWork(BingoCard* card, double now) const;
@@ -143,16 +151,14 @@ private:
     double stageStart_ = 0;
     std::string failure_;
     std::string waitingFor_;
-    int level_ = 0;
     double lastNow_ = 0;
-    // The waiting room's part, and where the client stands in for it.
-    bool joinedDirectly_ = false;
+    // The waiting room's part.
     bool purchaseAsked_ = false;
+    double purchaseAskedAt_ = 0;
     bool autoDaubAnswered_ = false;
     double roundSeenAt_ = -1;
     std::string shownStatus_, shownCountdown_;
-    InGameScene* round_ =
-        nullptr;  // the round scene of the frame being played  // the room's id, its matchmaking level
+    InGameScene* round_ = nullptr;  // the round scene of the frame being played
 
     // The purchase and the round.
     std::vector<BoughtCard> bought_;
@@ -161,7 +167,6 @@ private:
     int extendCost_ = 0;
     bool roundRunning_ = false;
     int bingosLeft_ = 0, players_ = 0, elapsedMs_ = 0;
-    bool handedOver_ = false;
     bool finished_ = false;
 
     // What the player saw and did in the round.
@@ -176,7 +181,6 @@ private:
     int boostsSpent_ = 0;
     std::vector<OwnBingo> bingos_;
     int refusedClaims_ = 0;
-    int extraBallBingos_ = 0;
     int otherWinners_ = 0;
 
     // The result screen's chain as the player follows it.
@@ -193,6 +197,8 @@ private:
     bool returnedToLobby_ = false;
     Balances before_;
     bool haveBefore_ = false;
+    servers::rt::RoundGrant paid_;
+    bool havePaid_ = false;
 };
 
 }  // namespace host

@@ -82,6 +82,8 @@ std::unique_ptr<servers::rt::RealtimeServer> startRealtimeServer(std::shared_ptr
     config.rooms.clear();
     servers::rt::RoundSettings rounds = roundSettingsFromRoomTable();
     rounds.seed = run.seed;
+    if (run.bingosPerRound > 0) rounds.bingosPerRound = run.bingosPerRound;
+    rounds.onRoundPaid = run.onRoundPaid;
     // Reading the room table made the game's data singletons (and with the player the realtime
     // client, on the default address): they go again, so the app starts as on a phone, with
     // nothing of the game made before its first surface.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,9 @@ servers::rt::RoundSettings roundSettingsFromRoomTable();
 struct RealtimeRunOptions {
     uint64_t seed = 1;
     bool ownThread = true;
+    int bingosPerRound = 0;  // > 0: the bingos a round holds (the rounds' default otherwise)
+    // Told on the server's thread when a player's round is paid (RoundSettings::onRoundPaid).
+    std::function<void(const std::string& userId, const servers::rt::RoundGrant& grant)> onRoundPaid;
 };
 
 // The in-process realtime master and game server behind the lobby's connection: rounds in every
