@@ -86,7 +86,10 @@ GameManager::GameManager() {
     engine::NotificationCenter* center = engine::NotificationCenter::getInstance();
     center->addObserver(this, engine::handler(&GameManager::loginRenewed), kLoginTokenRenewed, nullptr);
     center->addObserver(this, engine::handler(&GameManager::gameConfigUpdated), kConfigUpdate, nullptr);
+    // The web client's settings, before the start-up sends its first request: the CA bundle, and
+    // the app's user agent, which the client asks the platform settings for at each transfer.
     setupCACertificates();
+    PlatformSettings::installHttpUserAgent();
 }
 
 GameManager::~GameManager() {

@@ -1,15 +1,22 @@
-// The game manager's cross-app status against the Java side stand-in: the sibling app installed,
-// installed once and gone since, never installed, and no sibling app configured.
+// The game manager against the Java side stand-in: the cross-app status (the sibling app
+// installed, installed once and gone since, never installed, and no sibling app configured), and
+// the web client it sets up at its creation, whose requests carry the app's user agent.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "App/GameManager.h"
+#include "App/UpdateManager.h"
 #include "Data/GameConfigs.h"
 #include "Data/User.h"
 #include "JavaSideFixture.h"
+#include "Web/UserWebController.h"
+#include "Web/WebSettings.h"
+#include "engine/HttpClient.h"
 #include "engine/Singleton.h"
+#include "servers/Crypto.h"
+#include "servers/backend/BackendServer.h"
 
 namespace {
 
@@ -60,6 +67,31 @@ TEST_F(GameManagerJvmTest, TheCrossAppStatusFollowsTheSiblingAppAndWhatThePlayer
     takeCalls();
     GameManager::checkCrossAppStatus();
     EXPECT_TRUE(statusCalls().empty());
+}
+
+TEST_F(GameManagerJvmTest, WebRequestsCarryTheAppsUserAgentFromTheManagersCreation) {
+    servers::backend::BackendConfig config;
+    config.webApiSecret = servers::randomHex(16);
+    config.caBundlePath = dir.path() + "/gd_bundle.crt";  // the writable folder's bundle
+    servers::backend::BackendServer backend(config);
+    ASSERT_TRUE(backend.start()) << backend.lastError();
+    kWebServerHost.set(backend.hostAndPort());
+    kWebApiSecret.set(config.webApiSecret);
+
+    GameManager::getInstance();                              // the start-up makes it before its first web request
+    UpdateManager::getInstance()->requestUpdateInfo(false);  // a GET
+    UserWebController::UpdateAppsflyer(5, "af-1", "media", nullptr);  // a POST
+    EXPECT_TRUE(engine::HttpClient::getInstance()->waitUntilIdle(20));
+
+    for (const char* path : {"/info/mobilestart", "/user/updateappsflyer"}) {
+        const std::vector<servers::Recorded> received = backend.recordedFor(path);
+        ASSERT_EQ(received.size(), 1u) << path;
+        EXPECT_EQ(received[0].userAgent, "BingoHost/2.5.0") << received[0].method << " " << path;
+    }
+    engine::Lifecycle::shutdown();  // the HTTP worker joined while the backend still answers
+    backend.stop();
+    kWebServerHost.reset();
+    kWebApiSecret.reset();
 }
 
 }  // namespace

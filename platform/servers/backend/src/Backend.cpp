@@ -296,6 +296,7 @@ void Backend::handle(const httplib::Request& request, httplib::Response& respons
     entry.form = form;
     entry.cookies = cookies;
     entry.body = request.body;
+    entry.userAgent = request.get_header_value("User-Agent");
     entry.encrypted = true;
     log.add(std::move(entry));
 

@@ -57,6 +57,7 @@ void PlainImageListener::handle(const httplib::Request& request, httplib::Respon
     entry.connection = static_cast<uint64_t>(request.remote_port);
     entry.method = request.method;
     entry.path = path;
+    entry.userAgent = request.get_header_value("User-Agent");
     entry.encrypted = false;
     backend_.log.add(std::move(entry));
 

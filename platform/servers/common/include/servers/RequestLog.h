@@ -20,6 +20,7 @@ struct Recorded {
     Fields form;              // decoded form fields of the body
     Fields cookies;           // cookies the request carried
     std::string body;         // the raw body
+    std::string userAgent;    // the "User-Agent" header; empty without one (and for operations)
     bool encrypted = false;   // TLS, or an encrypted operation
 
     const std::string* formField(const std::string& name) const { return findField(form, name); }
