@@ -39,10 +39,11 @@ User* player() { return User::getCurrentUser(); }
 
 bool isSet(const char* text) { return text && *text; }
 
-// The attribution id the campaign upload carries ("" when the bridge has none).
-std::string attributionId() {
+// The attribution id the campaign upload carries: null when the bridge has none (an empty answer
+// or no Java side), so the upload leaves the field out. Valid until the end of the frame.
+const char* attributionId() {
     engine::String* uid = Appsflyer::getAppsFlyerUID();
-    return uid ? uid->getString() : std::string();
+    return uid ? uid->getCString() : nullptr;
 }
 
 engine::Scheduler* scheduler() { return engine::Director::getInstance()->getScheduler(); }
@@ -185,7 +186,7 @@ void LoginManager::onLoginComplete(bool ok, json_t* response, AccountWebControll
     const std::string id = std::to_string(static_cast<long long>(user->getID()));
     FacebookController::getInstance()->setFbEventUserId(id.c_str());
     if (!appsflyerMediaSource_.empty() || !appsflyerCampaign_.empty()) {
-        UserWebController::UpdateAppsflyer(user->getID(), attributionId().c_str(),
+        UserWebController::UpdateAppsflyer(user->getID(), attributionId(),
                                            appsflyerMediaSource_.empty() ? nullptr : appsflyerMediaSource_.c_str(),
                                            appsflyerCampaign_.empty() ? nullptr : appsflyerCampaign_.c_str());
     }
@@ -314,7 +315,7 @@ void LoginManager::onLinkPlayerIDComplete(bool ok, json_t* response, const char*
 
 void LoginManager::setAppsflyerCampaignInfo(const char* mediaSource, const char* campaign) {
     if (isLoggedIn()) {
-        UserWebController::UpdateAppsflyer(player()->getID(), attributionId().c_str(), mediaSource, campaign);
+        UserWebController::UpdateAppsflyer(player()->getID(), attributionId(), mediaSource, campaign);
         return;
     }
     if (mediaSource) appsflyerMediaSource_ = mediaSource;

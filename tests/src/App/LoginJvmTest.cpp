@@ -1,5 +1,6 @@
 // The login and update managers with the Java side stand-in answering: account creation takes the
-// advertising id the Java side gives, and the update prompt's "ok" opens the update URL there.
+// advertising id the Java side gives, the attribution upload its attribution id when it has one,
+// and the update prompt's "ok" opens the update URL there.
 #include <string>
 #include <vector>
 
@@ -32,10 +33,18 @@ protected:
         engine::Lifecycle::shutdown();
         javaside::JavaSideTest::TearDown();
     }
-    // Answers the last request sent with a body, as the HTTP client would.
-    void reply(const std::string& body) {
+    // The last request sent to the path, or null.
+    engine::HttpRequest* lastTo(const std::string& path) const {
+        for (auto it = sent.rbegin(); it != sent.rend(); ++it)
+            if (std::string((*it)->getUrl()).find(path) != std::string::npos) return it->get();
+        return nullptr;
+    }
+    // Answers the last request sent (or the last one to the path) with a body, as the HTTP client
+    // would.
+    void reply(const std::string& body, const std::string& path = "") {
         ASSERT_FALSE(sent.empty());
-        engine::HttpRequest* request = sent.back().get();
+        engine::HttpRequest* request = path.empty() ? sent.back().get() : lastTo(path);
+        ASSERT_NE(request, nullptr) << path;
         auto response = engine::RefPtr<engine::HttpResponse>::adopt(new engine::HttpResponse(request));
         response->getResponseData()->assign(body.begin(), body.end());
         response->setResponseCode(200);
@@ -64,6 +73,34 @@ TEST_F(LoginJvmTest, AccountCreationTakesTheJavaSidesAdvertisingId) {
     EXPECT_NE(std::string(sent[0]->getUrl()).find("/account/create"), std::string::npos);
     EXPECT_NE(body.find("playerid=ann%40example.com"), std::string::npos) << body;
     EXPECT_NE(body.find("advertiseid=ad-77"), std::string::npos) << body;
+}
+
+TEST_F(LoginJvmTest, TheAttributionUploadCarriesTheAttributionIdOnlyWhenTheJavaSideHasOne) {
+    const struct {
+        const char* answer;  // the Java side's getAppsFlyerUID
+        const char* field;   // in both uploads, before "media_source"; "" when left out
+    } rows[] = {{"af-9", "appsflyerid=af-9&"}, {"", ""}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.answer);
+        script("AppsFlyer.getAppsFlyerUID", row.answer);
+        LoginManager* manager = LoginManager::getInstance();
+        // Campaign data from before the first login goes right after it.
+        manager->setAppsflyerCampaignInfo("facebook_ads", nullptr);
+        manager->login(nullptr, 0, nullptr, false);
+        drain();  // the advertising id the account creation waits for
+        reply(R"({"status":0,"response":{"id":77,"pass":"pw","displayname":"Ann","device":2,"datecreated":7}})",
+              "/account/create");
+        auto upload = [this]() -> std::string {
+            engine::HttpRequest* request = lastTo("/user/updateappsflyer");
+            return request ? std::string(request->getRequestData(), request->getRequestDataSize()) : "(none)";
+        };
+        EXPECT_EQ(upload(), std::string("userid=77&") + row.field + "media_source=facebook_ads");
+        // Logged in, it goes at once.
+        manager->setAppsflyerCampaignInfo("google", "spring");
+        EXPECT_EQ(upload(), std::string("userid=77&") + row.field + "media_source=google&campaign=spring");
+        sent.clear();
+        engine::Lifecycle::shutdown();
+    }
 }
 
 TEST_F(LoginJvmTest, TheUpdatePromptsOkOpensTheUpdateUrl) {

@@ -412,12 +412,13 @@ TEST_F(LoginManagerTest, AttributionFromBeforeTheFirstLoginGoesRightAfterIt) {
     manager->login(nullptr, 0, nullptr, false);
     LoginManager::accountCreationWithAdvertisingID("ad-1");
     answer("/account/create", loginReply(77, "pw"));
+    // Without the Java side there is no attribution id: the field is left out, never sent empty.
     ASSERT_EQ(countTo("/user/updateappsflyer"), 1u);
-    EXPECT_EQ(bodyTo("/user/updateappsflyer"), "userid=77&appsflyerid=&media_source=facebook_ads");
+    EXPECT_EQ(bodyTo("/user/updateappsflyer"), "userid=77&media_source=facebook_ads");
 
     // Once logged in, campaign data goes at once, as given.
     manager->setAppsflyerCampaignInfo("google", "spring");
-    EXPECT_EQ(bodyTo("/user/updateappsflyer"), "userid=77&appsflyerid=&media_source=google&campaign=spring");
+    EXPECT_EQ(bodyTo("/user/updateappsflyer"), "userid=77&media_source=google&campaign=spring");
 }
 
 TEST_F(LoginManagerTest, TheAdvertisingIdAndTheEmailsAreUploadedWhenNew) {
