@@ -132,7 +132,14 @@ bool GameApplication::applicationDidFinishLaunching() {
     AdManager::getInstance();
     GameManager::getInstance()->scheduleNetworkPing();
     FileLog::log("Game launched");
+    // The invitation sync comes here, before the login below: on a first launch it goes out
+    // before any account exists and the backend answers it with status 2. This is the start-up's
+    // order; it stays.
     if (!User::getCurrentUser()->getFBInviteTransition()) FacebookController::getInstance()->syncServerInviteList();
+    // libcurl's global initialisation comes here, after the game manager made the web client
+    // (whose construction already initialised libcurl) and after the sync above went to its
+    // worker. This is the start-up's order; it stays: libcurl counts its initialisations, so this
+    // one only counts up (safe beside a running transfer with libcurl's "threadsafe" feature).
     curl_global_init(CURL_GLOBAL_ALL);
     PurchaseManager::getInstance()->initializePricing();
 
