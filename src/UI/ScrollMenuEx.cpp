@@ -24,17 +24,6 @@ Array* itemList(engine::MenuItem* first, va_list rest) {
     return items;
 }
 
-template <class Visit>
-void forEachScrollView(Array* views, Visit visit) {
-    if (!views) return;
-    // A copy: a view's handler may end up changing what this menu keeps.
-    Array* snapshot = Array::createWithArray(views);
-    for (unsigned i = 0; i < snapshot->count(); ++i) {
-        auto* view = static_cast<ScrollView*>(snapshot->objectAtIndex(i));
-        if (view->isTouchEnabled()) visit(view);
-    }
-}
-
 }  // namespace
 
 ScrollMenuEx* ScrollMenuEx::create(float moveThreshold) {
@@ -99,9 +88,9 @@ bool ScrollMenuEx::checkIfTouchIsInsideScrollView(engine::Touch* touch) {
     return false;
 }
 
-Array* ScrollMenuEx::scrollViewsFor(engine::Touch* touch) const {
+ScrollView* ScrollMenuEx::scrollViewFor(engine::Touch* touch) const {
     if (!scrollViewsByTouch_) return nullptr;
-    return static_cast<Array*>(scrollViewsByTouch_->objectForKey(touchKey(touch)));
+    return dynamic_cast<ScrollView*>(scrollViewsByTouch_->objectForKey(touchKey(touch)));
 }
 
 void ScrollMenuEx::forgetTouch(engine::Touch* touch) {
@@ -109,32 +98,27 @@ void ScrollMenuEx::forgetTouch(engine::Touch* touch) {
 }
 
 bool ScrollMenuEx::touchBegan(engine::Touch* touch, engine::Event* event) {
-    forgetTouch(touch);
     Array* parents = getAllParent(this);
-    Array* accepted = Array::create();
     bool inScrollView = false;
+    engine::RefPtr<ScrollView> kept;
     for (unsigned i = 0; i < parents->count(); ++i) {
         auto* view = dynamic_cast<ScrollView*>(parents->objectAtIndex(i));
         if (!view) continue;
         inScrollView = true;
-        if (view->isTouchEnabled() && view->touchBegan(touch, event)) accepted->addObject(view);
+        if (!view->isTouchEnabled() || !view->touchBegan(touch, event)) continue;
+        // A farther view that accepts takes the touch from the nearer one, which lets it go.
+        if (kept) kept->touchCancelled(touch, event);
+        kept = view;
     }
-    if (accepted->count() > 0 && scrollViewsByTouch_) scrollViewsByTouch_->setObject(accepted, touchKey(touch));
+    if (kept && scrollViewsByTouch_) scrollViewsByTouch_->setObject(kept.get(), touchKey(touch));
 
     touchBeganPoint_ = touch->getLocation();
     touchMovedPoint_ = touchBeganPoint_;
     moveDistanceX_ = 0;
 
-    // A refused touch goes on to the scroll views through the dispatcher; this menu keeps nothing.
-    if (inScrollView && !checkIfTouchIsInsideScrollView(touch)) {
-        forgetTouch(touch);
-        return false;
-    }
-    if (!Menu::touchBegan(touch, event)) {
-        forgetTouch(touch);
-        return false;
-    }
-    return true;
+    // A refused touch goes on to the scroll views through the dispatcher.
+    if (inScrollView && !checkIfTouchIsInsideScrollView(touch)) return false;
+    return Menu::touchBegan(touch, event);
 }
 
 void ScrollMenuEx::touchMoved(engine::Touch* touch, engine::Event* event) {
@@ -144,15 +128,12 @@ void ScrollMenuEx::touchMoved(engine::Touch* touch, engine::Event* event) {
         selectedItem_->unselected();
         state_ = State::Waiting;
     }
-    forEachScrollView(scrollViewsFor(touch), [&](ScrollView* view) { view->touchMoved(touch, event); });
+    if (ScrollView* view = scrollViewFor(touch); view && view->isTouchEnabled()) view->touchMoved(touch, event);
 }
 
 void ScrollMenuEx::touchEnded(engine::Touch* touch, engine::Event* event) {
     // Held for the rest of the call: the item's callback may take the menu off the screen.
     engine::RefPtr<ScrollMenuEx> self(this);
-    engine::RefPtr<Array> views = scrollViewsFor(touch);
-    forgetTouch(touch);
-
     if (std::fabs(moveDistanceX_) <= moveThreshold_ || state_ == State::Tracking) {
         engine::MenuItem* item = selectedItem_;
         state_ = State::Waiting;
@@ -165,15 +146,18 @@ void ScrollMenuEx::touchEnded(engine::Touch* touch, engine::Event* event) {
     selectedItem_ = nullptr;
     state_ = State::Waiting;
 
-    forEachScrollView(views, [&](ScrollView* view) { view->touchEnded(touch, event); });
+    engine::RefPtr<ScrollView> view = scrollViewFor(touch);
+    if (!view) return;
+    forgetTouch(touch);
+    if (view->isTouchEnabled()) view->touchEnded(touch, event);
 }
 
 void ScrollMenuEx::touchCancelled(engine::Touch* touch, engine::Event* event) {
     if (state_ == State::Tracking && selectedItem_) selectedItem_->unselected();
     state_ = State::Waiting;
     selectedItem_ = nullptr;
-    engine::RefPtr<Array> views = scrollViewsFor(touch);
-    if (!views) return;
+    engine::RefPtr<ScrollView> view = scrollViewFor(touch);
+    if (!view) return;
     forgetTouch(touch);
-    forEachScrollView(views, [&](ScrollView* view) { view->touchCancelled(touch, event); });
+    if (view->isTouchEnabled()) view->touchCancelled(touch, event);
 }

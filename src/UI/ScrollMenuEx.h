@@ -14,11 +14,15 @@ class ScrollView;
 
 // A menu that works inside scroll views: a finger that starts on an item can still drag the list,
 // and the item fires only on a tap. Each touch is first offered to the scroll views the menu sits
-// in (nearest first); every one that accepts is kept for that touch and gets its moves, its end and
-// its cancel, nearest first. The first move removes the highlight; on release the item fires when
-// the last move's horizontal travel from the start stayed within the threshold (vertical travel
-// does not count), before the scroll views see the end. A touch on an item outside the visible
-// area of its scroll views is refused, so an item scrolled out of view cannot be pressed.
+// in (nearest first); the outermost one that accepts is kept for that touch and gets its moves,
+// its end and its cancel. A nearer one that accepted before it is handed the cancel at once, so
+// that it does not hold the touch for good (a scroll view that holds a touch it never sees end
+// takes every later one as a second finger, and from the third on none at all). The first move
+// removes the highlight; on release the item fires when the last move's horizontal travel from the
+// start stayed within the threshold (vertical travel does not count), before the scroll view sees
+// the end. A touch on an item outside the visible area of its scroll views is refused, so an item
+// scrolled out of view cannot be pressed; the scroll view it went to keeps it (the dispatcher
+// hands it the rest), and so does the entry until a later touch of that id.
 class ScrollMenuEx : public engine::Menu {
 public:
     static ScrollMenuEx* create(float moveThreshold);
@@ -48,13 +52,13 @@ public:
 
 private:
     bool initWithItemList(float moveThreshold, engine::MenuItem* first, va_list rest);
-    // The scroll views that accepted the touch, nearest first, or null.
-    engine::Array* scrollViewsFor(engine::Touch* touch) const;
+    // The scroll view kept for the touch, or null.
+    engine::ScrollView* scrollViewFor(engine::Touch* touch) const;
     void forgetTouch(engine::Touch* touch);
 
     float moveDistanceX_ = 0;
     engine::Point touchBeganPoint_;
     engine::Point touchMovedPoint_;
     float moveThreshold_ = 0;
-    engine::RefPtr<engine::Dictionary> scrollViewsByTouch_;  // "%ld" touch id -> Array of views
+    engine::RefPtr<engine::Dictionary> scrollViewsByTouch_;  // "%ld" touch id -> the scroll view kept
 };

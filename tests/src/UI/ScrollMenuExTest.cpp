@@ -160,27 +160,55 @@ TEST_F(ScrollMenuExTest, TheClickSoundsAtBeganEvenForADragAndNotWhenSwitchedOff)
     EXPECT_EQ(effectsPlayed("Audio/Effects/buttonPress"), 0);
 }
 
-TEST_F(ScrollMenuExTest, EveryScrollViewThatAcceptedGetsTheMovesAndTheEndNearestFirst) {
-    // outer (the whole window) > inner (200 x 100 at (100, 100)) > menu.
-    auto* outer = SpyScrollView::create(Size(480, 320), &clicks.log, "outer");
-    engine::RefPtr<engine::Node> heldView(view);
-    view->removeFromParentAndCleanup(false);
-    outer->addChild(view);
-    scene->addChild(outer);
-    runFrames(1);
-    clicks.log.clear();
+// outer (the whole window) > inner (200 x 100 at (100, 100)) > menu.
+class NestedScrollMenuExTest : public ScrollMenuExTest {
+protected:
+    void SetUp() override {
+        ScrollMenuExTest::SetUp();
+        outer = SpyScrollView::create(Size(480, 320), &clicks.log, "outer");
+        engine::RefPtr<engine::Node> heldView(view);
+        view->removeFromParentAndCleanup(false);
+        outer->addChild(view);
+        scene->addChild(outer);
+        runFrames(1);
+        clicks.log.clear();
+    }
+    SpyScrollView* outer = nullptr;
+};
 
+TEST_F(NestedScrollMenuExTest, TheOutermostScrollViewThatAcceptedKeepsTheTouch) {
     touchDown(at);
     touchMove(at + Point(2, 0));
     touchUp(at + Point(2, 0));
-    EXPECT_EQ(clicks.log, (std::vector<std::string>{"view began", "outer began", "view moved", "outer moved", "item",
-                                                    "view ended", "outer ended"}));
+    EXPECT_EQ(clicks.log, (std::vector<std::string>{"view began", "outer began", "view cancelled", "outer moved",
+                                                    "item", "outer ended"}));
 
     clicks.log.clear();
     touchDown(at, 2);
     engine::testing::touchCancel(at, 2);
     EXPECT_EQ(clicks.log, (std::vector<std::string>{"view began", "outer began", "view cancelled", "outer cancelled"}));
     EXPECT_FALSE(item->isSelected());
+
+    // Only the inner view accepts: it keeps the touch.
+    outer->setTouchEnabled(false);
+    clicks.log.clear();
+    touchDown(at, 3);
+    touchMove(at + Point(2, 0), 3);
+    touchUp(at + Point(2, 0), 3);
+    EXPECT_EQ(clicks.log, (std::vector<std::string>{"view began", "view moved", "item", "view ended"}));
+}
+
+// The inner view lets go of a touch the outer one took: one that held it would take the next
+// touch as a second finger and not scroll for it (and refuse every touch from the third on).
+TEST_F(NestedScrollMenuExTest, TheInnerListStillScrollsAfterTapsTheOuterOneKept) {
+    for (long id = 1; id <= 2; ++id) tap(at, id);
+    EXPECT_EQ(clicks.count("item"), 2);
+    // A drag beside the item, on the inner list alone (the outer one held still).
+    outer->setTouchEnabled(false);
+    const Point empty(280, 120);
+    ASSERT_EQ(view->getContentOffset(), Point(0, 0));
+    drag(empty, empty + Point(-60, 0), 6, 3);
+    EXPECT_LT(view->getContentOffset().x, -40) << "the inner list did not follow the drag";
 }
 
 TEST_F(ScrollMenuExTest, AMenuInNoScrollViewWorksByTheSameRules) {
