@@ -250,6 +250,10 @@ jobject PlatformSettings::getActivity() {
 }
 
 void PlatformSettings::installHttpUserAgent() {
+    // Asked here first, on the thread that sets the client up: the transfers on the client's
+    // worker then find it cached, and the Java side is asked at one known point of the start-up
+    // rather than whenever the first transfer runs.
+    UserAgentString();
     engine::HttpClient::getInstance()->setUserAgentProvider([] { return std::string(UserAgentString()); });
 }
 

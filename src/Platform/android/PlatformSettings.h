@@ -80,7 +80,8 @@ public:
     // The app's activity as a local reference of the calling thread, or null.
     static jobject getActivity();
 
-    // Makes UserAgentString the engine HTTP client's user-agent provider.
+    // Makes UserAgentString the engine HTTP client's user-agent provider, and asks for it once at
+    // once (the cache is filled on the calling thread when the Java side answers).
     static void installHttpUserAgent();
 
     // Answers of the asynchronous questions (the exported natives call these).
