@@ -462,7 +462,6 @@ void HostPlayer::buyCardReturn(int error, int cardCount, BingoGameNetwork::_Game
     details_ = details;
     balls_.assign(details.balls, details.balls ? details.balls + std::max(0, details.totalBalls) : details.balls);
     details_.balls = nullptr;
-    extendCost_ = extendCost;
     if (stage_ == Stage::Buying) {
         stage_ = Stage::WaitingForRound;
         waitingFor_ = "the round's start";
@@ -477,9 +476,6 @@ void HostPlayer::onEvent_GameStart(int bingosLeft, int players, int msSinceStart
     say("realtime: the round runs: %d bingos to win, %d players%s\n", bingosLeft, players,
         msSinceStart > 0 ? (", " + std::to_string(msSinceStart) + " ms in").c_str() : "");
     roundRunning_ = true;
-    bingosLeft_ = bingosLeft;
-    players_ = players;
-    elapsedMs_ = msSinceStart;
 }
 
 void HostPlayer::onEvent_GameFinish() {

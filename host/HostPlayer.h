@@ -164,9 +164,7 @@ private:
     std::vector<BoughtCard> bought_;
     BingoGameNetwork::_GameDetails details_;
     std::vector<uint8_t> balls_;
-    int extendCost_ = 0;
     bool roundRunning_ = false;
-    int bingosLeft_ = 0, players_ = 0, elapsedMs_ = 0;
     bool finished_ = false;
 
     // What the player saw and did in the round.
