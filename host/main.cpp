@@ -136,9 +136,11 @@ int setUp(Run& run) {
         return setUpFailed("the player store in " + run.root + " does not open (" + error + ")");
     // The level table the account's level must be in (what reading it made goes again with the
     // realtime server's set-up).
-    if (options.level > LevelsData::getNumLevels())
-        return setUpFailed("--level " + std::to_string(options.level) + " is above the level table's " +
-                           std::to_string(LevelsData::getNumLevels()) + " levels");
+    if (options.level > 0 && options.level > LevelsData::getNumLevels()) {
+        std::fprintf(stderr, "bingo-host: --level %d is above the level table's %d levels (see --help)\n",
+                     options.level, LevelsData::getNumLevels());
+        return 2;
+    }
     host::RealtimeRunOptions realtime;
     realtime.seed = options.seed;
     realtime.ownThread = false;
