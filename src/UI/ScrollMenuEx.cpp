@@ -161,3 +161,8 @@ void ScrollMenuEx::touchCancelled(engine::Touch* touch, engine::Event* event) {
     forgetTouch(touch);
     if (view->isTouchEnabled()) view->touchCancelled(touch, event);
 }
+
+void ScrollMenuEx::onExit() {
+    if (scrollViewsByTouch_) scrollViewsByTouch_->removeAllObjects();
+    Menu::onExit();
+}

@@ -22,7 +22,9 @@ class ScrollView;
 // start stayed within the threshold (vertical travel does not count), before the scroll view sees
 // the end. A touch on an item outside the visible area of its scroll views is refused, so an item
 // scrolled out of view cannot be pressed; the scroll view it went to keeps it (the dispatcher
-// hands it the rest), and so does the entry until a later touch of that id.
+// hands it the rest), and so does the entry until a later touch of that id. The menu forgets
+// every entry when it leaves the screen: an entry holds its scroll view, an ancestor that holds
+// the menu, so a kept one would keep both alive for good.
 class ScrollMenuEx : public engine::Menu {
 public:
     static ScrollMenuEx* create(float moveThreshold);
@@ -46,6 +48,7 @@ public:
     void touchMoved(engine::Touch* touch, engine::Event* event) override;
     void touchEnded(engine::Touch* touch, engine::Event* event) override;
     void touchCancelled(engine::Touch* touch, engine::Event* event) override;
+    void onExit() override;
 
     float getMoveThreshold() const { return moveThreshold_; }
     float getMoveDistanceX() const { return moveDistanceX_; }

@@ -24,9 +24,11 @@ using engine::testing::touchUp;
 using uitest::Clicks;
 using uitest::UiTest;
 
-// A scroll view that writes what it is handed into a shared log.
+// A scroll view that writes what it is handed into a shared log, and counts its ends.
 class SpyScrollView : public engine::ScrollView {
 public:
+    static inline int destroyed = 0;
+    ~SpyScrollView() override { ++destroyed; }
     static SpyScrollView* create(const Size& size, std::vector<std::string>* log, const std::string& name) {
         auto* view = new SpyScrollView();
         view->initWithViewSize(size);
@@ -209,6 +211,20 @@ TEST_F(NestedScrollMenuExTest, TheInnerListStillScrollsAfterTapsTheOuterOneKept)
     ASSERT_EQ(view->getContentOffset(), Point(0, 0));
     drag(empty, empty + Point(-60, 0), 6, 3);
     EXPECT_LT(view->getContentOffset().x, -40) << "the inner list did not follow the drag";
+}
+
+// A touch the menu refuses (on the view, beside the item) leaves its entry until the menu leaves
+// the screen; the entry holds the scroll view, which holds the menu.
+TEST_F(ScrollMenuExTest, AScrollViewWithAMenuGoesAwayAfterATouchTheMenuRefused) {
+    tap(Point(280, 120));
+    EXPECT_EQ(clicks.count("item"), 0);
+    // Offered by the menu, then again by the dispatcher once the menu refused it.
+    EXPECT_EQ(clicks.log, (std::vector<std::string>{"view began", "view began", "view ended"}));
+    const int before = SpyScrollView::destroyed;
+    view->removeFromParentAndCleanup(true);
+    view = nullptr;
+    engine::AutoreleasePool::current()->drain();
+    EXPECT_EQ(SpyScrollView::destroyed, before + 1) << "the scroll view and its menu hold each other";
 }
 
 TEST_F(ScrollMenuExTest, AMenuInNoScrollViewWorksByTheSameRules) {
