@@ -1,7 +1,8 @@
 # The host's transcript is a replay of its seed: two runs of the whole road with one seed print the
 # same lines, without the Java side and with it (when the host has it), and another seed deals
 # another ball order. Run by ctest with -DHOST=<bingo-host> -DOUT=<folder> [-DEMULATOR=<emulator>]
-# [-DJVM=ON].
+# [-DJVM=ON [-DJVM_ENV=<NAME=value|...>]]: the runs with the Java side get JVM_ENV, the sanitizer
+# settings a JVM needs (it handles its own signals, and what it keeps to the end is no leak).
 cmake_policy(VERSION 3.16)
 foreach(var HOST OUT)
   if(NOT DEFINED ${var})
@@ -9,12 +10,14 @@ foreach(var HOST OUT)
   endif()
 endforeach()
 file(MAKE_DIRECTORY "${OUT}")
-# The cross-build's emulator, if any, words separated by "|".
+# The cross-build's emulator, if any, words separated by "|"; likewise the JVM's environment.
 string(REPLACE "|" ";" emulator "${EMULATOR}")
+string(REPLACE "|" ";" jvm_env "${JVM_ENV}")
+set(run_env "")
 
 # Runs the whole road; the transcript goes into the variable `name`.
 function(host_run name seed)
-  execute_process(COMMAND ${emulator} "${HOST}" ${ARGN} --seed ${seed}
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${run_env} ${emulator} "${HOST}" ${ARGN} --seed ${seed}
                   OUTPUT_FILE "${OUT}/${name}.txt" ERROR_FILE "${OUT}/${name}.err"
                   RESULT_VARIABLE rc TIMEOUT 240)
   file(READ "${OUT}/${name}.txt" text)
@@ -60,6 +63,7 @@ if(first_balls STREQUAL other_balls)
 endif()
 
 if(JVM)
+  set(run_env ${jvm_env})
   host_run(java_first 5)
   host_run(java_second 5)
   if(NOT java_first MATCHES "bingo-host: Java side running" OR NOT java_first MATCHES "\njava: ")
