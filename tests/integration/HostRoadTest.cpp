@@ -36,7 +36,8 @@ using BingoGameNetwork::BingoGameRoom;
 // Waiting rooms that leave out one part of the game's.
 class WaitingRoomWithoutJoin : public WaitingRoomScene {
 public:
-    void onEnter() override { engine::Layer::onEnter(); }
+    // The layer's own entry without the waiting room's (which sends the join).
+    void onEnter() override { engine::Layer::onEnter(); }  // NOLINT(bugprone-parent-virtual-call)
 };
 
 class WaitingRoomWithoutPurchase : public WaitingRoomScene {
