@@ -11,16 +11,27 @@
 
 namespace host {
 
-void settleFrame(servers::rt::RealtimeServer& realtime) {
-    engine::HttpClient* http = engine::HttpClient::getInstance();
-    if (http->isWorkerRunning() && !http->waitUntilIdle(30))
-        std::fprintf(stderr, "bingo-host: a web request is still out after 30 s\n");
+void settleFrame(const FrameWaits& waits) {
+    if (waits.http && waits.http->isWorkerRunning() && !waits.http->waitUntilIdle(30))
+        std::fprintf(stderr, "settling a frame: a web request is still out after 30 s\n");
     // The reachability test looks the backend's host up on a thread of its own.
-    const ConnectivityCheck& check = NetworkLogic::getInstance()->getConnectivityCheck();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (check.threadsFinished() < check.threadsStarted() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    for (int i = 0; i < 3; ++i) realtime.step(0);
+    if (const ConnectivityCheck* check = waits.connectivity) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (check->threadsFinished() < check->threadsStarted() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    // A new TCP connection is accepted in one step and read in the next; what the reading hands
+    // to the rooms is answered within the step.
+    if (waits.realtime)
+        for (int i = 0; i < 3; ++i) waits.realtime->step(0);
+}
+
+void settleFrame(servers::rt::RealtimeServer& realtime) {
+    FrameWaits waits;
+    waits.http = engine::HttpClient::getInstance();
+    waits.connectivity = &NetworkLogic::getInstance()->getConnectivityCheck();
+    waits.realtime = &realtime;
+    settleFrame(waits);
 }
 
 }  // namespace host
