@@ -74,10 +74,10 @@ protected:
         engine::EngineFileUtils::getInstance()->clearOverrides();
         GameLoopbackTest::TearDown();
     }
-    void prepareServer(servers::rt::RealtimeServer& s) override {
+    void configure(servertest::ServersOptions& options) override {
         rounds.bots = 0;
         rounds.seed = 11;
-        s.setRoomModuleFactory(servers::rt::bingoRoundModules(store, rounds));
+        options.rounds = rounds;
     }
     // Buys the cards in a room of the level; the scene is built in the reply.
     void buy(int cards) {

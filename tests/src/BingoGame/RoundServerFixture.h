@@ -1,8 +1,9 @@
 #pragma once
 
 // The round scene against the realtime server's rounds on 127.0.0.1, on the manual clock: the
-// server with its player store, the connection logic pointed at it, a recorder of the room's
-// calls, and the round scene built from the bought cards as the waiting room hands it over.
+// in-process servers fixture (the realtime server with its player store, stepped between frames),
+// the connection logic pointed at it, a recorder of the room's calls, and the round scene built
+// from the bought cards as the waiting room hands it over.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include "BingoGameRoomSupport.h"
 #include "ExitGames/Photon.h"
+#include "InProcessServers.h"
 #include "RoundTestSupport.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
@@ -28,7 +30,6 @@
 #include "Data/RoomsData.h"
 #include "Network/BingoGameRoom.h"
 #include "Network/ConnectivityCheck.h"
-#include "Network/LoadBalancing/RealtimeSettings.h"
 #include "Network/NetworkLogic.h"
 
 namespace roundtest {
@@ -84,21 +85,15 @@ protected:
     // The server and the realtime settings come first: the game manager of the UI fixture makes
     // the connection logic with the master's address.
     void SetUp() override {
-        ConnectivityCheck::setResolver([](const std::string&) { return true; });
-        store = std::make_shared<servers::PlayerStore>();
+        store = servers.store();
         player = store->create([this](servers::Player& p) { makePlayer(p); });
-        servers::rt::RealtimeConfig config;
-        config.applicationId = "bingo-75-round";
-        server = std::make_unique<servers::rt::RealtimeServer>(config, servers::rt::playerStoreVerifier(store));
+        servertest::ServersOptions options;
+        options.realtimeConfig.applicationId = "bingo-75-round";
         configureRounds(rounds);
-        server->setRoomModuleFactory(servers::rt::bingoRoundModules(store, rounds));
-        ASSERT_TRUE(server->open()) << server->lastError();
-        ExitGames::LoadBalancing::RealtimeSettings::setApplicationID(L"bingo-75-round");
-        ExitGames::LoadBalancing::RealtimeSettings::setMasterServerAddress(
-            ExitGames::Common::JString(server->masterAddress().c_str()));
-        ExitGames::Photon::PeerSettings::setPinnedServerKey(
-            ExitGames::Common::JString(server->identityPublicKeyHex().c_str()));
-        ExitGames::Photon::PhotonPeer::setTransportFactory({});
+        options.rounds = rounds;
+        std::string error;
+        ASSERT_TRUE(servers.start(options, &error)) << error;
+        server = servers.realtime();
         RoundTest::SetUp();
         NetworkLogic* logic = NetworkLogic::getInstance();
         logic->setUserLoginInfo(player.account.id, ExitGames::Common::JString(player.account.passCode.c_str()));
@@ -110,25 +105,23 @@ protected:
         BingoGameNetwork::BingoGameRoom::getInstance()->unregisterForCallback(&recorder);
         round = nullptr;
         engine::testing::endLife();
-        server.reset();
-        ExitGames::Photon::PeerSettings::setPinnedServerKey(L"");
-        ExitGames::LoadBalancing::RealtimeSettings::reset();
-        ConnectivityCheck::setResolver({});
+        server = nullptr;
+        servers.stop();
         RoundTest::TearDown();
     }
 
-    // One frame: the server's step, the connection logic's run, then the engine's frame.
-    void frame(int waitMs = 0) {
-        server->step(waitMs);
+    // One frame: settled as the host settles it (the server stepped on this thread, the
+    // reachability test answered), the connection logic's run, then the engine's frame.
+    void frame() {
+        servers.settle(&NetworkLogic::getInstance()->getConnectivityCheck());
         NetworkLogic::getInstance()->run();
         runFrames(1);
     }
-    // Frames until done, for up to that much time on the manual clock; each waits up to 1 ms of
-    // real time for the server's traffic.
+    // Frames until done, for up to that much time on the manual clock.
     bool frames(const std::function<bool()>& done, double seconds) {
         for (double t = 0; t < seconds; t += kFrame) {
             if (done()) return true;
-            frame(1);
+            frame();
         }
         return done();
     }
@@ -181,10 +174,11 @@ protected:
         engine::Director::getInstance()->replaceScene(holder);
     }
 
+    servertest::InProcessServers servers;
     std::shared_ptr<servers::PlayerStore> store;
     servers::Player player;
     servers::rt::RoundSettings rounds;
-    std::unique_ptr<servers::rt::RealtimeServer> server;
+    servers::rt::RealtimeServer* server = nullptr;
     Recorder recorder;
     engine::RefPtr<InGameScene> round;
 };

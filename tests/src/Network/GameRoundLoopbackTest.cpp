@@ -29,13 +29,13 @@ protected:
             p.game.xp = 0;
         });
     }
-    void prepareServer(servers::rt::RealtimeServer& s) override {
+    void configure(servertest::ServersOptions& options) override {
         rounds.countdownMs = kCountdownMs;
         rounds.bots = 0;
         rounds.seed = 7;
         rounds.strictClaims = true;
         tune(rounds);
-        s.setRoomModuleFactory(servers::rt::bingoRoundModules(store, rounds));
+        options.rounds = rounds;
     }
 
     virtual void tune(servers::rt::RoundSettings& /*r*/) {}

@@ -54,16 +54,13 @@ TEST_F(BackgroundModeTest, StoppingWhenNothingHappenedReplaysNothing) {
     EXPECT_EQ(logic->backgroundThreadsStarted(), 2);
 }
 
+// The server on a thread of its own, answering in real time while the connection logic's thread
+// services the client: what this suite tests is the threads, so it keeps real time.
 class BackgroundLoopbackTest : public GameLoopbackTest {
 protected:
     void SetUp() override {
         GameLoopbackTest::SetUp();
-        ASSERT_TRUE(server->start());
-        serverThreaded = true;
-    }
-    void TearDown() override {
-        server->stop();
-        GameLoopbackTest::TearDown();
+        ASSERT_TRUE(servers.runOnItsOwnThread());
     }
 };
 

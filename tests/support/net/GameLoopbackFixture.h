@@ -10,10 +10,10 @@
 
 #include "BingoGameRoomSupport.h"
 #include "ExitGames/Photon.h"
+#include "InProcessServers.h"
 #include "NetTestSupport.h"
 #include "Network/BingoGameRoom.h"
 #include "Network/ConnectivityCheck.h"
-#include "Network/LoadBalancing/RealtimeSettings.h"
 #include "Network/NetworkLogic.h"
 #include "servers/PlayerStore.h"
 #include "servers/realtime/RealtimeServer.h"
@@ -22,23 +22,21 @@
 namespace nettest {
 
 // The connection logic and the bingo game room against the realtime server stand-in on
-// 127.0.0.1, under the manual clock. The parameter is the transport.
+// 127.0.0.1 (the in-process servers fixture, realtime server only), under the manual clock. The
+// parameter is the transport.
 class GameLoopbackTest : public testsupport::ManualClockTest, public ::testing::WithParamInterface<uint8_t> {
 protected:
     void SetUp() override {
         ManualClockTest::SetUp();
-        ExitGames::Photon::PhotonPeer::setTransportFactory({});
-        ConnectivityCheck::setResolver([](const std::string&) { return true; });
-        store = std::make_shared<servers::PlayerStore>();
+        store = servers.store();
         ann = store->create([](servers::Player& p) { p.account.displayName = "Ann"; });
-        config.applicationId = "bingo-75-loop";
-        config.acceptedVersions = {"2.1"};
-        configure(config);
-        server = std::make_unique<servers::rt::RealtimeServer>(config, servers::rt::playerStoreVerifier(store));
-        prepareServer(*server);
-        ASSERT_TRUE(server->open()) << server->lastError();
-        ExitGames::Photon::PeerSettings::setPinnedServerKey(JString(server->identityPublicKeyHex().c_str()));
-        ExitGames::LoadBalancing::RealtimeSettings::setApplicationID(L"bingo-75-loop");
+        servertest::ServersOptions options;
+        options.realtimeConfig.applicationId = "bingo-75-loop";
+        options.realtimeConfig.acceptedVersions = {"2.1"};
+        configure(options);
+        std::string error;
+        ASSERT_TRUE(servers.start(options, &error)) << error;
+        server = servers.realtime();
         logic = std::make_unique<NetworkLogic>(nullptr, JString(server->masterAddress().c_str()), L"2.1", GetParam());
         logic->setApplicationInfo(L"BingoBlitz", L"2.1", L"Android");
         logic->setUserLoginInfo(ann.account.id, JString(ann.account.passCode.c_str()));
@@ -49,30 +47,28 @@ protected:
     void TearDown() override {
         room.reset();
         logic.reset();
-        server.reset();
-        ExitGames::Photon::PeerSettings::setPinnedServerKey(L"");
-        ExitGames::LoadBalancing::RealtimeSettings::reset();
-        ConnectivityCheck::setResolver({});
+        server = nullptr;
+        servers.stop();
         ManualClockTest::TearDown();
     }
-    // Hooks for derived fixtures.
-    virtual void configure(servers::rt::RealtimeConfig& /*c*/) {}
-    virtual void prepareServer(servers::rt::RealtimeServer& /*s*/) {}
+    // The hook of derived fixtures: the servers' configuration and the rounds they play.
+    virtual void configure(servertest::ServersOptions& /*options*/) {}
 
-    // One frame of the game: the server's step (unless it runs on its own thread), then the
-    // connection logic's run step.
+    // One frame of the game: the frame settled as the host settles it (the server stepped here
+    // unless it runs on its own thread), then the connection logic's run step.
     void frame() {
-        if (!serverThreaded) server->step(1);
+        servers.settle(&logic->getConnectivityCheck());
         logic->run();
     }
-    // Frames until done: a number of rounds with the server stepped here, or up to 20 s of real
-    // time while it answers from its own thread.
+    // Frames until done: a number of them with the server stepped here, or up to 20 s of real
+    // time while it answers from its own thread (the threaded suites).
     bool pump(const std::function<bool()>& done, int rounds = 5000) {
+        const bool threaded = server->running();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (int n = 0; serverThreaded ? std::chrono::steady_clock::now() < deadline : n < rounds; ++n) {
+        for (int n = 0; threaded ? std::chrono::steady_clock::now() < deadline : n < rounds; ++n) {
             frame();
             if (done()) return true;
-            if (serverThreaded) std::this_thread::yield();
+            if (threaded) std::this_thread::yield();
         }
         return done();
     }
@@ -88,11 +84,10 @@ protected:
             << "room " << room->getState() << " logic " << logic->getState();
     }
 
-    servers::rt::RealtimeConfig config;
+    servertest::InProcessServers servers;
     std::shared_ptr<servers::PlayerStore> store;
     servers::Player ann;
-    std::unique_ptr<servers::rt::RealtimeServer> server;
-    bool serverThreaded = false;
+    servers::rt::RealtimeServer* server = nullptr;
     std::unique_ptr<NetworkLogic> logic;
     std::unique_ptr<BingoGameNetwork::BingoGameRoom> room;
     RecordingGameListener game;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ExitGames/Photon.h"
+#include "InProcessServers.h"
 #include "RecordingListener.h"
 #include "servers/PlayerStore.h"
 #include "servers/realtime/RealtimeServer.h"
@@ -29,16 +30,16 @@ struct TestPeer {
     std::unique_ptr<ExitGames::Photon::PhotonPeer> peer;
 };
 
-// The realtime server in step mode on 127.0.0.1 with a player store, the manual clock and raw
-// peers, all serviced on the test's thread. The parameter is the transport.
+// The realtime server of the in-process servers fixture (no backend) on 127.0.0.1 with its player
+// store, the manual clock and raw peers, all serviced on the test's thread. The parameter is the
+// transport.
 class RealtimeServerTest : public testsupport::ManualClockTest, public ::testing::WithParamInterface<uint8_t> {
 protected:
     static constexpr const char* kAppId = "bingo-test-app";
 
     void SetUp() override {
         ManualClockTest::SetUp();
-        ExitGames::Photon::PhotonPeer::setTransportFactory({});
-        store = std::make_shared<servers::PlayerStore>();
+        store = servers.store();
         ann = store->create([](servers::Player& p) { p.account.displayName = "Ann"; });
         config.applicationId = kAppId;
         config.acceptedVersions = {"2.1"};
@@ -48,23 +49,26 @@ protected:
     }
     void TearDown() override {
         peers.clear();
-        server.reset();
-        ExitGames::Photon::PeerSettings::setPinnedServerKey(L"");
+        server = nullptr;
+        servers.stop();
         ManualClockTest::TearDown();
     }
     virtual void configure(servers::rt::RealtimeConfig& /*config*/) {}
 
     void startServer() {
-        server = std::make_unique<servers::rt::RealtimeServer>(config, servers::rt::playerStoreVerifier(store));
-        ASSERT_TRUE(server->open()) << server->lastError();
-        ExitGames::Photon::PeerSettings::setPinnedServerKey(JString(server->identityPublicKeyHex().c_str()));
+        servertest::ServersOptions options;
+        options.realtimeConfig = config;
+        std::string error;
+        ASSERT_TRUE(servers.start(options, &error)) << error;
+        server = servers.realtime();
     }
 
     uint8_t protocol() const { return GetParam(); }
 
+    // Frames until done: each settles the server as the host's frames do, then services the peers.
     bool pump(const std::function<bool()>& done, int rounds = 3000) {
         for (int i = 0; i < rounds; ++i) {
-            server->step(1);
+            servers.settle();
             for (auto& p : peers) p->peer->service(true);
             if (done()) return true;
         }
@@ -156,9 +160,10 @@ protected:
     }
 
     servers::rt::RealtimeConfig config;
+    servertest::InProcessServers servers;
     std::shared_ptr<servers::PlayerStore> store;
     servers::Player ann;
-    std::unique_ptr<servers::rt::RealtimeServer> server;
+    servers::rt::RealtimeServer* server = nullptr;
     std::vector<std::unique_ptr<TestPeer>> peers;
 };
 

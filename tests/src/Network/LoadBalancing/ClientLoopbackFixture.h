@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
 #include "ClientTestSupport.h"
 #include "ExitGames/Photon.h"
+#include "InProcessServers.h"
 #include "NetTestSupport.h"
 #include "Network/LoadBalancing/Client.h"
 #include "Network/LoadBalancing/RealtimeSettings.h"
@@ -17,31 +19,27 @@
 
 namespace nettest {
 
-// The room client against the realtime server stand-in on 127.0.0.1 under the manual clock. The
-// client reads the application id and the master address from the realtime settings, as the
-// game does. The parameter is the transport.
+// The room client against the realtime server stand-in on 127.0.0.1 (the in-process servers
+// fixture, realtime server only) under the manual clock. The client reads the application id and
+// the master address from the realtime settings, as the game does. The parameter is the transport.
 class ClientLoopbackTest : public testsupport::ManualClockTest, public ::testing::WithParamInterface<uint8_t> {
 protected:
     void SetUp() override {
         ManualClockTest::SetUp();
-        ExitGames::Photon::PhotonPeer::setTransportFactory({});
-        store = std::make_shared<servers::PlayerStore>();
+        store = servers.store();
         ann = store->create([](servers::Player& p) { p.account.displayName = "Ann"; });
-        servers::rt::RealtimeConfig config;
-        config.applicationId = "bingo-75-loop";
-        config.acceptedVersions = {"2.1"};
-        server = std::make_unique<servers::rt::RealtimeServer>(config, servers::rt::playerStoreVerifier(store));
-        ASSERT_TRUE(server->open()) << server->lastError();
-        ExitGames::Photon::PeerSettings::setPinnedServerKey(JString(server->identityPublicKeyHex().c_str()));
-        ExitGames::LoadBalancing::RealtimeSettings::setApplicationID(L"bingo-75-loop");
-        ExitGames::LoadBalancing::RealtimeSettings::setMasterServerAddress(JString(server->masterAddress().c_str()));
+        servertest::ServersOptions options;
+        options.realtimeConfig.applicationId = "bingo-75-loop";
+        options.realtimeConfig.acceptedVersions = {"2.1"};
+        std::string error;
+        ASSERT_TRUE(servers.start(options, &error)) << error;
+        server = servers.realtime();
         client = makeClient(listener);
     }
     void TearDown() override {
         client.reset();
-        server.reset();
-        ExitGames::Photon::PeerSettings::setPinnedServerKey(L"");
-        ExitGames::LoadBalancing::RealtimeSettings::reset();
+        server = nullptr;
+        servers.stop();
         ManualClockTest::TearDown();
     }
 
@@ -54,11 +52,14 @@ protected:
         return c;
     }
 
-    // Steps the server and services the client until done (or the round limit).
-    bool pump(const std::function<bool()>& done, int rounds = 5000) {
+    // Frames until done (or the round limit): each settles the server as the host's frames do,
+    // then services the clients.
+    bool pump(const std::function<bool()>& done, int rounds = 5000,
+              std::initializer_list<ExitGames::LoadBalancing::Client*> others = {}) {
         for (int i = 0; i < rounds; ++i) {
-            server->step(1);
+            servers.settle();
             client->service(true);
+            for (ExitGames::LoadBalancing::Client* other : others) other->service(true);
             if (done()) return true;
         }
         return done();
@@ -78,9 +79,10 @@ protected:
         return ExitGames::LoadBalancing::RoomOptions().setGameLevel(level).setABTestInfo(tag);
     }
 
+    servertest::InProcessServers servers;
     std::shared_ptr<servers::PlayerStore> store;
     servers::Player ann;
-    std::unique_ptr<servers::rt::RealtimeServer> server;
+    servers::rt::RealtimeServer* server = nullptr;
     RecordingClientListener listener;
     std::unique_ptr<ExitGames::LoadBalancing::Client> client;
 };

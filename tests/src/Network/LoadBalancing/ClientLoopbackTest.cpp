@@ -79,15 +79,7 @@ TEST_P(ClientLoopbackTest, AnotherPlayerInTheRoomIsAnnounced) {
     other->setClientDeviceID(L"0");
     ASSERT_TRUE(other->connect(AuthenticationValues(), L"", RealtimeSettings::getMasterServerAddress(),
                                ServerType::MASTER_SERVER));
-    auto both = [&](const std::function<bool()>& done) {
-        for (int i = 0; i < 5000; ++i) {
-            server->step(1);
-            client->service(true);
-            other->service(true);
-            if (done()) return true;
-        }
-        return false;
-    };
+    auto both = [&](const std::function<bool()>& done) { return pump(done, 5000, {other.get()}); };
     ASSERT_TRUE(both([&] { return other->getState() == ClientState::JOINED_LOBBY; }));
     ASSERT_TRUE(other->opJoinCreateRandomRoom(L"", 1, levelOptions(5, L"")));
     ASSERT_TRUE(both([&] { return other->getState() == ClientState::JOINED && listener.has("joinRoomEventAction"); }));
@@ -138,13 +130,11 @@ TEST_P(ClientLoopbackTest, TheSameLoginOnAnotherDeviceEndsThisConnectionWith1043
     auto other = makeClient(otherListener);
     ASSERT_TRUE(other->connect(AuthenticationValues(), L"", RealtimeSettings::getMasterServerAddress(),
                                ServerType::MASTER_SERVER));
-    for (int i = 0; i < 5000 &&
-                    (client->getState() != ClientState::DISCONNECTED || other->getState() != ClientState::JOINED_LOBBY);
-         ++i) {
-        server->step(1);
-        client->service(true);
-        other->service(true);
-    }
+    pump(
+        [&] {
+            return client->getState() == ClientState::DISCONNECTED && other->getState() == ClientState::JOINED_LOBBY;
+        },
+        5000, {other.get()});
     EXPECT_EQ(client->getState(), ClientState::DISCONNECTED);
     EXPECT_EQ(listener.last("connectionErrorReturn")->code, 1043);
     EXPECT_EQ(other->getState(), ClientState::JOINED_LOBBY);
@@ -155,10 +145,7 @@ TEST_P(ClientLoopbackTest, AWrongApplicationIdIsTurnedAwayAtConnect) {
     Client stranger(otherListener, L"other-app", L"2.1", GetParam());
     ASSERT_TRUE(stranger.connect(AuthenticationValues(), L"", RealtimeSettings::getMasterServerAddress(),
                                  ServerType::MASTER_SERVER));
-    for (int i = 0; i < 5000 && stranger.getState() != ClientState::DISCONNECTED; ++i) {
-        server->step(1);
-        stranger.service(true);
-    }
+    pump([&] { return stranger.getState() == ClientState::DISCONNECTED; }, 5000, {&stranger});
     EXPECT_EQ(stranger.getState(), ClientState::DISCONNECTED);
     EXPECT_EQ(otherListener.last("connectionErrorReturn")->code, 1042);
     EXPECT_EQ(stranger.getDisconnectedCause(), DisconnectCause::DISCONNECT_BY_SERVER_LOGIC);

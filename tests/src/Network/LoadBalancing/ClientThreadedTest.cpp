@@ -13,15 +13,13 @@ using ExitGames::Photon::ConnectionProtocol;
 
 namespace {
 
+// The server on a thread of its own answers in real time: what this suite tests is the client
+// against the threaded server, so it keeps real time.
 class ClientThreadedTest : public ClientLoopbackTest {
 protected:
     void SetUp() override {
         ClientLoopbackTest::SetUp();
-        ASSERT_TRUE(server->start());
-    }
-    void TearDown() override {
-        server->stop();
-        ClientLoopbackTest::TearDown();
+        ASSERT_TRUE(servers.runOnItsOwnThread());
     }
     // Services the client until done; the server answers from its own thread.
     bool serviceUntil(const std::function<bool()>& done) {
