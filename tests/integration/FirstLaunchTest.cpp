@@ -1,14 +1,14 @@
 // The game from its first surface to the lobby, on the manual clock, against the web backend and
-// the realtime server in-process on loopback (as the host sets them up: configuration files one
-// version above the shipped ones), without the Java side: a first launch (account creation, the
-// downloads, the master connection), a stop and start, and a kick for a login elsewhere.
+// the realtime server in-process on loopback (the servers fixture serving what the host serves:
+// configuration files one version above the shipped ones, rounds by the shipped room table), with
+// frames settled as the host settles them, without the Java side: a first launch (account
+// creation, the downloads, the master connection), a stop and start, and a kick for a login
+// elsewhere.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "App/GameManager.h"
 #include "App/SceneUtils.h"
@@ -18,8 +18,10 @@
 #include "Data/User.h"
 #include "HostBackend.h"
 #include "HostRealtime.h"
+#include "InProcessServers.h"
 #include "Lobby/LobbyScene.h"
 #include "Network/BingoGameRoom.h"
+#include "Network/LoadBalancing/RealtimeSettings.h"
 #include "Network/NetworkLogic.h"
 #include "Platform/android/RendererNatives.h"
 #include "UI/DialogBox.h"
@@ -34,48 +36,68 @@ namespace {
 
 using BingoGameNetwork::BingoGameRoom;
 
-// The service rounds of the leave step move the manual clock as the real wait would.
+// The servers the frames settle, for the game manager's waits between its service rounds.
+servertest::InProcessServers* settledServers = nullptr;
+
+void settle() { settledServers->settle(&NetworkLogic::getInstance()->getConnectivityCheck()); }
+
+// The service rounds of the leave step: each settled as a frame, then the manual clock moved as
+// the real wait would.
 void advanceRound(int ms) {
+    settle();
     engine::testing::advance(ms / 1000.0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 class FirstLaunchTest : public engine::testing::ManualClockTest {
 protected:
     void SetUp() override {
         ManualClockTest::SetUp();
-        std::string error;
-        players = std::make_shared<servers::PlayerStore>();
-        realtime = host::startRealtimeServer(players, error);
-        ASSERT_NE(realtime, nullptr) << error;
+        // As the host sets the servers up: rounds in every room of the shipped room table, and the
+        // app's own configuration files served one version above the shipped ones. What reading
+        // the room table made goes again, so the app starts with nothing of the game made.
+        servertest::ServersOptions options;
+        options.rounds = host::roundSettingsFromRoomTable();
+        engine::testing::endLife();
+        options.realtimeConfig.applicationId = ExitGames::LoadBalancing::RealtimeSettings::getApplicationID().toUtf8();
+        options.realtimeConfig.rooms.clear();
+        for (const servers::rt::RoundRoom& room : options.rounds->rooms)
+            options.realtimeConfig.rooms.push_back(servers::rt::RoomType{room.level, 20});
         engine::EngineFileUtils* files = engine::EngineFileUtils::getInstance();
         files->setWriteablePathOverride(dir.path() + "/files/");
         files->setCachePathOverride(dir.path() + "/cache/");
         ASSERT_TRUE(testsupport::makeDirs(dir.file("files")) && testsupport::makeDirs(dir.file("cache")) &&
                     testsupport::makeDirs(dir.file("served")));
+        std::string error;
         ASSERT_TRUE(
             host::prepareBackendFixtures(files->getAssetsRoot(), BINGO_BACKEND_FIXTURES_DIR, dir.file("served"), error))
             << error;
-        backend = host::startBackend(players, dir.file("served"), dir.file("files/gd_bundle.crt"), error);
-        ASSERT_NE(backend, nullptr) << error;
+        options.backend = true;
+        options.backendConfig.fixturesDir = dir.file("served");
+        options.backendConfig.caBundlePath = dir.file("files/gd_bundle.crt");
+        ASSERT_TRUE(servers.start(options, &error)) << error;
+        players = servers.store();
+        realtime = servers.realtime();
+        backend = servers.backend();
+        settledServers = &servers;
         GameManager::setRoundSleeperForTesting(advanceRound);
     }
     void TearDown() override {
         GameManager::setRoundSleeperForTesting(nullptr);
         engine::testing::endLife();
-        if (realtime) realtime->stop();
-        if (backend) backend->stop();
+        settledServers = nullptr;
+        servers.stop();
         engine::EngineFileUtils::getInstance()->clearOverrides();
         ManualClockTest::TearDown();
     }
 
-    // Frames of 1/60 s until done (at most `limit` frames); the servers answer from their threads.
+    // Frames of 1/60 s until done (at most `limit` frames), each settled as the host settles its
+    // frames before the clock moves.
     bool runUntil(const std::function<bool()>& done, int limit = 3000) {
         engine::Director* director = engine::Director::getInstance();
         for (int frame = 0; frame < limit; ++frame) {
             director->mainLoop();
             if (done()) return true;
-            engine::HttpClient::getInstance()->waitForReadyResponses(1, 0.002);
+            settle();
             engine::testing::advance(1.0 / 60);
         }
         return done();
@@ -102,9 +124,10 @@ protected:
     }
 
     testsupport::TempDir dir{"first-launch"};
+    servertest::InProcessServers servers;
     std::shared_ptr<servers::PlayerStore> players;
-    std::unique_ptr<servers::rt::RealtimeServer> realtime;
-    std::unique_ptr<servers::backend::BackendServer> backend;
+    servers::rt::RealtimeServer* realtime = nullptr;
+    servers::backend::BackendServer* backend = nullptr;
 };
 
 TEST_F(FirstLaunchTest, AFirstLaunchReachesTheLobbyLoggedInWithTheServedConfigurationAndTheMasterConnected) {

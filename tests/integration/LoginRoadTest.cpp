@@ -5,7 +5,6 @@
 // stored account and downloads nothing. An account with an A/B test gets its group's variants.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -20,9 +19,9 @@
 #include "Data/LevelsData.h"
 #include "Data/RoomsData.h"
 #include "Data/User.h"
+#include "InProcessServers.h"
 #include "Shop/AppRatingManager.h"
 #include "UI/HudLabel.h"
-#include "Web/WebSettings.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
@@ -50,25 +49,27 @@ protected:
     }
     void TearDown() override {
         engine::testing::endLife();
-        if (server) server->stop();
-        kWebServerHost.reset();
-        kWebApiSecret.reset();
+        servers.stop();
         engine::EngineFileUtils::getInstance()->clearOverrides();
         ManualClockTest::TearDown();
     }
 
+    // The web backend of the servers fixture (no realtime server) with the configuration.
     void startServer() {
-        server = std::make_unique<servers::backend::BackendServer>(config);
-        ASSERT_TRUE(server->start()) << server->lastError();
+        servertest::ServersOptions options;
+        options.realtime = false;
+        options.backend = true;
+        options.backendConfig = config;
+        std::string error;
+        ASSERT_TRUE(servers.start(options, &error)) << error;
+        server = servers.backend();
     }
 
     // What the start-up does for the login road: folders, the backend's address, the first scene,
     // then the login and the start-up information request.
     void launch() {
         engine::EngineFileUtils::getInstance()->setWriteablePathOverride(writable.path() + "/");
-        engine::HttpClient::getInstance()->setSSLCAFile(config.caBundlePath);
-        kWebServerHost.set(server->hostAndPort());
-        kWebApiSecret.set(config.webApiSecret);
+        servers.pointClient();  // the backend's address and secret, the life's HTTP client's CA file
         engine::testing::setUpWindow(480, 320);
         engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Images/Common/common.plist");
         engine::Scene* scene = engine::Scene::create();
@@ -82,22 +83,21 @@ protected:
         UpdateManager::getInstance()->requestUpdateInfo(false);
     }
 
-    // Runs frames, handing out each reply of the HTTP worker, until done() or the limit.
-    bool runUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(20)) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        engine::HttpClient* http = engine::HttpClient::getInstance();
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            http->waitForReadyResponses(1, 0.05);
+    // Frames until done() or the limit of game time, each settled as the host settles its frames
+    // (every web request answered before the clock moves; the next frame hands a reply out).
+    bool runUntil(const std::function<bool()>& done, double seconds = 60) {
+        for (double t = 0; t < seconds; t += engine::testing::kFrame) {
+            if (done()) return true;
+            servers.settle();
             engine::testing::runFrames(1);
         }
-        return true;
+        return done();
     }
     // Lets every outstanding request be answered and handed out.
     void settle() {
         engine::HttpClient* http = engine::HttpClient::getInstance();
         for (int i = 0; i < 50; ++i) {
-            http->waitUntilIdle(5);
+            servers.settle();
             engine::testing::runFrames(2);
             if (http->getReadyResponseCount() == 0 && http->waitUntilIdle(0)) break;
         }
@@ -123,7 +123,8 @@ protected:
 
     testsupport::TempDir writable{"login-road"};
     servers::backend::BackendConfig config;
-    std::unique_ptr<servers::backend::BackendServer> server;
+    servertest::InProcessServers servers;
+    servers::backend::BackendServer* server = nullptr;
     engine::LogCapture quiet;
 };
 

@@ -1,9 +1,6 @@
 #include "WebBackendFixture.h"
 
-#include <thread>
-
 #include "App/LoginManager.h"
-#include "Web/WebSettings.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
@@ -91,19 +88,20 @@ void WebBackendTest::SetUp() {
     config.webApiSecret = secret;
     config.caBundlePath = dir.file("gd_bundle.crt");
     config.receiptKey = receiptKey();
-    server = std::make_unique<servers::backend::BackendServer>(config);
-    ASSERT_TRUE(server->start()) << server->lastError();
+    servertest::ServersOptions options;
+    options.realtime = false;
+    options.backend = true;
+    options.backendConfig = config;
+    std::string error;
+    ASSERT_TRUE(servers.start(options, &error)) << error;
+    server = servers.backend();
     ASSERT_TRUE(dir.exists("gd_bundle.crt"));
-    engine::HttpClient::getInstance()->setSSLCAFile(config.caBundlePath);
-    kWebServerHost.set(server->hostAndPort());
-    kWebApiSecret.set(secret);
 }
 
 void WebBackendTest::TearDown() {
-    server->stop();
+    servers.stop();
+    server = nullptr;
     for (Caller* c : callers) c->release();
-    kWebServerHost.reset();
-    kWebApiSecret.reset();
     EngineTest::TearDown();
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "InProcessServers.h"
 #include "Web/WebControllerBase.h"
 #include "Web/WebControllerBase2.h"
 #include "engine/HttpRequest.h"
@@ -94,9 +95,9 @@ private:
 // their receipts with it as the Java side would).
 std::shared_ptr<servers::KeyPair> receiptKey();
 
-// The backend stand-in on 127.0.0.1 (free port) over HTTPS, its CA installed as the writable
-// folder's "gd_bundle.crt" and as the HTTP client's CA file, the web settings pointing at it;
-// the manual clock runs the frames.
+// The backend stand-in on 127.0.0.1 (free port) over HTTPS (the in-process servers fixture,
+// backend only), its CA installed as the writable folder's "gd_bundle.crt" and as the HTTP
+// client's CA file, the web settings pointing at it; the manual clock runs the frames.
 class WebBackendTest : public engine::testing::EngineTest {
 protected:
     void SetUp() override;
@@ -127,7 +128,8 @@ protected:
     testsupport::TempDir dir{"web-backend"};
     std::string secret;
     servers::backend::BackendConfig config;
-    std::unique_ptr<servers::backend::BackendServer> server;
+    servertest::InProcessServers servers;
+    servers::backend::BackendServer* server = nullptr;
     std::vector<Answer> answers;
     std::vector<Caller*> callers;
     std::string accountId;
