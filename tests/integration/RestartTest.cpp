@@ -1,24 +1,36 @@
-// The process's life twice in one process: create, frames, a web request and a realtime
-// connection, shutdown, create again. Nothing of the first life may reach the second: no engine
+// The process's life twice in one process: create, frames, a web request, a realtime connection
+// and a round (the purchase, a claim and the reward claim, through the round scene and the result
+// screen), shutdown, create again. Nothing of the first life may reach the second: no engine
 // object alive, no worker thread left, no pointer into torn-down instances (ASan and TSan run this
-// suite), and every singleton and setting built afresh.
+// suite), and every singleton, setting and piece of module state a round makes built afresh. Both
+// servers are the in-process servers fixture, its frames settled as the host settles them.
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "App/GameManager.h"
+#include "App/SceneUtils.h"
+#include "BingoGame/BingoCard.h"
+#include "BingoGame/GameResultScene.h"
+#include "BingoGame/InGameScene.h"
+#include "BingoGameRoomSupport.h"
+#include "Data/RoomsData.h"
+#include "Data/User.h"
 #include "Data/UserData.h"
 #include "ExitGames/Photon.h"
-#include "Network/ConnectivityCheck.h"
-#include "Network/LoadBalancing/RealtimeSettings.h"
+#include "InProcessServers.h"
+#include "Network/BingoGameRoom.h"
 #include "Network/NetworkLogic.h"
+#include "UI/PopUpLayer.h"
 #include "Web/WebFrame.h"
 #include "Web/WebSettings.h"
 #include "engine/Director.h"
@@ -28,16 +40,80 @@
 #include "engine/LayoutReader.h"
 #include "engine/Scene.h"
 #include "engine/Singleton.h"
+#include "engine/SpriteFrame.h"
+#include "engine/Values.h"
 #include "engine/testing/EngineTesting.h"
 #include "engine/testing/ManualClockTest.h"
 #include "servers/PlayerStore.h"
 #include "servers/backend/BackendServer.h"
+#include "servers/realtime/BingoRounds.h"
 #include "servers/realtime/RealtimeServer.h"
 #include "testsupport/TempDir.h"
 
 namespace {
 
-namespace LB = ExitGames::LoadBalancing;
+using BingoGameNetwork::BingoGameRoom;
+
+constexpr int kLevel = 1;
+constexpr int kIntervalMs = 3000;
+
+// Both cards: column c holds 15c + 1 to 15c + 5 from the top, and the ball order calls the top
+// row first, so the auto-daubed card claims its bingo at the fifth ball.
+servers::rt::FixedRound topRowRound() {
+    std::vector<uint8_t> numbers;
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 5; ++column) numbers.push_back(static_cast<uint8_t>(15 * column + 1 + row));
+    servers::rt::FixedRound round;
+    round.cards = {{numbers, 0}, {numbers, 0}};
+    round.balls = {1, 16, 31, 46, 61};
+    for (int b = 1; b <= 75; ++b)
+        if (std::find(round.balls.begin(), round.balls.end(), b) == round.balls.end())
+            round.balls.push_back(static_cast<uint8_t>(b));
+    return round;
+}
+
+// The bingo game room's calls, and the round scene as the waiting room makes it: built in the
+// purchase reply from the reply's cards (which live only for the call), shown at the start.
+struct RoundPlayer : nettest::RecordingGameListener {
+    void buyCardReturn(int e, int count, BingoGameNetwork::_GameCard* c, BingoGameNetwork::_GameDetails d, bool stop,
+                       int extendCost) override {
+        RecordingGameListener::buyCardReturn(e, count, c, d, stop, extendCost);
+        if (e != 0 || count == 0) return;
+        round = dynamic_cast<InGameScene*>(SceneUtils::loadNodeFromCCB("BingoGame/InGameScene.ccbi"));
+        if (!round) return;
+        round->setCardNumRows(5);
+        round->setCardNumCols(5);
+        round->setIsMultiBingo(false);
+        round->setRoomNum(RoomsData::getRoomOrderByID(kLevel));
+        round->setFreeDaubIndex(12);
+        round->setIsBlackout(d.isBlackout);
+        round->setWinningPatterns(BingoCard::createWinningPatterns(d.isBlackout));
+        round->setBallInterval(static_cast<float>(d.ballIntervalMs) / 1000);
+        round->setTotalBalls(d.totalBalls);
+        engine::Array* order = engine::Array::create();
+        for (int k = 0; k < d.totalBalls; ++k) order->addObject(engine::Integer::create(d.balls[k]));
+        round->setBingoBallNums(order);
+        round->prepareScene(count, c, 1, false, extendCost);
+    }
+    void onEvent_GameStart(int bingos, int players, int ms) override {
+        RecordingGameListener::onEvent_GameStart(bingos, players, ms);
+        if (!round || holder) return;
+        round->prepareScene(bingos, players, ms);
+        holder = engine::Scene::create();
+        holder->addChild(round.get());
+        engine::Director::getInstance()->replaceScene(holder.get());
+    }
+    // The result screen the round handed over to, once it runs.
+    static GameResultScene* resultScreen() {
+        engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+        if (!running || !running->getChildren()) return nullptr;
+        for (engine::Object* o : *running->getChildren())
+            if (auto* r = dynamic_cast<GameResultScene*>(o)) return r;
+        return nullptr;
+    }
+    engine::RefPtr<InGameScene> round;
+    engine::RefPtr<engine::Scene> holder;
+};
 
 // Engine objects of the test, counted so that a survivor shows without touching it.
 struct Counted : engine::Node {
@@ -99,24 +175,30 @@ class RestartTest : public engine::testing::ManualClockTest {
 protected:
     void SetUp() override {
         ManualClockTest::SetUp();
-        servers::backend::BackendConfig webConfig;
-        webConfig.webApiSecret = "00112233445566778899aabbccddeeff";
-        webConfig.caBundlePath = dir.file("gd_bundle.crt");
-        caFile = webConfig.caBundlePath;
-        web = std::make_unique<servers::backend::BackendServer>(webConfig);
-        ASSERT_TRUE(web->start()) << web->lastError();
-
-        store = std::make_shared<servers::PlayerStore>();
-        player = store->create([](servers::Player& p) { p.account.displayName = "Ann"; });
-        servers::rt::RealtimeConfig config;
-        config.applicationId = "bingo-75-restart";
-        realtime = std::make_unique<servers::rt::RealtimeServer>(config, servers::rt::playerStoreVerifier(store));
-        ASSERT_TRUE(realtime->open()) << realtime->lastError();
+        player = servers.store()->create([](servers::Player& p) {
+            p.account.displayName = "Ann";
+            p.game.diamond = 100;
+            p.game.ruby = 20;
+        });
+        servertest::ServersOptions options;
+        options.backend = true;
+        options.backendConfig.webApiSecret = "00112233445566778899aabbccddeeff";
+        options.backendConfig.caBundlePath = dir.file("gd_bundle.crt");
+        options.realtimeConfig.applicationId = "bingo-75-restart";
+        servers::rt::RoundSettings rounds;
+        rounds.countdownMs = 1000;
+        rounds.bots = 0;
+        rounds.bingosPerRound = 1;  // the auto-daubed card's bingo ends the round
+        for (auto& room : rounds.rooms) room.ballIntervalMs = kIntervalMs;
+        rounds.faults->fixRound(topRowRound());
+        options.rounds = rounds;
+        std::string error;
+        ASSERT_TRUE(servers.start(options, &error)) << error;
+        web = servers.backend();
     }
     void TearDown() override {
         engine::testing::endLife();
-        realtime.reset();
-        web->stop();
+        servers.stop();
         ExitGames::Photon::PeerEnvironment::instance().reset();
         ManualClockTest::TearDown();
     }
@@ -124,20 +206,31 @@ protected:
     // What the host does at start-up: folders, settings, window, first scene, managers.
     void startLife() {
         engine::EngineFileUtils::getInstance()->setWriteablePathOverride(dir.path() + "/");
-        engine::HttpClient::getInstance()->setSSLCAFile(caFile);
-        kWebServerHost.set(web->hostAndPort());
-        LB::RealtimeSettings::setApplicationID(L"bingo-75-restart");
-        LB::RealtimeSettings::setMasterServerAddress(ExitGames::Common::JString(realtime->masterAddress().c_str()));
-        ExitGames::Photon::PeerSettings::setPinnedServerKey(
-            ExitGames::Common::JString(realtime->identityPublicKeyHex().c_str()));
-        ConnectivityCheck::setResolver([](const std::string&) { return true; });
+        servers.pointClient();
         engine::testing::setUpWindow(480, 320);
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Images/Common/common.plist");
         engine::Scene* scene = engine::Scene::create();
         auto counted = engine::RefPtr<Counted>::adopt(new Counted());
         scene->addChild(counted);  // the scene holds the only other reference
         engine::Director::getInstance()->runWithScene(scene);
         GameManager::getInstance();
         engine::testing::runFrames(3);
+    }
+
+    // One frame as the host runs it: settled (the web replies in, the reachability test answered,
+    // the realtime server stepped), the connection logic's run step, then the engine's frame.
+    void frame() {
+        servers.settle(&NetworkLogic::getInstance()->getConnectivityCheck());
+        NetworkLogic::getInstance()->run();
+        engine::testing::runFrames(1);
+    }
+    // Frames until done, for up to that much game time.
+    bool frames(const std::function<bool()>& done, double seconds) {
+        for (double t = 0; t < seconds; t += engine::testing::kFrame) {
+            if (done()) return true;
+            frame();
+        }
+        return done();
     }
 
     // One web request answered through the frames.
@@ -148,8 +241,7 @@ protected:
         request->setResponseCallback(receiver, engine::handler(&Receiver::onReply));
         engine::HttpClient::getInstance()->send(request);
         request->release();
-        ASSERT_TRUE(engine::HttpClient::getInstance()->waitForReadyResponses(1, 10));
-        engine::testing::runFrames(1);
+        ASSERT_TRUE(frames([&] { return receiver->replies > 0; }, 1));
         EXPECT_EQ(receiver->replies, 1);
         EXPECT_NE(receiver->lastCode, 0);  // the backend answered
         receiver->release();
@@ -162,19 +254,72 @@ protected:
         logic->setUserLoginInfo(player.account.id, ExitGames::Common::JString(player.account.passCode.c_str()));
         logic->setDeviceID(77);
         logic->connect();
-        for (int i = 0; i < 5000 && logic->getState() != kNetConnected; ++i) {
-            realtime->step(1);
-            logic->run();
-        }
-        ASSERT_EQ(logic->getState(), kNetConnected);
+        ASSERT_TRUE(frames([&] { return logic->getState() == kNetConnected; }, 30)) << "state " << logic->getState();
+    }
+
+    // A round in the room of kLevel: two cards bought (one daubing itself), the round scene built
+    // from the purchase reply, the auto-daubed card's claim at the fifth ball, the round's end and
+    // its extra balls declined, the result screen's reward claim. Afterwards the player holds what
+    // the servers' store holds, and the result screen's scene runs.
+    void playRound() {
+        RoundPlayer play;
+        BingoGameRoom* room = BingoGameRoom::getInstance();
+        room->registerForCallback(&play);
+        const servers::GameData before = servers.store()->find(player.account.id)->game;
+        User* user = User::getCurrentUser();  // as a login sets it
+        user->setLevel(static_cast<int>(before.level));
+        user->setXP(static_cast<int>(before.xp));
+        user->setCoins(static_cast<int>(before.coin));
+        user->setDiamonds(static_cast<int>(before.diamond));
+        user->setRuby(static_cast<int>(before.ruby));
+        ASSERT_TRUE(room->connectLobby());
+        ASSERT_TRUE(frames([&] { return room->getState() == BingoGameRoom::kGameInLobby; }, 30))
+            << "room " << room->getState();
+        ASSERT_TRUE(room->connectGame(kLevel, 12));
+        ASSERT_TRUE(frames([&] { return room->getState() == BingoGameRoom::kGameInRoom; }, 30))
+            << "room " << room->getState();
+        ASSERT_TRUE(room->buyCard(2, 1, 1));
+        ASSERT_TRUE(frames([&] { return play.hasPrefix("buyCardReturn"); }, 10));
+        ASSERT_EQ(play.last("buyCardReturn").rfind("buyCardReturn 0 2 cards", 0), 0u) << play.last("buyCardReturn");
+        ASSERT_NE(play.round, nullptr);
+        const servers::GameData bought = servers.store()->find(player.account.id)->game;
+        EXPECT_EQ(bought.diamond, before.diamond - 2) << "two cards at 1 diamond";
+        EXPECT_EQ(bought.ruby, before.ruby - 1) << "one of them daubing itself";
+
+        ASSERT_TRUE(frames([&] { return play.holder != nullptr; }, 5)) << "the round starts";
+        ASSERT_TRUE(frames([&] { return play.hasPrefix("winGameReturn"); }, 1.5 + 5.0 * kIntervalMs / 1000))
+            << nettest::joined(play.calls);
+        EXPECT_EQ(play.last("winGameReturn").rfind("winGameReturn 0 ", 0), 0u) << play.last("winGameReturn");
+        ASSERT_TRUE(frames(
+            [&] {
+                if (auto* offer =
+                        dynamic_cast<PopUpLayer*>(play.round->getChildByTag(InGameScene::kExtraBallsOfferTag)))
+                    if (offer->getParent()) offer->close();
+                return RoundPlayer::resultScreen() != nullptr;
+            },
+            30))
+            << nettest::joined(play.calls);
+        engine::RefPtr<GameResultScene> result(RoundPlayer::resultScreen());
+        ASSERT_TRUE(frames([&] { return play.hasPrefix("claimRewardsReturn"); }, 5));
+        EXPECT_EQ(play.last("claimRewardsReturn"), "claimRewardsReturn 0 props");
+        EXPECT_TRUE(result->getRewardsClaimed());
+
+        const servers::GameData held = servers.store()->find(player.account.id)->game;
+        EXPECT_EQ(user->getCoins(), held.coin);
+        EXPECT_EQ(user->getDiamonds(), held.diamond);
+        EXPECT_EQ(user->getRuby(), held.ruby);
+        EXPECT_EQ(user->getXP(), held.xp);
+        EXPECT_GT(held.coin, before.coin) << "the bingo paid";
+        room->unregisterForCallback(&play);
+        // The scene the round left running holds the life's counted object now (the first scene
+        // went when the round's replaced it).
+        engine::Director::getInstance()->getRunningScene()->addChild(engine::RefPtr<Counted>::adopt(new Counted()));
     }
 
     testsupport::TempDir dir{"restart"};
-    std::string caFile;
-    std::unique_ptr<servers::backend::BackendServer> web;
-    std::shared_ptr<servers::PlayerStore> store;
+    servertest::InProcessServers servers;
     servers::Player player;
-    std::unique_ptr<servers::rt::RealtimeServer> realtime;
+    servers::backend::BackendServer* web = nullptr;
 };
 
 TEST_F(RestartTest, SecondLifeInTheSameProcessStartsFromNothing) {
@@ -186,6 +331,7 @@ TEST_F(RestartTest, SecondLifeInTheSameProcessStartsFromNothing) {
     ASSERT_EQ(Counted::alive, 1);
     webRequest();
     realtimeConnection();
+    playRound();
     GameManager::getInstance()->setIsGameActive(true);
     engine::LayoutReader::setResolutionScale(2);
     UserData::getInstance()->setIntForKey("restart_probe", 7, UserData::kGlobal);  // not flushed
@@ -220,6 +366,7 @@ TEST_F(RestartTest, SecondLifeInTheSameProcessStartsFromNothing) {
     EXPECT_FALSE(engine::HttpClient::getInstance()->isWorkerRunning());  // starts with the first send
     webRequest();
     realtimeConnection();
+    playRound();
     EXPECT_EQ(Counted::alive, 1);
 
     // The second life ends as the first did: nothing accumulates from one life to the next (a
