@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "DocumentClient.h"
+#include "InProcessServers.h"
 #include "ProtocolDocument.h"
 #include "servers/PlayerStore.h"
 #include "servers/realtime/BingoRounds.h"
@@ -64,12 +65,13 @@ servers::rt::FixedRound exampleRound() {
     return round;
 }
 
-// The realtime server in step mode with an account in its store, and clients of the document.
+// The realtime server of the in-process servers fixture (no backend, and no game client to point
+// at it) with an account in its store, settled on the test's thread, and clients of the document.
 class GameRoomTest : public testsupport::ManualClockTest, public ::testing::WithParamInterface<bool> {
 public:  // the case tables act on the fixture
     void SetUp() override {
         ManualClockTest::SetUp();
-        store = std::make_shared<servers::PlayerStore>();
+        store = servers.store();
         ann = store->create([](servers::Player& p) {
             p.account.displayName = "Ann";
             p.game.coin = 1000;
@@ -80,14 +82,19 @@ public:  // the case tables act on the fixture
         rounds.bots = 0;
         rounds.seed = 1;
         configure();
-        server = std::make_unique<servers::rt::RealtimeServer>(config, servers::rt::playerStoreVerifier(store));
-        server->setRoomModuleFactory(servers::rt::bingoRoundModules(store, rounds));
-        ASSERT_TRUE(server->open()) << server->lastError();
+        servertest::ServersOptions options;
+        options.realtimeConfig = config;
+        options.rounds = rounds;
+        options.pointClient = false;
+        std::string error;
+        ASSERT_TRUE(servers.start(options, &error)) << error;
+        server = servers.realtime();
         pin = keyFromHex(server->identityPublicKeyHex());
     }
     void TearDown() override {
         clients.clear();
-        server.reset();
+        server = nullptr;
+        servers.stop();
         ManualClockTest::TearDown();
     }
     virtual void configure() {}
@@ -96,7 +103,7 @@ public:  // the case tables act on the fixture
 
     // A client of the role, connected, with keys unless `keys` is false.
     Client& open(const std::string& address, bool keys = true) {
-        clients.push_back(std::make_unique<Client>(tcp(), address, [this] { server->step(0); }));
+        clients.push_back(std::make_unique<Client>(tcp(), address, [this] { servers.settle(); }));
         Client& c = *clients.back();
         EXPECT_TRUE(c.open(kConnectId, keys ? &pin : nullptr));
         return c;
@@ -175,9 +182,10 @@ public:  // the case tables act on the fixture
 
     servers::rt::RealtimeConfig config;
     servers::rt::RoundSettings rounds;
+    servertest::InProcessServers servers;
     std::shared_ptr<servers::PlayerStore> store;
     servers::Player ann;
-    std::unique_ptr<servers::rt::RealtimeServer> server;
+    servers::rt::RealtimeServer* server = nullptr;
     realtime::crypto::Key32 pin{};
     std::vector<std::unique_ptr<Client>> clients;
 };
