@@ -16,12 +16,9 @@
 #include "Data/LevelsData.h"
 #include "Data/RoomsData.h"
 #include "Data/User.h"
-#include "HostBackend.h"
-#include "HostRealtime.h"
 #include "InProcessServers.h"
 #include "Lobby/LobbyScene.h"
 #include "Network/BingoGameRoom.h"
-#include "Network/LoadBalancing/RealtimeSettings.h"
 #include "Network/NetworkLogic.h"
 #include "Platform/android/RendererNatives.h"
 #include "UI/DialogBox.h"
@@ -52,28 +49,18 @@ class FirstLaunchTest : public engine::testing::ManualClockTest {
 protected:
     void SetUp() override {
         ManualClockTest::SetUp();
-        // As the host sets the servers up: rounds in every room of the shipped room table, and the
-        // app's own configuration files served one version above the shipped ones. What reading
-        // the room table made goes again, so the app starts with nothing of the game made.
+        // As the host serves: rounds in every room of the shipped room table, and the app's own
+        // configuration files one version above the shipped ones.
+        ASSERT_TRUE(testsupport::makeDirs(dir.file("files")) && testsupport::makeDirs(dir.file("cache")) &&
+                    testsupport::makeDirs(dir.file("served")));
         servertest::ServersOptions options;
-        options.rounds = host::roundSettingsFromRoomTable();
-        engine::testing::endLife();
-        options.realtimeConfig.applicationId = ExitGames::LoadBalancing::RealtimeSettings::getApplicationID().toUtf8();
-        options.realtimeConfig.rooms.clear();
-        for (const servers::rt::RoundRoom& room : options.rounds->rooms)
-            options.realtimeConfig.rooms.push_back(servers::rt::RoomType{room.level, 20});
+        std::string error;
+        ASSERT_TRUE(
+            servertest::servedAsTheHostServes(options, dir.file("served"), dir.file("files/gd_bundle.crt"), 1, &error))
+            << error;
         engine::EngineFileUtils* files = engine::EngineFileUtils::getInstance();
         files->setWriteablePathOverride(dir.path() + "/files/");
         files->setCachePathOverride(dir.path() + "/cache/");
-        ASSERT_TRUE(testsupport::makeDirs(dir.file("files")) && testsupport::makeDirs(dir.file("cache")) &&
-                    testsupport::makeDirs(dir.file("served")));
-        std::string error;
-        ASSERT_TRUE(
-            host::prepareBackendFixtures(files->getAssetsRoot(), BINGO_BACKEND_FIXTURES_DIR, dir.file("served"), error))
-            << error;
-        options.backend = true;
-        options.backendConfig.fixturesDir = dir.file("served");
-        options.backendConfig.caBundlePath = dir.file("files/gd_bundle.crt");
         ASSERT_TRUE(servers.start(options, &error)) << error;
         players = servers.store();
         realtime = servers.realtime();

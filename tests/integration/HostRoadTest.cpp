@@ -1,5 +1,5 @@
-// The main job's scripted player on its road from the lobby, against the servers as the host sets
-// them up and stepped between frames as the host steps them: with the game's own waiting room
+// The main job's scripted player on its road from the lobby, against the servers fixture serving
+// what the host serves, its frames settled as the host settles them: with the game's own waiting room
 // the road reaches the lobby again; a waiting room that does not do its part (no join, a card
 // choice that sends nothing, no hand-over to the round) or answers with a dialog the player
 // cannot go on from ends the road at once, with that part named. The player never stands in for
@@ -16,12 +16,11 @@
 #include "App/SceneUtils.h"
 #include "BingoGame/WaitingRoomScene.h"
 #include "Data/User.h"
-#include "HostBackend.h"
-#include "HostFrames.h"
 #include "HostPlayer.h"
-#include "HostRealtime.h"
+#include "InProcessServers.h"
 #include "Lobby/LobbyScene.h"
 #include "Network/BingoGameRoom.h"
+#include "Network/NetworkLogic.h"
 #include "Platform/android/RendererNatives.h"
 #include "engine/Engine.h"
 #include "engine/standin/Log.h"
@@ -75,11 +74,14 @@ struct RoadCase {
 std::ostream& operator<<(std::ostream& out, const RoadCase& c) { return out << c.name; }
 
 std::shared_ptr<engine::ManualClock> gClock;
-servers::rt::RealtimeServer* gRealtime = nullptr;
+servertest::InProcessServers* gServers = nullptr;
+
+// A frame's wait as the host's: the web replies, the reachability test, the realtime server.
+void settle() { gServers->settle(&NetworkLogic::getInstance()->getConnectivityCheck()); }
 
 // The game manager's waits between its service rounds, on game time.
 void sleepRound(int ms) {
-    host::settleFrame(*gRealtime);
+    settle();
     gClock->advance(ms / 1000.0);
 }
 
@@ -88,33 +90,27 @@ protected:
     void SetUp() override {
         ManualClockTest::SetUp();
         gClock = clock;
+        // The servers as the host serves them, its realtime server stepped between frames.
+        ASSERT_TRUE(testsupport::makeDirs(dir.file("files")) && testsupport::makeDirs(dir.file("cache")) &&
+                    testsupport::makeDirs(dir.file("served")));
+        servertest::ServersOptions options;
         std::string error;
-        players = std::make_shared<servers::PlayerStore>();
-        host::RealtimeRunOptions run;
-        run.seed = 3;
-        run.ownThread = false;
-        realtime = host::startRealtimeServer(players, error, run);
-        ASSERT_NE(realtime, nullptr) << error;
-        gRealtime = realtime.get();
+        ASSERT_TRUE(
+            servertest::servedAsTheHostServes(options, dir.file("served"), dir.file("files/gd_bundle.crt"), 3, &error))
+            << error;
         engine::EngineFileUtils* files = engine::EngineFileUtils::getInstance();
         files->setWriteablePathOverride(dir.path() + "/files/");
         files->setCachePathOverride(dir.path() + "/cache/");
-        ASSERT_TRUE(testsupport::makeDirs(dir.file("files")) && testsupport::makeDirs(dir.file("cache")) &&
-                    testsupport::makeDirs(dir.file("served")));
-        ASSERT_TRUE(
-            host::prepareBackendFixtures(files->getAssetsRoot(), BINGO_BACKEND_FIXTURES_DIR, dir.file("served"), error))
-            << error;
-        backend = host::startBackend(players, dir.file("served"), dir.file("files/gd_bundle.crt"), error);
-        ASSERT_NE(backend, nullptr) << error;
+        ASSERT_TRUE(servers.start(options, &error)) << error;
+        gServers = &servers;
         GameManager::setRoundSleeperForTesting(sleepRound);
     }
     void TearDown() override {
         if (player) player->detach();
         GameManager::setRoundSleeperForTesting(nullptr);
         engine::testing::endLife();
-        if (realtime) realtime->stop();
-        if (backend) backend->stop();
-        gRealtime = nullptr;
+        gServers = nullptr;
+        servers.stop();
         gClock.reset();
         engine::EngineFileUtils::getInstance()->clearOverrides();
         ManualClockTest::TearDown();
@@ -131,7 +127,7 @@ protected:
     void frame(double now) {
         engine::Director::getInstance()->mainLoop();
         if (player && player->started()) player->frame(now);
-        host::settleFrame(*realtime);
+        settle();
         clock->advance(1.0 / 60);
     }
 
@@ -151,9 +147,7 @@ protected:
     }
 
     testsupport::TempDir dir{"host-road"};
-    std::shared_ptr<servers::PlayerStore> players;
-    std::unique_ptr<servers::rt::RealtimeServer> realtime;
-    std::unique_ptr<servers::backend::BackendServer> backend;
+    servertest::InProcessServers servers;
     std::unique_ptr<host::HostPlayer> player;
     engine::LogCapture quiet;
 };

@@ -1,16 +1,44 @@
 #include "InProcessServers.h"
 
 #include "ExitGames/Photon.h"
+#include "HostBackend.h"
 #include "HostFrames.h"
+#include "HostRealtime.h"
 #include "Network/ConnectivityCheck.h"
 #include "Network/LoadBalancing/RealtimeSettings.h"
 #include "Web/WebSettings.h"
+#include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
+#include "engine/Object.h"
+#include "engine/Singleton.h"
 #include "servers/Crypto.h"
 #include "servers/realtime/AccountVerifier.h"
 #include "testsupport/TempDir.h"
 
 namespace servertest {
+
+bool servedAsTheHostServes(ServersOptions& options, const std::string& servedDir, const std::string& caBundlePath,
+                           uint64_t seed, std::string* error) {
+    options.realtime = true;
+    options.rounds = host::roundSettingsFromRoomTable();
+    options.rounds->seed = seed;
+    engine::AutoreleasePool::current()->drain();
+    engine::Lifecycle::shutdown();
+    options.realtimeConfig.applicationId = ExitGames::LoadBalancing::RealtimeSettings::getApplicationID().toUtf8();
+    options.realtimeConfig.rooms.clear();
+    for (const servers::rt::RoundRoom& room : options.rounds->rooms)
+        options.realtimeConfig.rooms.push_back(servers::rt::RoomType{room.level, 20});
+    std::string reason;
+    if (!host::prepareBackendFixtures(engine::EngineFileUtils::getInstance()->getAssetsRoot(),
+                                      BINGO_BACKEND_FIXTURES_DIR, servedDir, reason)) {
+        if (error) *error = reason;
+        return false;
+    }
+    options.backend = true;
+    options.backendConfig.fixturesDir = servedDir;
+    options.backendConfig.caBundlePath = caBundlePath;
+    return true;
+}
 
 InProcessServers::InProcessServers() : store_(std::make_shared<servers::PlayerStore>()) {}
 

@@ -14,6 +14,7 @@
 //   ASSERT_TRUE(servers.start(options, &error)) << error;
 //   for (...) { servers.settle(&logic.getConnectivityCheck()); logic.run(); engine::testing::runFrames(1); }
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +58,16 @@ struct ServersOptions {
     // The client's settings pointed at the servers (see pointClient()); put back by stop().
     bool pointClient = true;
 };
+
+// The options of both servers as the host serves them (host/HostRealtime.h, host/HostBackend.h):
+// rounds by this seed in every room of the shipped room and level tables under the game's own
+// application id, and the app's configuration files one version above the shipped ones (made in
+// `servedDir`, beside the backend's room packs, music and images), the test CA written to
+// `caBundlePath`. Call it before the app's folders are set: reading the tables makes the game's
+// data singletons, and the life they were made in is ended again. False, with the reason, when
+// the served files cannot be made.
+bool servedAsTheHostServes(ServersOptions& options, const std::string& servedDir, const std::string& caBundlePath,
+                           uint64_t seed, std::string* error = nullptr);
 
 class InProcessServers {
 public:
