@@ -1,5 +1,7 @@
 #include "App/DownloadManager.h"
 
+#include "App/Create.h"
+
 #include <curl/curl.h>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -176,9 +178,7 @@ DownloadableContent::DownloadableContent(const std::string& url, const std::stri
 
 DownloadableContent* DownloadableContent::create(const std::string& url, const std::string& targetFile,
                                                  DownloadManagerDelegateProtocol* delegate) {
-    auto* content = new DownloadableContent(url, targetFile, delegate);
-    content->autorelease();
-    return content;
+    return created(new DownloadableContent(url, targetFile, delegate));
 }
 
 DownloadManager* DownloadManager::getInstance() {

@@ -1,5 +1,7 @@
 #include "App/DownloadableSprite.h"
 
+#include "App/Create.h"
+
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -16,16 +18,6 @@ namespace {
 constexpr const char* kCacheFolder = "bingo_image_cache/";
 constexpr const char* kEmptyImage = "Images/Common/empty.png";
 
-template <class Init>
-DownloadableSprite* made(DownloadableSprite* sprite, Init init) {
-    if (!init(sprite)) {
-        sprite->release();
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
-}
-
 }  // namespace
 
 DownloadableSprite* DownloadableSprite::createWithURL(const std::string& url, const char* placeholderFile,
@@ -35,9 +27,8 @@ DownloadableSprite* DownloadableSprite::createWithURL(const std::string& url, co
 
 DownloadableSprite* DownloadableSprite::createWithURL(const std::string& url, const engine::Rect& target,
                                                       const char* placeholderFile, bool showIndicator) {
-    return made(new DownloadableSprite(), [&](DownloadableSprite* sprite) {
-        return sprite->initWithURL(url, target, placeholderFile, showIndicator);
-    });
+    return created(new DownloadableSprite(), &DownloadableSprite::initWithURL, url, target, placeholderFile,
+                   showIndicator);
 }
 
 DownloadableSprite* DownloadableSprite::createWithURLSpriteFrameName(const std::string& url, const char* frameName,
@@ -47,9 +38,8 @@ DownloadableSprite* DownloadableSprite::createWithURLSpriteFrameName(const std::
 
 DownloadableSprite* DownloadableSprite::createWithURLSpriteFrameName(const std::string& url, const engine::Rect& target,
                                                                      const char* frameName, bool showIndicator) {
-    return made(new DownloadableSprite(), [&](DownloadableSprite* sprite) {
-        return sprite->initWithURLSpriteFrameName(url, target, frameName, showIndicator);
-    });
+    return created(new DownloadableSprite(), &DownloadableSprite::initWithURLSpriteFrameName, url, target, frameName,
+                   showIndicator);
 }
 
 bool DownloadableSprite::initWithURL(const std::string& url, const engine::Rect& target, const char* placeholderFile,

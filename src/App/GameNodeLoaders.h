@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "App/Create.h"
 #include "engine/LayoutReader.h"
 
 // The game's node loaders: one per content class of the layout documents, each registered under
@@ -18,21 +19,11 @@ public:
     using Created = T;
 
     // Autoreleased: whoever registers it holds the only lasting reference.
-    static Self* create() {
-        Self* loader = new Self();
-        loader->autorelease();
-        return loader;
-    }
+    static Self* create() { return created(new Self()); }
 
     // A new T after its init(), autoreleased; null (and the object gone) when init() fails.
     engine::Node* createNode(engine::Node*, engine::LayoutReader*) override {
-        T* node = new T();
-        if (!node->init()) {
-            delete node;
-            return nullptr;
-        }
-        node->autorelease();
-        return node;
+        return created(new T(), [](T* node) { return node->init(); });
     }
 };
 

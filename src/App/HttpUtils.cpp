@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "App/Create.h"
 #include "engine/HttpRequest.h"
 #include "engine/Object.h"
 #include "foundation/Hex.h"
@@ -77,7 +78,7 @@ json_t* HttpUtils::parseResponse(engine::HttpResponse* response) {
         json_decref(root);
         return nullptr;
     }
-    (new JsonDocument(root))->autorelease();
+    created(new JsonDocument(root));
     return member;
 }
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "App/Create.h"
 #include "App/PositionUtils.h"
-#include "UI/Autorelease.h"
 #include "UI/Button.h"
 #include "UI/LabelWithStroke.h"
 #include "UI/Scale9Button.h"
@@ -38,9 +38,9 @@ AutoDaubPopUp::~AutoDaubPopUp() = default;
 
 AutoDaubPopUp* AutoDaubPopUp::create(engine::Object* target, engine::CallFuncNHandler playSelector,
                                      engine::CallFuncNHandler autoDaubSelector, int numCards, int costPerCard) {
-    auto* popUp = new AutoDaubPopUp();
-    return autoreleasedOrNull(popUp,
-                              popUp->initWithInfo(target, playSelector, autoDaubSelector, numCards, costPerCard));
+    return created(new AutoDaubPopUp(), [&](AutoDaubPopUp* popUp) {
+        return popUp->initWithInfo(target, playSelector, autoDaubSelector, numCards, costPerCard);
+    });
 }
 
 bool AutoDaubPopUp::initWithInfo(engine::Object* target, engine::CallFuncNHandler playSelector,

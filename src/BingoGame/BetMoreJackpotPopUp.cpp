@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "App/Create.h"
 #include "App/GameManager.h"
 #include "App/PositionUtils.h"
 #include "BingoGame/BingoGameResult.h"
@@ -16,7 +17,6 @@
 #include "Lobby/DailyChallengeInfo.h"
 #include "Platform/android/EventLogging.h"
 #include "UI/AnimationHelper.h"
-#include "UI/Autorelease.h"
 #include "UI/Button.h"
 #include "engine/Actions.h"
 #include "engine/Array.h"
@@ -97,8 +97,8 @@ BetMoreJackpotPopUp::~BetMoreJackpotPopUp() { removeAllChildrenWithCleanup(true)
 
 BetMoreJackpotPopUp* BetMoreJackpotPopUp::create(RewardsPopUpDelegate* delegate, int roomId) {
     if (roomId <= 0) return nullptr;
-    auto* popUp = new BetMoreJackpotPopUp();
-    return autoreleasedOrNull(popUp, popUp->initWithInfo(delegate, roomId));
+    return created(new BetMoreJackpotPopUp(),
+                   [&](BetMoreJackpotPopUp* popUp) { return popUp->initWithInfo(delegate, roomId); });
 }
 
 bool BetMoreJackpotPopUp::initWithInfo(RewardsPopUpDelegate* delegate, int roomId) {

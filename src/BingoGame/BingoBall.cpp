@@ -8,10 +8,10 @@
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
 
+#include "App/Create.h"
 #include "App/PositionUtils.h"
 #include "App/RoomAssetsManager.h"
 #include "Data/RoomsData.h"
-#include "UI/Autorelease.h"
 
 namespace {
 
@@ -25,8 +25,7 @@ int BingoBall::typeForNumber(int number) {
 }
 
 BingoBall* BingoBall::bingoBallWithInfo(BallType type, int number, int lifetime, int roomNum) {
-    BingoBall* ball = new BingoBall();
-    return autoreleasedOrNull(ball, ball->initWithInfo(type, number, lifetime, roomNum));
+    return created(new BingoBall(), &BingoBall::initWithInfo, type, number, lifetime, roomNum);
 }
 
 BingoBall::~BingoBall() = default;

@@ -3,12 +3,11 @@
 #include <vector>
 
 #include "App/AppLog.h"
+#include "App/Create.h"
 #include "BingoGame/BingoBall.h"
-#include "UI/Autorelease.h"
 
 BingoBallsLayer* BingoBallsLayer::create(int roomNum) {
-    BingoBallsLayer* layer = new BingoBallsLayer();
-    return autoreleasedOrNull(layer, layer->initWithRoom(roomNum));
+    return created(new BingoBallsLayer(), &BingoBallsLayer::initWithRoom, roomNum);
 }
 
 BingoBallsLayer::~BingoBallsLayer() = default;

@@ -14,11 +14,11 @@
 #include "engine/Values.h"
 
 #include "App/AppLog.h"
+#include "App/Create.h"
 #include "App/PositionUtils.h"
 #include "App/RoomAssetsManager.h"
 #include "Data/RoomsData.h"
 #include "UI/AnimationHelper.h"
-#include "UI/Autorelease.h"
 #include "UI/LabelUtils.h"
 #include "UI/LabelWithStroke.h"
 #include "UI/Scale9Button.h"
@@ -76,10 +76,7 @@ BingoCard::BingoCard()
       matchedEntries_(engine::Array::create()),
       boostAnimationBatches_(engine::Dictionary::create()) {}
 
-BingoCard* BingoCard::create(int cardNum) {
-    auto* card = new BingoCard();
-    return autoreleasedOrNull(card, card->initWithCardNum(cardNum));
-}
+BingoCard* BingoCard::create(int cardNum) { return created(new BingoCard(), &BingoCard::initWithCardNum, cardNum); }
 
 BingoCard::~BingoCard() {
     releaseCells();

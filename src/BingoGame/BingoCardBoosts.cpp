@@ -85,7 +85,7 @@ void BingoCard::addGiftToCard() {
     give(giftDiamonds_, [] { return static_cast<MagicBoost*>(MagicBoostDiamond::create()); });
     give(giftCoins_, [] { return static_cast<MagicBoost*>(MagicBoostCoin::create()); });
     give(giftMagicEggs_, [] { return static_cast<MagicBoost*>(MagicBoostMagicEgg::create()); });
-    give(giftScissors_, [] { return static_cast<MagicBoost*>(ToolScissors::make<ToolScissors>()); });
+    give(giftScissors_, [] { return static_cast<MagicBoost*>(ToolScissors::create()); });
 }
 
 BingoDaub* BingoCard::daubFromBoost(BingoCardCell* cell, float delay) {

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "App/Create.h"
 #include "engine/Actions.h"
 
 #include "Data/RoomsData.h"
-#include "UI/Autorelease.h"
 
 #include "BingoGame/BingoCard.h"
 #include "BingoGame/BingoDaub.h"
@@ -15,15 +15,11 @@ namespace {
 
 template <class Cell>
 Cell* makeCell(Cell* cell, const engine::Point& position, int number, int index, bool freeCell) {
-    if (!cell->init()) {
-        delete cell;
-        return nullptr;
-    }
+    if (!created(cell, &Cell::init)) return nullptr;
     cell->cellNumber = number;
     cell->cellIndex = index;
     cell->setPosition(position);
     cell->isFree = freeCell;
-    cell->autorelease();
     return cell;
 }
 

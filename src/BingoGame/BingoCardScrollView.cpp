@@ -5,10 +5,10 @@
 #include "engine/Director.h"
 #include "engine/GLView.h"
 
+#include "App/Create.h"
 #include "App/PositionUtils.h"
 #include "Data/User.h"
 #include "Platform/android/PlatformSettings.h"
-#include "UI/Autorelease.h"
 
 #include "BingoGame/BingoCard.h"
 
@@ -16,8 +16,7 @@
 
 BingoCardsRow* BingoCardsRow::create(engine::Array* cards, int rows, int cols) {
     if (!cards || cards->count() == 0) return nullptr;
-    auto* page = new BingoCardsRow();
-    return autoreleasedOrNull(page, page->initWithCards(cards, rows, cols));
+    return created(new BingoCardsRow(), &BingoCardsRow::initWithCards, cards, rows, cols);
 }
 
 float BingoCardsRow::cardScaleFor(int rows, float pageHeight, float resolutionScale) {
@@ -85,9 +84,8 @@ int BingoCardScrollView::autoDaubCardsOnPage(int page, int numCards, int perPage
 
 BingoCardScrollView* BingoCardScrollView::create(int numCards, BingoGameNetwork::_GameCard* cards, int rows, int cols,
                                                  int freeIndex, int numAutoDaubCards, int betMultiplier) {
-    auto* view = new BingoCardScrollView();
-    return autoreleasedOrNull(
-        view, view->initWithCardRows(numCards, cards, rows, cols, freeIndex, numAutoDaubCards, betMultiplier));
+    return created(new BingoCardScrollView(), &BingoCardScrollView::initWithCardRows, numCards, cards, rows, cols,
+                   freeIndex, numAutoDaubCards, betMultiplier);
 }
 
 bool BingoCardScrollView::initWithCardRows(int numCards, BingoGameNetwork::_GameCard* cards, int rows, int cols,

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "App/Create.h"
 #include "engine/Actions.h"
 #include "engine/AnimationCache.h"
 #include "engine/Singleton.h"
@@ -11,7 +12,6 @@
 #include "App/RoomAssetsManager.h"
 #include "Data/RoomsData.h"
 #include "UI/AnimationHelper.h"
-#include "UI/Autorelease.h"
 
 #include "BingoGame/BingoCardCell.h"
 #include "BingoGame/InGameScene.h"
@@ -19,11 +19,6 @@
 namespace {
 
 bool gDaubAnimationBuilt = false;
-
-template <class Daub>
-Daub* makeDaub(Daub* daub) {
-    return autoreleasedOrNull(daub, daub->init());
-}
 
 }  // namespace
 
@@ -39,7 +34,7 @@ bool BingoDaub::initWithRoomFrame() {
 
 bool BingoDaub::init() { return initWithRoomFrame(); }
 
-BingoDaub* BingoDaub::create() { return makeDaub(new BingoDaub()); }
+BingoDaub* BingoDaub::create() { return created(new BingoDaub(), &BingoDaub::init); }
 
 BingoDaub* BingoDaub::create(const engine::Point& position) {
     BingoDaub* daub = create();
@@ -49,7 +44,7 @@ BingoDaub* BingoDaub::create(const engine::Point& position) {
 
 bool BingoPatternDaub::init() { return initWithRoomFrame(); }
 
-BingoPatternDaub* BingoPatternDaub::create() { return makeDaub(new BingoPatternDaub()); }
+BingoPatternDaub* BingoPatternDaub::create() { return created(new BingoPatternDaub(), &BingoPatternDaub::init); }
 
 BingoPatternDaub* BingoPatternDaub::create(const engine::Point& position) {
     BingoPatternDaub* daub = create();

@@ -1,5 +1,6 @@
 #include "BingoGame/BingoGameResult.h"
 
+#include "App/Create.h"
 #include "Data/RoomsData.h"
 #include "Lobby/DailyChallengeInfo.h"
 
@@ -8,7 +9,7 @@
 
 BingoWinner* BingoWinner::create(int coins, int diamonds, int eggs, int collectibleEggs, int ruby, int trophy,
                                  short rank, uint64_t winnerID, const char* winnerName, int bingoLeft) {
-    auto* winner = new BingoWinner();
+    auto* winner = created(new BingoWinner());
     winner->numCoins_ = coins;
     winner->numDiamonds_ = diamonds;
     winner->numEggs_ = eggs;
@@ -19,7 +20,6 @@ BingoWinner* BingoWinner::create(int coins, int diamonds, int eggs, int collecti
     winner->winnerId_ = winnerID;
     winner->setWinnerName(winnerName);
     winner->bingoLeft_ = bingoLeft;
-    winner->autorelease();
     return winner;
 }
 
@@ -31,11 +31,7 @@ BingoGameResult::BingoGameResult()
 
 BingoGameResult::~BingoGameResult() = default;
 
-BingoGameResult* BingoGameResult::create() {
-    auto* result = new BingoGameResult();
-    result->autorelease();
-    return result;
-}
+BingoGameResult* BingoGameResult::create() { return created(new BingoGameResult()); }
 
 void BingoGameResult::addTrophy(int n) {
     numTrophy_ += n;

@@ -1,15 +1,15 @@
 #include "BingoGame/BlackoutWinPatternPopUp.h"
 
+#include "App/Create.h"
 #include "BingoGame/BlackoutWinPatternContent.h"
-#include "UI/Autorelease.h"
 
 using engine::Size;
 
 BlackoutWinPatternPopUp::~BlackoutWinPatternPopUp() { removeAllChildrenWithCleanup(true); }
 
 BlackoutWinPatternPopUp* BlackoutWinPatternPopUp::create(PopUpDelegate* delegate) {
-    auto* popUp = new BlackoutWinPatternPopUp();
-    return autoreleasedOrNull(popUp, popUp->initWithInfo(delegate));
+    return created(new BlackoutWinPatternPopUp(),
+                   [&](BlackoutWinPatternPopUp* popUp) { return popUp->initWithInfo(delegate); });
 }
 
 bool BlackoutWinPatternPopUp::initWithInfo(PopUpDelegate* delegate) {

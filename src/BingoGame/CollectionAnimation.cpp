@@ -1,5 +1,6 @@
 #include "BingoGame/CollectionAnimation.h"
 
+#include "App/Create.h"
 #include "App/GameManager.h"
 #include "App/PositionUtils.h"
 #include "UI/AnimationHelper.h"
@@ -45,13 +46,7 @@ CollectionAnimation::CollectionAnimation() = default;
 CollectionAnimation::~CollectionAnimation() = default;
 
 CollectionAnimation* CollectionAnimation::create(BingoCardCell* cell) {
-    auto* animation = new CollectionAnimation();
-    if (!animation->initWithCell(cell)) {
-        delete animation;
-        return nullptr;
-    }
-    animation->autorelease();
-    return animation;
+    return created(new CollectionAnimation(), &CollectionAnimation::initWithCell, cell);
 }
 
 void CollectionAnimation::initAnimation() {
@@ -132,12 +127,8 @@ void CollectionAnimation::animate(float delay) {
 // --- SnowBallSmall
 
 SnowBallSmall* SnowBallSmall::create(const engine::Point& position, const engine::Color3B& colour) {
-    auto* ball = new SnowBallSmall();
-    if (!ball->init()) {
-        delete ball;
-        return nullptr;
-    }
-    ball->autorelease();
+    auto* ball = created(new SnowBallSmall(), &SnowBallSmall::init);
+    if (!ball) return nullptr;
     ball->setPosition(position);
     ball->setColor(colour);
     ball->setOpacity(0);
@@ -160,12 +151,8 @@ void SnowBallSmall::animate(const engine::Point& target, float delay) {
 
 SnowBallSet* SnowBallSet::create(const engine::Point& first, const engine::Point& second, const engine::Point& third,
                                  const engine::Color3B& colour, engine::SpriteBatchNode* batch) {
-    auto* set = new SnowBallSet();
-    if (!set->init()) {
-        delete set;
-        return nullptr;
-    }
-    set->autorelease();
+    auto* set = created(new SnowBallSet(), &SnowBallSet::init);
+    if (!set) return nullptr;
     const engine::Point* positions[3] = {&first, &second, &third};
     for (int k = 0; k < 3; ++k) {
         set->balls_[k] = SnowBallSmall::create(*positions[k], colour);

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <string>
 
+#include "App/Create.h"
 #include "App/PositionUtils.h"
 #include "App/SceneUtils.h"
 #include "App/SpriteUtils.h"
 #include "BingoGame/CollectionManager.h"
 #include "BingoGame/CollectionReward.h"
 #include "Data/RoomsData.h"
-#include "UI/Autorelease.h"
 #include "engine/Array.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
@@ -193,8 +193,7 @@ CollectionPopUp::~CollectionPopUp() {
 }
 
 CollectionPopUp* CollectionPopUp::create(int room, PopUpDelegate* delegate) {
-    auto* popUp = new CollectionPopUp();
-    return autoreleasedOrNull(popUp, popUp->initWithInfo(room, delegate));
+    return created(new CollectionPopUp(), [&](CollectionPopUp* popUp) { return popUp->initWithInfo(room, delegate); });
 }
 
 bool CollectionPopUp::initWithInfo(int room, PopUpDelegate* delegate) {

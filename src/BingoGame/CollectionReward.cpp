@@ -1,12 +1,9 @@
 #include "BingoGame/CollectionReward.h"
 
+#include "App/Create.h"
 #include "engine/Values.h"
 
-CollectionReward* CollectionReward::create() {
-    CollectionReward* reward = new CollectionReward();
-    reward->autorelease();
-    return reward;
-}
+CollectionReward* CollectionReward::create() { return created(new CollectionReward()); }
 
 CollectionReward::~CollectionReward() = default;
 

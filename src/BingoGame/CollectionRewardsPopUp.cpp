@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "App/Create.h"
 #include "App/GameManager.h"
 #include "App/PositionUtils.h"
 #include "App/RoomAssetsManager.h"
@@ -12,7 +13,6 @@
 #include "BingoGame/CollectionReward.h"
 #include "Data/RoomsData.h"
 #include "UI/AnimationHelper.h"
-#include "UI/Autorelease.h"
 #include "UI/Button.h"
 #include "UI/LabelWithStroke.h"
 #include "engine/Actions.h"
@@ -53,8 +53,9 @@ engine::BitmapLabel* pinkLabel(const char* text, const Point& anchor) {
 
 CollectionRewardsPopUp* CollectionRewardsPopUp::create(PopUpDelegate* delegate, engine::Array* rewards, int room,
                                                        bool centred, bool dim) {
-    auto* popUp = new CollectionRewardsPopUp();
-    return autoreleasedOrNull(popUp, popUp->initWithInfo(delegate, rewards, room, centred, dim));
+    return created(new CollectionRewardsPopUp(), [&](CollectionRewardsPopUp* popUp) {
+        return popUp->initWithInfo(delegate, rewards, room, centred, dim);
+    });
 }
 
 CollectionRewardsPopUp::~CollectionRewardsPopUp() {

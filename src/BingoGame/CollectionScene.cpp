@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "App/Create.h"
 #include "App/PositionUtils.h"
 #include "App/RoomAssetsManager.h"
 #include "BingoGame/CollectionConfig.h"
@@ -12,7 +13,6 @@
 #include "BingoGame/CollectionSummaryPanel.h"
 #include "Data/RoomsData.h"
 #include "Data/User.h"
-#include "UI/Autorelease.h"
 #include "UI/Button.h"
 #include "UI/DialogBox.h"
 #include "UI/LabelWithStroke.h"
@@ -69,8 +69,7 @@ CollectionScene::~CollectionScene() {
 }
 
 CollectionScene* CollectionScene::create(int room, bool browsable) {
-    auto* scene = new CollectionScene();
-    return autoreleasedOrNull(scene, scene->initWithInfo(room, browsable));
+    return created(new CollectionScene(), &CollectionScene::initWithInfo, room, browsable);
 }
 
 engine::Scene* CollectionScene::createScene(int room, bool browsable) {

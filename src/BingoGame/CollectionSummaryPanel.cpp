@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "App/Create.h"
 #include "App/PositionUtils.h"
 #include "App/SpriteUtils.h"
 #include "BingoGame/CollectionManager.h"
 #include "Data/RoomsData.h"
-#include "UI/Autorelease.h"
 #include "UI/LabelWithStroke.h"
 #include "UI/Scale9Button.h"
 #include "engine/Director.h"
@@ -35,8 +35,7 @@ float CollectionContainer::boxHeightOf(int tier) {
 }
 
 CollectionContainer* CollectionContainer::create(int room, _TierID tier) {
-    auto* box = new CollectionContainer();
-    return autoreleasedOrNull(box, box->initWithRoomID(room, tier));
+    return created(new CollectionContainer(), &CollectionContainer::initWithRoomID, room, tier);
 }
 
 bool CollectionContainer::initWithRoomID(int room, _TierID tier) {
@@ -93,7 +92,7 @@ CollectionSummaryPanel* CollectionSummaryPanel::create(int room, engine::Object*
     auto* panel = new CollectionSummaryPanel();
     panel->callbackTarget_ = target;
     panel->callbackSelector_ = selector;
-    return autoreleasedOrNull(panel, panel->initWithRoomID(room));
+    return created(panel, &CollectionSummaryPanel::initWithRoomID, room);
 }
 
 bool CollectionSummaryPanel::initWithRoomID(int room) {

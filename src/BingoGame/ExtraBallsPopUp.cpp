@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "App/Create.h"
 #include "App/PositionUtils.h"
 #include "Data/GameConfigs.h"
 #include "Data/User.h"
 #include "Shop/PurchasePopUp.h"
-#include "UI/Autorelease.h"
 #include "UI/DialogBox.h"
 #include "UI/LabelWithStroke.h"
 #include "UI/Scale9Button.h"
@@ -47,8 +47,8 @@ ExtraBallsPopUp::~ExtraBallsPopUp() {
 }
 
 ExtraBallsPopUp* ExtraBallsPopUp::create(PopUpDelegate* owner, int roomID, int betMultiplier, int rubyCost) {
-    auto* popUp = new ExtraBallsPopUp();
-    return autoreleasedOrNull(popUp, popUp->initWithInfo(owner, roomID, betMultiplier, rubyCost));
+    return created(new ExtraBallsPopUp(),
+                   [&](ExtraBallsPopUp* popUp) { return popUp->initWithInfo(owner, roomID, betMultiplier, rubyCost); });
 }
 
 bool ExtraBallsPopUp::initWithInfo(PopUpDelegate* owner, int, int, int rubyCost) {

@@ -1,12 +1,11 @@
 #include "BingoGame/FreeBoostPopUp.h"
 
+#include "App/Create.h"
 #include "App/PositionUtils.h"
 #include "BingoGame/FreeBoostContent.h"
-#include "UI/Autorelease.h"
 
 FreeBoostPopUp* FreeBoostPopUp::create(PopUpDelegate* owner, int roomID) {
-    auto* popUp = new FreeBoostPopUp();
-    return autoreleasedOrNull(popUp, popUp->initWithInfo(owner, roomID));
+    return created(new FreeBoostPopUp(), [&](FreeBoostPopUp* popUp) { return popUp->initWithInfo(owner, roomID); });
 }
 
 bool FreeBoostPopUp::initWithInfo(PopUpDelegate* owner, int roomID) {

@@ -15,6 +15,7 @@
 #include "engine/Values.h"
 
 #include "App/AppLog.h"
+#include "App/Create.h"
 #include "App/PositionUtils.h"
 #include "App/RoomAssetsManager.h"
 #include "BingoGame/BetMoreJackpotPopUp.h"
@@ -41,7 +42,6 @@
 #include "Platform/android/Appsflyer.h"
 #include "Platform/android/EventLogging.h"
 #include "Shop/AdManager.h"
-#include "UI/Autorelease.h"
 #include "UI/GoalsBoard.h"
 #include "UI/HudLabel.h"
 #include "UI/PopUpLayer.h"
@@ -111,8 +111,7 @@ bool inTutorialNow() { return TutorialManager::getInstance()->getInTutorial(); }
 GameResultScene* GameResultScene::sharedScene() { return gSharedScene; }
 
 GameResultScene* GameResultScene::create(int roomNum, BingoGameResult* result) {
-    auto* scene = new GameResultScene();
-    return autoreleasedOrNull(scene, scene->initWithInfo(roomNum, result));
+    return created(new GameResultScene(), &GameResultScene::initWithInfo, roomNum, result);
 }
 
 GameResultScene::GameResultScene() { gSharedScene = this; }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "App/Create.h"
 #include "App/GameManager.h"
 #include "App/PositionUtils.h"
 #include "BingoGame/GameResultScene.h"
@@ -12,7 +13,6 @@
 #include "Data/LevelsData.h"
 #include "Data/User.h"
 #include "UI/AnimationHelper.h"
-#include "UI/Autorelease.h"
 #include "UI/LabelWithStroke.h"
 #include "UI/StatsBar.h"
 #include "engine/Actions.h"
@@ -52,8 +52,9 @@ LevelUpPopUp::LevelUpPopUp() { engine::SpriteFrameCache::getInstance()->addSprit
 LevelUpPopUp::~LevelUpPopUp() { removeAllChildrenWithCleanup(true); }
 
 LevelUpPopUp* LevelUpPopUp::create(PopUpDelegate* delegate, int level, bool animateToStats, bool centred, bool dimmed) {
-    auto* popUp = new LevelUpPopUp();
-    return autoreleasedOrNull(popUp, popUp->initWithInfo(delegate, level, animateToStats, centred, dimmed));
+    return created(new LevelUpPopUp(), [&](LevelUpPopUp* popUp) {
+        return popUp->initWithInfo(delegate, level, animateToStats, centred, dimmed);
+    });
 }
 
 bool LevelUpPopUp::initWithInfo(PopUpDelegate* delegate, int level, bool animateToStats, bool centred, bool dimmed) {

@@ -84,18 +84,6 @@ public:
 protected:
     MagicBoost() = default;
 
-    // Allocates a T, runs its init and returns it autoreleased, or null when init fails.
-    template <class T>
-    static T* make() {
-        T* boost = new T();
-        if (!boost->init()) {
-            delete boost;
-            return nullptr;
-        }
-        boost->autorelease();
-        return boost;
-    }
-
     // The base pulse: scale by 1.1 in 0.4 s and back, for ever.
     void runPulse();
 

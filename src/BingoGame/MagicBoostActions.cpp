@@ -1,5 +1,6 @@
 #include "BingoGame/MagicBoostActions.h"
 
+#include "App/Create.h"
 #include "App/GameManager.h"
 #include "App/PositionUtils.h"
 #include "App/RandomUtils.h"
@@ -49,7 +50,7 @@ engine::ActionInterval* pulseForever() {
 
 // --- MagicBoostBomb
 
-MagicBoostBomb* MagicBoostBomb::create() { return make<MagicBoostBomb>(); }
+MagicBoostBomb* MagicBoostBomb::create() { return created(new MagicBoostBomb(), &MagicBoostBomb::init); }
 
 void MagicBoostBomb::initAnimation() {
     if (gExplosionsLoaded) return;
@@ -93,7 +94,9 @@ void MagicBoostBomb::ambientAnimationOnCell() { runAction(pulseForever()); }
 
 // --- MagicBoostElectric
 
-MagicBoostElectric* MagicBoostElectric::create() { return make<MagicBoostElectric>(); }
+MagicBoostElectric* MagicBoostElectric::create() {
+    return created(new MagicBoostElectric(), &MagicBoostElectric::init);
+}
 
 MagicBoostElectric::~MagicBoostElectric() {
     if (loop_) loop_->removeFromParentAndCleanup(true);
@@ -133,7 +136,9 @@ void MagicBoostElectric::ambientAnimationOnCell() {
 
 // --- MagicBoostInstantWin
 
-MagicBoostInstantWin* MagicBoostInstantWin::create() { return make<MagicBoostInstantWin>(); }
+MagicBoostInstantWin* MagicBoostInstantWin::create() {
+    return created(new MagicBoostInstantWin(), &MagicBoostInstantWin::init);
+}
 
 MagicBoostInstantWin::~MagicBoostInstantWin() {
     if (overlay_) overlay_->removeFromParentAndCleanup(true);
@@ -168,7 +173,9 @@ void MagicBoostInstantWin::showInCell(BingoCardCell* cell, engine::SpriteBatchNo
 
 // --- MagicBoostFreeDaub
 
-MagicBoostFreeDaub* MagicBoostFreeDaub::create() { return make<MagicBoostFreeDaub>(); }
+MagicBoostFreeDaub* MagicBoostFreeDaub::create() {
+    return created(new MagicBoostFreeDaub(), &MagicBoostFreeDaub::init);
+}
 
 void MagicBoostFreeDaub::showOnPowerTube(engine::Node* bulb) {
     if (!bulb) return;
@@ -178,7 +185,9 @@ void MagicBoostFreeDaub::showOnPowerTube(engine::Node* bulb) {
 
 // --- MagicBoostDoublePayout
 
-MagicBoostDoublePayout* MagicBoostDoublePayout::create() { return make<MagicBoostDoublePayout>(); }
+MagicBoostDoublePayout* MagicBoostDoublePayout::create() {
+    return created(new MagicBoostDoublePayout(), &MagicBoostDoublePayout::init);
+}
 
 void MagicBoostDoublePayout::showOnPowerTube(engine::Node* bulb) {
     if (!bulb) return;

@@ -1,5 +1,6 @@
 #include "BingoGame/MagicBoostCollection.h"
 
+#include "App/Create.h"
 #include "App/GameManager.h"
 #include "App/PositionUtils.h"
 #include "Data/RoomsData.h"
@@ -50,7 +51,7 @@ MagicBoostCollectionBase::~MagicBoostCollectionBase() = default;
 
 // --- MagicBoostDiamond
 
-MagicBoostDiamond* MagicBoostDiamond::create() { return make<MagicBoostDiamond>(); }
+MagicBoostDiamond* MagicBoostDiamond::create() { return created(new MagicBoostDiamond(), &MagicBoostDiamond::init); }
 
 bool MagicBoostDiamond::init() {
     if (!MagicBoost::init()) return false;
@@ -81,7 +82,7 @@ void MagicBoostDiamond::showInCell(BingoCardCell* cell, engine::SpriteBatchNode*
 
 // --- MagicBoostCoin
 
-MagicBoostCoin* MagicBoostCoin::create() { return make<MagicBoostCoin>(); }
+MagicBoostCoin* MagicBoostCoin::create() { return created(new MagicBoostCoin(), &MagicBoostCoin::init); }
 
 bool MagicBoostCoin::init() {
     if (!MagicBoost::init()) return false;
@@ -110,7 +111,9 @@ void MagicBoostCoin::showInCell(BingoCardCell* cell, engine::SpriteBatchNode* ba
 
 // --- MagicBoostMagicEgg
 
-MagicBoostMagicEgg* MagicBoostMagicEgg::create() { return make<MagicBoostMagicEgg>(); }
+MagicBoostMagicEgg* MagicBoostMagicEgg::create() {
+    return created(new MagicBoostMagicEgg(), &MagicBoostMagicEgg::init);
+}
 
 void MagicBoostMagicEgg::showOnPowerTube(engine::Node* bulb) {
     if (!bulb) return;
@@ -133,6 +136,8 @@ void MagicBoostMagicEgg::showInCell(BingoCardCell* cell, engine::SpriteBatchNode
 }
 
 // --- ToolScissors
+
+ToolScissors* ToolScissors::create() { return created(new ToolScissors(), &ToolScissors::init); }
 
 void ToolScissors::showInCell(BingoCardCell* cell, engine::SpriteBatchNode* batch) {
     if (!cell || !batch) return;

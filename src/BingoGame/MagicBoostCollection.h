@@ -82,14 +82,11 @@ public:
 // One pair of scissors (opens an egg). Only a gift on a card: not in the boost table.
 class ToolScissors : public MagicBoostCollectionBase {
 public:
+    static ToolScissors* create();
     _MagicBoostID magicBoostID() const override { return kMagicBoostToolScissors; }
-    MagicBoost* createNewBoost() const override { return make<ToolScissors>(); }
+    MagicBoost* createNewBoost() const override { return create(); }
     const char* getSpriteName() const override { return "magicBoost/scissors.png"; }
     void showInCell(BingoCardCell* cell, engine::SpriteBatchNode* batch) override;
     void activate(BingoCardCell* cell) override;
     void storeToGameResult(BingoGameResult* result, int roomNum) override;
-
-private:
-    // The card makes the scissors it is dealt as gifts (ToolScissors::make).
-    friend class BingoCard;
 };

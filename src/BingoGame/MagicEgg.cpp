@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "App/Create.h"
 #include "App/RandomUtils.h"
 #include "Data/GameConfigRecords.h"
 #include "Data/GameConfigs.h"
@@ -69,16 +70,14 @@ MagicEgg::~MagicEgg() = default;
 
 MagicEgg* MagicEgg::create(int maxItems) {
     if (TutorialManager::getInstance()->getInTutorial()) {
-        auto* egg = new MagicEgg();
-        egg->autorelease();
+        auto* egg = created(new MagicEgg());
         egg->numDiamonds_ = 2;
         egg->addItem(kItemElectric);
         egg->addItem(kItemFreeDaub);
         return egg;
     }
     if (maxItems < 1) return nullptr;
-    auto* egg = new MagicEgg();
-    egg->autorelease();
+    auto* egg = created(new MagicEgg());
     const int draws = maxItems == 1 ? 1 : static_cast<int>(randrange(static_cast<size_t>(std::min(maxItems, 3)))) + 1;
     for (int n = 0; n < draws; ++n) egg->addItem(getRandomItem());
     return egg;

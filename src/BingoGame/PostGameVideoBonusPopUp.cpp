@@ -1,7 +1,7 @@
 #include "BingoGame/PostGameVideoBonusPopUp.h"
 
+#include "App/Create.h"
 #include "BingoGame/PostGameVideoBonusPopUpContent.h"
-#include "UI/Autorelease.h"
 #include "UI/Button.h"
 
 using engine::Size;
@@ -9,8 +9,8 @@ using engine::Size;
 PostGameVideoBonusPopUp::~PostGameVideoBonusPopUp() { removeAllChildrenWithCleanup(true); }
 
 PostGameVideoBonusPopUp* PostGameVideoBonusPopUp::create(PopUpDelegate* delegate) {
-    auto* popUp = new PostGameVideoBonusPopUp();
-    return autoreleasedOrNull(popUp, popUp->initWithInfo(delegate));
+    return created(new PostGameVideoBonusPopUp(),
+                   [&](PostGameVideoBonusPopUp* popUp) { return popUp->initWithInfo(delegate); });
 }
 
 bool PostGameVideoBonusPopUp::initWithInfo(PopUpDelegate* delegate) {

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <string>
 
+#include "App/Create.h"
 #include "App/PositionUtils.h"
 #include "App/SpriteUtils.h"
 #include "BingoGame/BingoGameResult.h"
 #include "Data/GameConfigs.h"
 #include "Data/User.h"
-#include "UI/Autorelease.h"
 #include "UI/LabelWithStroke.h"
 #include "engine/BitmapLabel.h"
 #include "engine/Layer.h"
@@ -51,8 +51,7 @@ engine::Size RankingChartRow::cellSize() {
 RankingChartRow::~RankingChartRow() { removeAllChildrenWithCleanup(true); }
 
 RankingChartRow* RankingChartRow::create(BingoWinner* winner) {
-    auto* row = new RankingChartRow();
-    return autoreleasedOrNull(row, row->initWithInfo(winner));
+    return created(new RankingChartRow(), &RankingChartRow::initWithInfo, winner);
 }
 
 bool RankingChartRow::initWithInfo(BingoWinner* winner) {

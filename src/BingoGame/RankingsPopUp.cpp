@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "App/Create.h"
 #include "App/PositionUtils.h"
 #include "BingoGame/BingoGameResult.h"
 #include "BingoGame/RankingChartRow.h"
-#include "UI/Autorelease.h"
 #include "engine/Array.h"
 #include "engine/BitmapLabel.h"
 #include "engine/SpriteFrame.h"
@@ -41,8 +41,7 @@ RankingsPopUp::~RankingsPopUp() {
 }
 
 RankingsPopUp* RankingsPopUp::create(PopUpDelegate* delegate, BingoGameResult* result) {
-    auto* popUp = new RankingsPopUp();
-    return autoreleasedOrNull(popUp, popUp->initWithInfo(delegate, result));
+    return created(new RankingsPopUp(), [&](RankingsPopUp* popUp) { return popUp->initWithInfo(delegate, result); });
 }
 
 bool RankingsPopUp::initWithInfo(PopUpDelegate* delegate, BingoGameResult* result) {

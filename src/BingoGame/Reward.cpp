@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "App/Create.h"
 #include "App/GameManager.h"
 #include "BingoGame/MagicBoost.h"
 #include "BingoGame/MagicBoostActions.h"
 #include "UI/AnimationHelper.h"
-#include "UI/Autorelease.h"
 #include "engine/Actions.h"
 #include "engine/BitmapLabel.h"
 #include "engine/SpriteFrame.h"
@@ -118,8 +118,7 @@ bool Reward::initWithSpriteFrameName(const std::string& name) {
 
 Reward* Reward::createWithSpriteFrameName(const char* name) {
     if (!name) return nullptr;
-    auto* reward = new Reward();
-    return autoreleasedOrNull(reward, reward->initWithSpriteFrameName(std::string(name)));
+    return created(new Reward(), &Reward::initWithSpriteFrameName, std::string(name));
 }
 
 Reward* Reward::createReward(_RewardType type, int amount, _RewardDisplayType display, bool large) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "App/Create.h"
 #include "App/GameManager.h"
 #include "App/PositionUtils.h"
 #include "App/RoomAssetsManager.h"
@@ -22,7 +23,6 @@
 #include "Lobby/TutorialLayer.h"
 #include "Lobby/TutorialManager.h"
 #include "UI/AnimationHelper.h"
-#include "UI/Autorelease.h"
 #include "UI/Button.h"
 #include "UI/HudLabel.h"
 #include "UI/LabelWithStroke.h"
@@ -129,8 +129,8 @@ RewardsPopUp::~RewardsPopUp() {
 }
 
 RewardsPopUp* RewardsPopUp::create(RewardsPopUpDelegate* delegate, BingoGameResult* result, int roomID) {
-    auto* popUp = new RewardsPopUp();
-    return autoreleasedOrNull(popUp, popUp->initWithInfo(delegate, result, roomID));
+    return created(new RewardsPopUp(),
+                   [&](RewardsPopUp* popUp) { return popUp->initWithInfo(delegate, result, roomID); });
 }
 
 bool RewardsPopUp::initWithInfo(RewardsPopUpDelegate* delegate, BingoGameResult* result, int roomID) {

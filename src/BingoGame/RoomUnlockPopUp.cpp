@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "App/Create.h"
 #include "App/GameManager.h"
 #include "App/PositionUtils.h"
 #include "Data/RoomsData.h"
 #include "UI/AnimationHelper.h"
-#include "UI/Autorelease.h"
 #include "UI/Scale9Button.h"
 #include "engine/Actions.h"
 #include "engine/BitmapLabel.h"
@@ -19,8 +19,8 @@ using engine::Size;
 RoomUnlockPopUp::~RoomUnlockPopUp() { removeAllChildrenWithCleanup(true); }
 
 RoomUnlockPopUp* RoomUnlockPopUp::create(PopUpDelegate* delegate, int roomNum, bool centred, bool dimmed) {
-    auto* popUp = new RoomUnlockPopUp();
-    return autoreleasedOrNull(popUp, popUp->initWithInfo(delegate, roomNum, centred, dimmed));
+    return created(new RoomUnlockPopUp(),
+                   [&](RoomUnlockPopUp* popUp) { return popUp->initWithInfo(delegate, roomNum, centred, dimmed); });
 }
 
 bool RoomUnlockPopUp::initWithInfo(PopUpDelegate* delegate, int roomNum, bool centred, bool dimmed) {

@@ -1,7 +1,7 @@
 #include "BingoGame/StatsColumn.h"
 
+#include "App/Create.h"
 #include "App/PositionUtils.h"
-#include "UI/Autorelease.h"
 #include "UI/GoalsBoard.h"
 #include "UI/StatsBar.h"
 #include "UI/XPBar.h"
@@ -31,10 +31,7 @@ void StatsColumn::setMagicBoostBar(MagicBoostBar* node) { magicBoostBar_ = node;
 GoalsBoard* StatsColumn::getGoalsBoard() const { return goalsBoard_.get(); }
 void StatsColumn::setGoalsBoard(GoalsBoard* node) { goalsBoard_ = node; }
 
-StatsColumn* StatsColumn::create(int room) {
-    auto* column = new StatsColumn();
-    return autoreleasedOrNull(column, column->initWithInfo(room));
-}
+StatsColumn* StatsColumn::create(int room) { return created(new StatsColumn(), &StatsColumn::initWithInfo, room); }
 
 bool StatsColumn::initWithInfo(int room) {
     if (!engine::Layer::init()) return false;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "App/Create.h"
 #include "App/GameManager.h"
 #include "App/PositionUtils.h"
 #include "BingoGame/BingoGameResult.h"
@@ -15,7 +16,6 @@
 #include "Lobby/EventStageCompletionPopUp.h"
 #include "Lobby/EventStages.h"
 #include "Platform/android/Appsflyer.h"
-#include "UI/Autorelease.h"
 #include "UI/LabelWithStroke.h"
 #include "engine/Actions.h"
 #include "engine/BitmapLabel.h"
@@ -65,8 +65,9 @@ TrophyRewardsPopUp::~TrophyRewardsPopUp() { removeAllChildrenWithCleanup(true); 
 
 TrophyRewardsPopUp* TrophyRewardsPopUp::create(RewardsPopUpDelegate* owner, int rankTrophies, int specialTrophies,
                                                int trophiesBefore) {
-    auto* popUp = new TrophyRewardsPopUp();
-    return autoreleasedOrNull(popUp, popUp->initWithInfo(owner, rankTrophies, specialTrophies, trophiesBefore));
+    return created(new TrophyRewardsPopUp(), [&](TrophyRewardsPopUp* popUp) {
+        return popUp->initWithInfo(owner, rankTrophies, specialTrophies, trophiesBefore);
+    });
 }
 
 bool TrophyRewardsPopUp::initWithInfo(RewardsPopUpDelegate* owner, int rankTrophies, int specialTrophies,

@@ -1,9 +1,9 @@
 #include "BingoGame/WinningPatternPopUp.h"
 
+#include "App/Create.h"
 #include "App/PositionUtils.h"
 #include "App/SpriteUtils.h"
 #include "Lobby/TutorialManager.h"
-#include "UI/Autorelease.h"
 #include "UI/Button.h"
 #include "UI/TipsLabel.h"
 #include "engine/BitmapLabel.h"
@@ -45,8 +45,8 @@ WinningPatternPopUp::~WinningPatternPopUp() {
 }
 
 WinningPatternPopUp* WinningPatternPopUp::create(PopUpDelegate* delegate) {
-    auto* popUp = new WinningPatternPopUp();
-    return autoreleasedOrNull(popUp, popUp->initWithInfo(delegate));
+    return created(new WinningPatternPopUp(),
+                   [&](WinningPatternPopUp* popUp) { return popUp->initWithInfo(delegate); });
 }
 
 bool WinningPatternPopUp::initWithInfo(PopUpDelegate* delegate) {

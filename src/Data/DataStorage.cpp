@@ -1,5 +1,7 @@
 #include "Data/DataStorage.h"
 
+#include "App/Create.h"
+
 #include <libxml/chvalid.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -108,13 +110,7 @@ size_t hashName(std::string_view name) {
 }  // namespace
 
 DataStorage* DataStorage::create(const char* name, MissingFile missing) {
-    DataStorage* store = new DataStorage();
-    if (store->initWithFile(name, missing)) {
-        store->autorelease();
-        return store;
-    }
-    delete store;
-    return nullptr;
+    return created(new DataStorage(), &DataStorage::initWithFile, name, missing);
 }
 
 DataStorage::~DataStorage() {

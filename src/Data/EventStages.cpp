@@ -1,5 +1,6 @@
 #include "Data/EventStages.h"
 
+#include "App/Create.h"
 #include "Data/GameConfigs.h"
 
 namespace {
@@ -52,9 +53,8 @@ int stageCompleted(const engine::Array* stages, int S::*threshold, int last, int
 // --- EventStage ---
 
 EventStage* EventStage::create(int stageNum) {
-    auto* stage = new EventStage();
+    auto* stage = created(new EventStage());
     stage->stageNum = stageNum;
-    stage->autorelease();
     return stage;
 }
 
@@ -71,17 +71,12 @@ int EventStage::getStageCompleted(int from, int to) {
 // --- Stage, Stages ---
 
 Stage* Stage::create(int stageNum) {
-    auto* stage = new Stage();
+    auto* stage = created(new Stage());
     stage->stageNum = stageNum;
-    stage->autorelease();
     return stage;
 }
 
-Stages* Stages::create() {
-    auto* stages = new Stages();
-    stages->autorelease();
-    return stages;
-}
+Stages* Stages::create() { return created(new Stages()); }
 
 int Stages::getStageNumByScore(int score) const { return stageNumber(this, &Stage::friends, score); }
 

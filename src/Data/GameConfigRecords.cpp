@@ -1,30 +1,19 @@
 #include "Data/GameConfigRecords.h"
 
-SpinConfig* SpinConfig::create() {
-    auto* record = new SpinConfig();
-    record->autorelease();
-    return record;
-}
+#include "App/Create.h"
 
-JackpotConfig* JackpotConfig::create() {
-    auto* record = new JackpotConfig();
-    record->autorelease();
-    return record;
-}
+SpinConfig* SpinConfig::create() { return created(new SpinConfig()); }
 
-GiftConfig* GiftConfig::create() {
-    auto* record = new GiftConfig();
-    record->autorelease();
-    return record;
-}
+JackpotConfig* JackpotConfig::create() { return created(new JackpotConfig()); }
+
+GiftConfig* GiftConfig::create() { return created(new GiftConfig()); }
 
 MagicEggData* MagicEggData::create(int coinsPerBoost, int diamondsPerBoost, int xpPerBoost, int coinProp,
                                    int diamondProp, int xpProp, int bombProp, int instantWinProp, int electricProp,
                                    int doublePayoutProp, int freeDaubProp, int collectionProp) {
-    auto* egg = new MagicEggData();
+    auto* egg = created(new MagicEggData());
     egg->initWithInfo(coinsPerBoost, diamondsPerBoost, xpPerBoost, coinProp, diamondProp, xpProp, bombProp,
                       instantWinProp, electricProp, doublePayoutProp, freeDaubProp, collectionProp);
-    egg->autorelease();
     return egg;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "App/AppLog.h"
+#include "App/Create.h"
 #include "Data/GameKinds.h"
 #include "engine/Values.h"
 
@@ -41,13 +42,8 @@ private:
 // --- LevelData ---
 
 LevelData* LevelData::create(int maxXP, int coinReward, int diamondReward, int bonusAmountIncrease, int cardLimit) {
-    LevelData* level = new LevelData();
-    if (level->initWithInfo(maxXP, coinReward, diamondReward, bonusAmountIncrease, cardLimit)) {
-        level->autorelease();
-        return level;
-    }
-    delete level;
-    return nullptr;
+    return created(new LevelData(), &LevelData::initWithInfo, maxXP, coinReward, diamondReward, bonusAmountIncrease,
+                   cardLimit);
 }
 
 bool LevelData::initWithInfo(int maxXP, int coinReward, int diamondReward, int bonusAmountIncrease, int cardLimit) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "App/Create.h"
 #include "App/RandomUtils.h"
 #include "App/TimeUtils.h"
 #include "Data/GameConfigs.h"
@@ -102,24 +103,18 @@ bool CrossPromo::valid() const { return enabled && !appID.empty(); }
 
 // --- Boost packs ---
 
-BoostPromoPack* BoostPromoPack::create() {
-    auto* pack = new BoostPromoPack();
-    pack->autorelease();
-    return pack;
-}
+BoostPromoPack* BoostPromoPack::create() { return created(new BoostPromoPack()); }
 
 BoostPromoPacks* BoostPromoPacks::create() {
-    auto* packs = new BoostPromoPacks();
+    auto* packs = created(new BoostPromoPacks());
     packs->setGoldPack(BoostPromoPack::create());
     packs->setSilverPack(BoostPromoPack::create());
-    packs->autorelease();
     return packs;
 }
 
 BoostPromo* BoostPromo::create() {
-    auto* promo = new BoostPromo();
+    auto* promo = created(new BoostPromo());
     promo->setPromosByUserType(engine::Dictionary::create());
-    promo->autorelease();
     return promo;
 }
 

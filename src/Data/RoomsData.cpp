@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "App/AppLog.h"
+#include "App/Create.h"
 #include "App/RoomAssetsManager.h"
 #include "BingoGame/CollectionConfig.h"
 #include "BingoGame/CollectionManager.h"
@@ -52,15 +53,7 @@ void readPlacement(const engine::Dictionary* item, Entry& entry) {
 
 // --- RoomData ---
 
-RoomData* RoomData::create(int id) {
-    RoomData* room = new RoomData();
-    if (room->initWithInfo(id)) {
-        room->autorelease();
-        return room;
-    }
-    delete room;
-    return nullptr;
-}
+RoomData* RoomData::create(int id) { return created(new RoomData(), &RoomData::initWithInfo, id); }
 
 bool RoomData::initWithInfo(int id) {
     id_ = id;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "App/AppLog.h"
+#include "App/Create.h"
 #include "App/GameManager.h"
 #include "App/TimeUtils.h"
 #include "Data/CredentialStore.h"
@@ -146,10 +147,9 @@ BINGO_USER_FIELDS(BINGO_USER_SETTER)
 // --- FBInviteInfo
 
 FBInviteInfo* FBInviteInfo::create(int64_t inviteTime, int32_t index) {
-    auto* info = new FBInviteInfo();
+    auto* info = created(new FBInviteInfo());
     info->inviteTime = inviteTime;
     info->index = index;
-    info->autorelease();
     return info;
 }
 

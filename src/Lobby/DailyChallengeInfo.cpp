@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "App/Create.h"
 #include "Data/GameConfigs.h"
 #include "Data/User.h"
 #include "Platform/android/EventLogging.h"
@@ -43,18 +44,10 @@ engine::Singleton<DailyChallengeTask> gBatch("DailyChallengeTask");
 
 // --- DailyChallengeTask
 
-DailyChallengeTask* DailyChallengeTask::create() {
-    auto* task = new DailyChallengeTask();
-    task->autorelease();
-    return task;
-}
+DailyChallengeTask* DailyChallengeTask::create() { return created(new DailyChallengeTask()); }
 
 DailyChallengeTask* DailyChallengeTask::create(int kind, int targetCount, int currCount) {
-    if (!kindValid(kind)) return nullptr;
-    auto* task = new DailyChallengeTask();
-    task->initWithInfo(kind, targetCount, currCount);
-    task->autorelease();
-    return task;
+    return created(new DailyChallengeTask(), &DailyChallengeTask::initWithInfo, kind, targetCount, currCount);
 }
 
 bool DailyChallengeTask::initWithInfo(int kind, int targetCount, int currCount) {
@@ -143,18 +136,13 @@ void DailyChallengeTask::incrementTasks() {
 // --- DailyChallengeInfo
 
 DailyChallengeInfo::Reward* DailyChallengeInfo::Reward::create(int32_t rewardType, int32_t amount) {
-    auto* reward = new Reward();
+    auto* reward = created(new Reward());
     reward->rewardType = rewardType;
     reward->amount = amount;
-    reward->autorelease();
     return reward;
 }
 
-DailyChallengeInfo* DailyChallengeInfo::create() {
-    auto* info = new DailyChallengeInfo();
-    info->autorelease();
-    return info;
-}
+DailyChallengeInfo* DailyChallengeInfo::create() { return created(new DailyChallengeInfo()); }
 
 int DailyChallengeInfo::getNumTasks() const { return tasks ? static_cast<int>(tasks->count()) : 0; }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "App/Create.h"
 #include "App/GameManager.h"
 #include "App/PositionUtils.h"
 #include "BingoGame/BingoGameResult.h"
@@ -9,7 +10,6 @@
 #include "BingoGame/RewardsPopUp.h"
 #include "Data/EventStages.h"
 #include "Data/GameConfigs.h"
-#include "UI/Autorelease.h"
 #include "engine/Array.h"
 #include "engine/BitmapLabel.h"
 
@@ -33,8 +33,8 @@ EventStageCompletionPopUp::~EventStageCompletionPopUp() { removeAllChildrenWithC
 
 EventStageCompletionPopUp* EventStageCompletionPopUp::create(RewardsPopUpDelegate* owner, int stage) {
     if (!configuredStage(stage)) return nullptr;
-    auto* popUp = new EventStageCompletionPopUp();
-    return autoreleasedOrNull(popUp, popUp->initWithInfo(owner, stage));
+    return created(new EventStageCompletionPopUp(),
+                   [&](EventStageCompletionPopUp* popUp) { return popUp->initWithInfo(owner, stage); });
 }
 
 bool EventStageCompletionPopUp::initWithInfo(RewardsPopUpDelegate* owner, int stage) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "App/Create.h"
 #include "App/TimeUtils.h"
 #include "Data/User.h"
 #include "Platform/android/PlatformSettings.h"
@@ -22,13 +23,9 @@ std::string PromptNotificationPopUp::reminderText(int hours, int minutes) {
 PromptNotificationPopUp* PromptNotificationPopUp::create() {
     int hours = 0, minutes = 0, seconds = 0;
     TimeUtils::timeDiffFromNow(User::getCurrentUser()->getBonusNextClaimTime(), hours, minutes, seconds);
-    auto* prompt = new PromptNotificationPopUp();
-    if (!prompt->initWithInfo(reminderText(hours, minutes).c_str(), "Yes", "No", nullptr, 0, false)) {
-        delete prompt;
-        return nullptr;
-    }
-    prompt->autorelease();
-    return prompt;
+    return created(new PromptNotificationPopUp(), [&](PromptNotificationPopUp* prompt) {
+        return prompt->initWithInfo(reminderText(hours, minutes).c_str(), "Yes", "No", nullptr, 0, false);
+    });
 }
 
 void PromptNotificationPopUp::buttonPressed() {

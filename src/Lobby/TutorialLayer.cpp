@@ -1,5 +1,6 @@
 #include "Lobby/TutorialLayer.h"
 
+#include "App/Create.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Sprite.h"
@@ -34,13 +35,8 @@ engine::Rect holeOf(engine::Sprite* sprite) {
 TutorialLayer* TutorialLayer::create(bool, const char* speech, bool, bool, const engine::Point& speechPoint,
                                      const engine::Size& speechSize, bool tint, int priority,
                                      engine::Array* cutOutSprites, engine::Array* cutOutRects, bool, bool) {
-    auto* layer = new TutorialLayer();
-    if (!layer->initWithInfo(speech, speechPoint, speechSize, tint, priority, cutOutSprites, cutOutRects)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return created(new TutorialLayer(), &TutorialLayer::initWithInfo, speech, speechPoint, speechSize, tint, priority,
+                   cutOutSprites, cutOutRects);
 }
 
 TutorialLayer::~TutorialLayer() = default;

@@ -1,11 +1,10 @@
 #include "Shop/PurchasePopUp.h"
 
-#include "UI/Autorelease.h"
+#include "App/Create.h"
 #include "UI/Button.h"
 
 PurchasePopUp* PurchasePopUp::create(PopUpDelegate* delegate, PurchaseType tab) {
-    auto* popUp = new PurchasePopUp();
-    return autoreleasedOrNull(popUp, popUp->initWithInfo(delegate, tab));
+    return created(new PurchasePopUp(), [&](PurchasePopUp* popUp) { return popUp->initWithInfo(delegate, tab); });
 }
 
 bool PurchasePopUp::initWithInfo(PopUpDelegate* delegate, PurchaseType tab) {

@@ -1,13 +1,12 @@
 #include "Social/DiamondLowPopUp.h"
 
+#include "App/Create.h"
 #include "App/PositionUtils.h"
 #include "Social/DiamondLowPopUpContent.h"
-#include "UI/Autorelease.h"
 #include "UI/Button.h"
 
 DiamondLowPopUp* DiamondLowPopUp::create(PopUpDelegate* delegate) {
-    auto* popUp = new DiamondLowPopUp();
-    return autoreleasedOrNull(popUp, popUp->initWithInfo(delegate));
+    return created(new DiamondLowPopUp(), [&](DiamondLowPopUp* popUp) { return popUp->initWithInfo(delegate); });
 }
 
 DiamondLowPopUp::~DiamondLowPopUp() {

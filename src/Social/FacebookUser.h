@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "App/Create.h"
 #include "engine/Object.h"
 
 // A Facebook friend of the player as the Facebook bridge reports it: the friend's user id, the
@@ -11,12 +12,11 @@ public:
     static FacebookUser* create(const std::string& userID, const std::string& name = std::string(),
                                 const std::string& inviteToken = std::string(),
                                 const std::string& pictureURL = std::string()) {
-        auto* user = new FacebookUser();
+        auto* user = created(new FacebookUser());
         user->userID = userID;
         user->name = name;
         user->inviteToken = inviteToken;
         user->pictureURL = pictureURL;
-        user->autorelease();
         return user;
     }
 

@@ -1,6 +1,6 @@
 #include "UI/AnimationNumberLabel.h"
 
-#include "UI/Autorelease.h"
+#include "App/Create.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +12,8 @@
 #include "engine/Scheduler.h"
 
 AnimationNumberLabel* AnimationNumberLabel::create(engine::Node* label, int startValue, int targetValue) {
-    auto* counter = new AnimationNumberLabel();
-    return autoreleasedOrNull(counter, counter->init(label, startValue, targetValue));
+    return created(new AnimationNumberLabel(),
+                   [&](AnimationNumberLabel* counter) { return counter->init(label, startValue, targetValue); });
 }
 
 bool AnimationNumberLabel::init(engine::Node* label, int startValue, int targetValue) {

@@ -1,6 +1,6 @@
 #include "UI/ArrowTips.h"
 
-#include "UI/Autorelease.h"
+#include "App/Create.h"
 
 #include "App/PositionUtils.h"
 #include "engine/Actions.h"
@@ -15,8 +15,7 @@ ArrowTips::ArrowTips() {
 ArrowTips::~ArrowTips() { unscheduleAllSelectors(); }
 
 ArrowTips* ArrowTips::create(_ArrowDirection direction) {
-    auto* arrow = new ArrowTips();
-    return autoreleasedOrNull(arrow, arrow->initWithInfo(direction));
+    return created(new ArrowTips(), &ArrowTips::initWithInfo, direction);
 }
 
 bool ArrowTips::initWithInfo(_ArrowDirection direction) {

@@ -1,6 +1,6 @@
 #include "UI/Button.h"
 
-#include "UI/Autorelease.h"
+#include "App/Create.h"
 
 #include "App/PositionUtils.h"
 #include "App/RandomUtils.h"
@@ -37,10 +37,8 @@ void darken(engine::Node* node) {
 Button* Button::create(const char* frameName, engine::Object* target, engine::MenuHandler selector, float scale,
                        bool breathing, bool circlingStars, bool sprinkles, bool bounceAndSwing, bool suddenPulse,
                        bool jumpAndScale, float breathingA, float breathingB) {
-    auto* button = new Button();
-    return autoreleasedOrNull(
-        button, button->initWithInfo(frameName, target, selector, scale, breathing, circlingStars, sprinkles,
-                                     bounceAndSwing, suddenPulse, jumpAndScale, breathingA, breathingB));
+    return created(new Button(), &Button::initWithInfo, frameName, target, selector, scale, breathing, circlingStars,
+                   sprinkles, bounceAndSwing, suddenPulse, jumpAndScale, breathingA, breathingB);
 }
 
 engine::ParticleSystem* Button::createSparkles() {

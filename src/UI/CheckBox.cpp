@@ -1,6 +1,6 @@
 #include "UI/CheckBox.h"
 
-#include "UI/Autorelease.h"
+#include "App/Create.h"
 
 #include "engine/MenuItem.h"
 #include "engine/Sprite.h"
@@ -19,8 +19,7 @@ engine::MenuItemSprite* frameItem(const char* frame) {
 }  // namespace
 
 CheckBox* CheckBox::create(CheckBoxDelegate* delegate, float scale) {
-    auto* box = new CheckBox();
-    return autoreleasedOrNull(box, box->init(delegate, scale));
+    return created(new CheckBox(), [&](CheckBox* box) { return box->init(delegate, scale); });
 }
 
 CheckBox::~CheckBox() { delegate_ = nullptr; }

@@ -1,6 +1,6 @@
 #include "UI/ControlSwitch.h"
 
-#include "UI/Autorelease.h"
+#include "App/Create.h"
 
 #include "App/PositionUtils.h"
 #include "engine/Control.h"
@@ -8,8 +8,7 @@
 #include "engine/Sprite.h"
 
 ControlSwitch* ControlSwitch::create(engine::Object* target, engine::ControlHandler selector) {
-    auto* control = new ControlSwitch();
-    return autoreleasedOrNull(control, control->initWithTarget(target, selector));
+    return created(new ControlSwitch(), &ControlSwitch::initWithTarget, target, selector);
 }
 
 bool ControlSwitch::initWithTarget(engine::Object* target, engine::ControlHandler selector) {

@@ -1,7 +1,7 @@
 #include "UI/DialogBox.h"
 
+#include "App/Create.h"
 #include "App/PositionUtils.h"
-#include "UI/Autorelease.h"
 #include "UI/LabelWithStroke.h"
 #include "UI/Scale9Button.h"
 #include "engine/Label.h"
@@ -39,27 +39,27 @@ float DialogBox::titleWidth(const char* title) {
 }
 
 DialogBox* DialogBox::create(const char* text, const char* buttonTitle, PopUpDelegate* delegate, float closeScale) {
-    auto* dialog = new DialogBox();
-    return autoreleasedOrNull(dialog, dialog->initWithInfo(text, buttonTitle, delegate, closeScale));
+    return created(new DialogBox(),
+                   [&](DialogBox* dialog) { return dialog->initWithInfo(text, buttonTitle, delegate, closeScale); });
 }
 
 DialogBox* DialogBox::create(engine::Label* label, const char* buttonTitle, PopUpDelegate* delegate, float closeScale) {
-    auto* dialog = new DialogBox();
-    return autoreleasedOrNull(dialog, dialog->initWithInfo(label, buttonTitle, delegate, closeScale));
+    return created(new DialogBox(),
+                   [&](DialogBox* dialog) { return dialog->initWithInfo(label, buttonTitle, delegate, closeScale); });
 }
 
 DialogBox* DialogBox::createWith2Button(const char* text, const char* button1Title, const char* button2Title,
                                         PopUpDelegate* delegate, float closeScale, bool pinkSecond) {
-    auto* dialog = new DialogBox();
-    return autoreleasedOrNull(dialog,
-                              dialog->initWithInfo(text, button1Title, button2Title, delegate, closeScale, pinkSecond));
+    return created(new DialogBox(), [&](DialogBox* dialog) {
+        return dialog->initWithInfo(text, button1Title, button2Title, delegate, closeScale, pinkSecond);
+    });
 }
 
 DialogBox* DialogBox::createWith2Button(engine::Label* label, const char* button1Title, const char* button2Title,
                                         PopUpDelegate* delegate, float closeScale, bool pinkSecond) {
-    auto* dialog = new DialogBox();
-    return autoreleasedOrNull(
-        dialog, dialog->initWithInfo(label, button1Title, button2Title, delegate, closeScale, pinkSecond));
+    return created(new DialogBox(), [&](DialogBox* dialog) {
+        return dialog->initWithInfo(label, button1Title, button2Title, delegate, closeScale, pinkSecond);
+    });
 }
 
 bool DialogBox::initWithInfo(const char* text, const char* buttonTitle, PopUpDelegate* delegate, float closeScale) {
@@ -144,8 +144,8 @@ std::string DialogBox::getButton2Title() const { return buttonTitleOf(button2_);
 // --- Update prompt ---
 
 UpdatePopUp* UpdatePopUp::create(const char* text, const char* buttonTitle, PopUpDelegate* delegate, float closeScale) {
-    auto* popUp = new UpdatePopUp();
-    return autoreleasedOrNull(popUp, popUp->initWithInfo(text, buttonTitle, delegate, closeScale));
+    return created(new UpdatePopUp(),
+                   [&](UpdatePopUp* popUp) { return popUp->initWithInfo(text, buttonTitle, delegate, closeScale); });
 }
 
 bool UpdatePopUp::initWithInfo(const char* text, const char* buttonTitle, PopUpDelegate* delegate, float closeScale) {

@@ -1,6 +1,6 @@
 #include "UI/FallingParticles.h"
 
-#include "UI/Autorelease.h"
+#include "App/Create.h"
 
 #include "App/PositionUtils.h"
 #include "engine/Texture.h"
@@ -32,8 +32,7 @@ bool setUp(engine::ParticleSystem* system, const Fall& fall) {
 
 template <class T>
 T* createFall(unsigned count) {
-    auto* system = new T();
-    return autoreleasedOrNull(system, system->initWithTotalParticles(count));
+    return created(new T(), &T::initWithTotalParticles, count);
 }
 
 }  // namespace

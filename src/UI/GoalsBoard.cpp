@@ -1,6 +1,6 @@
 #include "UI/GoalsBoard.h"
 
-#include "UI/Autorelease.h"
+#include "App/Create.h"
 
 #include <algorithm>
 
@@ -35,8 +35,7 @@ GoalsBoard::~GoalsBoard() {
 }
 
 GoalsBoard* GoalsBoard::create(int room, bool showDetails) {
-    auto* board = new GoalsBoard();
-    return autoreleasedOrNull(board, board->init(room, showDetails));
+    return created(new GoalsBoard(), [&](GoalsBoard* board) { return board->init(room, showDetails); });
 }
 
 Point GoalsBoard::goalPosition(int j) {

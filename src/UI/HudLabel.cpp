@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "UI/Autorelease.h"
+#include "App/Create.h"
 #include "engine/Actions.h"
 #include "engine/BitmapLabel.h"
 #include "engine/Dictionary.h"
@@ -50,10 +50,7 @@ HudLabel::HudLabel() { engine::SpriteFrameCache::getInstance()->addSpriteFramesW
 
 HudLabel::~HudLabel() = default;
 
-HudLabel* HudLabel::create(const char* text) {
-    auto* notice = new HudLabel();
-    return autoreleasedOrNull(notice, notice->initWithString(text));
-}
+HudLabel* HudLabel::create(const char* text) { return created(new HudLabel(), &HudLabel::initWithString, text); }
 
 engine::BitmapLabel* HudLabel::makeLabel(const char* text) const {
     return text ? engine::BitmapLabel::create(text, kFont, 0, engine::TextAlignment::Center, Point()) : nullptr;
@@ -242,12 +239,11 @@ void HudLabel::purgeSharedLabel() { gShared.destroy(); }
 // --- Queued request ---
 
 HudLabelDataWrapper* HudLabelDataWrapper::create(const char* text, long tag, engine::Layer* layer, int zOrder) {
-    auto* request = new HudLabelDataWrapper();
+    auto* request = created(new HudLabelDataWrapper());
     request->text_ = text ? text : "";
     request->tag_ = tag;
     request->layer_ = layer;
     request->zOrder_ = zOrder;
-    request->autorelease();
     return request;
 }
 

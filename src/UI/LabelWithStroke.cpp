@@ -1,6 +1,6 @@
 #include "UI/LabelWithStroke.h"
 
-#include "UI/Autorelease.h"
+#include "App/Create.h"
 
 #include <cmath>
 
@@ -94,9 +94,10 @@ LabelWithStroke* LabelWithStroke::create(const Color3B& textColour, const Point&
                                          const Color3B& strokeColour, const char* text, const char* font,
                                          float fontSize, const engine::Size& dimensions, engine::TextAlignment hAlign,
                                          engine::VerticalTextAlignment vAlign) {
-    auto* label = new LabelWithStroke();
-    return autoreleasedOrNull(label, label->initWithString(textColour, position, strokeSize, strokeColour, text, font,
-                                                           fontSize, dimensions, hAlign, vAlign));
+    return created(new LabelWithStroke(), [&](LabelWithStroke* label) {
+        return label->initWithString(textColour, position, strokeSize, strokeColour, text, font, fontSize, dimensions,
+                                     hAlign, vAlign);
+    });
 }
 
 LabelWithStroke* LabelWithStroke::create(const Color3B& textColour, const Point& position, float strokeSize,
@@ -113,10 +114,7 @@ LabelWithStroke* LabelWithStroke::create(const Color3B& textColour, const Point&
                   engine::TextAlignment::Center, engine::VerticalTextAlignment::Top);
 }
 
-LabelWithStroke* LabelWithStroke::create() {
-    auto* label = new LabelWithStroke();
-    return autoreleasedOrNull(label, label->init());
-}
+LabelWithStroke* LabelWithStroke::create() { return created(new LabelWithStroke(), &LabelWithStroke::init); }
 
 bool LabelWithStroke::initWithString(const Color3B& textColour, const Point& position, float strokeSize,
                                      const Color3B& strokeColour, const char* text, const char* font, float fontSize,

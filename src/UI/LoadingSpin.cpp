@@ -1,16 +1,13 @@
 #include "UI/LoadingSpin.h"
 
-#include "UI/Autorelease.h"
+#include "App/Create.h"
 
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/SpriteFrame.h"
 #include "engine/TouchDispatcher.h"
 
-LoadingSpin* LoadingSpin::create() {
-    auto* spin = new LoadingSpin();
-    return autoreleasedOrNull(spin, spin->init());
-}
+LoadingSpin* LoadingSpin::create() { return created(new LoadingSpin(), &LoadingSpin::init); }
 
 bool LoadingSpin::init() {
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Images/Common/common.plist");
@@ -38,10 +35,7 @@ void LoadingSpin::updateVisibility() {
     if (!animating_) setVisible(false);
 }
 
-LoadingSpinLayer* LoadingSpinLayer::create() {
-    auto* layer = new LoadingSpinLayer();
-    return autoreleasedOrNull(layer, layer->init());
-}
+LoadingSpinLayer* LoadingSpinLayer::create() { return created(new LoadingSpinLayer(), &LoadingSpinLayer::init); }
 
 bool LoadingSpinLayer::init() {
     if (!Layer::init()) return false;

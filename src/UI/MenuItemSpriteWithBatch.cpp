@@ -1,6 +1,6 @@
 #include "UI/MenuItemSpriteWithBatch.h"
 
-#include "UI/Autorelease.h"
+#include "App/Create.h"
 
 #include "engine/Sprite.h"
 
@@ -12,8 +12,9 @@ MenuItemSpriteWithBatch* MenuItemSpriteWithBatch::create(engine::SpriteBatchNode
 MenuItemSpriteWithBatch* MenuItemSpriteWithBatch::create(engine::SpriteBatchNode* batch, engine::Node* normal,
                                                          engine::Node* selected, engine::Node* disabled,
                                                          engine::Object* target, engine::MenuHandler selector) {
-    auto* item = new MenuItemSpriteWithBatch();
-    return autoreleasedOrNull(item, item->initWithNormalSprite(batch, normal, selected, disabled, target, selector));
+    return created(new MenuItemSpriteWithBatch(), [&](MenuItemSpriteWithBatch* item) {
+        return item->initWithNormalSprite(batch, normal, selected, disabled, target, selector);
+    });
 }
 
 MenuItemSpriteWithBatch* MenuItemSpriteWithBatch::create(engine::SpriteBatchNode* batch, engine::Node* normal,

@@ -1,6 +1,6 @@
 #include "UI/PopUpBoxLabel.h"
 
-#include "UI/Autorelease.h"
+#include "App/Create.h"
 
 #include <cmath>
 
@@ -9,8 +9,7 @@
 #include "engine/RenderTexture.h"
 
 PopUpBoxLabel* PopUpBoxLabel::create(const char* text) {
-    auto* label = new PopUpBoxLabel();
-    return autoreleasedOrNull(label, label->init(text));
+    return created(new PopUpBoxLabel(), [&](PopUpBoxLabel* label) { return label->init(text); });
 }
 
 bool PopUpBoxLabel::init(const char* text) {

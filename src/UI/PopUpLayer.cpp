@@ -3,11 +3,11 @@
 #include <cmath>
 #include <string>
 
+#include "App/Create.h"
 #include "App/GameManager.h"
 #include "App/PositionUtils.h"
 #include "App/SceneUtils.h"
 #include "App/SpriteUtils.h"
-#include "UI/Autorelease.h"
 #include "UI/Button.h"
 #include "UI/LabelWithStroke.h"
 #include "UI/PopUpBoxLabel.h"
@@ -77,19 +77,20 @@ PopUpLayer* PopUpLayer::create(PopUpDelegate* delegate, engine::Layer* content, 
 PopUpLayer* PopUpLayer::create(PopUpDelegate* delegate, const engine::Rect& rect, engine::Layer* content,
                                const char* titleText, float closeScale, const char* buttonTitle, const Size& buttonSize,
                                bool dim, float buttonFontSize, bool boxVisible) {
-    auto* popUp = new PopUpLayer();
-    return autoreleasedOrNull(popUp, popUp->initWithInfo(delegate, rect, content, titleText, closeScale, buttonTitle,
-                                                         buttonSize, dim, buttonFontSize, boxVisible));
+    return created(new PopUpLayer(), [&](PopUpLayer* popUp) {
+        return popUp->initWithInfo(delegate, rect, content, titleText, closeScale, buttonTitle, buttonSize, dim,
+                                   buttonFontSize, boxVisible);
+    });
 }
 
 PopUpLayer* PopUpLayer::create(PopUpDelegate* delegate, const engine::Rect& rect, const char* boxImage, float boxInset,
                                engine::Layer* content, const char* titleImage, const char* titleText, float closeScale,
                                const char* buttonTitle, const char* buttonFont, const Size& buttonSize, bool dim,
                                bool titleIsFrame, float buttonFontSize, bool boxVisible) {
-    auto* popUp = new PopUpLayer();
-    return autoreleasedOrNull(
-        popUp, popUp->initWithInfo(delegate, rect, boxImage, boxInset, content, titleImage, titleText, closeScale,
-                                   buttonTitle, buttonFont, buttonSize, dim, titleIsFrame, buttonFontSize, boxVisible));
+    return created(new PopUpLayer(), [&](PopUpLayer* popUp) {
+        return popUp->initWithInfo(delegate, rect, boxImage, boxInset, content, titleImage, titleText, closeScale,
+                                   buttonTitle, buttonFont, buttonSize, dim, titleIsFrame, buttonFontSize, boxVisible);
+    });
 }
 
 bool PopUpLayer::initWithInfo(PopUpDelegate* delegate, const engine::Rect& rect, engine::Layer* content,

@@ -1,6 +1,6 @@
 #include "UI/RadioMenu.h"
 
-#include "UI/Autorelease.h"
+#include "App/Create.h"
 
 #include <cstdarg>
 
@@ -8,10 +8,7 @@
 #include "engine/Array.h"
 #include "engine/MenuItem.h"
 
-RadioMenu* RadioMenu::create() {
-    auto* menu = new RadioMenu();
-    return autoreleasedOrNull(menu, menu->init());
-}
+RadioMenu* RadioMenu::create() { return created(new RadioMenu(), &RadioMenu::init); }
 
 RadioMenu* RadioMenu::create(engine::MenuItem* item, ...) {
     engine::Array* items = engine::Array::create();
@@ -19,8 +16,7 @@ RadioMenu* RadioMenu::create(engine::MenuItem* item, ...) {
     va_start(rest, item);
     for (engine::MenuItem* it = item; it; it = va_arg(rest, engine::MenuItem*)) items->addObject(it);
     va_end(rest);
-    auto* menu = new RadioMenu();
-    return autoreleasedOrNull(menu, menu->initWithArray(items));
+    return created(new RadioMenu(), &RadioMenu::initWithArray, items);
 }
 
 void RadioMenu::setSelectedRadioItem(engine::MenuItem* item) {

@@ -5,7 +5,7 @@
 #include "App/SpriteUtils.h"
 #include "UI/LabelWithStroke.h"
 
-#include "UI/Autorelease.h"
+#include "App/Create.h"
 #include "engine/BitmapLabel.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/SpriteFrame.h"
@@ -57,17 +57,15 @@ int presetOutlineSize(float fontSize) { return static_cast<int>(std::trunc((font
 Scale9Button* Scale9Button::create(const char* title, const char* fontFile, const char* normalFrame,
                                    const char* pressedFrame, const engine::Size& size, engine::Object* target,
                                    engine::ControlHandler action, bool onTouchDown, float inset) {
-    auto* button = new Scale9Button();
-    return autoreleasedOrNull(button, button->initWithBMLabel(title, fontFile, normalFrame, pressedFrame, size, target,
-                                                              action, onTouchDown, inset));
+    return created(new Scale9Button(), &Scale9Button::initWithBMLabel, title, fontFile, normalFrame, pressedFrame, size,
+                   target, action, onTouchDown, inset);
 }
 
 Scale9Button* Scale9Button::create(engine::Node* label, const char* normalFrame, const char* pressedFrame,
                                    const engine::Size& size, engine::Object* target, engine::ControlHandler action,
                                    bool onTouchDown, float inset) {
-    auto* button = new Scale9Button();
-    return autoreleasedOrNull(
-        button, button->initWithLabel(label, normalFrame, pressedFrame, size, target, action, onTouchDown, inset));
+    return created(new Scale9Button(), &Scale9Button::initWithLabel, label, normalFrame, pressedFrame, size, target,
+                   action, onTouchDown, inset);
 }
 
 bool Scale9Button::initWithBMLabel(const char* title, const char* fontFile, const char* normalFrame,
@@ -105,8 +103,8 @@ GreyButton::GreyButton() { loadCommonSheet(); }
 
 GreyButton* GreyButton::create(const char* title, float fontSize, const engine::Size& size, engine::Object* target,
                                engine::ControlHandler action) {
-    auto* button = new GreyButton();
-    return autoreleasedOrNull(button, button->init(title, fontSize, size, target, action));
+    return created(new GreyButton(),
+                   [&](GreyButton* button) { return button->init(title, fontSize, size, target, action); });
 }
 
 bool GreyButton::init(const char* title, float fontSize, const engine::Size& size, engine::Object* target,
@@ -120,8 +118,8 @@ PinkButton::PinkButton() { loadCommonSheet(); }
 
 PinkButton* PinkButton::create(const char* title, float fontSize, const engine::Size& size, engine::Object* target,
                                engine::ControlHandler action) {
-    auto* button = new PinkButton();
-    return autoreleasedOrNull(button, button->init(title, fontSize, size, target, action));
+    return created(new PinkButton(),
+                   [&](PinkButton* button) { return button->init(title, fontSize, size, target, action); });
 }
 
 bool PinkButton::init(const char* title, float fontSize, const engine::Size& size, engine::Object* target,
@@ -135,8 +133,8 @@ YellowButton::YellowButton() { loadCommonSheet(); }
 
 YellowButton* YellowButton::create(const char* title, float fontSize, const engine::Size& size, engine::Object* target,
                                    engine::ControlHandler action, bool small) {
-    auto* button = new YellowButton();
-    return autoreleasedOrNull(button, button->init(title, fontSize, size, target, action, small));
+    return created(new YellowButton(),
+                   [&](YellowButton* button) { return button->init(title, fontSize, size, target, action, small); });
 }
 
 bool YellowButton::init(const char* title, float fontSize, const engine::Size& size, engine::Object* target,

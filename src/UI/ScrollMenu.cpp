@@ -1,6 +1,6 @@
 #include "UI/ScrollMenu.h"
 
-#include "UI/Autorelease.h"
+#include "App/Create.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,9 +26,10 @@ Size windowSize() { return engine::Director::getInstance()->getWinSize(); }
 ScrollMenu* ScrollMenu::create(engine::Array* items, float moveThreshold, float itemSpacing, float itemY,
                                const char* dotFrame, const char* selectedDotFrame, float dotSpacing, float dotY,
                                int startItem) {
-    auto* menu = new ScrollMenu();
-    return autoreleasedOrNull(menu, menu->initWithViewSize(items, moveThreshold, itemSpacing, itemY, dotFrame,
-                                                           selectedDotFrame, dotSpacing, dotY, startItem));
+    return created(new ScrollMenu(), [&](ScrollMenu* menu) {
+        return menu->initWithViewSize(items, moveThreshold, itemSpacing, itemY, dotFrame, selectedDotFrame, dotSpacing,
+                                      dotY, startItem);
+    });
 }
 
 bool ScrollMenu::initWithViewSize(engine::Array* items, float moveThreshold, float itemSpacing, float itemY,

@@ -1,6 +1,6 @@
 #include "UI/ScrollMenuEx.h"
 
-#include "UI/Autorelease.h"
+#include "App/Create.h"
 
 #include <cmath>
 #include <string>
@@ -27,22 +27,19 @@ Array* itemList(engine::MenuItem* first, va_list rest) {
 }  // namespace
 
 ScrollMenuEx* ScrollMenuEx::create(float moveThreshold) {
-    auto* menu = new ScrollMenuEx();
-    return autoreleasedOrNull(menu, menu->init(moveThreshold));
+    return created(new ScrollMenuEx(), [&](ScrollMenuEx* menu) { return menu->init(moveThreshold); });
 }
 
 ScrollMenuEx* ScrollMenuEx::create(float moveThreshold, engine::MenuItem* item, ...) {
     va_list rest;
     va_start(rest, item);
-    auto* menu = new ScrollMenuEx();
-    const bool ok = menu->initWithItemList(moveThreshold, item, rest);
+    ScrollMenuEx* menu = created(new ScrollMenuEx(), &ScrollMenuEx::initWithItemList, moveThreshold, item, rest);
     va_end(rest);
-    return autoreleasedOrNull(menu, ok);
+    return menu;
 }
 
 ScrollMenuEx* ScrollMenuEx::create(float moveThreshold, Array* items) {
-    auto* menu = new ScrollMenuEx();
-    return autoreleasedOrNull(menu, menu->initWithArray(moveThreshold, items));
+    return created(new ScrollMenuEx(), [&](ScrollMenuEx* menu) { return menu->initWithArray(moveThreshold, items); });
 }
 
 ScrollMenuEx* ScrollMenuEx::createWithItem(float moveThreshold, engine::MenuItem* item) {

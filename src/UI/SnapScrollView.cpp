@@ -1,6 +1,6 @@
 #include "UI/SnapScrollView.h"
 
-#include "UI/Autorelease.h"
+#include "App/Create.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,9 +22,8 @@ Size windowSize() { return engine::Director::getInstance()->getWinSize(); }
 
 SnapScrollView* SnapScrollView::create(engine::Node* container, float pageSize, int numPages, int startPage,
                                        ScrollDirection direction, float moveThreshold, bool fastSnap) {
-    auto* view = new SnapScrollView();
-    return autoreleasedOrNull(
-        view, view->initWithContainer(container, pageSize, numPages, startPage, direction, moveThreshold, fastSnap));
+    return created(new SnapScrollView(), &SnapScrollView::initWithContainer, container, pageSize, numPages, startPage,
+                   direction, moveThreshold, fastSnap);
 }
 
 bool SnapScrollView::initWithContainer(engine::Node* container, float pageSize, int numPages, int startPage,
@@ -131,9 +130,8 @@ void SnapScrollView::touchEnded(engine::Touch* touch, engine::Event*) {
 
 SnapScrollView_Pages* SnapScrollView_Pages::create(engine::Array* pages, float pageSize, int startPage,
                                                    ScrollDirection direction, float moveThreshold, bool fastSnap) {
-    auto* view = new SnapScrollView_Pages();
-    return autoreleasedOrNull(view,
-                              view->initWithPages(pages, pageSize, startPage, direction, moveThreshold, fastSnap));
+    return created(new SnapScrollView_Pages(), &SnapScrollView_Pages::initWithPages, pages, pageSize, startPage,
+                   direction, moveThreshold, fastSnap);
 }
 
 bool SnapScrollView_Pages::initWithPages(engine::Array* pages, float pageSize, int startPage, ScrollDirection direction,

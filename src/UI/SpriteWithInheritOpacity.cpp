@@ -1,19 +1,18 @@
 #include "UI/SpriteWithInheritOpacity.h"
 
-#include "UI/Autorelease.h"
+#include "App/Create.h"
 
 #include "engine/SpriteFrame.h"
 
 SpriteWithInheritOpacity* SpriteWithInheritOpacity::create(const char* file) {
     if (!file) return nullptr;
-    auto* sprite = new SpriteWithInheritOpacity();
-    return autoreleasedOrNull(sprite, sprite->initWithFile(std::string(file)));
+    return created(new SpriteWithInheritOpacity(),
+                   [&](SpriteWithInheritOpacity* sprite) { return sprite->initWithFile(std::string(file)); });
 }
 
 SpriteWithInheritOpacity* SpriteWithInheritOpacity::createWithSpriteFrame(engine::SpriteFrame* frame) {
     if (!frame) return nullptr;
-    auto* sprite = new SpriteWithInheritOpacity();
-    return autoreleasedOrNull(sprite, sprite->initWithSpriteFrame(frame));
+    return created(new SpriteWithInheritOpacity(), &SpriteWithInheritOpacity::initWithSpriteFrame, frame);
 }
 
 SpriteWithInheritOpacity* SpriteWithInheritOpacity::createWithSpriteFrameName(const char* name) {

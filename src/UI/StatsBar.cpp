@@ -1,6 +1,6 @@
 #include "UI/StatsBar.h"
 
-#include "UI/Autorelease.h"
+#include "App/Create.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,8 +24,7 @@ Point scaledPoint(float x, float y) { return Point(scaled(x), scaled(y)); }
 
 template <class Bar>
 Bar* createBar(engine::Object* target, engine::MenuHandler selector) {
-    auto* bar = new Bar();
-    return autoreleasedOrNull(bar, bar->initWithInfo(target, selector));
+    return created(new Bar(), &Bar::initWithInfo, target, selector);
 }
 
 }  // namespace

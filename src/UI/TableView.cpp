@@ -1,6 +1,6 @@
 #include "UI/TableView.h"
 
-#include "UI/Autorelease.h"
+#include "App/Create.h"
 
 #include <algorithm>
 
@@ -19,8 +19,7 @@ TableRow::TableRow() { engine::SpriteFrameCache::getInstance()->addSpriteFramesW
 TableRow::~TableRow() = default;
 
 TableRow* TableRow::create(bool highlighted, Size size, int index) {
-    auto* row = new TableRow();
-    return autoreleasedOrNull(row, row->initWithInfo(highlighted, size, index));
+    return created(new TableRow(), &TableRow::initWithInfo, highlighted, size, index);
 }
 
 bool TableRow::initWithInfo(bool highlighted, Size size, int index) {
@@ -46,8 +45,8 @@ bool TableRow::initWithInfo(bool highlighted, Size size, int index) {
 
 SelectableTableRow* SelectableTableRow::create(bool highlighted, Size size, int index,
                                                SelectableRowDelegate* delegate) {
-    auto* row = new SelectableTableRow();
-    return autoreleasedOrNull(row, row->initWithInfo(highlighted, size, index, delegate));
+    return created(new SelectableTableRow(),
+                   [&](SelectableTableRow* row) { return row->initWithInfo(highlighted, size, index, delegate); });
 }
 
 SelectableTableRow::~SelectableTableRow() {
@@ -79,8 +78,8 @@ float SelectableTableRow::getLeftMargin() const { return (checkBox_ ? checkBox_-
 
 TableView* TableView::create(Size size, Point position, float visibleRows, int numRows, int startRow,
                              int highlightedRow) {
-    auto* view = new TableView();
-    return autoreleasedOrNull(view, view->initWithInfo(size, position, visibleRows, numRows, startRow, highlightedRow));
+    return created(new TableView(), &TableView::initWithInfo, size, position, visibleRows, numRows, startRow,
+                   highlightedRow);
 }
 
 TableView::~TableView() {
@@ -146,9 +145,9 @@ engine::TableViewCell* TableView::tableCellAtIndex(engine::TableView*, unsigned 
 
 SelectableTableView* SelectableTableView::create(Size size, Point position, float visibleRows, int numRows,
                                                  int startRow, int highlightedRow, SelectableTableDelegate* delegate) {
-    auto* view = new SelectableTableView();
-    return autoreleasedOrNull(
-        view, view->initWithInfo(size, position, visibleRows, numRows, startRow, highlightedRow, delegate));
+    return created(new SelectableTableView(), [&](SelectableTableView* view) {
+        return view->initWithInfo(size, position, visibleRows, numRows, startRow, highlightedRow, delegate);
+    });
 }
 
 SelectableTableView::~SelectableTableView() { selectionDelegate_ = nullptr; }

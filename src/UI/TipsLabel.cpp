@@ -1,6 +1,6 @@
 #include "UI/TipsLabel.h"
 
-#include "UI/Autorelease.h"
+#include "App/Create.h"
 
 #include "App/PositionUtils.h"
 #include "UI/LabelWithStroke.h"
@@ -16,8 +16,7 @@ TipsLabel::TipsLabel() {
 }
 
 TipsLabel* TipsLabel::create(const char* text, _TipsDirection direction) {
-    auto* tip = new TipsLabel();
-    return autoreleasedOrNull(tip, tip->init(text, direction));
+    return created(new TipsLabel(), [&](TipsLabel* tip) { return tip->init(text, direction); });
 }
 
 bool TipsLabel::init(const char* text, _TipsDirection direction) {

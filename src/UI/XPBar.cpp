@@ -1,6 +1,6 @@
 #include "UI/XPBar.h"
 
-#include "UI/Autorelease.h"
+#include "App/Create.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,10 +34,7 @@ Size gaugeSize(int xp, int maxXP) {
 
 XPBar::XPBar() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Images/Common/common.plist"); }
 
-XPBar* XPBar::create() {
-    auto* bar = new XPBar();
-    return autoreleasedOrNull(bar, bar->init());
-}
+XPBar* XPBar::create() { return created(new XPBar(), &XPBar::init); }
 
 bool XPBar::init() {
     if (!initWithSpriteFrameName("xpBar.png")) return false;

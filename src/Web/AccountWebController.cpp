@@ -1,5 +1,6 @@
 #include "Web/AccountWebController.h"
 
+#include "App/Create.h"
 #include "Data/User.h"
 #include "Platform/android/Appsflyer.h"
 #include "Platform/android/PlatformSettings.h"
@@ -17,11 +18,7 @@ bool isSet(const char* text) { return text && *text; }
 
 }  // namespace
 
-AccountWebController::AccountInfo* AccountWebController::AccountInfo::create() {
-    auto* info = new AccountInfo();
-    info->autorelease();
-    return info;
-}
+AccountWebController::AccountInfo* AccountWebController::AccountInfo::create() { return created(new AccountInfo()); }
 
 AccountWebController::AccountInfo* AccountWebController::AccountInfo::createFromResponse(json_t* response) {
     if (!json_is_object(response)) return nullptr;
@@ -37,8 +34,7 @@ AccountWebController::AccountInfo* AccountWebController::AccountInfo::createFrom
 
 AccountWebController::AccountInfo_Short* AccountWebController::AccountInfo_Short::createFromObject(json_t* account) {
     if (!json_is_object(account)) return nullptr;
-    auto* info = new AccountInfo_Short();
-    info->autorelease();
+    auto* info = created(new AccountInfo_Short());
     info->id = static_cast<int64_t>(webreply::int64Of(account, "id"));
     if (const char* pass = textOf(account, "pass")) info->pass = pass;
     if (const char* name = textOf(account, "displayname")) info->displayName = name;
@@ -46,11 +42,7 @@ AccountWebController::AccountInfo_Short* AccountWebController::AccountInfo_Short
     return info;
 }
 
-AccountWebController* AccountWebController::create() {
-    auto* controller = new AccountWebController();
-    controller->autorelease();
-    return controller;
-}
+AccountWebController* AccountWebController::create() { return created(new AccountWebController()); }
 
 engine::HttpRequest* AccountWebController::newAction(const char* action, engine::Object* target, WebHandler handler) {
     engine::HttpRequest* request = create()->newActionRequest(action, engine::HttpRequest::Type::Post);

@@ -1,14 +1,11 @@
 #include "Web/BonusWebController.h"
 
+#include "App/Create.h"
 #include "Data/User.h"
 #include "Web/WebReplyValues.h"
 #include "Web/WebSettings.h"
 
-BonusWebController* BonusWebController::create() {
-    auto* controller = new BonusWebController();
-    controller->autorelease();
-    return controller;
-}
+BonusWebController* BonusWebController::create() { return created(new BonusWebController()); }
 
 void BonusWebController::UpdateDailyBonus() {
     BonusWebController* controller = create();

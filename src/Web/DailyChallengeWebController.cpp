@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "App/Create.h"
 #include "Data/User.h"
 #include "Lobby/DailyChallengeInfo.h"
 #include "Web/WebReplyValues.h"
@@ -48,9 +49,7 @@ DailyChallengeInfo* DailyChallengeWebController::parseDailyChallenge(json_t* res
 }
 
 DailyChallengeWebController* DailyChallengeWebController::create() {
-    auto* controller = new DailyChallengeWebController();
-    controller->autorelease();
-    return controller;
+    return created(new DailyChallengeWebController());
 }
 
 void DailyChallengeWebController::sendAction(engine::HttpRequest* request, ProcessFunction processFunction,

@@ -1,5 +1,6 @@
 #include "Web/NotificationWebController.h"
 
+#include "App/Create.h"
 #include "Web/WebFrame.h"
 #include "engine/Object.h"
 #include "engine/RefPtr.h"
@@ -16,11 +17,7 @@ struct SentToken : engine::Object {
 
 }  // namespace
 
-NotificationWebController* NotificationWebController::create() {
-    auto* controller = new NotificationWebController();
-    controller->autorelease();
-    return controller;
-}
+NotificationWebController* NotificationWebController::create() { return created(new NotificationWebController()); }
 
 void NotificationWebController::UpdateToken(const char* pushUserId, const char* pushToken, engine::Object* target,
                                             WebHandler handler) {

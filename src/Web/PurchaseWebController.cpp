@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "App/Create.h"
 #include "Data/ABTest.h"
 #include "Data/GameConfigs.h"
 #include "Data/User.h"
@@ -27,16 +28,10 @@ std::string promotionTypeFor(const std::string& sku) {
 }  // namespace
 
 PurchaseWebController::PurchaseInfo* PurchaseWebController::PurchaseInfo::create() {
-    auto* info = new PurchaseInfo();
-    info->autorelease();
-    return info;
+    return created(new PurchaseInfo());
 }
 
-PurchaseWebController* PurchaseWebController::create() {
-    auto* controller = new PurchaseWebController();
-    controller->autorelease();
-    return controller;
-}
+PurchaseWebController* PurchaseWebController::create() { return created(new PurchaseWebController()); }
 
 void PurchaseWebController::addBoostABTestInfo(engine::HttpRequest* request) {
     ABTest* tests = ABTest::getInstance();

@@ -1,5 +1,6 @@
 #include "Web/SocialWebController.h"
 
+#include "App/Create.h"
 #include "Social/FacebookUser.h"
 #include "Web/WebSettings.h"
 #include "engine/Values.h"
@@ -21,48 +22,44 @@ SocialWebController::Gift_Receive* SocialWebController::Gift_Receive::create(con
                                                                              const std::string& senderID, int gift,
                                                                              const std::string& requestID,
                                                                              int64_t date) {
-    auto* item = new Gift_Receive();
+    auto* item = created(new Gift_Receive());
     item->senderName = senderName;
     item->senderID = senderID;
     item->gift = gift;
     item->requestID = requestID;
     item->date = date;
-    item->autorelease();
     return item;
 }
 
 SocialWebController::Gift_InboxItemReceive* SocialWebController::Gift_InboxItemReceive::create(
     const std::string& senderName, const std::string& senderID, int gift, const std::string& requestID, int64_t date,
     bool isRequest) {
-    auto* item = new Gift_InboxItemReceive();
+    auto* item = created(new Gift_InboxItemReceive());
     item->senderName = senderName;
     item->senderID = senderID;
     item->gift = gift;
     item->requestID = requestID;
     item->date = date;
     item->isRequest = isRequest;
-    item->autorelease();
     return item;
 }
 
 SocialWebController::Gift_RequestSent* SocialWebController::Gift_RequestSent::create(const std::string& fbID,
                                                                                      const std::string& name,
                                                                                      int64_t date) {
-    auto* request = new Gift_RequestSent();
+    auto* request = created(new Gift_RequestSent());
     request->fbID = fbID;
     request->name = name;
     request->date = date;
-    request->autorelease();
     return request;
 }
 
 SocialWebController::FbFriendInfo* SocialWebController::FbFriendInfo::create(const std::string& userID,
                                                                              const std::string& fbID, int level) {
-    auto* info = new FbFriendInfo();
+    auto* info = created(new FbFriendInfo());
     info->userID = userID;
     info->fbID = fbID;
     info->level = level;
-    info->autorelease();
     return info;
 }
 
@@ -70,8 +67,7 @@ SocialWebController::FbFriendInfo* SocialWebController::FbFriendInfo::create(con
 
 engine::HttpRequest* SocialWebController::newSocialRequest(const char* action, engine::HttpRequest::Type type,
                                                            engine::Object* target, engine::HttpHandler handler) {
-    auto* controller = new SocialWebController();
-    controller->autorelease();
+    auto* controller = created(new SocialWebController());
     engine::HttpRequest* request = controller->newFireAndForgetRequest(action, type);
     if (target && handler) request->setResponseCallback(target, handler);
     return request;

@@ -1,5 +1,6 @@
 #include "Web/UserWebController.h"
 
+#include "App/Create.h"
 #include "Web/WebFrame.h"
 #include "engine/Array.h"
 #include "engine/Values.h"
@@ -10,11 +11,7 @@ std::string decimal(uint64_t accountId) { return std::to_string(static_cast<long
 
 }  // namespace
 
-UserWebController* UserWebController::create() {
-    auto* controller = new UserWebController();
-    controller->autorelease();
-    return controller;
-}
+UserWebController* UserWebController::create() { return created(new UserWebController()); }
 
 engine::HttpRequest* UserWebController::newAction(const char* action, uint64_t accountId, engine::Object* target,
                                                   WebHandler handler, void* userData) {
