@@ -5,6 +5,7 @@
 
 #include "engine/RefPtr.h"
 #include "engine/Singleton.h"
+#include "engine/standin/LiveObjects.h"
 #include "engine/standin/Log.h"
 
 // Under the address sanitizer every object takes its memory from the heap and gives it back at
@@ -21,7 +22,16 @@
 
 namespace engine {
 
-Object::~Object() = default;
+namespace {
+// Objects made and not yet destroyed, on every thread (engine/standin/LiveObjects.h).
+std::atomic<long> gLiveObjects{0};
+}  // namespace
+
+Object::Object() { gLiveObjects.fetch_add(1, std::memory_order_relaxed); }
+
+Object::~Object() { gLiveObjects.fetch_sub(1, std::memory_order_relaxed); }
+
+long liveObjectCount() { return gLiveObjects.load(std::memory_order_relaxed); }
 
 #ifndef ENGINE_CHECKED_HEAP
 namespace {

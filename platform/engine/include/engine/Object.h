@@ -17,7 +17,7 @@ class HttpResponse;
 // gives it back at the end of the current frame.
 class Object {
 public:
-    Object() = default;
+    Object();
     virtual ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;

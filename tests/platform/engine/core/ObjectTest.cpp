@@ -18,6 +18,7 @@
 #include "engine/Set.h"
 #include "engine/Values.h"
 #include "engine/standin/Create.h"
+#include "engine/standin/LiveObjects.h"
 #include "engine/standin/Log.h"
 #include "engine/testing/EngineTesting.h"
 #include "testsupport/ManualClockFixture.h"
@@ -96,6 +97,20 @@ TEST_F(Lifetime, FailedInitDeletesAndReturnsNull) {
     FailingInit::destroyed = 0;
     EXPECT_EQ(FailingInit::create(), nullptr);
     EXPECT_EQ(FailingInit::destroyed, 1);
+}
+
+TEST_F(Lifetime, TheLiveCountFollowsEveryObjectToItsDestruction) {
+    engine::testing::runFrames(1);  // the director and what a frame sets up
+    const long before = liveObjectCount();
+    Array* array = Array::create();
+    array->addObject(Probe::create());
+    array->addObject(String::create("kept by the array"));
+    Object* handedOver = new Probe();
+    EXPECT_EQ(liveObjectCount(), before + 4);
+    engine::testing::runFrames(1);  // the pool lets go of the array and, with it, its members
+    EXPECT_EQ(liveObjectCount(), before + 1);
+    std::thread([handedOver] { handedOver->release(); }).join();
+    EXPECT_EQ(liveObjectCount(), before);
 }
 
 TEST_F(Lifetime, ContainersRetainTheirMembersAndReleaseThemOnRemoval) {
