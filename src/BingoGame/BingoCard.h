@@ -220,14 +220,15 @@ protected:
     BingoCard();
     // Boosts (BingoCardBoosts.cpp).
     bool placeBoost(MagicBoost* boost, int avoidCell);
-    void activateBoostAfterDelay(engine::Node* node, void* cell);
+    // Action call-backs; the data is the cell's index (UI/ActionNumber.h).
+    void activateBoostAfterDelay(engine::Node* node, void* cellIndex);
 
     void releaseCells();
     void addNumberLabels();
     bool touchIsOnCell(engine::Touch* touch, int& index) const;
     void removeNode(engine::Node* node);
     void runCellEffectAfter(BingoCardCell* cell, float delay);
-    void cellEffectCalled(engine::Node* node, void* cell);
+    void cellEffectCalled(engine::Node* node, void* cellIndex);
 
     engine::RefPtr<engine::Array> bingoCardCells_;
     int cardNumRows_ = 5;

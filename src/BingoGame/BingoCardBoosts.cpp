@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "App/RandomUtils.h"
+#include "UI/ActionNumber.h"
 
 #include "engine/Actions.h"
 #include "engine/Dictionary.h"
@@ -109,7 +110,8 @@ BingoDaub* BingoCard::daubFromBoost(BingoCardCell* cell, float delay) {
     if (index >= 0 && static_cast<size_t>(index) < magicBoosts_.size() && magicBoosts_[static_cast<size_t>(index)]) {
         runAction(engine::Sequence::create(
             engine::DelayTime::create(delay),
-            engine::CallFuncND::create(this, engine::handler(&BingoCard::activateBoostAfterDelay), cell), nullptr));
+            engine::CallFuncND::create(this, engine::handler(&BingoCard::activateBoostAfterDelay), actionData(index)),
+            nullptr));
         return nullptr;
     }
     cell->isConfirmed = true;
@@ -127,8 +129,8 @@ BingoDaub* BingoCard::daubFromBoost(BingoCardCell* cell, float delay) {
     return createDaubOnCell(cell);
 }
 
-void BingoCard::activateBoostAfterDelay(engine::Node*, void* cell) {
-    delayedMagicBoostActivation(static_cast<BingoCardCell*>(cell));
+void BingoCard::activateBoostAfterDelay(engine::Node*, void* cellIndex) {
+    delayedMagicBoostActivation(getCellByIndex(actionNumber(cellIndex)));
 }
 
 void BingoCard::delayedMagicBoostActivation(BingoCardCell* cell) {

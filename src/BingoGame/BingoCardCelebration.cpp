@@ -13,6 +13,7 @@
 #include "BingoGame/BingoCard.h"
 #include "BingoGame/BingoCardCell.h"
 #include "BingoGame/BingoDaub.h"
+#include "UI/ActionNumber.h"
 #include "UI/AnimationHelper.h"
 
 namespace {
@@ -124,15 +125,15 @@ void BingoCard::animateBingoPattern(unsigned mask) {
 
 void BingoCard::runCellEffectAfter(BingoCardCell* cell, float delay) {
     if (!cell) return;
-    runAction(engine::Sequence::create(
-        engine::DelayTime::create(delay),
-        engine::CallFuncND::create(this, engine::handler(&BingoCard::cellEffectCalled), cell), nullptr));
+    runAction(engine::Sequence::create(engine::DelayTime::create(delay),
+                                       engine::CallFuncND::create(this, engine::handler(&BingoCard::cellEffectCalled),
+                                                                  actionData(cell->getCellIndex())),
+                                       nullptr));
 }
 
-void BingoCard::cellEffectCalled(engine::Node*, void* cell) {
-    // The cells live as long as the card holds them; a cell let go meanwhile gets no effect.
-    auto* target = static_cast<BingoCardCell*>(cell);
-    if (bingoCardCells_ && bingoCardCells_->containsObject(target)) bingoEffectOnCell(target);
+void BingoCard::cellEffectCalled(engine::Node*, void* cellIndex) {
+    // The cell the card holds at that index when the effect is due (none: no effect).
+    bingoEffectOnCell(getCellByIndex(actionNumber(cellIndex)));
 }
 
 void BingoCard::bingoEffectOnCell(BingoCardCell* cell) {

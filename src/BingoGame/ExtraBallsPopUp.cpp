@@ -8,6 +8,7 @@
 #include "Data/GameConfigs.h"
 #include "Data/User.h"
 #include "Shop/PurchasePopUp.h"
+#include "UI/ActionNumber.h"
 #include "UI/DialogBox.h"
 #include "UI/LabelWithStroke.h"
 #include "UI/Scale9Button.h"
@@ -100,12 +101,11 @@ void ExtraBallsPopUp::startCountDown(float firstDelay) {
 void ExtraBallsPopUp::updateCountDown(float) {
     if (countdown_ > 0) {
         --countdown_;
-        // The number rides in the action itself, so an action dropped unrun leaves nothing behind.
-        void* number = reinterpret_cast<void*>(static_cast<intptr_t>(countdown_));
         countdownLabel_->runAction(engine::Sequence::create(
-            engine::Spawn::create(
-                engine::ScaleTo::create(0.1f, 1.4f),
-                engine::CallFuncND::create(this, engine::handler(&ExtraBallsPopUp::setCountDown), number), nullptr),
+            engine::Spawn::create(engine::ScaleTo::create(0.1f, 1.4f),
+                                  engine::CallFuncND::create(this, engine::handler(&ExtraBallsPopUp::setCountDown),
+                                                             actionData(countdown_)),
+                                  nullptr),
             engine::ScaleTo::create(0.4f, 1), nullptr));
         return;
     }
@@ -115,7 +115,7 @@ void ExtraBallsPopUp::updateCountDown(float) {
 
 void ExtraBallsPopUp::setCountDown(engine::Node*, void* number) {
     char text[24];
-    std::snprintf(text, sizeof text, "%ld", static_cast<long>(reinterpret_cast<intptr_t>(number)));
+    std::snprintf(text, sizeof text, "%d", actionNumber(number));
     countdownLabel_->setLabelString(text);
 }
 

@@ -170,6 +170,7 @@ public:
     // Daubs the ball's number on every card (only the auto-daub cards with the flag) and claims
     // the bingos it completes; nothing for a missing ball.
     void autoDaub(engine::Object* ball, bool onlyAutoDaubCards);
+    void autoDaubNumber(int number, bool onlyAutoDaubCards);
     // The ball interval in seconds, at least 3.
     double ballIntervalSeconds() const;
 
@@ -269,7 +270,8 @@ protected:
     void popNode(engine::Node* node, float delay);
     engine::Array* cardsInView() const;
     // The ball clock's and the claims' steps.
-    void autoDaubAutoCards(engine::Node* node, void* ball);
+    // Action call-back; the data is the ball's number (UI/ActionNumber.h).
+    void autoDaubAutoCards(engine::Node* node, void* number);
     void ownBingoWon(bool atServer);
     void handOverAfterLastCard(float dt);
     void showNextPendingWinner();

@@ -15,6 +15,7 @@
 #include "BingoGame/BingoCardCell.h"
 #include "BingoGame/BingoCardScrollView.h"
 #include "BingoGame/InGameScene.h"
+#include "UI/ActionNumber.h"
 
 namespace {
 
@@ -100,14 +101,18 @@ void InGameScene::updateBalls(float) {
     if (numCardAutoDaub_ >= 1)
         runner->runAction(engine::Sequence::create(
             engine::DelayTime::create(kAutoDaubDelay),
-            engine::CallFuncND::create(this, engine::handler(&InGameScene::autoDaubAutoCards), ball), nullptr));
+            engine::CallFuncND::create(this, engine::handler(&InGameScene::autoDaubAutoCards), actionData(number)),
+            nullptr));
     schedule(engine::handler(&InGameScene::updateBalls), static_cast<float>(plan.nextInterval));
 }
 
-void InGameScene::autoDaubAutoCards(engine::Node*, void* ball) { autoDaub(static_cast<engine::Object*>(ball), true); }
+void InGameScene::autoDaubAutoCards(engine::Node*, void* number) { autoDaubNumber(actionNumber(number), true); }
 
 void InGameScene::autoDaub(engine::Object* ball, bool onlyAutoDaubCards) {
-    const int number = ballNumber(ball);
+    autoDaubNumber(ballNumber(ball), onlyAutoDaubCards);
+}
+
+void InGameScene::autoDaubNumber(int number, bool onlyAutoDaubCards) {
     BingoCardScrollView* view = getCardView();
     if (number == 0 || !view) return;
     engine::Array* cards = view->getAllCards();

@@ -12,6 +12,7 @@
 #include "Data/GameConfigs.h"
 #include "Data/LevelsData.h"
 #include "Data/User.h"
+#include "UI/ActionNumber.h"
 #include "UI/AnimationHelper.h"
 #include "UI/LabelWithStroke.h"
 #include "UI/StatsBar.h"
@@ -29,9 +30,6 @@ namespace {
 
 const char* const kHudSheet = "Images/BingoGame/inGameHUD.plist";
 const char* const kSmallFont = "fonts/Grobold21-pink.fnt";
-
-void* amountData(int amount) { return reinterpret_cast<void*>(static_cast<intptr_t>(amount)); }
-int amountOf(void* data) { return static_cast<int>(reinterpret_cast<intptr_t>(data)); }
 
 engine::BitmapLabel* plusLabel(int amount) {
     char text[24];
@@ -181,27 +179,27 @@ void LevelUpPopUp::flyToBar(engine::Node* copy, int amount, float delay, StatsBa
     // Without the result screen's bars there is nothing to fly to.
     if (!bar) return;
     if (amount == 0 || !copy) {
-        (this->*addToBar)(nullptr, amountData(amount));
+        (this->*addToBar)(nullptr, actionData(amount));
         return;
     }
     engine::Node* barParent = bar->getParent();
     const Point world = barParent ? barParent->convertToWorldSpace(bar->iconPos()) : bar->iconPos();
     const Point target = convertPointRelativeToPopUp(world);
     AnimationHelper::flyToAndFade(copy, target, 0.8f, delay,
-                                  engine::CallFuncND::create(this, engine::handler(addToBar), amountData(amount)));
+                                  engine::CallFuncND::create(this, engine::handler(addToBar), actionData(amount)));
 }
 
 void LevelUpPopUp::addToCoinBar(engine::Node*, void* amount) {
     StatsColumn* column = resultColumn();
-    if (column && column->getCoinBar()) column->getCoinBar()->addValue(amountOf(amount), true);
+    if (column && column->getCoinBar()) column->getCoinBar()->addValue(actionNumber(amount), true);
 }
 
 void LevelUpPopUp::addToDiamondBar(engine::Node*, void* amount) {
     StatsColumn* column = resultColumn();
-    if (column && column->getDiamondBar()) column->getDiamondBar()->addValue(amountOf(amount), true);
+    if (column && column->getDiamondBar()) column->getDiamondBar()->addValue(actionNumber(amount), true);
 }
 
 void LevelUpPopUp::addToMagicBoostBar(engine::Node*, void* amount) {
     StatsColumn* column = resultColumn();
-    if (column && column->getMagicBoostBar()) column->getMagicBoostBar()->addValue(amountOf(amount), true);
+    if (column && column->getMagicBoostBar()) column->getMagicBoostBar()->addValue(actionNumber(amount), true);
 }

@@ -22,6 +22,7 @@
 #include "Lobby/DailyChallengeInfo.h"
 #include "Lobby/TutorialLayer.h"
 #include "Lobby/TutorialManager.h"
+#include "UI/ActionNumber.h"
 #include "UI/AnimationHelper.h"
 #include "UI/Button.h"
 #include "UI/HudLabel.h"
@@ -57,9 +58,6 @@ constexpr float kOpenButtonY = -91;
 constexpr float kHoleScale = 1.25f;  // the tutorial layer's hole around a cut-out sprite
 constexpr int kTutorialLayerZ = 3;
 constexpr int kTutorialLayerPriority = PopUpLayer::kPopUpPriorityNormal + 1;
-
-void* amountData(int amount) { return reinterpret_cast<void*>(static_cast<intptr_t>(amount)); }
-int amountOf(void* data) { return static_cast<int>(reinterpret_cast<intptr_t>(data)); }
 
 float scale() { return PositionUtils::getResolutionScale(); }
 
@@ -251,34 +249,35 @@ void RewardsPopUp::addRewardRow(const char* icon, const char* name, int amount, 
         layer->addChild(label, 2);
     if (amount != 0 && copy)
         AnimationHelper::flyToAndFade(copy, flyTo, kIconScale, delay,
-                                      engine::CallFuncND::create(this, engine::handler(addToBar), amountData(amount)));
+                                      engine::CallFuncND::create(this, engine::handler(addToBar), actionData(amount)));
     else
-        (this->*addToBar)(nullptr, amountData(amount));
+        (this->*addToBar)(nullptr, actionData(amount));
 }
 
 void RewardsPopUp::addToXPBar(engine::Node*, void* amount) {
     StatsColumn* column = resultColumn();
-    if (!closing_ && column && column->getXPBar()) column->getXPBar()->addValue(amountOf(amount), false, true);
+    if (!closing_ && column && column->getXPBar()) column->getXPBar()->addValue(actionNumber(amount), false, true);
 }
 
 void RewardsPopUp::addToRubyBar(engine::Node*, void* amount) {
     StatsColumn* column = resultColumn();
-    if (!closing_ && column && column->getRubyBar()) column->getRubyBar()->addValue(amountOf(amount), true);
+    if (!closing_ && column && column->getRubyBar()) column->getRubyBar()->addValue(actionNumber(amount), true);
 }
 
 void RewardsPopUp::addToCoinBar(engine::Node*, void* amount) {
     StatsColumn* column = resultColumn();
-    if (!closing_ && column && column->getCoinBar()) column->getCoinBar()->addValue(amountOf(amount), true);
+    if (!closing_ && column && column->getCoinBar()) column->getCoinBar()->addValue(actionNumber(amount), true);
 }
 
 void RewardsPopUp::addToDiamondBar(engine::Node*, void* amount) {
     StatsColumn* column = resultColumn();
-    if (!closing_ && column && column->getDiamondBar()) column->getDiamondBar()->addValue(amountOf(amount), true);
+    if (!closing_ && column && column->getDiamondBar()) column->getDiamondBar()->addValue(actionNumber(amount), true);
 }
 
 void RewardsPopUp::addToMagicBoostBar(engine::Node*, void* amount) {
     StatsColumn* column = resultColumn();
-    if (!closing_ && column && column->getMagicBoostBar()) column->getMagicBoostBar()->addValue(amountOf(amount), true);
+    if (!closing_ && column && column->getMagicBoostBar())
+        column->getMagicBoostBar()->addValue(actionNumber(amount), true);
 }
 
 // --- Moving on --------------------------------------------------------------------------------
@@ -575,7 +574,7 @@ void RewardsPopUp::addEggIcons(MagicEgg* egg, engine::Array* icons, engine::Node
         icon->setRewardNum(amount);
         icon->setRewardTypeNum(type);
         icon->setFlyToPos(target);
-        icon->setUpdateStatCallBack(engine::CallFuncND::create(this, engine::handler(onArrival), amountData(amount)));
+        icon->setUpdateStatCallBack(engine::CallFuncND::create(this, engine::handler(onArrival), actionData(amount)));
         icons->addObject(icon);
         return icon;
     };

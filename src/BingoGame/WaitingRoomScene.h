@@ -174,8 +174,8 @@ public:
     void updateGameStatusMsg(bool isCountdown, int n);
     // The 1 s countdown tick.
     void updateGameCountDown(float dt);
-    // Action callback: writes the boxed integer `number` (an engine::Integer*) into the countdown
-    // label and releases it.
+    // Action callback: writes the number the action carries (UI/ActionNumber.h) into the countdown
+    // label.
     void setCountDown(engine::Node* node, void* number);
     // Fill the round scene: the fixed properties, then the round's patterns, interval and balls.
     void setLevelProperties();

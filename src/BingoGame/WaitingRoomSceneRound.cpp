@@ -22,6 +22,7 @@
 #include "App/TimeUtils.h"
 #include "Data/GameConfigs.h"
 #include "Network/BingoGameRoom.h"
+#include "UI/ActionNumber.h"
 #include "UI/DialogBox.h"
 #include "UI/HudLabel.h"
 #include "UI/LabelWithStroke.h"
@@ -95,12 +96,10 @@ void WaitingRoomScene::updateGameStatusMsg(bool isCountdown, int n) {
         countDownLabel_->setVisible(true);
         if (isCountdown) {
             // The number is written as the label swells.
-            engine::Integer* number = engine::Integer::create(n);
-            number->retain();  // released by setCountDown
             countDownLabel_->runAction(engine::Sequence::create(
                 engine::Spawn::createWithTwoActions(
                     engine::ScaleTo::create(0.1f, 1.4f),
-                    engine::CallFuncND::create(this, engine::handler(&WaitingRoomScene::setCountDown), number)),
+                    engine::CallFuncND::create(this, engine::handler(&WaitingRoomScene::setCountDown), actionData(n))),
                 engine::ScaleTo::create(0.4f, 1.0f), nullptr));
         }
     }
@@ -112,15 +111,11 @@ void WaitingRoomScene::updateGameStatusMsg(bool isCountdown, int n) {
 }
 
 void WaitingRoomScene::setCountDown(engine::Node*, void* number) {
-    auto* value = static_cast<engine::Integer*>(number);
-    if (!value) return;
-    if (countDownLabel_) {
-        char text[24];
-        std::snprintf(text, sizeof text, "%ld", static_cast<long>(value->getValue()));
-        LabelWithStroke::setLabelString(countDownLabel_, text,
-                                        static_cast<int>(2 * engine::LayoutReader::getResolutionScale()), kWhite);
-    }
-    value->release();
+    if (!countDownLabel_) return;
+    char text[24];
+    std::snprintf(text, sizeof text, "%d", actionNumber(number));
+    LabelWithStroke::setLabelString(countDownLabel_, text,
+                                    static_cast<int>(2 * engine::LayoutReader::getResolutionScale()), kWhite);
 }
 
 void WaitingRoomScene::updateGameCountDown(float) {

@@ -54,12 +54,4 @@ void storeLevelAndXP(int level, int xp) {
     player()->saveFile();
 }
 
-bool takeInteger(void* data, int& value) {
-    auto* boxed = static_cast<engine::Integer*>(data);
-    if (!boxed) return false;
-    value = boxed->getValue();
-    boxed->release();
-    return true;
-}
-
 }  // namespace BarStore

@@ -26,8 +26,4 @@ void xpAfterAdd(int amount, int xp, int level, int& outXP, int& outLevel);
 // Sets the player's level (with its side effects) and experience, then flushes the settings store.
 void storeLevelAndXP(int level, int xp);
 
-// The value of the engine integer an action call-back is handed; the reference handed over with
-// it is released. False for no integer.
-bool takeInteger(void* data, int& value);
-
 }  // namespace BarStore

@@ -8,6 +8,7 @@
 
 #include "App/GameManager.h"
 #include "App/PositionUtils.h"
+#include "UI/ActionNumber.h"
 #include "UI/BarStore.h"
 #include "UI/Button.h"
 #include "engine/Actions.h"
@@ -103,15 +104,9 @@ void StatsBar::countStep(float dt) {
                                                    engine::ScaleTo::create(0.1f, kLabelScale), nullptr));
 }
 
-void StatsBar::addValueCallBack(engine::Node*, void* amount) {
-    int value = 0;
-    if (BarStore::takeInteger(amount, value)) addValue(value, true);
-}
+void StatsBar::addValueCallBack(engine::Node*, void* amount) { addValue(actionNumber(amount), true); }
 
-void StatsBar::updateValueCallBack(engine::Node*, void* value) {
-    int target = 0;
-    if (BarStore::takeInteger(value, target)) updateValue(target, true);
-}
+void StatsBar::updateValueCallBack(engine::Node*, void* value) { updateValue(actionNumber(value), true); }
 
 Point StatsBar::iconPos() const {
     const Point at = getPosition();

@@ -31,7 +31,7 @@ public:
     // The value already shown changes nothing.
     void updateValue(int value, bool animated);
     void addValue(int delta, bool animated);
-    // Action call-backs; the data is an engine integer whose reference they take over and release.
+    // Action call-backs; the data is the number packed by actionData (UI/ActionNumber.h).
     void addValueCallBack(engine::Node* node, void* amount);
     void updateValueCallBack(engine::Node* node, void* value);
 

@@ -8,6 +8,7 @@
 #include "App/GameManager.h"
 #include "App/PositionUtils.h"
 #include "App/SpriteUtils.h"
+#include "UI/ActionNumber.h"
 #include "UI/BarStore.h"
 #include "engine/Actions.h"
 #include "engine/SpriteFrame.h"
@@ -158,15 +159,9 @@ void XPBar::finishCount() {
             engine::Sequence::create(engine::DelayTime::create(0.2f), engine::ScaleTo::create(0.1f, 1), nullptr));
 }
 
-void XPBar::addValueCallBack(engine::Node*, void* amount) {
-    int value = 0;
-    if (BarStore::takeInteger(amount, value)) addValue(value, false, true);
-}
+void XPBar::addValueCallBack(engine::Node*, void* amount) { addValue(actionNumber(amount), false, true); }
 
-void XPBar::addValueAndSaveToDBCallBack(engine::Node*, void* amount) {
-    int value = 0;
-    if (BarStore::takeInteger(amount, value)) addValue(value, true, true);
-}
+void XPBar::addValueAndSaveToDBCallBack(engine::Node*, void* amount) { addValue(actionNumber(amount), true, true); }
 
 void XPBar::storeValueToDB(int level, int xp) { BarStore::storeLevelAndXP(level, xp); }
 

@@ -30,7 +30,7 @@ public:
     // maxXP from the level table.
     void updateValue(int xp, int level);
     void addValue(int amount, bool saveToStore, bool animated);
-    // Action call-backs; the data is an engine integer whose reference they take over and release.
+    // Action call-backs; the data is the number packed by actionData (UI/ActionNumber.h).
     void addValueCallBack(engine::Node* node, void* amount);
     void addValueAndSaveToDBCallBack(engine::Node* node, void* amount);
     void storeValueToDB(int level, int xp);

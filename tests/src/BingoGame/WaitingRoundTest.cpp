@@ -22,6 +22,7 @@
 #include "Shop/PurchasePopUp.h"
 #include "UI/Scale9Button.h"
 #include "engine/Values.h"
+#include "engine/standin/LiveObjects.h"
 
 namespace waitingroom {
 namespace {
@@ -163,6 +164,22 @@ TEST_F(WaitingRoundTest, TheCountdownTicksOnTheSecondsLeftAndTheReadyVoiceNeedsC
         }
         waiting->removeFromParent();
     }
+}
+
+TEST_F(WaitingRoundTest, ACountdownNumberStoppedBeforeItIsWrittenLeavesNothingBehind) {
+    ASSERT_NE(open(), nullptr);
+    room->setState(BingoGameRoom::kGameRoundPreparing);
+    waiting->updateGameStatusMsg(true, 7);
+    advance(0.6);
+    ASSERT_EQ(text(waiting->getCountDownLabel()), "7");
+    // One frame, where the room's own animations make and free nothing.
+    const long before = engine::liveObjectCount();
+    waiting->updateGameStatusMsg(true, 6);  // the swell that writes 6 as it starts
+    waiting->getCountDownLabel()->stopAllActions();
+    runFrames(1);
+    EXPECT_EQ(engine::liveObjectCount(), before) << "nothing the swell carried stays behind";
+    advance(0.6);
+    EXPECT_EQ(text(waiting->getCountDownLabel()), "7") << "the stopped swell wrote nothing";
 }
 
 TEST_F(WaitingRoundTest, InformationUpdatesAndOtherPlayersBingos) {

@@ -7,6 +7,7 @@
 #include "Data/User.h"
 #include "Data/UserData.h"
 #include "HiddenFrame.h"
+#include "UI/ActionNumber.h"
 #include "UI/Button.h"
 #include "UI/StatsBar.h"
 #include "UI/XPBar.h"
@@ -170,22 +171,19 @@ TEST_F(BarsTest, TheStoreChangesOnlyThroughStoreValueToDB) {
     EXPECT_EQ(coins->getLabel()->getString(), "500");
 }
 
-TEST_F(BarsTest, TheCallBacksCountAndReleaseTheirInteger) {
+TEST_F(BarsTest, TheCallBacksCountTheNumberTheirActionCarries) {
     CoinBar* bar = show(CoinBar::create());
-    engine::Integer* amount = engine::Integer::create(2);
-    amount->retain();  // the reference handed over
-    amount->retain();  // the test's own
-    bar->addValueCallBack(nullptr, amount);
-    EXPECT_EQ(amount->retainCount(), 2u);  // the pool's and the test's
+    bar->addValueCallBack(nullptr, actionData(2));
     EXPECT_EQ(count(bar, bar->getLabel()), (std::vector<std::string>{"121", "122"}));
-    engine::Integer* target = engine::Integer::create(100);
-    target->retain();
-    bar->updateValueCallBack(nullptr, target);
+    bar->updateValueCallBack(nullptr, actionData(100));
     EXPECT_TRUE(bar->isCounting());
     count(bar, bar->getLabel());
     EXPECT_EQ(bar->getCurrentDisplayValue(), 100);
-    amount->release();
-    bar->addValueCallBack(nullptr, nullptr);  // nothing to count
+    bar->addValueCallBack(nullptr, actionData(0));  // nothing to count
+    EXPECT_FALSE(bar->isCounting());
+    bar->addValueCallBack(nullptr, actionData(-30));
+    count(bar, bar->getLabel());
+    EXPECT_EQ(bar->getCurrentDisplayValue(), 70) << "a negative amount rides as well";
 }
 
 // Levels of 100, 200 and 300.
@@ -295,9 +293,7 @@ TEST_F(XPBarTest, SavingAndTheLastLevelsCap) {
     EXPECT_EQ(store()->getIntForKey("CurrXP"), 300);
 
     XPBar* saved = bar(1, 0);
-    engine::Integer* amount = engine::Integer::create(150);
-    amount->retain();
-    saved->addValueAndSaveToDBCallBack(nullptr, amount);
+    saved->addValueAndSaveToDBCallBack(nullptr, actionData(150));
     EXPECT_EQ(store()->getIntForKey("CurrLevel"), 2);
     EXPECT_EQ(store()->getIntForKey("CurrXP"), 50);
     saved->updateFromDB();
