@@ -1,5 +1,6 @@
 #include "App/DownloadableSprite.h"
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 
 #include <openssl/evp.h>
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr const char* kCacheFolder = "bingo_image_cache/";
-constexpr const char* kEmptyImage = "Images/Common/empty.png";
 
 }  // namespace
 
@@ -123,7 +123,7 @@ bool DownloadableSprite::initCommon(const std::string& url, const engine::Rect& 
     } else if (placeholderFile) {
         placeholder = true;
         if (!initWithFile(placeholderFile)) return false;
-    } else if (!initWithFile(kEmptyImage)) {
+    } else if (!initWithFile(assets::kEmptyPicture)) {
         return false;
     }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "App/AssetPaths.h"
 #include "App/PositionUtils.h"
 #include "engine/Label.h"
 #include "engine/Scale9Sprite.h"
@@ -12,7 +13,6 @@
 namespace {
 
 const char* const kRedCircleCountFrame = "redCircleCount.png";
-const char* const kRedCircleCountFont = "fonts/grobold.ttf";
 
 // An opacity given as a number, as the whole number the nodes take. Values outside 0 to 255 (and
 // NaN) are held to the range rather than converted out of it.
@@ -65,7 +65,7 @@ engine::Sprite* SpriteUtils::createRedCircleCountSprite(int n) {
     if (badge == nullptr) return nullptr;
     const float scale = PositionUtils::getResolutionScale();
     const std::string text = std::to_string(n);
-    engine::Label* count = engine::Label::create(text.c_str(), kRedCircleCountFont, 7.7f * scale);
+    engine::Label* count = engine::Label::create(text.c_str(), assets::kGroboldFont, 7.7f * scale);
     if (count != nullptr) {
         count->setColor(engine::Color3B(255, 255, 255));
         count->setPosition(7 * scale, 8 * scale);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 #include "App/PositionUtils.h"
 #include "UI/Button.h"
@@ -17,7 +18,6 @@ using engine::Size;
 
 namespace {
 
-const char* const kFont = "fonts/grobold.ttf";
 constexpr int kTextSize = 50;
 
 void countText(char (&text)[kTextSize], int autoDaubCards, int cards) {
@@ -30,8 +30,8 @@ void buttonText(char (&text)[kTextSize], int cost) { std::snprintf(text, sizeof 
 
 AutoDaubPopUp::AutoDaubPopUp() {
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile("Images/Common/common.plist");
-    frames->addSpriteFramesWithFile("Images/BingoGame/inGameHUD.plist");
+    frames->addSpriteFramesWithFile(assets::kCommonSheet);
+    frames->addSpriteFramesWithFile(assets::kHudSheet);
 }
 
 AutoDaubPopUp::~AutoDaubPopUp() = default;
@@ -58,7 +58,7 @@ bool AutoDaubPopUp::initWithInfo(engine::Object* target, engine::CallFuncNHandle
 
     engine::Layer* layer = getButtonLayer();
     if (engine::BitmapLabel* prompt = engine::BitmapLabel::create(
-            "Choose number of cards to auto daub", "fonts/Grobold21-pink.fnt", 0, engine::TextAlignment::Center)) {
+            "Choose number of cards to auto daub", assets::kGrobold21PinkFont, 0, engine::TextAlignment::Center)) {
         prompt->setPosition(Point(0, 55 * s));
         prompt->setScale(0.8f);
         layer->addChild(prompt);
@@ -94,8 +94,8 @@ bool AutoDaubPopUp::initWithInfo(engine::Object* target, engine::CallFuncNHandle
 
     countText(text, numAutoDaubCards_, numCards_);
     LabelWithStroke* count = LabelWithStroke::create(engine::Color3B::BLACK, Point(0, 10 * s), 2 * s,
-                                                     engine::Color3B::WHITE, text, kFont, 20 * s);
-    engine::Label* note = engine::Label::create("max. auto card reached", kFont, 13 * s);
+                                                     engine::Color3B::WHITE, text, assets::kGroboldFont, 20 * s);
+    engine::Label* note = engine::Label::create("max. auto card reached", assets::kGroboldFont, 13 * s);
     if (!count || !note) return false;
     layer->addChild(count, 0, kCountTag);
     note->setColor(engine::Color3B(224, 33, 114));

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 #include "App/GameManager.h"
 #include "App/PositionUtils.h"
@@ -29,7 +30,6 @@ using engine::Point;
 
 namespace {
 
-const char* const kRewardsFont = "fonts/Grobold13-whiteOutline.fnt";
 const engine::Color3B kLightColour(255, 251, 228);
 constexpr int kBoostKinds = 8;  // the kinds a claim carries, 0 to 7
 
@@ -89,8 +89,8 @@ RewardSums sumRewards(engine::Array* rewards) {
 
 BetMoreJackpotPopUp::BetMoreJackpotPopUp() {
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile("Images/Common/common2.plist");
-    frames->addSpriteFramesWithFile("Images/BingoGame/inGameHUD.plist");
+    frames->addSpriteFramesWithFile(assets::kCommon2Sheet);
+    frames->addSpriteFramesWithFile(assets::kHudSheet);
 }
 
 BetMoreJackpotPopUp::~BetMoreJackpotPopUp() { removeAllChildrenWithCleanup(true); }
@@ -103,9 +103,9 @@ BetMoreJackpotPopUp* BetMoreJackpotPopUp::create(RewardsPopUpDelegate* delegate,
 
 bool BetMoreJackpotPopUp::initWithInfo(RewardsPopUpDelegate* delegate, int roomId) {
     const float s = PositionUtils::getResolutionScale();
-    if (!PopUpLayer::initWithInfo(delegate, engine::Rect(0, 0, 230 * s, 140 * s),
-                                  "Images/Common/transparentContainer.png", 10, nullptr, nullptr, nullptr, 0.8f,
-                                  nullptr, nullptr, engine::Size(0, 0), false, false, 0, true))
+    if (!PopUpLayer::initWithInfo(delegate, engine::Rect(0, 0, 230 * s, 140 * s), assets::kTransparentContainerPicture,
+                                  10, nullptr, nullptr, nullptr, 0.8f, nullptr, nullptr, engine::Size(0, 0), false,
+                                  false, 0, true))
         return false;
     roomId_ = roomId;
     rewardsDelegate_ = delegate;
@@ -133,9 +133,10 @@ void BetMoreJackpotPopUp::showMessage() {
 void BetMoreJackpotPopUp::showRewardsBox() {
     const float s = PositionUtils::getResolutionScale();
     engine::Layer* layer = getButtonLayer();
-    addLabel(layer, "You've just Bingo on\nall 8 LEGEND cards!", "fonts/Grobold21-pink.fnt",
+    addLabel(layer, "You've just Bingo on\nall 8 LEGEND cards!", assets::kGrobold21PinkFont,
              engine::TextAlignment::Center, Point(0, 40 * s), 0.8f);
-    addLabel(layer, "Rewards", kRewardsFont, engine::TextAlignment::Left, Point(-73 * s, 0), 1.3f);
+    addLabel(layer, "Rewards", assets::kGrobold13WhiteOutlineFont, engine::TextAlignment::Left, Point(-73 * s, 0),
+             1.3f);
 
     if (RoomData* room = RoomsData::getRoomData(roomId_))
         jackpotAmount_ = clampTo<int>(int64_t(GameConfigs::getInstance()->getLegendJackpot()) * room->getOneCardCost());
@@ -146,14 +147,16 @@ void BetMoreJackpotPopUp::showRewardsBox() {
         ruby->setScale(0.8f);
         layer->addChild(ruby);
     }
-    addLabel(layer, "+", kRewardsFont, engine::TextAlignment::Left, Point(-2 * s, -35 * s), 1.3f);
+    addLabel(layer, "+", assets::kGrobold13WhiteOutlineFont, engine::TextAlignment::Left, Point(-2 * s, -35 * s), 1.3f);
     if (Reward* collectible = Reward::createReward(kRewardTypeCollectible, 0, kRewardDisplayBelow, false)) {
         collectible->setPosition(Point(30 * s, -28 * s));
         collectible->setScale(0.8f);
         layer->addChild(collectible);
     }
-    addLabel(layer, "Super\nRare", kRewardsFont, engine::TextAlignment::Left, Point(55 * s, -35 * s), 1.1f);
-    addLabel(layer, "x1", kRewardsFont, engine::TextAlignment::Left, Point(90 * s, -35 * s), 1.36f);
+    addLabel(layer, "Super\nRare", assets::kGrobold13WhiteOutlineFont, engine::TextAlignment::Left,
+             Point(55 * s, -35 * s), 1.1f);
+    addLabel(layer, "x1", assets::kGrobold13WhiteOutlineFont, engine::TextAlignment::Left, Point(90 * s, -35 * s),
+             1.36f);
 
     if (Button* close = getCloseButton()) {
         close->setPosition(Point(135 * s, 209 * s));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "App/AssetPaths.h"
 #include "engine/Actions.h"
 #include "engine/BitmapLabel.h"
 #include "engine/SpriteFrame.h"
@@ -13,11 +14,7 @@
 #include "App/RoomAssetsManager.h"
 #include "Data/RoomsData.h"
 
-namespace {
-
-constexpr const char* kNumberFont = "fonts/Impact23-whiteOutline.fnt";
-
-}  // namespace
+namespace {}  // namespace
 
 int BingoBall::typeForNumber(int number) {
     if (number < 1 || number > 75) return 0;
@@ -42,7 +39,7 @@ bool BingoBall::initWithInfo(BallType type, int number, int lifetime, int roomNu
     ballNum_ = number;
     lifetime_ = lifetime;
 
-    engine::BitmapLabel* label = engine::BitmapLabel::create(std::to_string(number), kNumberFont);
+    engine::BitmapLabel* label = engine::BitmapLabel::create(std::to_string(number), assets::kImpact23WhiteOutlineFont);
     if (label) {
         label->setAnchorPoint(engine::Point(0.5f, 0.5f));
         label->setPosition(engine::Point(getContentSize().width * 0.5f, getContentSize().height * 0.375f));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "App/AssetPaths.h"
 #include "engine/BitmapLabel.h"
 #include "engine/ControlButton.h"
 #include "engine/Director.h"
@@ -32,11 +33,7 @@
 
 namespace {
 
-constexpr const char* kBaseImage = "Images/Common/empty.png";
-constexpr const char* kCommonSheet = "Images/Common/common.plist";
-constexpr const char* kNumberFont = "fonts/Impact23-whiteOutline.fnt";
 constexpr const char* kNumberTexture = "fonts/Impact23-whiteOutline.png";
-constexpr const char* kHudTexture = "Images/BingoGame/inGameHUD.png";
 constexpr int kAutoCardLabelTag = 500;
 
 int roomNumOfRound() {
@@ -88,7 +85,7 @@ BingoCard::~BingoCard() {
 bool BingoCard::initWithCardNum(int number) {
     const int roomNum = roomNumOfRound();
     roomId_ = RoomsData::getRoomIDByRoomNum(roomNum);
-    if (!initWithFile(kBaseImage)) return false;
+    if (!initWithFile(assets::kEmptyPicture)) return false;
     const engine::Size size = getContentSize();
     const float s = PositionUtils::getResolutionScale();
 
@@ -125,9 +122,9 @@ bool BingoCard::initWithCardNum(int number) {
 
     // The button's frames are on the common sheet, which the screen before the round need not
     // have left loaded.
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kCommonSheet);
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kCommonSheet);
     LabelWithStroke* title = LabelWithStroke::create(
-        engine::Color3B::WHITE, engine::Point(0, 0), 2 * s, engine::Color3B(185, 95, 37), "BINGO", "fonts/grobold.ttf",
+        engine::Color3B::WHITE, engine::Point(0, 0), 2 * s, engine::Color3B(185, 95, 37), "BINGO", assets::kGroboldFont,
         16 * s, engine::Size(80 * s, 23 * s), engine::TextAlignment::Center, engine::VerticalTextAlignment::Center);
     if (Scale9Button* button = title
                                    ? Scale9Button::create(title, "yellowButtonSmall.png",
@@ -222,7 +219,7 @@ void BingoCard::prepareBingoCard(BingoGameNetwork::_GameCard card, int rows, int
     daubAnimationBatch_ = add(BingoDaub::createBatchNode(), 5);
     BingoDaub::initDaubAnimation();
     boostBatch_ = add(MagicBoost::createBatchNode(), 2);
-    hudBatch_ = add(engine::SpriteBatchNode::create(kHudTexture, 29), 11);
+    hudBatch_ = add(engine::SpriteBatchNode::create(assets::kHudTexture, 29), 11);
 
     addNumberLabels();
     magicBoosts_.assign(bingoCardCells_ ? bingoCardCells_->count() : 0, nullptr);
@@ -242,7 +239,8 @@ void BingoCard::addNumberLabels() {
             cellBatch_->addChild(cell);
         else
             addChild(cell, 1);
-        if (engine::BitmapLabel* label = engine::BitmapLabel::create(std::to_string(cell->cellNumber), kNumberFont)) {
+        if (engine::BitmapLabel* label =
+                engine::BitmapLabel::create(std::to_string(cell->cellNumber), assets::kImpact23WhiteOutlineFont)) {
             label->setPosition(cell->getPosition());
             if (label->getTexture()) label->getTexture()->setAntiAliasTexParameters();
             addChild(label, 2, kNumberLabelTagBase + i);
@@ -435,7 +433,7 @@ void BingoCard::onEnter() {
             button->setVisible(false);
             button->setEnabled(false);
         }
-        if (engine::BitmapLabel* label = engine::BitmapLabel::create("Auto Card", "fonts/Grobold21-pink.fnt")) {
+        if (engine::BitmapLabel* label = engine::BitmapLabel::create("Auto Card", assets::kGrobold21PinkFont)) {
             label->setAnchorPoint(engine::Point(1, 0));
             label->setScale(0.7f);
             place(label, 8800, 350, getContentSize());

@@ -3,6 +3,7 @@
 // the title for the rest of the round.
 #include <cstdlib>
 
+#include "App/AssetPaths.h"
 #include "engine/Actions.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Sprite.h"
@@ -150,7 +151,7 @@ void BingoCard::bingoEffectOnCell(BingoCardCell* cell) {
         paper->setPosition(at);
         addChild(paper, 5);
     }
-    if (engine::ParticleSystem* stars = burst("Animations/Particles/star.png", false)) {
+    if (engine::ParticleSystem* stars = burst(assets::kStarParticle, false)) {
         stars->setPosition(at);
         addChild(stars, 6);
     }
@@ -174,7 +175,7 @@ engine::ParticleSystem* BingoCard::createBingoStarsAnimation(const engine::Point
     if (!p) return nullptr;
     p->setPosition(position);
     p->setEmitterMode(engine::ParticleSystem::Mode::Radius);
-    p->setTexture(texture("Animations/Particles/whitestar.png"));
+    p->setTexture(texture(assets::kWhiteStarParticle));
     p->setBlendAdditive(false);
     p->setStartRadius(0);
     p->setEndRadius(80 * s);

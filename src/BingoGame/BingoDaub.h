@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/AssetPaths.h"
 #include "engine/Geometry.h"
 #include "engine/Sprite.h"
 
@@ -13,8 +14,8 @@ class BingoCardCell;
 class BingoDaub : public engine::Sprite {
 public:
     static constexpr const char* kAnimationName = "DaubAnimation";
-    static constexpr const char* kAnimationPlist = "Animations/DaubAnimation.plist";
-    static constexpr const char* kAnimationTexture = "Animations/DaubAnimation.png";
+    static constexpr const char* kAnimationPlist = assets::kDaubAnimationSheet;
+    static constexpr const char* kAnimationTexture = assets::kDaubAnimationTexture;
     static constexpr unsigned kAnimationFrames = 25;
     static constexpr float kAnimationDuration = 0.75f;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/AssetPaths.h"
 #include "engine/Geometry.h"
 #include "engine/Node.h"
 #include "engine/Object.h"
@@ -16,8 +17,8 @@ class SnowBallSet;
 class CollectionAnimation : public engine::Object {
 public:
     static constexpr const char* kRingName = "CollectionRing";
-    static constexpr const char* kSheet = "Animations/DaubAnimation.plist";
-    static constexpr const char* kTexture = "Animations/DaubAnimation.png";
+    static constexpr const char* kSheet = assets::kDaubAnimationSheet;
+    static constexpr const char* kTexture = assets::kDaubAnimationTexture;
 
     // Null when the cell, its card or the card's batch is missing, or the ring cannot be had.
     static CollectionAnimation* create(BingoCardCell* cell);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 #include "App/PositionUtils.h"
 #include "App/SceneUtils.h"
@@ -22,12 +23,10 @@ using engine::Size;
 
 namespace {
 
-const char* const kPurchaseSheet = "Images/Purchase/purchase.plist";
-const char* const kHudSheet = "Images/BingoGame/inGameHUD.plist";
 constexpr float kColumnWidth = 54.166668f;
 
 engine::Label* blackLabel(const char* text, float size) {
-    engine::Label* label = engine::Label::create(text, "fonts/grobold.ttf", size);
+    engine::Label* label = engine::Label::create(text, assets::kGroboldFont, size);
     if (label) {
         label->setColor(engine::Color3B::BLACK);
         label->setAnchorPoint(Point(0.5f, 0.5f));
@@ -183,13 +182,13 @@ void CollectionDetailPage::setupProgressBar(int room) {
 
 CollectionPopUp::CollectionPopUp() {
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile(kHudSheet);
-    frames->addSpriteFramesWithFile(kPurchaseSheet);
+    frames->addSpriteFramesWithFile(assets::kHudSheet);
+    frames->addSpriteFramesWithFile(assets::kPurchaseSheet);
 }
 
 CollectionPopUp::~CollectionPopUp() {
     removeAllChildrenWithCleanup(true);
-    engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(kPurchaseSheet);
+    engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(assets::kPurchaseSheet);
 }
 
 CollectionPopUp* CollectionPopUp::create(int room, PopUpDelegate* delegate) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "App/AppLog.h"
+#include "App/AssetPaths.h"
 #include "App/GameManager.h"
 #include "App/HttpUtils.h"
 #include "App/PositionUtils.h"
@@ -491,7 +492,7 @@ float CollectionManager::showCollectibles(engine::Node* parent, engine::Array* i
 
 engine::Node* CollectionManager::constructCollectible(const char* icon, const char* name, _TierID tier, int room,
                                                       bool withRoomName) {
-    engine::Sprite* base = engine::Sprite::create("Images/Common/empty.png");
+    engine::Sprite* base = engine::Sprite::create(assets::kEmptyPicture);
     if (!base) base = engine::Sprite::create();
     const std::string frame = CollectionConfig::getCollectionFullPath(room, icon);
     if (frame.empty() || !engine::SpriteFrameCache::getInstance()->spriteFrameByName(frame)) return base;
@@ -510,13 +511,13 @@ engine::Node* CollectionManager::constructCollectible(const char* icon, const ch
                       tierName(tier));
     else
         std::snprintf(title, sizeof title, "You found a\n%s Collectible!", tierName(tier));
-    engine::BitmapLabel* heading = engine::BitmapLabel::create(title, "fonts/Grobold21-pink.fnt");
+    engine::BitmapLabel* heading = engine::BitmapLabel::create(title, assets::kGrobold21PinkFont);
     if (heading) {
         heading->setAlignment(engine::TextAlignment::Center);
         heading->setPosition(engine::Point(0, 72 * s));
         base->addChild(heading);
     }
-    engine::BitmapLabel* label = engine::BitmapLabel::create(name ? name : "", "fonts/Grobold13-whiteOutline.fnt");
+    engine::BitmapLabel* label = engine::BitmapLabel::create(name ? name : "", assets::kGrobold13WhiteOutlineFont);
     if (label) {
         label->setScale(1.2f);
         label->setPosition(engine::Point(0, -64 * s));

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 #include "App/GameManager.h"
 #include "App/PositionUtils.h"
@@ -28,8 +29,6 @@ using engine::Size;
 
 namespace {
 
-const char* const kHudSheet = "Images/BingoGame/inGameHUD.plist";
-const char* const kPinkFont = "fonts/Grobold21-pink.fnt";
 constexpr float kPageSeconds = 2.0f;
 constexpr float kFadeSeconds = 0.3f;
 constexpr float kGrowSeconds = 0.3f;
@@ -39,12 +38,12 @@ bool frameExists(const std::string& name) {
 }
 
 engine::Sprite* emptySprite() {
-    engine::Sprite* sprite = engine::Sprite::create("Images/Common/empty.png");
+    engine::Sprite* sprite = engine::Sprite::create(assets::kEmptyPicture);
     return sprite ? sprite : engine::Sprite::create();
 }
 
 engine::BitmapLabel* pinkLabel(const char* text, const Point& anchor) {
-    engine::BitmapLabel* label = engine::BitmapLabel::create(text, kPinkFont);
+    engine::BitmapLabel* label = engine::BitmapLabel::create(text, assets::kGrobold21PinkFont);
     if (label) label->setAnchorPoint(anchor);
     return label;
 }
@@ -79,7 +78,7 @@ const char* CollectionRewardsPopUp::titleLine2(int type) {
 bool CollectionRewardsPopUp::initWithInfo(PopUpDelegate* delegate, engine::Array* rewards, int room, bool centred,
                                           bool dim) {
     const float s = PositionUtils::getResolutionScale();
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kHudSheet);
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kHudSheet);
     if (!PopUpLayer::initWithInfo(delegate, engine::Rect(centred ? 50 : 38, 45.9f, 350 * s, 270 * s), nullptr,
                                   "COLLECTIBLES", 1.0f, nullptr, Size(0, 0), dim, 25, true))
         return false;
@@ -156,7 +155,7 @@ void CollectionRewardsPopUp::setupTitleMessage(int type, engine::Layer* page) {
         page->addChild(line1);
     }
     if (engine::BitmapLabel* line2 =
-            engine::BitmapLabel::create(titleLine2(type), "fonts/Grobold23-yellow-brownOutline.fnt")) {
+            engine::BitmapLabel::create(titleLine2(type), assets::kGrobold23YellowBrownOutlineFont)) {
         line2->setPosition(Point(0, 47 * s));
         page->addChild(line2);
     }
@@ -210,14 +209,14 @@ void CollectionRewardsPopUp::setupRewards(CollectionReward* reward, engine::Laye
     row->setPosition(Point(-x / 2, -83 * s));
     page->addChild(row, 1);
 
-    if (engine::Scale9Sprite* box = engine::Scale9Sprite::create("Images/Common/whiteBorderBox.png")) {
+    if (engine::Scale9Sprite* box = engine::Scale9Sprite::create(assets::kWhiteBorderBoxPicture)) {
         box->setPreferredSize(Size(320 * s, 60 * s));
         box->setPosition(Point(0, -83 * s));
         page->addChild(box, 0);
     }
     LabelWithStroke* label = LabelWithStroke::create(
         engine::Color3B::WHITE, Point(-138 * s, -56 * s), 2 * s, engine::Color3B::BLACK,
-        reward->getBonusIncrease() != 0 ? "Grand Prize" : "Rewards", "fonts/grobold.ttf", 14 * s);
+        reward->getBonusIncrease() != 0 ? "Grand Prize" : "Rewards", assets::kGroboldFont, 14 * s);
     if (label) {
         label->setAnchorPoint(Point(0, 0.5f));
         page->addChild(label, 1);
@@ -278,7 +277,7 @@ void CollectionRewardsPopUp::setupCollection(int type, int collectionID, engine:
                 page->addChild(icon);
             }
         }
-        if (engine::BitmapLabel* times = engine::BitmapLabel::create("x  3", kPinkFont)) {
+        if (engine::BitmapLabel* times = engine::BitmapLabel::create("x  3", assets::kGrobold21PinkFont)) {
             times->setPosition(Point(15 * s, -9 * s));
             page->addChild(times);
         }

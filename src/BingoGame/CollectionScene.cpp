@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 #include "App/PositionUtils.h"
 #include "App/RoomAssetsManager.h"
@@ -29,13 +30,11 @@ using engine::Size;
 
 namespace {
 
-const char* const kCommonSheet = "Images/Common/common.plist";
-const char* const kHudSheet = "Images/BingoGame/inGameHUD.plist";
 const char* const kShadow = "Images/Uncommon/shadow.png";
 const char* const kFirstDetailKey = "ShowCollectionDetailFirstTime";
 
 engine::Sprite* emptySprite() {
-    engine::Sprite* sprite = engine::Sprite::create("Images/Common/empty.png");
+    engine::Sprite* sprite = engine::Sprite::create(assets::kEmptyPicture);
     return sprite ? sprite : engine::Sprite::create();
 }
 
@@ -52,9 +51,9 @@ engine::Sprite* collectionSprite(int room, const std::string& file) {
 
 CollectionScene::CollectionScene() {
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile(kCommonSheet);
+    frames->addSpriteFramesWithFile(assets::kCommonSheet);
     // The count badges' frame lives in the round's HUD sheet.
-    frames->addSpriteFramesWithFile(kHudSheet);
+    frames->addSpriteFramesWithFile(assets::kHudSheet);
 }
 
 CollectionScene::~CollectionScene() {
@@ -168,7 +167,7 @@ engine::Sprite* CollectionScene::createProgressBar() {
         back->setPosition(Point(s, -2 * s));
         bar->addChild(back);
     }
-    engine::Scale9Sprite* fill = engine::Scale9Sprite::create("Images/Common/progress_bar_fill.png");
+    engine::Scale9Sprite* fill = engine::Scale9Sprite::create(assets::kProgressBarFillPicture);
     if (fill) {
         fill->setAnchorPoint(Point(0, 0));
         fill->setPosition(Point(-62 * s, -9 * s));
@@ -181,7 +180,7 @@ engine::Sprite* CollectionScene::createProgressBar() {
     const int total = CollectionConfig::kCollectiblesPerRoom;
     char text[32];
     std::snprintf(text, sizeof text, "%d/%d", owned, total);
-    progressLabel_ = engine::BitmapLabel::create(text, "fonts/Grobold13-whiteOutline.fnt");
+    progressLabel_ = engine::BitmapLabel::create(text, assets::kGrobold13WhiteOutlineFont);
     if (progressLabel_) {
         progressLabel_->setPosition(Point(-s, -2 * s));
         bar->addChild(progressLabel_);
@@ -209,7 +208,7 @@ void CollectionScene::createNavBar(float x) {
 
     const std::string name = RoomsData::getRoomDisplayNameNoNewLine(roomID_) + " Collection";
     title_ = LabelWithStroke::create(engine::Color3B::WHITE, Point(0, 15 * s), 2 * s, engine::Color3B::BLACK,
-                                     name.c_str(), "fonts/grobold.ttf", 14 * s);
+                                     name.c_str(), assets::kGroboldFont, 14 * s);
     if (title_) bar->addChild(title_, 0, kTitleTag);
     if (!browsable_) return;
     const float d = (title_ ? title_->getContentSize().width / 2 : 0) + 40 * s;

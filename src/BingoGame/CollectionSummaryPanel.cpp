@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 #include "App/PositionUtils.h"
 #include "App/SpriteUtils.h"
@@ -40,19 +41,19 @@ CollectionContainer* CollectionContainer::create(int room, _TierID tier) {
 
 bool CollectionContainer::initWithRoomID(int room, _TierID tier) {
     if (room < 1 || room > RoomsData::getNumRooms() || tier < 0 || tier > 2) return false;
-    if (!initWithFile("Images/Common/empty.png") && !init()) return false;
+    if (!initWithFile(assets::kEmptyPicture) && !init()) return false;
     const float s = PositionUtils::getResolutionScale();
     boxWidth_ = kBoxWidth;
     boxHeight_ = boxHeightOf(tier);
     const float width = boxWidth_ * s;
-    if (engine::Scale9Sprite* back = engine::Scale9Sprite::create("Images/Common/transparentContainer.png")) {
+    if (engine::Scale9Sprite* back = engine::Scale9Sprite::create(assets::kTransparentContainerPicture)) {
         back->setAnchorPoint(Point(0, 1));
         back->setPreferredSize(Size(width, boxHeight_ * s));
         addChild(back, -1);
     }
     static const char* const kTitles[] = {"Common", "Rare", "Super Rare"};
     if (LabelWithStroke* title = LabelWithStroke::create(engine::Color3B::BLACK, Point(0, 0), 2, engine::Color3B::WHITE,
-                                                         kTitles[tier], "fonts/grobold.ttf", 12 * s)) {
+                                                         kTitles[tier], assets::kGroboldFont, 12 * s)) {
         title->setAnchorPoint(Point(0, 0.5f));
         title->setPosition(Point((width - title->getContentSize().width) / 2, 0));
         addChild(title, 2);
@@ -97,7 +98,7 @@ CollectionSummaryPanel* CollectionSummaryPanel::create(int room, engine::Object*
 
 bool CollectionSummaryPanel::initWithRoomID(int room) {
     if (room < 1 || room > RoomsData::getNumRooms()) return false;
-    if (!initWithFile("Images/Common/empty.png") && !init()) return false;
+    if (!initWithFile(assets::kEmptyPicture) && !init()) return false;
     const float s = PositionUtils::getResolutionScale();
     const float tops[] = {0, -110 * s - kGap * s, -(110 + 78) * s - 2 * kGap * s};
     for (int tier = 0; tier < 3; ++tier) {
@@ -110,7 +111,7 @@ bool CollectionSummaryPanel::initWithRoomID(int room) {
     }
     LabelWithStroke* title =
         LabelWithStroke::create(engine::Color3B::WHITE, Point(0, 0), 2 * s, engine::Color3B(185, 95, 37), "REWARDS",
-                                "fonts/grobold.ttf", 14 * s);
+                                assets::kGroboldFont, 14 * s);
     const float buttonScale = kBoxWidth * s / kButtonWidth;
     if (title) {
         Scale9Button* rewards = Scale9Button::create(

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 #include "App/PositionUtils.h"
 #include "Data/GameConfigs.h"
@@ -22,9 +23,6 @@ using engine::Size;
 
 namespace {
 
-const char* const kCommonSheet = "Images/Common/common.plist";
-const char* const kHudSheet = "Images/BingoGame/inGameHUD.plist";
-
 engine::BitmapLabel* bitmapLabel(const char* text, const char* font, const Point& position, float scale) {
     engine::BitmapLabel* label = engine::BitmapLabel::create(text, font, 0, engine::TextAlignment::Center);
     if (label) {
@@ -38,13 +36,13 @@ engine::BitmapLabel* bitmapLabel(const char* text, const char* font, const Point
 
 ExtraBallsPopUp::ExtraBallsPopUp() {
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile(kCommonSheet);
-    frames->addSpriteFramesWithFile(kHudSheet);
+    frames->addSpriteFramesWithFile(assets::kCommonSheet);
+    frames->addSpriteFramesWithFile(assets::kHudSheet);
 }
 
 ExtraBallsPopUp::~ExtraBallsPopUp() {
     removeAllChildrenWithCleanup(true);
-    engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(kCommonSheet);
+    engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(assets::kCommonSheet);
 }
 
 ExtraBallsPopUp* ExtraBallsPopUp::create(PopUpDelegate* owner, int roomID, int betMultiplier, int rubyCost) {
@@ -68,16 +66,16 @@ bool ExtraBallsPopUp::initWithInfo(PopUpDelegate* owner, int, int, int rubyCost)
         layer->addChild(hostess);
     }
     if (engine::BitmapLabel* question =
-            bitmapLabel("Play 5 Extra Balls?", "fonts/Grobold21-pink.fnt", Point(0, 72 * s), 1))
+            bitmapLabel("Play 5 Extra Balls?", assets::kGrobold21PinkFont, Point(0, 72 * s), 1))
         layer->addChild(question, 2);
     if (engine::BitmapLabel* seconds =
-            bitmapLabel("seconds", "fonts/Grobold13-whiteOutline.fnt", Point(0, -30 * s), 1.4f))
+            bitmapLabel("seconds", assets::kGrobold13WhiteOutlineFont, Point(0, -30 * s), 1.4f))
         layer->addChild(seconds, 2);
 
     char number[16];
     std::snprintf(number, sizeof number, "%d", countdown_);
     countdownLabel_ = LabelWithStroke::create(engine::Color3B::WHITE, Point(0, 7 * s), 3 * s,
-                                              engine::Color3B(57, 16, 23), number, "fonts/grobold.ttf", 50 * s);
+                                              engine::Color3B(57, 16, 23), number, assets::kGroboldFont, 50 * s);
     if (!countdownLabel_) return false;
     layer->addChild(countdownLabel_);
     if (engine::Sprite* ruby = engine::Sprite::createWithSpriteFrameName("ruby.png")) {

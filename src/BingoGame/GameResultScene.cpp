@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "App/AssetPaths.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/NotificationCenter.h"
@@ -54,7 +55,6 @@ namespace {
 
 GameResultScene* gSharedScene = nullptr;
 
-const char* const kHudSheet = "Images/BingoGame/inGameHUD.plist";
 const char* const kLoadingText = "Loading\u2219\u2219\u2219";
 const char* const kClaimRewardsReturn = "BingoNotification_ClaimRewardsReturn";
 const char* const kVideoPlacement = "PostBingoGame";
@@ -126,7 +126,7 @@ GameResultScene::~GameResultScene() {
     removeAllChildrenWithCleanup(true);
     if (leftForUnlockedRoom_) {
         auto* frames = engine::SpriteFrameCache::getInstance();
-        frames->removeSpriteFramesFromFile(kHudSheet);
+        frames->removeSpriteFramesFromFile(assets::kHudSheet);
         frames->removeSpriteFramesFromFile(RoomAssetsManager::getRoomPlistPathByRoomNum(roomNum_));
         frames->removeSpriteFramesFromFile(RoomAssetsManager::getRoomBackgroundPlistPathByRoomNum(roomNum_));
     }

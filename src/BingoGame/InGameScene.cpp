@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "App/AssetPaths.h"
 #include "engine/Actions.h"
 #include "engine/BitmapLabel.h"
 #include "engine/Director.h"
@@ -207,7 +208,7 @@ void InGameScene::prepareScene(int numCards, BingoGameNetwork::_GameCard* cards,
 
 void InGameScene::prepareScene(int bingosLeft, int players, int elapsedMs) {
     const float s = resolutionScale();
-    bingoLeftLabel_ = engine::BitmapLabel::create(std::to_string(bingosLeft), "fonts/Impact23-whiteOutline.fnt", 0,
+    bingoLeftLabel_ = engine::BitmapLabel::create(std::to_string(bingosLeft), assets::kImpact23WhiteOutlineFont, 0,
                                                   engine::TextAlignment::Center);
     if (bingoLeftLabel_) {
         bingoLeftLabel_->setPosition(engine::Point(-32 * s, 1 * s));
@@ -218,13 +219,13 @@ void InGameScene::prepareScene(int bingosLeft, int players, int elapsedMs) {
 
     LabelWithStroke* caption =
         LabelWithStroke::create(engine::Color3B::BLACK, engine::Point(17 * s, -1 * s), 1 * s, engine::Color3B::WHITE,
-                                "Winners\nLeft", "fonts/grobold.ttf", 15 * s, engine::Size(63 * s, 0),
+                                "Winners\nLeft", assets::kGroboldFont, 15 * s, engine::Size(63 * s, 0),
                                 engine::TextAlignment::Center, engine::VerticalTextAlignment::Center);
     if (caption && bingoLeftContainer_) bingoLeftContainer_->addChild(caption, 1, kWinnersCaptionTag);
 
     numPlayerLabel_ =
         LabelWithStroke::create(engine::Color3B::BLACK, engine::Point(20 * s, 20 * s), 1 * s, engine::Color3B::WHITE,
-                                std::to_string(players).c_str(), "fonts/impact.ttf", 20 * s);
+                                std::to_string(players).c_str(), assets::kImpactFont, 20 * s);
     if (numPlayerLabel_ && numPlayerContainer_) numPlayerContainer_->addChild(numPlayerLabel_, 1);
     serverElapsedMs_ = elapsedMs;
 }
@@ -326,7 +327,7 @@ void InGameScene::showEntryNotice(const char* picture, const engine::Point& pict
         return engine::Sequence::create(engine::DelayTime::create(2.5f), engine::FadeOut::create(0.2f), nullptr);
     };
 
-    if (engine::Scale9Sprite* box = engine::Scale9Sprite::create("Images/Common/popUpRow.png")) {
+    if (engine::Scale9Sprite* box = engine::Scale9Sprite::create(assets::kPopUpRowPicture)) {
         box->setPreferredSize(engine::Size(200 * s, 140 * s));
         box->setColor(engine::Color3B(10, 10, 10));
         box->setOpacity(160);
@@ -353,7 +354,7 @@ void InGameScene::showEntryNotice(const char* picture, const engine::Point& pict
     }
     if (LabelWithStroke* label =
             LabelWithStroke::create(engine::Color3B::WHITE, centre + lineOffset, 1 * s, engine::Color3B(57, 16, 23),
-                                    line, "fonts/grobold.ttf", 17 * s)) {
+                                    line, assets::kGroboldFont, 17 * s)) {
         notice->addChild(label, 1);
         label->runAction(engine::Sequence::create(
             engine::DelayTime::create(2.5f), engine::CallFuncN::create(this, engine::handler(&InGameScene::hideStroke)),
@@ -383,13 +384,13 @@ void InGameScene::showScrollNotice() {
 void InGameScene::showPatternNotice() {
     const float s = resolutionScale();
     showEntryNotice("smallTrophy.png", engine::Point(55, -28 * s), "WIN EXTRA",
-                    "fonts/Grobold57-yellow-brownOutline.fnt", 0.35f, engine::Point(-15, -40 * s),
+                    assets::kGrobold57YellowBrownOutlineFont, 0.35f, engine::Point(-15, -40 * s),
                     "Extra Highlighted\nPattern to Bingo!", engine::Point(0, 30 * s), false);
 }
 
 void InGameScene::showFreeBoostNotice() {
     const float s = resolutionScale();
-    showEntryNotice("boost.png", engine::Point(-20, -28 * s), "FREE", "fonts/Grobold23-yellow-brownOutline.fnt", 1,
+    showEntryNotice("boost.png", engine::Point(-20, -28 * s), "FREE", assets::kGrobold23YellowBrownOutlineFont, 1,
                     engine::Point(10, -40 * s), "All Boosts used in\nthis round are FREE!", engine::Point(0, 30 * s),
                     false);
 }

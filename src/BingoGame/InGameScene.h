@@ -4,6 +4,7 @@
 #include <deque>
 #include <set>
 
+#include "App/AssetPaths.h"
 #include "engine/Array.h"
 #include "engine/Clock.h"
 #include "engine/Layer.h"
@@ -59,7 +60,7 @@ public:
     static constexpr int kLeaveDialogTag = 101;
     static constexpr int kExtraBallsOfferTag = 102;
     static constexpr int kExtraBallsErrorTag = 103;
-    static constexpr const char* kHudPlist = "Images/BingoGame/inGameHUD.plist";
+    static constexpr const char* kHudPlist = assets::kHudSheet;
     static constexpr const char* kLeaveText = "You will lose your\nrewards & cards if you\nleave now. You sure?";
 
     // The round scene loaded last, while it exists; null otherwise.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "App/AssetPaths.h"
 #include "engine/Actions.h"
 #include "engine/BitmapLabel.h"
 #include "engine/Director.h"
@@ -184,7 +185,7 @@ void InGameScene::roundOver() {
     isRoundOver_ = true;
     const float delay = roundOverBannerDelay(TimeUtils::getCurrTimeInSec(), lastOwnBingoTime_);
     unschedule(engine::handler(&InGameScene::updateBalls));
-    engine::BitmapLabel* banner = engine::BitmapLabel::create("Round Over", "fonts/Grobold57-pink.fnt");
+    engine::BitmapLabel* banner = engine::BitmapLabel::create("Round Over", assets::kGrobold57PinkFont);
     if (!banner) {
         roundOverBannerDone();
         return;
@@ -273,7 +274,7 @@ void InGameScene::extendGameReturn(int error) {
         const float s = PositionUtils::getResolutionScale();
         if (LabelWithStroke* caption = LabelWithStroke::create(
                 engine::Color3B::BLACK, engine::Point(17 * s, -1 * s), 1 * s, engine::Color3B::WHITE, "Balls\nLeft",
-                "fonts/grobold.ttf", 15 * s, engine::Size(40 * s, 0), engine::TextAlignment::Center,
+                assets::kGroboldFont, 15 * s, engine::Size(40 * s, 0), engine::TextAlignment::Center,
                 engine::VerticalTextAlignment::Center))
             bingoLeftContainer_->addChild(caption, 1);
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 #include "App/GameManager.h"
 #include "App/PositionUtils.h"
@@ -28,13 +29,10 @@ using engine::Size;
 
 namespace {
 
-const char* const kHudSheet = "Images/BingoGame/inGameHUD.plist";
-const char* const kSmallFont = "fonts/Grobold21-pink.fnt";
-
 engine::BitmapLabel* plusLabel(int amount) {
     char text[24];
     std::snprintf(text, sizeof text, "+%d", amount);
-    return engine::BitmapLabel::create(text, kSmallFont);
+    return engine::BitmapLabel::create(text, assets::kGrobold21PinkFont);
 }
 
 // The bars of the result screen, when there is one with its column.
@@ -45,7 +43,7 @@ StatsColumn* resultColumn() {
 
 }  // namespace
 
-LevelUpPopUp::LevelUpPopUp() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kHudSheet); }
+LevelUpPopUp::LevelUpPopUp() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kHudSheet); }
 
 LevelUpPopUp::~LevelUpPopUp() { removeAllChildrenWithCleanup(true); }
 
@@ -70,7 +68,7 @@ void LevelUpPopUp::showLevel() {
     const float s = PositionUtils::getResolutionScale();
     GameManager::getInstance()->playEffect("Audio/Effects/levelUp", false);
     engine::Layer* layer = getButtonLayer();
-    if (engine::BitmapLabel* title = engine::BitmapLabel::create("LEVEL", "fonts/Grobold57-yellow-brownOutline.fnt")) {
+    if (engine::BitmapLabel* title = engine::BitmapLabel::create("LEVEL", assets::kGrobold57YellowBrownOutlineFont)) {
         title->setPosition(Point(-50 * s, 145 * s));
         title->setScale(0.7f);
         title->setRotation(-2);
@@ -80,12 +78,12 @@ void LevelUpPopUp::showLevel() {
     std::snprintf(number, sizeof number, "%d", level_);
     if (LabelWithStroke* label =
             LabelWithStroke::create(engine::Color3B::WHITE, Point(-45 * s, 83 * s), 3 * s, engine::Color3B(57, 16, 23),
-                                    number, "fonts/grobold.ttf", 50 * s))
+                                    number, assets::kGroboldFont, 50 * s))
         layer->addChild(label, 3);
     if (engine::Node* wheel = AnimationHelper::createSpinLightWheel(9, engine::Color3B(255, 251, 228), 1.3f, 0, 1,
                                                                     Point(-45 * s, 95 * s), nullptr, nullptr, 0))
         layer->addChild(wheel, 2);
-    if (engine::Sprite* decor = engine::Sprite::create("Images/Uncommon/partyDecor.png")) {
+    if (engine::Sprite* decor = engine::Sprite::create(assets::kPartyDecorPicture)) {
         decor->setPosition(Point(0, 95 * s));
         decor->setScale(1.42f);
         getContainer()->addChild(decor, -2);
@@ -123,7 +121,7 @@ bool LevelUpPopUp::showUnlockBoost() {
         layer->addChild(boost, 2);
     }
     if (!User::getCurrentUser()->getIsBoostUnlock()) {
-        if (engine::BitmapLabel* label = engine::BitmapLabel::create("Unlocked!", kSmallFont)) {
+        if (engine::BitmapLabel* label = engine::BitmapLabel::create("Unlocked!", assets::kGrobold21PinkFont)) {
             label->setPosition(Point(-107 * s, -35 * s));
             layer->addChild(label, 3);
         }

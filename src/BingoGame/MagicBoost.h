@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "App/AssetPaths.h"
 #include "Data/GameKinds.h"  // _MagicBoostID and the kinds' configuration names
 #include "UI/SpriteWithInheritOpacity.h"
 
@@ -32,8 +33,8 @@ struct MagicBoostConfigEntry {
 class MagicBoost : public SpriteWithInheritOpacity {
 public:
     static constexpr int kNumKinds = kNumMagicBoostKinds;
-    static constexpr const char* kHudSheet = "Images/BingoGame/inGameHUD.plist";
-    static constexpr const char* kHudTexture = "Images/BingoGame/inGameHUD.png";
+    static constexpr const char* kHudSheet = assets::kHudSheet;
+    static constexpr const char* kHudTexture = assets::kHudTexture;
 
     // The table of the eight kinds in id order; count is set to 8.
     static const MagicBoostConfigEntry* getConfig(int& count);

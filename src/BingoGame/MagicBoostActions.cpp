@@ -1,5 +1,6 @@
 #include "BingoGame/MagicBoostActions.h"
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 #include "App/GameManager.h"
 #include "App/PositionUtils.h"
@@ -409,7 +410,7 @@ void MagicBoostDoublePayout::activate(BingoCardCell* cell) {
         const engine::Point centre(win.width / 2, win.height / 2);
         const float s = PositionUtils::getResolutionScale();
         engine::BitmapLabel* title =
-            engine::BitmapLabel::create("Double\nPayout", "fonts/Grobold57-pink.fnt", 0, engine::TextAlignment::Center);
+            engine::BitmapLabel::create("Double\nPayout", assets::kGrobold57PinkFont, 0, engine::TextAlignment::Center);
         engine::Size first;
         if (title) {
             title->setPosition(centre);
@@ -424,7 +425,7 @@ void MagicBoostDoublePayout::activate(BingoCardCell* cell) {
         BingoGameResult* result = scene->getGameResult();
         const int times = (result ? result->getNumDoublePayout() : 0) + 2;
         engine::BitmapLabel* factor =
-            engine::BitmapLabel::create(foundation::format("X%d", times), "fonts/Grobold57-yellow-brownOutline.fnt", 0,
+            engine::BitmapLabel::create(foundation::format("X%d", times), assets::kGrobold57YellowBrownOutlineFont, 0,
                                         engine::TextAlignment::Center);
         if (factor) {
             factor->setPosition(centre + engine::Point(first.width / 2 + 10 * s, first.height / 2));

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "App/AssetPaths.h"
 #include "engine/Actions.h"
 #include "engine/Animation.h"
 #include "engine/AnimationCache.h"
@@ -195,7 +196,7 @@ void PowerBoostTube::initialize(float drainTime, bool freeBoostRound) {
                 if (bulb->getChildByTag(l.tag)) continue;
                 LabelWithStroke* label = LabelWithStroke::create(
                     engine::Color3B::WHITE, engine::Point(size.width / 2, size.height / 2 + l.dy * s), 1.5f * s,
-                    engine::Color3B::BLACK, l.text, "fonts/grobold.ttf", l.fontSize * s, engine::Size(l.width * s, 0),
+                    engine::Color3B::BLACK, l.text, assets::kGroboldFont, l.fontSize * s, engine::Size(l.width * s, 0),
                     engine::TextAlignment::Center, engine::VerticalTextAlignment::Center);
                 if (!label) continue;
                 label->setVisible(false);
@@ -415,7 +416,7 @@ engine::ParticleSystem* PowerBoostTube::createDisplayEffect() {
     engine::ParticleSystem* p = engine::ParticleSystem::createWithTotalParticles(250);
     if (!p) return nullptr;
     p->setEmitterMode(engine::ParticleSystem::Mode::Gravity);
-    if (engine::Texture* texture = engine::TextureCache::getInstance()->addImage("Animations/Particles/whitestar.png"))
+    if (engine::Texture* texture = engine::TextureCache::getInstance()->addImage(assets::kWhiteStarParticle))
         p->setTexture(texture);
     p->setAutoRemoveOnFinish(true);
     p->setBlendAdditive(false);

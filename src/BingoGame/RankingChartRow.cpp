@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 #include "App/PositionUtils.h"
 #include "App/SpriteUtils.h"
@@ -19,8 +20,6 @@ using engine::Point;
 
 namespace {
 
-const char* const kCountFont = "fonts/Grobold25-whiteOutline.fnt";
-
 bool isPlayer(const BingoWinner* winner) { return winner->getWinnerID() == User::getCurrentUser()->getID(); }
 
 void addIcon(engine::Layer* layer, const char* frame, float x, float scale) {
@@ -34,7 +33,7 @@ void addIcon(engine::Layer* layer, const char* frame, float x, float scale) {
 void addCount(engine::Layer* layer, int count, float x) {
     char text[24];
     std::snprintf(text, sizeof text, "+%d", count);
-    if (engine::BitmapLabel* label = engine::BitmapLabel::create(text, kCountFont)) {
+    if (engine::BitmapLabel* label = engine::BitmapLabel::create(text, assets::kGrobold25WhiteOutlineFont)) {
         label->setPosition(Point(x, 10));
         label->setScale(0.45f);
         layer->addChild(label, 2);
@@ -58,8 +57,8 @@ bool RankingChartRow::initWithInfo(BingoWinner* winner) {
     const float s = PositionUtils::getResolutionScale();
     const bool own = winner && isPlayer(winner);
     engine::Scale9Sprite* background = nullptr;
-    SpriteUtils::getScale9SpriteWithInset(own ? "Images/Common/popUpHighlightRow.png" : "Images/Common/popUpRow.png",
-                                          8 * s, background, false);
+    SpriteUtils::getScale9SpriteWithInset(own ? "Images/Common/popUpHighlightRow.png" : assets::kPopUpRowPicture, 8 * s,
+                                          background, false);
     if (background) {
         background->setPreferredSize(cellSize());
         background->setPosition(Point(160 * s, 15 * s));
@@ -82,7 +81,7 @@ std::string RankingChartRow::displayName(const BingoWinner* winner) {
 const char* RankingChartRow::nameFont(const std::string& name) {
     for (unsigned char byte : name)
         if (byte >= 128) return "Arial";
-    return "fonts/grobold.ttf";
+    return assets::kGroboldFont;
 }
 
 void RankingChartRow::setWinner(BingoWinner* winner) {
@@ -92,7 +91,7 @@ void RankingChartRow::setWinner(BingoWinner* winner) {
 
     char rank[16];
     std::snprintf(rank, sizeof rank, "%d", winner->getRank());
-    if (engine::BitmapLabel* label = engine::BitmapLabel::create(rank, "fonts/Grobold21-pink.fnt")) {
+    if (engine::BitmapLabel* label = engine::BitmapLabel::create(rank, assets::kGrobold21PinkFont)) {
         label->setPosition(Point(14, 15));
         label->setScale(0.7f);
         layer->addChild(label, 2);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 #include "App/PositionUtils.h"
 #include "BingoGame/BingoGameResult.h"
@@ -16,8 +17,6 @@ using engine::Size;
 
 namespace {
 
-const char* const kHudSheet = "Images/BingoGame/inGameHUD.plist";
-
 unsigned lengthOf(const engine::Array* list) { return list ? list->count() : 0; }
 
 BingoWinner* winnerAt(const engine::Array* list, unsigned i) {
@@ -27,7 +26,7 @@ BingoWinner* winnerAt(const engine::Array* list, unsigned i) {
 }  // namespace
 
 RankingsPopUp::RankingsPopUp() : fullRankingList_(engine::Array::create()) {
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kHudSheet);
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kHudSheet);
 }
 
 RankingsPopUp::~RankingsPopUp() {
@@ -123,12 +122,12 @@ void RankingsPopUp::constructUserRanks() {
     if (!hasBingos()) return;
     const float s = PositionUtils::getResolutionScale();
     engine::Layer* layer = getButtonLayer();
-    if (engine::BitmapLabel* won = engine::BitmapLabel::create("You Won", "fonts/Grobold21-pink.fnt")) {
+    if (engine::BitmapLabel* won = engine::BitmapLabel::create("You Won", assets::kGrobold21PinkFont)) {
         won->setPosition(Point(0, 105 * s));
         layer->addChild(won, 2);
     }
     engine::Array* bingos = gameResult_->getBingoList();
-    ranksLabel_ = engine::BitmapLabel::create(ranksText(bingos), "fonts/Grobold57-yellow-brownOutline.fnt", 0,
+    ranksLabel_ = engine::BitmapLabel::create(ranksText(bingos), assets::kGrobold57YellowBrownOutlineFont, 0,
                                               engine::TextAlignment::Center);
     if (!ranksLabel_) return;
     ranksLabel_->setPosition(Point(0, 68 * s));

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 #include "App/GameManager.h"
 #include "BingoGame/MagicBoost.h"
@@ -15,9 +16,6 @@ using engine::Point;
 
 namespace {
 
-const char* const kHudSheet = "Images/BingoGame/inGameHUD.plist";
-const char* const kCommonSheet = "Images/Common/common.plist";
-const char* const kAmountFont = "fonts/Grobold13-whiteOutline.fnt";
 const char* const kScoreSound = "Audio/Effects/scoreUpdate";
 
 constexpr int kFlyCount = 10;
@@ -105,8 +103,8 @@ void addBoostExtra(Reward* reward, _RewardType type) {
 
 Reward::Reward() {
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile(kHudSheet);
-    frames->addSpriteFramesWithFile(kCommonSheet);
+    frames->addSpriteFramesWithFile(assets::kHudSheet);
+    frames->addSpriteFramesWithFile(assets::kCommonSheet);
 }
 
 Reward::~Reward() = default;
@@ -149,8 +147,8 @@ Reward* Reward::createReward(_RewardType type, int amount, _RewardDisplayType di
     if (amount > 0) {
         char text[32];
         std::snprintf(text, sizeof text, "x%d", amount);
-        if (engine::BitmapLabel* label =
-                engine::BitmapLabel::create(text, kAmountFont, 0, engine::TextAlignment::Center)) {
+        if (engine::BitmapLabel* label = engine::BitmapLabel::create(text, assets::kGrobold13WhiteOutlineFont, 0,
+                                                                     engine::TextAlignment::Center)) {
             label->setAnchorPoint(Point(0.5f, 0.5f));
             label->setPosition(labelPosition(reward->getContentSize(), display, large));
             label->setScale(large ? 2.7f : 1.7f);

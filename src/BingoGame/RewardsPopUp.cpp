@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 #include "App/GameManager.h"
 #include "App/PositionUtils.h"
@@ -44,11 +45,6 @@ using engine::Size;
 
 namespace {
 
-const char* const kHudSheet = "Images/BingoGame/inGameHUD.plist";
-const char* const kCommonSheet = "Images/Common/common.plist";
-const char* const kRowFont = "fonts/Grobold21-pink.fnt";
-const char* const kAmountFont = "fonts/Grobold25-whiteOutline.fnt";
-const char* const kOutlineFont = "fonts/grobold.ttf";
 const char* const kClaimRewardsReturn = "BingoNotification_ClaimRewardsReturn";
 const char* const kLoadingText = "Loading\u2219\u2219\u2219";
 
@@ -85,9 +81,9 @@ LabelWithStroke* outlinedLabel(const std::string& text, const Point& at, float s
     const float s = scale();
     if (dimensions.width > 0)
         return LabelWithStroke::create(engine::Color3B::WHITE, at, 2 * s, engine::Color3B::BLACK, text.c_str(),
-                                       kOutlineFont, size * s, dimensions, engine::TextAlignment::Center);
+                                       assets::kGroboldFont, size * s, dimensions, engine::TextAlignment::Center);
     return LabelWithStroke::create(engine::Color3B::WHITE, at, 2 * s, engine::Color3B::BLACK, text.c_str(),
-                                   kOutlineFont, size * s);
+                                   assets::kGroboldFont, size * s);
 }
 
 // Where a bar's icon is, in the pop-up's box coordinates; the origin without a bar.
@@ -114,7 +110,7 @@ TutorialManager::_TutorialState tutorialState() { return TutorialManager::getIns
 }  // namespace
 
 RewardsPopUp::RewardsPopUp() : openedEggs_(engine::Array::create()), unopenedEggs_(engine::Array::create()) {
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kHudSheet);
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kHudSheet);
 }
 
 RewardsPopUp::~RewardsPopUp() {
@@ -242,10 +238,11 @@ void RewardsPopUp::addRewardRow(const char* icon, const char* name, int amount, 
         sprite->setScale(kIconScale);
         layer->addChild(sprite, 2);
     }
-    if (engine::BitmapLabel* label = leftAlignedLabel(name, kRowFont, -40 * s, (y - 3) * s, kRowScale))
-        layer->addChild(label, 2);
     if (engine::BitmapLabel* label =
-            leftAlignedLabel(foundation::format("+ %d", amount), kRowFont, 78 * s, (y - 3) * s, kRowScale))
+            leftAlignedLabel(name, assets::kGrobold21PinkFont, -40 * s, (y - 3) * s, kRowScale))
+        layer->addChild(label, 2);
+    if (engine::BitmapLabel* label = leftAlignedLabel(foundation::format("+ %d", amount), assets::kGrobold21PinkFont,
+                                                      78 * s, (y - 3) * s, kRowScale))
         layer->addChild(label, 2);
     if (amount != 0 && copy)
         AnimationHelper::flyToAndFade(copy, flyTo, kIconScale, delay,
@@ -347,14 +344,14 @@ void RewardsPopUp::showMagicEggScreen() {
     if (getCloseButton()) getCloseButton()->setVisible(true);
     // The pop-up before this one in the chain purges the engine's unused frames when it goes, the
     // buttons' pressed frame among them: both sheets are loaded again for the new buttons.
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kHudSheet);
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kCommonSheet);
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kHudSheet);
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kCommonSheet);
 
     engine::Layer* layer = getButtonLayer();
     const int eggs = static_cast<int>(gameResult_->getMagicEggs() ? gameResult_->getMagicEggs()->count() : 0);
     const std::string title =
         eggs == 1 ? "Collected 1 Magic Egg!" : foundation::format("Collected %d Magic Eggs!", eggs);
-    if (engine::BitmapLabel* label = engine::BitmapLabel::create(title.c_str(), kRowFont)) {
+    if (engine::BitmapLabel* label = engine::BitmapLabel::create(title.c_str(), assets::kGrobold21PinkFont)) {
         label->setPosition(Point(0, 91 * s));
         layer->addChild(label);
     }
@@ -363,7 +360,8 @@ void RewardsPopUp::showMagicEggScreen() {
         egg->setScale(1.33f);
         layer->addChild(egg);
     }
-    if (engine::BitmapLabel* count = engine::BitmapLabel::create(foundation::format("X %d", eggs).c_str(), kRowFont)) {
+    if (engine::BitmapLabel* count =
+            engine::BitmapLabel::create(foundation::format("X %d", eggs).c_str(), assets::kGrobold21PinkFont)) {
         count->setPosition(Point(53 * s, -12 * s));
         layer->addChild(count);
     }
@@ -586,7 +584,8 @@ void RewardsPopUp::addEggIcons(MagicEgg* egg, engine::Array* icons, engine::Node
         icon->addChild(sprite);
     };
     auto amountLabel = [&](Reward* icon, int amount, const Point& at, float rotation) {
-        engine::BitmapLabel* label = engine::BitmapLabel::create(foundation::format("%d", amount).c_str(), kAmountFont);
+        engine::BitmapLabel* label =
+            engine::BitmapLabel::create(foundation::format("%d", amount).c_str(), assets::kGrobold25WhiteOutlineFont);
         if (!label) return;
         label->setPosition(at);
         label->setRotation(rotation);
@@ -619,8 +618,8 @@ void RewardsPopUp::addEggIcons(MagicEgg* egg, engine::Array* icons, engine::Node
         if (Reward* icon = make("xp.png", 3, kRewardTypeXP, egg->getNumXP(), flyTo(bar, bar ? bar->iconPos() : Point()),
                                 &RewardsPopUp::addToXPBar)) {
             const Size size = icon->getContentSize();
-            engine::BitmapLabel* label =
-                engine::BitmapLabel::create(foundation::format("%d", egg->getNumXP()).c_str(), kAmountFont);
+            engine::BitmapLabel* label = engine::BitmapLabel::create(foundation::format("%d", egg->getNumXP()).c_str(),
+                                                                     assets::kGrobold25WhiteOutlineFont);
             if (label) {
                 label->setAnchorPoint(Point(0, 0.5f));
                 label->setPosition(Point(size.width, size.height / 2 + 12 * s));

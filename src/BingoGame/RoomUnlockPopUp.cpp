@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 #include "App/GameManager.h"
 #include "App/PositionUtils.h"
@@ -37,14 +38,14 @@ void RoomUnlockPopUp::showRoomUnlockMsg() {
     const float s = PositionUtils::getResolutionScale();
     GameManager::getInstance()->playEffect("Audio/Effects/unlockRoom", false);
     engine::Layer* layer = getButtonLayer();
-    if (engine::BitmapLabel* title = engine::BitmapLabel::create("New Room Unlocked!", "fonts/Grobold32-pink.fnt", 0,
+    if (engine::BitmapLabel* title = engine::BitmapLabel::create("New Room Unlocked!", assets::kGrobold32PinkFont, 0,
                                                                  engine::TextAlignment::Left)) {
         title->setPosition(Point(0, 87 * s));
         title->setScale(0.9f);
         layer->addChild(title, 4);
     }
     const std::string name = RoomsData::getRoomDisplayNameByRoomNum(roomNum_);
-    if (engine::BitmapLabel* room = engine::BitmapLabel::create(name, "fonts/Grobold57-yellow-brownOutline.fnt", 0,
+    if (engine::BitmapLabel* room = engine::BitmapLabel::create(name, assets::kGrobold57YellowBrownOutlineFont, 0,
                                                                 engine::TextAlignment::Center)) {
         room->setPosition(Point(0, 0));
         room->setScale(0.8f);
@@ -53,7 +54,7 @@ void RoomUnlockPopUp::showRoomUnlockMsg() {
     if (engine::Node* wheel = AnimationHelper::createSpinLightWheel(9, engine::Color3B(255, 251, 228), 1.3f, 0, 1,
                                                                     Point(0, 0), nullptr, nullptr, 0))
         layer->addChild(wheel, 2);
-    if (engine::Sprite* decor = engine::Sprite::create("Images/Uncommon/partyDecor.png")) {
+    if (engine::Sprite* decor = engine::Sprite::create(assets::kPartyDecorPicture)) {
         decor->setPosition(Point(-8 * s, 29 * s));
         decor->setScale(1.42f);
         layer->addChild(decor, 1);

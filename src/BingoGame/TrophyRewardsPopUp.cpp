@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 #include "App/GameManager.h"
 #include "App/PositionUtils.h"
@@ -26,7 +27,6 @@ using engine::Point;
 
 namespace {
 
-const char* const kFont = "fonts/grobold.ttf";
 const engine::Color3B kBlack(0, 0, 0);
 const engine::Color3B kWhite(255, 255, 255);
 const engine::Color3B kPink(255, 160, 244);
@@ -48,7 +48,8 @@ engine::Sprite* addFrame(engine::Node* parent, const char* frame, const Point& p
 
 LabelWithStroke* addBreakdownLabel(engine::Node* parent, const std::string& text, const engine::Color3B& colour,
                                    float size, const Point& position) {
-    LabelWithStroke* label = LabelWithStroke::create(colour, position, 1, kBlack, text.c_str(), kFont, size);
+    LabelWithStroke* label =
+        LabelWithStroke::create(colour, position, 1, kBlack, text.c_str(), assets::kGroboldFont, size);
     if (label) parent->addChild(label, 2);
     return label;
 }
@@ -57,8 +58,8 @@ LabelWithStroke* addBreakdownLabel(engine::Node* parent, const std::string& text
 
 TrophyRewardsPopUp::TrophyRewardsPopUp() {
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile("Images/Common/common.plist");
-    frames->addSpriteFramesWithFile("Images/BingoGame/inGameHUD.plist");
+    frames->addSpriteFramesWithFile(assets::kCommonSheet);
+    frames->addSpriteFramesWithFile(assets::kHudSheet);
 }
 
 TrophyRewardsPopUp::~TrophyRewardsPopUp() { removeAllChildrenWithCleanup(true); }
@@ -123,7 +124,8 @@ void TrophyRewardsPopUp::constructTrophy(int total) {
                                      engine::Spawn::create(drop, engine::RotateTo::create(0.3f, 0), nullptr), nullptr));
     }
     const std::string count = "x " + std::to_string(total);
-    countLabel_ = LabelWithStroke::create(kBlack, Point(72 * s, 19 * s), 2, kWhite, count.c_str(), kFont, 24);
+    countLabel_ =
+        LabelWithStroke::create(kBlack, Point(72 * s, 19 * s), 2, kWhite, count.c_str(), assets::kGroboldFont, 24);
     if (countLabel_) {
         countLabel_->setScale(0);
         countLabel_->runAction(
@@ -134,7 +136,7 @@ void TrophyRewardsPopUp::constructTrophy(int total) {
 
 void TrophyRewardsPopUp::constructTitle() {
     const float s = PositionUtils::getResolutionScale();
-    if (engine::BitmapLabel* title = engine::BitmapLabel::create("You have earned", "fonts/Grobold21-pink.fnt", 0,
+    if (engine::BitmapLabel* title = engine::BitmapLabel::create("You have earned", assets::kGrobold21PinkFont, 0,
                                                                  engine::TextAlignment::Left)) {
         title->setPosition(Point(0, 106 * s));
         getButtonLayer()->addChild(title, 3);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "App/AssetPaths.h"
 #include "engine/Actions.h"
 #include "engine/BitmapLabel.h"
 #include "engine/Director.h"
@@ -51,7 +52,6 @@ using BingoGameNetwork::BingoGameRoom;
 namespace {
 
 constexpr const char* kStatusPlaceholder = "GAME IN PROGRESS\nNEXT ROUND IN";
-constexpr const char* kStatusFont = "fonts/Grobold20-white.fnt";
 constexpr float kShakeInterval = 3.0f;
 
 float scale() { return PositionUtils::getResolutionScale(); }
@@ -204,12 +204,14 @@ void WaitingRoomScene::onNodeLoaded(engine::Node* node, engine::NodeLoader*) {
         if (engine::Node* alert = panel->getChildByTag(kCollectionAlertTag)) alert->setVisible(false);
     }
     if (engine::Node* board = getChildByTag(kBoardTag)) {
-        statusLabel_ = engine::BitmapLabel::create(kStatusPlaceholder, kStatusFont, 0, engine::TextAlignment::Center);
+        statusLabel_ = engine::BitmapLabel::create(kStatusPlaceholder, assets::kGrobold20WhiteFont, 0,
+                                                   engine::TextAlignment::Center);
         if (statusLabel_) {
             statusLabel_->setPosition(engine::Point(0, 86 * s));
             board->addChild(statusLabel_);
         }
-        unitsLabel_ = engine::BitmapLabel::create("SECONDS", kStatusFont, 0, engine::TextAlignment::Center);
+        unitsLabel_ =
+            engine::BitmapLabel::create("SECONDS", assets::kGrobold20WhiteFont, 0, engine::TextAlignment::Center);
         if (unitsLabel_) {
             unitsLabel_->setPosition(engine::Point(0, -10 * s));
             board->addChild(unitsLabel_);
@@ -283,7 +285,7 @@ void WaitingRoomScene::addInfoButton() {
     const float s = scale();
     LabelWithStroke* title =
         LabelWithStroke::create(kWhite, engine::Point(), 2 * s, engine::Color3B(185, 95, 37), "INFO",
-                                "fonts/grobold.ttf", 14 * s, engine::Size(36 * s, 0), engine::TextAlignment::Center);
+                                assets::kGroboldFont, 14 * s, engine::Size(36 * s, 0), engine::TextAlignment::Center);
     if (!title) return;
     Scale9Button* button = Scale9Button::create(title, "yellowButtonSmall.png", "yellowButtonPressedSmall.png",
                                                 engine::Size(65 * s, 30 * s), this,
@@ -342,7 +344,7 @@ void WaitingRoomScene::showFreeBoostBonus() {
     const float s = scale();
     freeBoostLabel_ =
         LabelWithStroke::create(kWhite, engine::Point(80 * s, 130 * s), 2.5f * s, engine::Color3B(255, 0, 153),
-                                "Free Boost\nRound!", "fonts/grobold.ttf", 18 * s, engine::Size(100 * s, 50 * s),
+                                "Free Boost\nRound!", assets::kGroboldFont, 18 * s, engine::Size(100 * s, 50 * s),
                                 engine::TextAlignment::Center, engine::VerticalTextAlignment::Center);
     if (!freeBoostLabel_) return;
     board->addChild(freeBoostLabel_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/AssetPaths.h"
 #include "engine/Clock.h"
 #include "engine/Layer.h"
 #include "engine/LayoutReader.h"
@@ -84,8 +85,8 @@ public:
     static constexpr int kBlackoutPatternTag = 107;
     // Texts the screen shows.
     static constexpr const char* kLayoutPath = "BingoGame/WaitingRoomScene.ccbi";
-    static constexpr const char* kHudPlist = "Images/BingoGame/inGameHUD.plist";
-    static constexpr const char* kAdPlist = "Images/Ad/ad_common.plist";
+    static constexpr const char* kHudPlist = assets::kHudSheet;
+    static constexpr const char* kAdPlist = assets::kAdSheet;
     static constexpr const char* kSeatText = "Finding you a seat\xe2\x88\x99\xe2\x88\x99\xe2\x88\x99";
     static constexpr const char* kConnectionFailedText = "Connection failed\nPlease try again";
     static constexpr const char* kLeaveCardsText = "You will lose your\ncards if you leave\nnow. You sure?";

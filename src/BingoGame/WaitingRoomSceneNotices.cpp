@@ -1,5 +1,6 @@
 // The waiting room's one-off notices and tips: the boost tip, the collection alert and scene, the
 // winning-pattern pop-ups, the low-diamond pop-up and the event-end and speed-bingo notices.
+#include "App/AssetPaths.h"
 #include "BingoGame/WaitingRoomScene.h"
 
 #include <cstdio>
@@ -37,7 +38,6 @@ namespace {
 
 constexpr const char* kBoostFewCostKey = "Purchase_Boost_Few_Cost";
 constexpr const char* kFirstVisitKey = "EnterRoomFirstTime";
-constexpr const char* kNoticeFont = "fonts/grobold.ttf";
 constexpr float kNoticeTime = 3.0f;
 constexpr float kNoticeFade = 0.2f;
 constexpr int kLowDiamonds = 10;
@@ -184,7 +184,7 @@ void WaitingRoomScene::removeNotice(engine::Node* node) {
 }
 
 void WaitingRoomScene::addNoticePanel(float height) {
-    engine::Scale9Sprite* panel = engine::Scale9Sprite::create("Images/Common/popUpRow.png");
+    engine::Scale9Sprite* panel = engine::Scale9Sprite::create(assets::kPopUpRowPicture);
     if (!panel) return;
     const float s = scale();
     panel->setPreferredSize(engine::Size(220 * s, height * s));
@@ -201,9 +201,10 @@ void WaitingRoomScene::showEventEndNotice() {
     addNoticePanel(170);
     LabelWithStroke* title =
         LabelWithStroke::create(engine::Color3B(255, 236, 56), engine::Point(centre.x, centre.y + 30 * s), 1 * s,
-                                kNoticeStroke, "EVENT JUST ENDED!", kNoticeFont, 18 * s);
-    LabelWithStroke* rules = LabelWithStroke::create(kWhite, engine::Point(centre.x, centre.y - 20), 1 * s,
-                                                     kNoticeStroke, "Room Rules Back\nto Normal", kNoticeFont, 20 * s);
+                                kNoticeStroke, "EVENT JUST ENDED!", assets::kGroboldFont, 18 * s);
+    LabelWithStroke* rules =
+        LabelWithStroke::create(kWhite, engine::Point(centre.x, centre.y - 20), 1 * s, kNoticeStroke,
+                                "Room Rules Back\nto Normal", assets::kGroboldFont, 20 * s);
     for (LabelWithStroke* label : {title, rules}) {
         if (!label) continue;
         addChild(label);
@@ -217,15 +218,16 @@ void WaitingRoomScene::showSpeedBingoTutorial() {
     const float s = scale();
     const engine::Point centre = windowCentre();
     addNoticePanel(180);
-    if (LabelWithStroke* title = LabelWithStroke::create(kWhite, engine::Point(centre.x, centre.y + 50 * s), 1 * s,
-                                                         kNoticeStroke, "Speed Bingo Event!", kNoticeFont, 19 * s)) {
+    if (LabelWithStroke* title =
+            LabelWithStroke::create(kWhite, engine::Point(centre.x, centre.y + 50 * s), 1 * s, kNoticeStroke,
+                                    "Speed Bingo Event!", assets::kGroboldFont, 19 * s)) {
         addChild(title);
         fadeOutAfter(title, kNoticeTime, true);
     }
     RoomData* data = RoomsData::getRoomDataByRoomNum(roomNum_);
     char speed[32];
     std::snprintf(speed, sizeof speed, "%.2gx Speed Room", speedFactor(data ? data->getBallInterval() : 0));
-    if (engine::BitmapLabel* factor = engine::BitmapLabel::create(speed, "fonts/Grobold23-yellow-brownOutline.fnt")) {
+    if (engine::BitmapLabel* factor = engine::BitmapLabel::create(speed, assets::kGrobold23YellowBrownOutlineFont)) {
         factor->setScale(0.95f);
         factor->setPosition(engine::Point(centre.x, centre.y + 8 * s));
         addChild(factor);
@@ -239,7 +241,7 @@ void WaitingRoomScene::showSpeedBingoTutorial() {
     }
     if (LabelWithStroke* more =
             LabelWithStroke::create(kWhite, engine::Point(centre.x, centre.y - 40 * s), 1 * s, kNoticeStroke,
-                                    "Faster & More         \nin Higher Level Rooms", kNoticeFont, 17 * s)) {
+                                    "Faster & More         \nin Higher Level Rooms", assets::kGroboldFont, 17 * s)) {
         addChild(more);
         fadeOutAfter(more, kNoticeTime, true);
     }

@@ -3,6 +3,7 @@
 // the purchase display, the shops, the pop-ups' answers and the rewarded video's reward.
 #include <cstdio>
 
+#include "App/AssetPaths.h"
 #include "BingoGame/WaitingRoomScene.h"
 #include "engine/Actions.h"
 #include "engine/BitmapLabel.h"
@@ -367,7 +368,7 @@ void WaitingRoomScene::rewardVideoDidShowSucceeded(const char*, bool, float amou
     const engine::Size size = getContentSize();
     char text[32];
     std::snprintf(text, sizeof text, "+%d Diamond", diamonds);
-    engine::BitmapLabel* label = engine::BitmapLabel::create(text, "fonts/Grobold21-pink.fnt");
+    engine::BitmapLabel* label = engine::BitmapLabel::create(text, assets::kGrobold21PinkFont);
     if (!label) return;
     PositionUtils::setNodeRelativeToScreenResolution(label, 50, 50, size);
     label->setOpacity(0);

@@ -1,5 +1,6 @@
 #include "BingoGame/WinningPatternPopUp.h"
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 #include "App/PositionUtils.h"
 #include "App/SpriteUtils.h"
@@ -64,7 +65,7 @@ bool WinningPatternPopUp::initWithInfo(PopUpDelegate* delegate) {
     }
     for (const Panel& panel : kPanels) {
         engine::Scale9Sprite* box = nullptr;
-        SpriteUtils::getScale9SpriteWithInset("Images/Common/whiteBorderBox.png", 10 * s, box, false);
+        SpriteUtils::getScale9SpriteWithInset(assets::kWhiteBorderBoxPicture, 10 * s, box, false);
         if (!box) continue;
         box->setAnchorPoint(Point(0, 0));
         box->setPreferredSize(Size(panel.w * s, panel.h * s));
@@ -73,7 +74,7 @@ bool WinningPatternPopUp::initWithInfo(PopUpDelegate* delegate) {
     }
     for (const Placed& heading : kHeadings) {
         engine::BitmapLabel* label =
-            engine::BitmapLabel::create(heading.text, "fonts/Grobold20-white.fnt", 0, engine::TextAlignment::Center);
+            engine::BitmapLabel::create(heading.text, assets::kGrobold20WhiteFont, 0, engine::TextAlignment::Center);
         if (!label) continue;
         label->setScale(0.8f);
         label->setPosition(Point(heading.x * s, heading.y * s));

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "App/AppLog.h"
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 #include "App/RoomAssetsManager.h"
 #include "BingoGame/CollectionConfig.h"
@@ -319,7 +320,7 @@ engine::Sprite* RoomsData::getSpriteByRoomNum(int roomNum, const char* frame) {
 engine::Node* RoomsData::getRoomDisplayNameSprite(int id) {
     RoomData* room = getRoomData(id);
     if (!room) return nullptr;
-    engine::Sprite* title = engine::Sprite::create("Images/Common/empty.png");
+    engine::Sprite* title = engine::Sprite::create(assets::kEmptyPicture);
     if (!title) return nullptr;
     const std::string& name = room->getDisplayName();
     size_t start = 0;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 #include "App/GameManager.h"
 #include "App/PositionUtils.h"
@@ -49,7 +50,7 @@ bool EventStageCompletionPopUp::initWithInfo(RewardsPopUpDelegate* owner, int st
     engine::Layer* layer = getButtonLayer();
     const std::string title = "Stage " + std::to_string(stage) + "\nCompleted!";
     if (engine::BitmapLabel* label =
-            engine::BitmapLabel::create(title, "fonts/Grobold32-pink.fnt", 0, engine::TextAlignment::Center)) {
+            engine::BitmapLabel::create(title, assets::kGrobold32PinkFont, 0, engine::TextAlignment::Center)) {
         label->setPosition(Point(0, 60 * s));
         layer->addChild(label, 3);
     }

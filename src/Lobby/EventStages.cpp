@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "App/AssetPaths.h"
 #include "App/SceneUtils.h"
 #include "Data/EventStages.h"
 #include "Data/GameConfigs.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr float kBarWidth = 240;
 constexpr float kCountStep = 0.017f;
-const char* const kFont = "fonts/grobold.ttf";
 
 const engine::Array* configuredStages() { return GameConfigs::getInstance()->eventInfo.stages; }
 
@@ -57,14 +57,14 @@ EventStages* EventStages::createStages(int trophies) {
 }
 
 void EventStages::setupStages(int trophies) {
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Images/Common/common.plist");
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Images/BingoGame/inGameHUD.plist");
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kCommonSheet);
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kHudSheet);
     trophies_ = std::max(0, trophies);
     removeAllChildrenWithCleanup(true);
 
     backgroundContainer_ = engine::Node::create();
     addChild(backgroundContainer_, 0);
-    if (engine::Sprite* box = engine::Sprite::create("Images/Common/popUpRow.png")) {
+    if (engine::Sprite* box = engine::Sprite::create(assets::kPopUpRowPicture)) {
         box->setScaleX((kBarWidth + 40) / std::max(1.0f, box->getContentSize().width));
         backgroundContainer_->addChild(box);
     }
@@ -73,7 +73,7 @@ void EventStages::setupStages(int trophies) {
         back->setScaleX(kBarWidth / std::max(1.0f, back->getContentSize().width));
         addChild(back, 1);
     }
-    fill_ = engine::Sprite::create("Images/Common/progress_bar_fill.png");
+    fill_ = engine::Sprite::create(assets::kProgressBarFillPicture);
     if (fill_) {
         fill_->setAnchorPoint(Point(0, 0.5f));
         fill_->setPosition(Point(-kBarWidth / 2, 0));
@@ -99,7 +99,7 @@ void EventStages::setupStages(int trophies) {
     }
 
     counter_ = LabelWithStroke::create(engine::Color3B(255, 255, 255), Point(0, -22), 1, engine::Color3B(0, 0, 0),
-                                       counterText(trophies_).c_str(), kFont, 14);
+                                       counterText(trophies_).c_str(), assets::kGroboldFont, 14);
     if (counter_) addChild(counter_, 5);
 
     infoContainer_ = engine::Node::create();
@@ -119,8 +119,9 @@ void EventStages::showCount() {
     if (infoContainer_) {
         infoContainer_->removeAllChildrenWithCleanup(true);
         const std::string info = "Stage " + std::to_string(stageNum);
-        if (LabelWithStroke* label = LabelWithStroke::create(engine::Color3B(255, 160, 244), Point(-kBarWidth / 2, 22),
-                                                             1, engine::Color3B(0, 0, 0), info.c_str(), kFont, 12))
+        if (LabelWithStroke* label =
+                LabelWithStroke::create(engine::Color3B(255, 160, 244), Point(-kBarWidth / 2, 22), 1,
+                                        engine::Color3B(0, 0, 0), info.c_str(), assets::kGroboldFont, 12))
             infoContainer_->addChild(label);
     }
     if (rewardsContainer_) {
@@ -129,7 +130,7 @@ void EventStages::showCount() {
             const std::string reward = "+" + std::to_string(stage->rewardsNum);
             if (LabelWithStroke* label =
                     LabelWithStroke::create(engine::Color3B(255, 255, 255), Point(kBarWidth / 2 + 20, 0), 1,
-                                            engine::Color3B(0, 0, 0), reward.c_str(), kFont, 12))
+                                            engine::Color3B(0, 0, 0), reward.c_str(), assets::kGroboldFont, 12))
                 rewardsContainer_->addChild(label);
         }
     }

@@ -1,5 +1,6 @@
 #include "Lobby/TutorialLayer.h"
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
@@ -59,13 +60,13 @@ bool TutorialLayer::initWithInfo(const char* speech, const engine::Point& speech
 
     const float s = PositionUtils::getResolutionScale();
     hostess_ = engine::Sprite::createWithSpriteFrameName("hostess2.png");
-    bubble_ = engine::Sprite::create("Images/Common/popUpBox.png");
+    bubble_ = engine::Sprite::create(assets::kPopUpBoxPicture);
     if (bubble_) {
         bubble_->setPosition(speechPoint_);
         bubble_->setVisible(false);
         addChild(bubble_, kHostessZ);
         speechLabel_ = LabelWithStroke::create(engine::Color3B::BLACK, engine::Point(), 0, engine::Color3B::WHITE, "",
-                                               "fonts/grobold.ttf", 14 * s, engine::Size(),
+                                               assets::kGroboldFont, 14 * s, engine::Size(),
                                                engine::TextAlignment::Center, engine::VerticalTextAlignment::Center);
         if (speechLabel_) bubble_->addChild(speechLabel_, 1);
     }
@@ -143,7 +144,7 @@ void TutorialLayer::addTips(int cutOut, _TipsDirection direction) {
     tip_->setArrowHeadPos(engine::Point(fromRight ? box.getMaxX() : box.getMinX(), box.getMidY()));
     const float s = PositionUtils::getResolutionScale();
     if (LabelWithStroke* tap = LabelWithStroke::create(engine::Color3B::WHITE, engine::Point(), 1.5f * s,
-                                                       engine::Color3B::BLACK, "TAP!", "fonts/grobold.ttf", 16 * s)) {
+                                                       engine::Color3B::BLACK, "TAP!", assets::kGroboldFont, 16 * s)) {
         const engine::Size size = tip_->getContentSize();
         tap->setPosition(engine::Point(size.width / 2, size.height + 10 * s));
         tip_->addChild(tap, 1);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "App/AssetPaths.h"
 #include "App/PositionUtils.h"
 #include "BingoGame/BingoCard.h"
 #include "BingoGame/BingoCardCell.h"
@@ -106,7 +107,7 @@ void AnimationHelper::jumpAndScale(Node* node) {
 void AnimationHelper::circulatingStars(Node* parent, float width, float height, Point start, int emissionRate,
                                        float sideDuration) {
     if (!parent) return;
-    engine::Texture* texture = engine::TextureCache::getInstance()->addImage("Animations/Particles/star.png");
+    engine::Texture* texture = engine::TextureCache::getInstance()->addImage(assets::kStarParticle);
     if (!texture) return;
     auto* stars = engine::FlowerParticlePreset::createWithTotalParticles(250);
     if (!stars) return;
@@ -157,7 +158,7 @@ void AnimationHelper::flyToAndFade(Node* node, const Point& target, float scale,
 void AnimationHelper::showTextOverCell(const char* text, const Point& position, int zOrder, float delay, Node* parent) {
     if (!text || !parent) return;
     LabelWithStroke* label = LabelWithStroke::create(engine::Color3B::WHITE, position, scaled(2),
-                                                     engine::Color3B::WHITE, text, "fonts/impact.ttf", scaled(23));
+                                                     engine::Color3B::WHITE, text, assets::kImpactFont, scaled(23));
     if (!label) return;
     label->setScale(0);
     parent->addChild(label, zOrder);

@@ -1,5 +1,6 @@
 #include "UI/ArrowTips.h"
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 
 #include "App/PositionUtils.h"
@@ -8,9 +9,7 @@
 
 using engine::Point;
 
-ArrowTips::ArrowTips() {
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Images/Common/common.plist");
-}
+ArrowTips::ArrowTips() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kCommonSheet); }
 
 ArrowTips::~ArrowTips() { unscheduleAllSelectors(); }
 

@@ -1,5 +1,6 @@
 #include "UI/Button.h"
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 
 #include "App/PositionUtils.h"
@@ -42,7 +43,7 @@ Button* Button::create(const char* frameName, engine::Object* target, engine::Me
 }
 
 engine::ParticleSystem* Button::createSparkles() {
-    engine::Texture* texture = engine::TextureCache::getInstance()->addImage("Animations/Particles/whitestar.png");
+    engine::Texture* texture = engine::TextureCache::getInstance()->addImage(assets::kWhiteStarParticle);
     if (!texture) return nullptr;
     auto* sparkles = engine::ParticleSystem::createWithTotalParticles(250);
     if (!sparkles) return nullptr;

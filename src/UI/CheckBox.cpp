@@ -1,5 +1,6 @@
 #include "UI/CheckBox.h"
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 
 #include "engine/MenuItem.h"
@@ -25,7 +26,7 @@ CheckBox* CheckBox::create(CheckBoxDelegate* delegate, float scale) {
 CheckBox::~CheckBox() { delegate_ = nullptr; }
 
 bool CheckBox::init(CheckBoxDelegate* delegate, float scale) {
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Images/Common/common.plist");
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kCommonSheet);
     if (!ScrollMenuEx::init(kMoveThreshold)) return false;
     engine::MenuItemSprite* box = frameItem("checkBox.png");
     engine::MenuItemSprite* mark = frameItem("smallCheck.png");

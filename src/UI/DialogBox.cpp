@@ -1,5 +1,6 @@
 #include "UI/DialogBox.h"
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 #include "App/PositionUtils.h"
 #include "UI/LabelWithStroke.h"
@@ -12,7 +13,6 @@ using engine::Size;
 
 namespace {
 
-const char* const kFont = "fonts/grobold.ttf";
 constexpr float kButtonFontSize = 17;
 constexpr float kButtonHeight = 45;
 
@@ -30,11 +30,11 @@ std::string buttonTitleOf(Scale9Button* button) {
 engine::Label* DialogBox::createMessageLabel(const char* text) {
     if (!text) return nullptr;
     return LabelWithStroke::create(engine::Color3B(0, 0, 0), Point(0, 0), 2, engine::Color3B(255, 255, 255), text,
-                                   kFont, 24);
+                                   assets::kGroboldFont, 24);
 }
 
 float DialogBox::titleWidth(const char* title) {
-    engine::Label* label = engine::Label::create(title, kFont, kButtonFontSize);
+    engine::Label* label = engine::Label::create(title, assets::kGroboldFont, kButtonFontSize);
     return label ? label->getContentSize().width : 0;
 }
 

@@ -1,5 +1,6 @@
 #include "UI/GoalsBoard.h"
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 
 #include <algorithm>
@@ -25,9 +26,7 @@ float scaled(float points) { return points * PositionUtils::getResolutionScale()
 
 }  // namespace
 
-GoalsBoard::GoalsBoard() {
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Images/Common/common.plist");
-}
+GoalsBoard::GoalsBoard() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kCommonSheet); }
 
 GoalsBoard::~GoalsBoard() {
     for (auto& dialog : dialogs_)
@@ -43,10 +42,10 @@ Point GoalsBoard::goalPosition(int j) {
 }
 
 bool GoalsBoard::init(int room, bool showDetails) {
-    if (!initWithFile("Images/Common/empty.png")) return false;
+    if (!initWithFile(assets::kEmptyPicture)) return false;
     boardSize_ = engine::Size(scaled(92), scaled(130));
 
-    engine::Scale9Sprite* area = engine::Scale9Sprite::create("Images/Common/transparentContainer.png");
+    engine::Scale9Sprite* area = engine::Scale9Sprite::create(assets::kTransparentContainerPicture);
     if (area) {
         touchArea_ = engine::ControlButton::create(area);
         if (touchArea_) {

@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 #include "engine/Actions.h"
 #include "engine/BitmapLabel.h"
@@ -17,8 +18,6 @@ using engine::Size;
 
 namespace {
 
-const char* const kFont = "fonts/Grobold32-pink.fnt";
-const char* const kHolderImage = "Images/Common/empty.png";
 const char* const kHostessFrame = "smallHostess.png";
 const char* const kSharedText = "Connecting∙∙∙";
 constexpr int kBaseTouchPriority = -128;
@@ -46,20 +45,22 @@ SharedNotice* sharedWithLabel() {
 
 // --- One notice ---
 
-HudLabel::HudLabel() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Images/Common/common.plist"); }
+HudLabel::HudLabel() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kCommonSheet); }
 
 HudLabel::~HudLabel() = default;
 
 HudLabel* HudLabel::create(const char* text) { return created(new HudLabel(), &HudLabel::initWithString, text); }
 
 engine::BitmapLabel* HudLabel::makeLabel(const char* text) const {
-    return text ? engine::BitmapLabel::create(text, kFont, 0, engine::TextAlignment::Center, Point()) : nullptr;
+    return text ? engine::BitmapLabel::create(text, assets::kGrobold32PinkFont, 0, engine::TextAlignment::Center,
+                                              Point())
+                : nullptr;
 }
 
 bool HudLabel::initWithString(const char* text) {
     if (!text || !Layer::init()) return false;
     label_ = makeLabel(text);
-    holder_ = engine::Sprite::create(kHolderImage);
+    holder_ = engine::Sprite::create(assets::kEmptyPicture);
     hostess_ = engine::Sprite::createWithSpriteFrameName(kHostessFrame);
     if (!label_ || !holder_ || !hostess_) return false;
 

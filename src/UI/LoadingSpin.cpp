@@ -1,5 +1,6 @@
 #include "UI/LoadingSpin.h"
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 
 #include "engine/Actions.h"
@@ -10,7 +11,7 @@
 LoadingSpin* LoadingSpin::create() { return created(new LoadingSpin(), &LoadingSpin::init); }
 
 bool LoadingSpin::init() {
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Images/Common/common.plist");
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kCommonSheet);
     if (!initWithSpriteFrameName("loadingspin.png")) return false;
     animating_ = false;
     return true;

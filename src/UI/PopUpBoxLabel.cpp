@@ -1,5 +1,6 @@
 #include "UI/PopUpBoxLabel.h"
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 
 #include <cmath>
@@ -14,7 +15,7 @@ PopUpBoxLabel* PopUpBoxLabel::create(const char* text) {
 
 bool PopUpBoxLabel::init(const char* text) {
     const float s = PositionUtils::getResolutionScale();
-    if (!initWithString(text, "fonts/grobold.ttf", 28 * s, engine::Size(), engine::TextAlignment::Center,
+    if (!initWithString(text, assets::kGroboldFont, 28 * s, engine::Size(), engine::TextAlignment::Center,
                         engine::VerticalTextAlignment::Center))
         return false;
     const engine::Size own = getContentSize();

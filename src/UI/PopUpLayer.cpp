@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 #include "App/GameManager.h"
 #include "App/PositionUtils.h"
@@ -32,9 +33,6 @@ using engine::Size;
 
 namespace {
 
-const char* const kCommonSheet = "Images/Common/common.plist";
-const char* const kContainerImage = "Images/Common/empty.png";
-const char* const kDefaultBox = "Images/Common/popUpBox.png";
 const char* const kCloseSound = "Audio/Effects/closePopup";
 
 std::string touchKey(const engine::Touch* touch) { return std::to_string(touch->getID()); }
@@ -58,7 +56,7 @@ void appendDescendants(engine::Node* node, engine::Array* out) {
 
 }  // namespace
 
-PopUpLayer::PopUpLayer() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kCommonSheet); }
+PopUpLayer::PopUpLayer() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kCommonSheet); }
 
 PopUpLayer::~PopUpLayer() {
     touchMap_.reset();
@@ -108,7 +106,7 @@ bool PopUpLayer::initWithInfo(PopUpDelegate* delegate, const engine::Rect& rect,
     if (!initWithColor(engine::Color4B(0, 0, 0, dim ? 150 : 0), win.width, win.height)) return false;
 
     delegate_ = delegate;
-    container_ = engine::Sprite::create(kContainerImage);
+    container_ = engine::Sprite::create(assets::kEmptyPicture);
     if (!container_) return false;
     addChild(container_);
     PositionUtils::setNodeRelativeToScreenResolution(container_, rect.origin.x, rect.origin.y, getContentSize());
@@ -134,8 +132,8 @@ void PopUpLayer::buildElements(const Size& box, const char* boxImage, float boxI
     const float w = box.width, h = box.height;
 
     engine::Scale9Sprite* boxSprite = nullptr;
-    SpriteUtils::getScale9SpriteWithInset(boxImage ? boxImage : kDefaultBox, boxImage ? boxInset : 20 * s, boxSprite,
-                                          false);
+    SpriteUtils::getScale9SpriteWithInset(boxImage ? boxImage : assets::kPopUpBoxPicture, boxImage ? boxInset : 20 * s,
+                                          boxSprite, false);
     if (!boxSprite) {
         ok = false;
         return;
@@ -211,7 +209,7 @@ Scale9Button* PopUpLayer::createDefaultButton(const char* title, const Size& siz
                                     action, false, 15 * s);
     LabelWithStroke* label =
         LabelWithStroke::create(engine::Color3B::WHITE, Point(0, 0), fontSize / 10, engine::Color3B(185, 95, 37), title,
-                                "fonts/grobold.ttf", fontSize);
+                                assets::kGroboldFont, fontSize);
     if (!label) return nullptr;
     return Scale9Button::create(label, "yellowButton.png", "yellowButtonPressed.png", buttonSize, this, action, false,
                                 15 * s);

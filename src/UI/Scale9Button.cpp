@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "App/AssetPaths.h"
 #include "App/SpriteUtils.h"
 #include "UI/LabelWithStroke.h"
 
@@ -13,8 +14,6 @@
 using engine::Color3B;
 
 namespace {
-
-const char* const kCommonSheet = "Images/Common/common.plist";
 
 engine::Scale9Sprite* background(const char* frame, float inset) {
     if (!frame) return nullptr;
@@ -37,8 +36,9 @@ const Preset kYellowSmall{"yellowButtonSmall.png", "yellowButtonPressedSmall.png
 
 bool initPreset(Scale9Button* button, const Preset& preset, int outline, const char* title, float fontSize,
                 const engine::Size& size, engine::Object* target, engine::ControlHandler action) {
-    LabelWithStroke* label = LabelWithStroke::create(Color3B::WHITE, engine::Point(0, 0), static_cast<float>(outline),
-                                                     preset.outline, title ? title : "", "fonts/grobold.ttf", fontSize);
+    LabelWithStroke* label =
+        LabelWithStroke::create(Color3B::WHITE, engine::Point(0, 0), static_cast<float>(outline), preset.outline,
+                                title ? title : "", assets::kGroboldFont, fontSize);
     if (!label) return false;
     return button->initWithLabel(label, preset.normal, preset.pressed, size, target, action, false, 0);
 }
@@ -48,7 +48,7 @@ void setPresetTitle(Scale9Button* button, const char* text) {
         label->setLabelString(text);
 }
 
-void loadCommonSheet() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kCommonSheet); }
+void loadCommonSheet() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kCommonSheet); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "UI/StatsBar.h"
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 
 #include <algorithm>
@@ -30,11 +31,11 @@ Bar* createBar(engine::Object* target, engine::MenuHandler selector) {
 
 }  // namespace
 
-StatsBar::StatsBar() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Images/Common/common.plist"); }
+StatsBar::StatsBar() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kCommonSheet); }
 
 bool StatsBar::initWithInfo(engine::Object* target, engine::MenuHandler selector) {
     const char* name = getSpriteName();
-    if (!name || !initWithFile("Images/Common/empty.png")) return false;
+    if (!name || !initWithFile(assets::kEmptyPicture)) return false;
     if (selector) {
         Button* button =
             Button::create(name, target, selector, 1, false, false, false, false, false, false, 1.15f, 0.5f);
@@ -49,7 +50,7 @@ bool StatsBar::initWithInfo(engine::Object* target, engine::MenuHandler selector
         size_ = picture->getContentSize();
     }
     currentDisplayValue_ = targetValue_ = retrieveValue();
-    label_ = engine::BitmapLabel::create(std::to_string(currentDisplayValue_), "fonts/Impact15-black.fnt", 0,
+    label_ = engine::BitmapLabel::create(std::to_string(currentDisplayValue_), assets::kImpact15BlackFont, 0,
                                          engine::TextAlignment::Center);
     if (label_) {
         label_->setPosition(getLabelPos());

@@ -1,5 +1,6 @@
 #include "UI/TableView.h"
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ using engine::Size;
 
 // --- TableRow ---
 
-TableRow::TableRow() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Images/Common/common.plist"); }
+TableRow::TableRow() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kCommonSheet); }
 
 TableRow::~TableRow() = default;
 
@@ -28,9 +29,8 @@ bool TableRow::initWithInfo(bool highlighted, Size size, int index) {
     index_ = index;
     highlighted_ = highlighted;
     engine::Scale9Sprite* background = nullptr;
-    SpriteUtils::getScale9SpriteWithInset(
-        highlighted ? "Images/Common/popUpHighlightRow2.png" : "Images/Common/popUpRow.png",
-        10 * PositionUtils::getResolutionScale(), background, false);
+    SpriteUtils::getScale9SpriteWithInset(highlighted ? assets::kPopUpHighlightRowPicture : assets::kPopUpRowPicture,
+                                          10 * PositionUtils::getResolutionScale(), background, false);
     if (!background) return false;
     background_ = background;
     background->setPreferredSize(size);

@@ -1,5 +1,6 @@
 #include "UI/TipsLabel.h"
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 
 #include "App/PositionUtils.h"
@@ -11,16 +12,14 @@
 
 using engine::Point;
 
-TipsLabel::TipsLabel() {
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Images/BingoGame/inGameHUD.plist");
-}
+TipsLabel::TipsLabel() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kHudSheet); }
 
 TipsLabel* TipsLabel::create(const char* text, _TipsDirection direction) {
     return created(new TipsLabel(), [&](TipsLabel* tip) { return tip->init(text, direction); });
 }
 
 bool TipsLabel::init(const char* text, _TipsDirection direction) {
-    if (!initWithFile("Images/Common/empty.png")) return false;
+    if (!initWithFile(assets::kEmptyPicture)) return false;
     const float s = PositionUtils::getResolutionScale();
     const bool left = direction == kTipsDirectionLeft;
     const char* bubbleFile = left ? "Images/Common/arrow_left.png" : "Images/Common/arrow_right.png";
@@ -31,7 +30,7 @@ bool TipsLabel::init(const char* text, _TipsDirection direction) {
     engine::Scale9Sprite* bubble =
         engine::Scale9Sprite::create(bubbleFile, engine::Rect(0, 0, t.width, t.height), centre);
     text_ = LabelWithStroke::create(engine::Color3B::WHITE, Point(0, 0), 2 * s, engine::Color3B(189, 74, 124),
-                                    text ? text : "TAP!", "fonts/grobold.ttf", 16 * s);
+                                    text ? text : "TAP!", assets::kGroboldFont, 16 * s);
     if (!bubble || !text_) return false;
 
     tipsSize_ = engine::Size(text_->getContentSize().width + 30 * s, t.height);

@@ -1,5 +1,6 @@
 #include "UI/XPBar.h"
 
+#include "App/AssetPaths.h"
 #include "App/Create.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ Size gaugeSize(int xp, int maxXP) {
 
 }  // namespace
 
-XPBar::XPBar() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Images/Common/common.plist"); }
+XPBar::XPBar() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kCommonSheet); }
 
 XPBar* XPBar::create() { return created(new XPBar(), &XPBar::init); }
 
@@ -50,7 +51,7 @@ bool XPBar::init() {
         star_->setScale(0.9f);
         addChild(star_, 3);
     }
-    xpLabel_ = engine::BitmapLabel::create(std::to_string(currXP_), "fonts/Impact15-black.fnt", 0,
+    xpLabel_ = engine::BitmapLabel::create(std::to_string(currXP_), assets::kImpact15BlackFont, 0,
                                            engine::TextAlignment::Center);
     if (xpLabel_) {
         xpLabel_->setPosition(Point(scaled(43), scaled(11.2f)));
