@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "PropertyList.h"
 #include "ResourceCaches.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/SpriteSheetUse.h"
 #include "engine/Texture.h"
 #include "engine/standin/Create.h"
 #include "engine/standin/Log.h"
@@ -245,6 +247,7 @@ void SpriteFrameCache::forgetSheet(const std::string& sheet) {
 
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
     const std::string full = EngineFileUtils::getInstance()->fullPath(plist);
+    if (isSheetHeld(full)) return;  // another user still draws from it
     for (auto it = frames_.begin(); it != frames_.end();) {
         if (it->second.sheet == full) {
             it = frames_.erase(it);
@@ -268,7 +271,7 @@ void SpriteFrameCache::removeUnusedSpriteFrames() {
     for (const auto& entry : frames_) ++names[entry.second.frame];
     for (auto it = frames_.begin(); it != frames_.end();) {
         SpriteFrame* frame = it->second.frame;
-        if (frame->retainCount() == names[frame]) {
+        if (frame->retainCount() == names[frame] && !isSheetHeld(it->second.sheet)) {
             forgetSheet(it->second.sheet);
             --names[frame];
             it = frames_.erase(it);
@@ -281,6 +284,7 @@ void SpriteFrameCache::removeUnusedSpriteFrames() {
 void SpriteFrameCache::removeAllSpriteFrames() {
     frames_.clear();
     loadedSheets_.clear();
+    unloadWhenFree_.clear();
 }
 
 SpriteFrame* SpriteFrameCache::spriteFrameByName(const std::string& name) const {
@@ -290,6 +294,86 @@ SpriteFrame* SpriteFrameCache::spriteFrameByName(const std::string& name) const 
 
 bool SpriteFrameCache::isSheetLoaded(const std::string& plist) const {
     return loadedSheets_.count(EngineFileUtils::getInstance()->fullPath(plist)) != 0;
+}
+
+// --- Sheet users ---
+
+bool SpriteFrameCache::isSheetHeld(const std::string& full) const {
+    if (full.empty()) return false;
+    auto found = sheetUsers_.find(full);
+    return found != sheetUsers_.end() && found->second > 0;
+}
+
+unsigned SpriteFrameCache::getSheetUsers(const std::string& plist) const {
+    auto found = sheetUsers_.find(EngineFileUtils::getInstance()->fullPath(plist));
+    return found == sheetUsers_.end() ? 0 : found->second;
+}
+
+std::string SpriteFrameCache::takeSheetUse(const std::string& plist, const std::string* textureFile) {
+    addSpriteFramesFromSheet(plist, textureFile);
+    std::string full = EngineFileUtils::getInstance()->fullPath(plist);
+    ++sheetUsers_[full];
+    unloadWhenFree_.erase(full);  // a new user wants the sheet kept
+    return full;
+}
+
+void SpriteFrameCache::dropSheetUse(const std::string& full, bool unload) {
+    auto found = sheetUsers_.find(full);
+    if (found == sheetUsers_.end()) return;
+    if (unload) unloadWhenFree_.insert(full);
+    if (--found->second > 0) return;
+    sheetUsers_.erase(found);
+    if (unloadWhenFree_.erase(full)) removeSpriteFramesFromFile(full);
+}
+
+SpriteSheetUse::SpriteSheetUse(const std::string& plist) { take(plist, nullptr); }
+
+SpriteSheetUse::SpriteSheetUse(const std::string& plist, const std::string& textureFile) { take(plist, &textureFile); }
+
+SpriteSheetUse::~SpriteSheetUse() { letGo(false); }
+
+SpriteSheetUse::SpriteSheetUse(SpriteSheetUse&& other) noexcept : sheet_(std::move(other.sheet_)), life_(other.life_) {
+    other.sheet_.clear();
+}
+
+SpriteSheetUse& SpriteSheetUse::operator=(SpriteSheetUse&& other) noexcept {
+    if (this != &other) {
+        letGo(false);
+        sheet_ = std::move(other.sheet_);
+        life_ = other.life_;
+        other.sheet_.clear();
+    }
+    return *this;
+}
+
+void SpriteSheetUse::hold(const std::string& plist) {
+    SpriteSheetUse next(plist);
+    *this = std::move(next);
+}
+
+void SpriteSheetUse::hold(const std::string& plist, const std::string& textureFile) {
+    SpriteSheetUse next(plist, textureFile);
+    *this = std::move(next);
+}
+
+void SpriteSheetUse::reset() { letGo(false); }
+
+void SpriteSheetUse::unload() { letGo(true); }
+
+void SpriteSheetUse::take(const std::string& plist, const std::string* textureFile) {
+    if (plist.empty()) return;
+    life_ = Lifecycle::generation();
+    sheet_ = SpriteFrameCache::getInstance()->takeSheetUse(plist, textureFile);
+}
+
+void SpriteSheetUse::letGo(bool unload) {
+    if (sheet_.empty()) return;
+    const std::string full = std::move(sheet_);
+    sheet_.clear();
+    // A hold of an earlier life, or one let go once the cache is torn down, has nothing to count
+    // down any more.
+    SpriteFrameCache* cache = gSpriteFrameCache.peek();
+    if (cache && life_ == Lifecycle::generation()) cache->dropSheetUse(full, unload);
 }
 
 }  // namespace engine

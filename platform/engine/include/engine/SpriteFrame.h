@@ -61,12 +61,15 @@ public:
     unsigned addSpriteFramesWithData(const std::string& document, Texture* texture, const std::string& sheetName);
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
 
-    // Removes the frames the sheet added (those still filed under its name).
+    // Removes the frames the sheet added (those still filed under its name), unless a
+    // SpriteSheetUse holds the sheet: then nothing goes.
     void removeSpriteFramesFromFile(const std::string& plist);
     void removeSpriteFrameByName(const std::string& name);
-    // Drops the frames no sprite or animation holds.
+    // Drops the frames no sprite or animation holds, but none of a sheet a SpriteSheetUse holds.
     void removeUnusedSpriteFrames();
     void removeAllSpriteFrames();
+    // The SpriteSheetUse holds on the sheet.
+    unsigned getSheetUsers(const std::string& plist) const;
 
     // The frame or null.
     SpriteFrame* spriteFrameByName(const std::string& name) const;
@@ -75,6 +78,7 @@ public:
 
 private:
     friend class Singleton<SpriteFrameCache>;
+    friend class SpriteSheetUse;
     SpriteFrameCache() = default;
     struct Entry {
         RefPtr<SpriteFrame> frame;
@@ -84,10 +88,16 @@ private:
     unsigned addFrames(const detail::PlistValue& root, Texture* texture, const std::string& sheetName);
     void put(const std::string& name, SpriteFrame* frame, const std::string& sheet);
     void forgetSheet(const std::string& sheet);
+    bool isSheetHeld(const std::string& full) const;
+    // SpriteSheetUse: loads and counts a user (answers the sheet's full path); drops one.
+    std::string takeSheetUse(const std::string& plist, const std::string* textureFile);
+    void dropSheetUse(const std::string& full, bool unload);
 
     std::map<std::string, Entry> frames_;
     std::set<std::string> loadedSheets_;
     std::set<std::string> reported_;
+    std::map<std::string, unsigned> sheetUsers_;  // by full path
+    std::set<std::string> unloadWhenFree_;        // sheets to remove once their last user lets go
 };
 
 }  // namespace engine

@@ -3,12 +3,14 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "WidgetTest.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
+#include "engine/SpriteSheetUse.h"
 #include "engine/Texture.h"
 #include "engine/standin/Log.h"
 
@@ -199,6 +201,68 @@ TEST_F(ResourceTest, PurgingKeepsWhatLiveNodesUse) {
     Director::getInstance()->purgeCachedData();
     EXPECT_EQ(0u, SpriteFrameCache::getInstance()->getFrameCount());
     EXPECT_EQ(0u, TextureCache::getInstance()->getTextureCount());
+}
+
+// Two screens draw from one sheet: the first that closes and unloads it takes nothing from the
+// second, the purge spares a held sheet even when no sprite shows a frame of it, and the last
+// user's unload removes it.
+TEST_F(ResourceTest, ASheetStaysWhileAnyUserHoldsIt) {
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    auto first = std::make_unique<SpriteSheetUse>("sheet-format2.plist");
+    auto second = std::make_unique<SpriteSheetUse>("sheet-format2.plist");
+    EXPECT_TRUE(frames->isSheetLoaded("sheet-format2.plist"));
+    EXPECT_EQ(frames->getSheetUsers("sheet-format2.plist"), 2u);
+
+    first->unload();
+    first.reset();
+    EXPECT_NE(frames->spriteFrameByName("red.png"), nullptr) << "the second user still draws from it";
+    frames->removeSpriteFramesFromFile("sheet-format2.plist");
+    EXPECT_NE(frames->spriteFrameByName("red.png"), nullptr) << "no removal while a user holds it";
+    runFrames(1);
+    Director::getInstance()->purgeCachedData();
+    EXPECT_NE(frames->spriteFrameByName("green.png"), nullptr) << "the purge spares a held sheet";
+    EXPECT_NE(Sprite::createWithSpriteFrameName("green.png"), nullptr);
+
+    second->unload();
+    EXPECT_EQ(frames->getSheetUsers("sheet-format2.plist"), 0u);
+    EXPECT_EQ(frames->spriteFrameByName("red.png"), nullptr);
+    EXPECT_FALSE(frames->isSheetLoaded("sheet-format2.plist"));
+
+    // An unload while another user holds the sheet takes effect as the last one lets go, unless a
+    // new user came meanwhile.
+    auto closing = std::make_unique<SpriteSheetUse>("sheet-format2.plist");
+    auto lingering = std::make_unique<SpriteSheetUse>("sheet-format2.plist");
+    closing->unload();
+    EXPECT_NE(frames->spriteFrameByName("red.png"), nullptr);
+    lingering.reset();
+    EXPECT_EQ(frames->spriteFrameByName("red.png"), nullptr) << "the last user took the unload with it";
+    closing = std::make_unique<SpriteSheetUse>("sheet-format2.plist");
+    lingering = std::make_unique<SpriteSheetUse>("sheet-format2.plist");
+    closing->unload();
+    SpriteSheetUse newcomer("sheet-format2.plist");
+    lingering.reset();
+    newcomer.reset();
+    EXPECT_NE(frames->spriteFrameByName("red.png"), nullptr) << "a new user cancelled the unload";
+
+    // Letting go without unloading leaves the frames for the next user, and the purge may take them.
+    SpriteSheetUse third("sheet-format2.plist");
+    third.reset();
+    EXPECT_NE(frames->spriteFrameByName("red.png"), nullptr);
+    runFrames(1);
+    Director::getInstance()->purgeCachedData();
+    EXPECT_EQ(frames->spriteFrameByName("red.png"), nullptr);
+}
+
+TEST_F(ResourceTest, AHoldOfAnEarlierLifeCountsNothingInTheNext) {
+    SpriteSheetUse old("sheet-format2.plist");
+    engine::testing::endLife();
+    engine::EngineFileUtils::getInstance()->setAssetsRoot(WIDGET_FIXTURES_DIR);
+    engine::testing::setUpWindow(480, 320);
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    SpriteSheetUse fresh("sheet-format2.plist");
+    old.unload();
+    EXPECT_EQ(frames->getSheetUsers("sheet-format2.plist"), 1u);
+    EXPECT_NE(frames->spriteFrameByName("red.png"), nullptr);
 }
 
 TEST_F(ResourceTest, SpritesShowFramesAndTextureRectangles) {
