@@ -28,11 +28,7 @@ void buttonText(char (&text)[kTextSize], int cost) { std::snprintf(text, sizeof 
 
 }  // namespace
 
-AutoDaubPopUp::AutoDaubPopUp() {
-    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile(assets::kCommonSheet);
-    frames->addSpriteFramesWithFile(assets::kHudSheet);
-}
+AutoDaubPopUp::AutoDaubPopUp() : commonSheet_(assets::kCommonSheet), hudSheet_(assets::kHudSheet) {}
 
 AutoDaubPopUp::~AutoDaubPopUp() = default;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UI/PopUpLayer.h"
+#include "engine/SpriteSheetUse.h"
 
 class LabelWithStroke;
 
@@ -54,4 +55,6 @@ private:
     int numCards_ = 0;
     int numAutoDaubCards_ = 0;  // 1 to numCards_ - 1
     int costPerCard_ = 0;
+    engine::SpriteSheetUse commonSheet_;
+    engine::SpriteSheetUse hudSheet_;
 };

@@ -87,11 +87,7 @@ RewardSums sumRewards(engine::Array* rewards) {
 
 }  // namespace
 
-BetMoreJackpotPopUp::BetMoreJackpotPopUp() {
-    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile(assets::kCommon2Sheet);
-    frames->addSpriteFramesWithFile(assets::kHudSheet);
-}
+BetMoreJackpotPopUp::BetMoreJackpotPopUp() : common2Sheet_(assets::kCommon2Sheet), hudSheet_(assets::kHudSheet) {}
 
 BetMoreJackpotPopUp::~BetMoreJackpotPopUp() { removeAllChildrenWithCleanup(true); }
 

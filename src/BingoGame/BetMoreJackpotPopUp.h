@@ -2,6 +2,7 @@
 
 #include "UI/PopUpLayer.h"
 #include "engine/RefPtr.h"
+#include "engine/SpriteSheetUse.h"
 
 namespace engine {
 class Array;
@@ -69,4 +70,6 @@ private:
     int roomId_ = -1;
     int jackpotAmount_ = 0;
     float revealTime_ = 0;
+    engine::SpriteSheetUse common2Sheet_;
+    engine::SpriteSheetUse hudSheet_;
 };

@@ -31,7 +31,7 @@ bool BingoBall::initWithInfo(BallType type, int number, int lifetime, int roomNu
     if (typeForNumber(number) == 0 || typeForNumber(number) != type) return false;
     const std::string plist = RoomAssetsManager::getRoomPlistPathByRoomNum(roomNum);
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    if (!plist.empty() && !frames->isSheetLoaded(plist)) frames->addSpriteFramesWithFile(plist);
+    roomSheet_.hold(plist);
     const std::string frame = RoomsData::getRoomNameByRoomNum(roomNum) + "/bingoBall" + std::to_string(type) + ".png";
     if (!frames->spriteFrameByName(frame)) return false;
     if (!initWithSpriteFrameName(frame)) return false;

@@ -2,6 +2,7 @@
 
 #include "engine/RefPtr.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteSheetUse.h"
 
 namespace engine {
 class BitmapLabel;
@@ -50,4 +51,5 @@ private:
     int lifetime_ = 0;
     int steps_ = 0;
     engine::RefPtr<engine::BitmapLabel> numberLabel_;
+    engine::SpriteSheetUse roomSheet_;
 };

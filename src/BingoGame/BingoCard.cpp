@@ -122,7 +122,7 @@ bool BingoCard::initWithCardNum(int number) {
 
     // The button's frames are on the common sheet, which the screen before the round need not
     // have left loaded.
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kCommonSheet);
+    commonSheet_.hold(assets::kCommonSheet);
     LabelWithStroke* title = LabelWithStroke::create(
         engine::Color3B::WHITE, engine::Point(0, 0), 2 * s, engine::Color3B(185, 95, 37), "BINGO", assets::kGroboldFont,
         16 * s, engine::Size(80 * s, 23 * s), engine::TextAlignment::Center, engine::VerticalTextAlignment::Center);

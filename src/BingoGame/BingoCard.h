@@ -8,6 +8,7 @@
 #include "engine/Geometry.h"
 #include "engine/RefPtr.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteSheetUse.h"
 #include "engine/Touch.h"
 
 #include "Network/BingoGameProtocol.h"
@@ -274,4 +275,7 @@ protected:
     float maxDragY_ = 0;
     engine::Point touchStart_;
     engine::Point touchCurrent_;
+
+private:
+    engine::SpriteSheetUse commonSheet_;  // the BINGO button's frames
 };

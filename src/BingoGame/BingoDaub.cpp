@@ -26,8 +26,7 @@ bool BingoDaub::initWithRoomFrame() {
     InGameScene* scene = InGameScene::sharedScene();
     if (!scene) return false;
     const int roomNum = scene->getRoomNum();
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
-        RoomAssetsManager::getRoomPlistPathByRoomNum(roomNum));
+    roomSheet_.hold(RoomAssetsManager::getRoomPlistPathByRoomNum(roomNum));
     const std::string frame = RoomsData::getSpriteNameByRoomNum(roomNum, frameName());
     return !frame.empty() && initWithSpriteFrameName(frame);
 }

@@ -3,6 +3,7 @@
 #include "App/AssetPaths.h"
 #include "engine/Geometry.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteSheetUse.h"
 
 class BingoCardCell;
 
@@ -42,6 +43,9 @@ protected:
     BingoDaub() = default;
     virtual const char* frameName() const { return "daub.png"; }
     bool initWithRoomFrame();
+
+private:
+    engine::SpriteSheetUse roomSheet_;
 };
 
 // The daub on a special-pattern cell: the room frame "daubPattern.png".

@@ -180,15 +180,11 @@ void CollectionDetailPage::setupProgressBar(int room) {
 
 // ---------------------------------------------------------------------------------------- pop-up
 
-CollectionPopUp::CollectionPopUp() {
-    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile(assets::kHudSheet);
-    frames->addSpriteFramesWithFile(assets::kPurchaseSheet);
-}
+CollectionPopUp::CollectionPopUp() : hudSheet_(assets::kHudSheet), purchaseSheet_(assets::kPurchaseSheet) {}
 
 CollectionPopUp::~CollectionPopUp() {
     removeAllChildrenWithCleanup(true);
-    engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(assets::kPurchaseSheet);
+    purchaseSheet_.unload();
 }
 
 CollectionPopUp* CollectionPopUp::create(int room, PopUpDelegate* delegate) {

@@ -3,6 +3,7 @@
 #include "BingoGame/CollectionConfig.h"
 #include "UI/PopUpLayer.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteSheetUse.h"
 
 namespace engine {
 class Label;
@@ -58,4 +59,6 @@ protected:
 
 private:
     CollectionDetailPage* page_ = nullptr;  // the scroll view's content
+    engine::SpriteSheetUse hudSheet_;
+    engine::SpriteSheetUse purchaseSheet_;  // unloaded when the pop-up goes
 };

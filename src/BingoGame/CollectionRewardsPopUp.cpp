@@ -59,9 +59,7 @@ CollectionRewardsPopUp* CollectionRewardsPopUp::create(PopUpDelegate* delegate, 
 
 CollectionRewardsPopUp::~CollectionRewardsPopUp() {
     removeAllChildrenWithCleanup(true);
-    if (roomSheetLoaded_)
-        engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(
-            RoomAssetsManager::getRoomPlistPath(roomID_));
+    roomSheet_.unload();
 }
 
 const char* CollectionRewardsPopUp::titleLine1(int type) {
@@ -78,15 +76,11 @@ const char* CollectionRewardsPopUp::titleLine2(int type) {
 bool CollectionRewardsPopUp::initWithInfo(PopUpDelegate* delegate, engine::Array* rewards, int room, bool centred,
                                           bool dim) {
     const float s = PositionUtils::getResolutionScale();
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kHudSheet);
+    hudSheet_.hold(assets::kHudSheet);
     if (!PopUpLayer::initWithInfo(delegate, engine::Rect(centred ? 50 : 38, 45.9f, 350 * s, 270 * s), nullptr,
                                   "COLLECTIBLES", 1.0f, nullptr, Size(0, 0), dim, 25, true))
         return false;
-    const std::string roomSheet = RoomAssetsManager::getRoomPlistPath(room);
-    if (!roomSheet.empty()) {
-        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(roomSheet);
-        roomSheetLoaded_ = true;
-    }
+    roomSheet_.hold(RoomAssetsManager::getRoomPlistPath(room));
     // The pop-up keeps what it shows: the caller may let its array go.
     collectionRewards_ = rewards;
     roomID_ = room;

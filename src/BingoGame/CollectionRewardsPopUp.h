@@ -2,6 +2,7 @@
 
 #include "UI/PopUpLayer.h"
 #include "engine/RefPtr.h"
+#include "engine/SpriteSheetUse.h"
 
 namespace engine {
 class Array;
@@ -53,5 +54,6 @@ private:
     engine::RefPtr<engine::Array> collectionRewards_;
     engine::RefPtr<engine::Array> pages_;
     int roomID_ = 0;
-    bool roomSheetLoaded_ = false;
+    engine::SpriteSheetUse hudSheet_;
+    engine::SpriteSheetUse roomSheet_;  // unloaded when the pop-up goes
 };

@@ -49,21 +49,13 @@ engine::Sprite* collectionSprite(int room, const std::string& file) {
 
 }  // namespace
 
-CollectionScene::CollectionScene() {
-    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile(assets::kCommonSheet);
-    // The count badges' frame lives in the round's HUD sheet.
-    frames->addSpriteFramesWithFile(assets::kHudSheet);
-}
+// The count badges' frame lives in the round's HUD sheet.
+CollectionScene::CollectionScene() : commonSheet_(assets::kCommonSheet), hudSheet_(assets::kHudSheet) {}
 
 CollectionScene::~CollectionScene() {
     removeAllChildrenWithCleanup(true);
-    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    if (roomID_ > 0) {
-        frames->removeSpriteFramesFromFile(RoomAssetsManager::getRoomCollectionBackgroundPlistPath(roomID_));
-        if (browsable_ && roomSheetLoaded_)
-            frames->removeSpriteFramesFromFile(RoomAssetsManager::getRoomPlistPath(roomID_));
-    }
+    backgroundSheet_.unload();
+    if (browsable_) roomSheet_.unload();
     engine::Director::getInstance()->purgeCachedData();
 }
 
@@ -86,12 +78,8 @@ bool CollectionScene::initWithInfo(int room, bool browsable) {
     const float s = PositionUtils::getResolutionScale();
     const Size win = engine::Director::getInstance()->getWinSize();
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    const std::string roomSheet = RoomAssetsManager::getRoomPlistPath(room);
-    if (!roomSheet.empty()) {
-        frames->addSpriteFramesWithFile(roomSheet);
-        roomSheetLoaded_ = true;
-    }
-    frames->addSpriteFramesWithFile(RoomAssetsManager::getRoomCollectionBackgroundPlistPath(room));
+    roomSheet_.hold(RoomAssetsManager::getRoomPlistPath(room));
+    backgroundSheet_.hold(RoomAssetsManager::getRoomCollectionBackgroundPlistPath(room));
 
     float backgroundHeight = win.height;
     const std::string backgroundFrame = CollectionConfig::getCollectionBackground(room) + ".png";

@@ -2,6 +2,7 @@
 
 #include "UI/PopUpLayer.h"
 #include "engine/Layer.h"
+#include "engine/SpriteSheetUse.h"
 
 namespace engine {
 class BitmapLabel;
@@ -82,5 +83,8 @@ private:
     engine::Label* title_ = nullptr;              // a child of the title bar
     engine::Node* progressFill_ = nullptr;
     engine::BitmapLabel* progressLabel_ = nullptr;
-    bool roomSheetLoaded_ = false;
+    engine::SpriteSheetUse commonSheet_;
+    engine::SpriteSheetUse hudSheet_;
+    engine::SpriteSheetUse roomSheet_;        // unloaded when the scene goes, if browsable
+    engine::SpriteSheetUse backgroundSheet_;  // unloaded when the scene goes
 };

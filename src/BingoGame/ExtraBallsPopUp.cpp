@@ -34,16 +34,10 @@ engine::BitmapLabel* bitmapLabel(const char* text, const char* font, const Point
 
 }  // namespace
 
-ExtraBallsPopUp::ExtraBallsPopUp() {
-    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile(assets::kCommonSheet);
-    frames->addSpriteFramesWithFile(assets::kHudSheet);
-}
+ExtraBallsPopUp::ExtraBallsPopUp() : commonSheet_(assets::kCommonSheet), hudSheet_(assets::kHudSheet) {}
 
-ExtraBallsPopUp::~ExtraBallsPopUp() {
-    removeAllChildrenWithCleanup(true);
-    engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(assets::kCommonSheet);
-}
+// The common sheet stays: the round's cards and every other pop-up draw from it.
+ExtraBallsPopUp::~ExtraBallsPopUp() { removeAllChildrenWithCleanup(true); }
 
 ExtraBallsPopUp* ExtraBallsPopUp::create(PopUpDelegate* owner, int roomID, int betMultiplier, int rubyCost) {
     return created(new ExtraBallsPopUp(),

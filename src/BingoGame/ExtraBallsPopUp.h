@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UI/PopUpLayer.h"
+#include "engine/SpriteSheetUse.h"
 
 class LabelWithStroke;
 
@@ -56,4 +57,6 @@ private:
     LabelWithStroke* countdownLabel_ = nullptr;  // a child of the button layer
     int rubyCost_ = 0;
     bool purchasePending_ = false;
+    engine::SpriteSheetUse commonSheet_;
+    engine::SpriteSheetUse hudSheet_;
 };

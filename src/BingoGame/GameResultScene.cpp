@@ -125,10 +125,9 @@ GameResultScene::~GameResultScene() {
     nextScene_ = nullptr;
     removeAllChildrenWithCleanup(true);
     if (leftForUnlockedRoom_) {
-        auto* frames = engine::SpriteFrameCache::getInstance();
-        frames->removeSpriteFramesFromFile(assets::kHudSheet);
-        frames->removeSpriteFramesFromFile(RoomAssetsManager::getRoomPlistPathByRoomNum(roomNum_));
-        frames->removeSpriteFramesFromFile(RoomAssetsManager::getRoomBackgroundPlistPathByRoomNum(roomNum_));
+        hudSheet_.unload();
+        roomSheet_.unload();
+        roomBackgroundSheet_.unload();
     }
     engine::Director::getInstance()->purgeCachedData();
 }
@@ -146,9 +145,10 @@ bool GameResultScene::initWithInfo(int roomNum, BingoGameResult* result) {
     gameResult_ = result ? result : BingoGameResult::create();
     if (!gameResult_) return false;
 
-    // The room's background, covering the window.
-    auto* frames = engine::SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile(RoomAssetsManager::getRoomBackgroundPlistPathByRoomNum(roomNum_));
+    // The round's sheets stay for the pop-ups; the room's background covers the window.
+    hudSheet_.hold(assets::kHudSheet);
+    roomSheet_.hold(RoomAssetsManager::getRoomPlistPathByRoomNum(roomNum_));
+    roomBackgroundSheet_.hold(RoomAssetsManager::getRoomBackgroundPlistPathByRoomNum(roomNum_));
     if (engine::Sprite* background = RoomsData::getSpriteByRoomNum(roomNum_, "background.png")) {
         const engine::Size win = engine::Director::getInstance()->getWinSize();
         PositionUtils::setNodeRelativeToScreenResolution(background, 50, 50, win);

@@ -3,6 +3,7 @@
 #include "engine/Layer.h"
 #include "engine/RefPtr.h"
 #include "engine/Scene.h"
+#include "engine/SpriteSheetUse.h"
 
 #include "Network/BingoGameProtocol.h"
 #include "UI/HudLabel.h"
@@ -184,6 +185,10 @@ private:
     int eventTrophiesBefore_ = 0;
     bool entered_ = false;
     ClaimExtras claimExtras_;
+    // The round's sheets, held for the life of the results (unloaded when the player leaves for the lobby).
+    engine::SpriteSheetUse hudSheet_;
+    engine::SpriteSheetUse roomSheet_;
+    engine::SpriteSheetUse roomBackgroundSheet_;
 };
 
 // Fills in the level's coin, diamond and boost rewards (0 for a level without a record) and logs

@@ -60,7 +60,7 @@ engine::FiniteTimeAction* shrinkSequence(float delay) {
 InGameScene* InGameScene::sharedScene() { return gShared; }
 
 InGameScene::InGameScene() {
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kHudPlist);
+    hudSheet_.hold(kHudPlist);
     gameResult_ = BingoGameResult::create();
 }
 
@@ -83,10 +83,9 @@ InGameScene::~InGameScene() {
     }
     removeAllChildrenWithCleanup(true);
     if (leaving_) {
-        auto* frames = engine::SpriteFrameCache::getInstance();
-        frames->removeSpriteFramesFromFile(kHudPlist);
-        frames->removeSpriteFramesFromFile(RoomAssetsManager::getRoomPlistPathByRoomNum(roomNum_));
-        frames->removeSpriteFramesFromFile(RoomAssetsManager::getRoomBackgroundPlistPathByRoomNum(roomNum_));
+        hudSheet_.unload();
+        roomSheet_.unload();
+        roomBackgroundSheet_.unload();
     }
     engine::Director::getInstance()->purgeCachedData();
 }
@@ -164,9 +163,8 @@ void InGameScene::prepareScene(int numCards, BingoGameNetwork::_GameCard* cards,
     TimeUtils::getCurrTimeInStruct(roundStart_);
     // The rack's balls come from the room's atlas, so the rack is made once the room is known.
     addBallsLayer();
-    auto* frames = engine::SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile(RoomAssetsManager::getRoomPlistPathByRoomNum(roomNum_));
-    frames->addSpriteFramesWithFile(RoomAssetsManager::getRoomBackgroundPlistPathByRoomNum(roomNum_));
+    roomSheet_.hold(RoomAssetsManager::getRoomPlistPathByRoomNum(roomNum_));
+    roomBackgroundSheet_.hold(RoomAssetsManager::getRoomBackgroundPlistPathByRoomNum(roomNum_));
 
     const engine::Size win = windowSize();
     if (engine::Sprite* background = RoomsData::getSpriteByRoomNum(roomNum_, "background.png")) {
@@ -261,9 +259,8 @@ void InGameScene::onEnter() {
     else
         TimeUtils::getCurrTimeInStruct(roundStart_);
     engine::Layer::onEnter();
-    auto* frames = engine::SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile(kHudPlist);
-    frames->addSpriteFramesWithFile(RoomAssetsManager::getRoomPlistPathByRoomNum(roomNum_));
+    hudSheet_.hold(kHudPlist);
+    roomSheet_.hold(RoomAssetsManager::getRoomPlistPathByRoomNum(roomNum_));
 
     if (isTutorialRound()) {
         animateRoomIn();

@@ -10,6 +10,7 @@
 #include "engine/Layer.h"
 #include "engine/LayoutReader.h"
 #include "engine/RefPtr.h"
+#include "engine/SpriteSheetUse.h"
 
 #include "Network/BingoGameProtocol.h"
 #include "UI/PopUpLayer.h"
@@ -329,4 +330,10 @@ protected:
     std::set<int> claimsInFlight_;
     std::deque<engine::RefPtr<BingoWinner>> pendingWinners_;  // winners whose update is still to show
     bool resultSceneBuilt_ = false;
+
+private:
+    // The sheets the round draws from, held for its life (unloaded when it leaves for the lobby).
+    engine::SpriteSheetUse hudSheet_;
+    engine::SpriteSheetUse roomSheet_;
+    engine::SpriteSheetUse roomBackgroundSheet_;
 };

@@ -43,7 +43,7 @@ StatsColumn* resultColumn() {
 
 }  // namespace
 
-LevelUpPopUp::LevelUpPopUp() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kHudSheet); }
+LevelUpPopUp::LevelUpPopUp() : hudSheet_(assets::kHudSheet) {}
 
 LevelUpPopUp::~LevelUpPopUp() { removeAllChildrenWithCleanup(true); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UI/PopUpLayer.h"
+#include "engine/SpriteSheetUse.h"
 
 namespace engine {
 class Node;
@@ -54,4 +55,5 @@ private:
     int level_ = 0;
     bool animateToStats_ = false;
     int unlockedBoost_ = -1;
+    engine::SpriteSheetUse hudSheet_;
 };

@@ -183,7 +183,7 @@ void MagicBoost::cleanupAnimation() {
 }
 
 bool MagicBoost::init() {
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kHudSheet);
+    hudSheet_.hold(kHudSheet);
     const char* name = getSpriteName();
     if (!name) return false;
     engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->spriteFrameByName(name);

@@ -6,6 +6,7 @@
 #include "App/AssetPaths.h"
 #include "Data/GameKinds.h"  // _MagicBoostID and the kinds' configuration names
 #include "UI/SpriteWithInheritOpacity.h"
+#include "engine/SpriteSheetUse.h"
 
 namespace engine {
 class Array;
@@ -90,6 +91,7 @@ protected:
 
 private:
     bool skipEarlyNumbers_ = false;
+    engine::SpriteSheetUse hudSheet_;  // its own and its effects' frames
 };
 
 // The boost of a tabled kind (0 to 7) through its table row; null for another id or a failed init.

@@ -224,7 +224,7 @@ void PowerBoostTube::initialize(float drainTime, bool freeBoostRound) {
     if (!surface) return;
     drainDuration_ = drainTime;
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile(kSurfaceSheet, kSurfaceTexture);
+    surfaceSheet_.hold(kSurfaceSheet, kSurfaceTexture);
     engine::Array* animationFrames = engine::Array::createWithCapacity(kSurfaceFrames);
     for (int i = 0; i < kSurfaceFrames; ++i)
         if (engine::SpriteFrame* frame = frames->spriteFrameByName(surfaceFrameName(i)))
@@ -255,7 +255,7 @@ void PowerBoostTube::clean() {
     if (liquidTopBatch_) liquidTopBatch_->removeAllChildrenWithCleanup(true);
     liquidTopBatch_ = nullptr;
     engine::AnimationCache::getInstance()->removeAnimationByName(kSurfaceAnimation);
-    engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(kSurfaceSheet);
+    surfaceSheet_.unload();
     initialised_ = false;
 }
 

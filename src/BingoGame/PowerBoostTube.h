@@ -6,6 +6,7 @@
 #include "engine/LayoutReader.h"
 #include "engine/RefPtr.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteSheetUse.h"
 #include "engine/Touch.h"
 
 #include "UI/ArrowTips.h"
@@ -220,4 +221,5 @@ private:
     engine::RefPtr<ArrowTips> buyBoostTips_;
     bool freeBoostRound_ = false;
     bool touchRegistered_ = false;
+    engine::SpriteSheetUse surfaceSheet_;  // from the set-up to clean()
 };

@@ -25,9 +25,7 @@ BingoWinner* winnerAt(const engine::Array* list, unsigned i) {
 
 }  // namespace
 
-RankingsPopUp::RankingsPopUp() : fullRankingList_(engine::Array::create()) {
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kHudSheet);
-}
+RankingsPopUp::RankingsPopUp() : fullRankingList_(engine::Array::create()), hudSheet_(assets::kHudSheet) {}
 
 RankingsPopUp::~RankingsPopUp() {
     // The table may outlive the pop-up for a moment (an action, the autorelease pool): it must

@@ -4,6 +4,7 @@
 
 #include "UI/PopUpLayer.h"
 #include "engine/RefPtr.h"
+#include "engine/SpriteSheetUse.h"
 #include "engine/TableView.h"
 
 namespace engine {
@@ -61,4 +62,5 @@ private:
     engine::RefPtr<engine::Array> fullRankingList_;
     engine::TableView* rankingTable_ = nullptr;  // a child of the button layer
     engine::BitmapLabel* ranksLabel_ = nullptr;  // a child of the button layer
+    engine::SpriteSheetUse hudSheet_;
 };

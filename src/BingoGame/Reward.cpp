@@ -101,11 +101,7 @@ void addBoostExtra(Reward* reward, _RewardType type) {
 
 }  // namespace
 
-Reward::Reward() {
-    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile(assets::kHudSheet);
-    frames->addSpriteFramesWithFile(assets::kCommonSheet);
-}
+Reward::Reward() : hudSheet_(assets::kHudSheet), commonSheet_(assets::kCommonSheet) {}
 
 Reward::~Reward() = default;
 

@@ -3,6 +3,7 @@
 #include "BingoGame/RewardType.h"
 #include "UI/SpriteWithInheritOpacity.h"
 #include "engine/RefPtr.h"
+#include "engine/SpriteSheetUse.h"
 
 namespace engine {
 class CallFuncN;
@@ -71,4 +72,6 @@ private:
     _RewardType rewardTypeNum_ = static_cast<_RewardType>(0);
     engine::RefPtr<engine::CallFuncND> updateStatCallBack_;
     engine::RefPtr<MagicBoost> magicBoost_;
+    engine::SpriteSheetUse hudSheet_;
+    engine::SpriteSheetUse commonSheet_;
 };

@@ -109,17 +109,14 @@ TutorialManager::_TutorialState tutorialState() { return TutorialManager::getIns
 
 }  // namespace
 
-RewardsPopUp::RewardsPopUp() : openedEggs_(engine::Array::create()), unopenedEggs_(engine::Array::create()) {
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kHudSheet);
-}
+RewardsPopUp::RewardsPopUp()
+    : openedEggs_(engine::Array::create()), unopenedEggs_(engine::Array::create()), hudSheet_(assets::kHudSheet) {}
 
 RewardsPopUp::~RewardsPopUp() {
     engine::NotificationCenter::getInstance()->removeObserver(this, kClaimRewardsReturn);
     if (loadingLabel_) loadingLabel_->hide(true);
     removeAllChildrenWithCleanup(true);
-    if (roomSheetLoaded_)
-        engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(
-            RoomAssetsManager::getRoomPlistPath(roomID_));
+    roomSheet_.unload();
 }
 
 RewardsPopUp* RewardsPopUp::create(RewardsPopUpDelegate* delegate, BingoGameResult* result, int roomID) {
@@ -136,11 +133,7 @@ bool RewardsPopUp::initWithInfo(RewardsPopUpDelegate* delegate, BingoGameResult*
     roomID_ = roomID;
     gameResult_ = result;
     saveCurrentStatsColValue();
-    const std::string roomSheet = RoomAssetsManager::getRoomPlistPath(roomID_);
-    if (!roomSheet.empty()) {
-        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(roomSheet);
-        roomSheetLoaded_ = true;
-    }
+    roomSheet_.hold(RoomAssetsManager::getRoomPlistPath(roomID_));
     if (engine::Array* eggs = result->getMagicEggs())
         for (engine::Object* o : *eggs)
             if (dynamic_cast<MagicEgg*>(o)) unopenedEggs_->addObject(o);
@@ -342,10 +335,8 @@ void RewardsPopUp::showMagicEggScreen() {
     button_ = nullptr;
     eggScreenShown_ = true;
     if (getCloseButton()) getCloseButton()->setVisible(true);
-    // The pop-up before this one in the chain purges the engine's unused frames when it goes, the
-    // buttons' pressed frame among them: both sheets are loaded again for the new buttons.
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kHudSheet);
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kCommonSheet);
+    // The buttons' pressed frames are looked up when pressed: the pop-up's holds on the HUD and
+    // common sheets keep them through the purge of the pop-up before it in the chain.
 
     engine::Layer* layer = getButtonLayer();
     const int eggs = static_cast<int>(gameResult_->getMagicEggs() ? gameResult_->getMagicEggs()->count() : 0);

@@ -4,6 +4,7 @@
 
 #include "engine/Array.h"
 #include "engine/RefPtr.h"
+#include "engine/SpriteSheetUse.h"
 
 #include "Network/BingoGameProtocol.h"
 #include "UI/PopUpLayer.h"
@@ -178,5 +179,6 @@ private:
     bool observing_ = false;
     bool opening_ = false;
     bool closing_ = false;
-    bool roomSheetLoaded_ = false;
+    engine::SpriteSheetUse hudSheet_;
+    engine::SpriteSheetUse roomSheet_;  // unloaded when the pop-up goes
 };

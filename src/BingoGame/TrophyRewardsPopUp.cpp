@@ -56,11 +56,7 @@ LabelWithStroke* addBreakdownLabel(engine::Node* parent, const std::string& text
 
 }  // namespace
 
-TrophyRewardsPopUp::TrophyRewardsPopUp() {
-    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile(assets::kCommonSheet);
-    frames->addSpriteFramesWithFile(assets::kHudSheet);
-}
+TrophyRewardsPopUp::TrophyRewardsPopUp() : commonSheet_(assets::kCommonSheet), hudSheet_(assets::kHudSheet) {}
 
 TrophyRewardsPopUp::~TrophyRewardsPopUp() { removeAllChildrenWithCleanup(true); }
 

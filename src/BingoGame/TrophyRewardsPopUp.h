@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UI/PopUpLayer.h"
+#include "engine/SpriteSheetUse.h"
 
 namespace engine {
 class Node;
@@ -62,4 +63,6 @@ private:
     int completedStage_ = 0;
     LabelWithStroke* countLabel_ = nullptr;  // a child of the button layer
     EventStages* stageBar_ = nullptr;        // a child of the button layer
+    engine::SpriteSheetUse commonSheet_;
+    engine::SpriteSheetUse hudSheet_;
 };

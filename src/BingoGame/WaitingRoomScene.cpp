@@ -122,9 +122,9 @@ WaitingRoomScene::WaitingRoomScene() {
         listeningToRoom_ = true;
     }
     AdManager::getInstance()->registerDelegate(this);
-    auto* frames = engine::SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile(kHudPlist);
-    frames->addSpriteFramesWithFile(kAdPlist);
+    hudSheet_.hold(kHudPlist);
+    adSheet_.hold(kAdPlist);
+    commonSheet_.hold(assets::kCommonSheet);  // the INFO button's frames
 }
 
 WaitingRoomScene::~WaitingRoomScene() {
@@ -146,11 +146,10 @@ WaitingRoomScene::~WaitingRoomScene() {
     freeBoostPopUp_ = nullptr;
     removeAllChildrenWithCleanup(true);
     if (isLeaving_) {
-        auto* frames = engine::SpriteFrameCache::getInstance();
-        frames->removeSpriteFramesFromFile(kHudPlist);
-        frames->removeSpriteFramesFromFile(kAdPlist);
-        frames->removeSpriteFramesFromFile(RoomAssetsManager::getRoomPlistPathByRoomNum(roomNum_));
-        frames->removeSpriteFramesFromFile(RoomAssetsManager::getRoomBackgroundPlistPathByRoomNum(roomNum_));
+        hudSheet_.unload();
+        adSheet_.unload();
+        roomSheet_.unload();
+        roomBackgroundSheet_.unload();
     }
     engine::Director::getInstance()->purgeCachedData();
 }
@@ -306,8 +305,7 @@ void WaitingRoomScene::loadRoomAssets(int room, int bet, bool eventGame, bool fr
     keepMusic_ = keep;
 
     const engine::Size size = getContentSize();
-    auto* frames = engine::SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile(RoomAssetsManager::getRoomPlistPathByRoomNum(roomNum_));
+    roomSheet_.hold(RoomAssetsManager::getRoomPlistPathByRoomNum(roomNum_));
     if (engine::Sprite* decor = RoomsData::getSpriteByRoomNum(roomNum_, "roomDecor.png")) {
         PositionUtils::setNodeRelativeToScreenResolution(decor, 11.8f, 90.5f, size);
         addChild(decor, 0, kDecorTag);
@@ -318,7 +316,7 @@ void WaitingRoomScene::loadRoomAssets(int room, int bet, bool eventGame, bool fr
     } else {
         AppLog::warning("WaitingRoomScene: room %d has no decor", roomNum_);
     }
-    frames->addSpriteFramesWithFile(RoomAssetsManager::getRoomBackgroundPlistPathByRoomNum(roomNum_));
+    roomBackgroundSheet_.hold(RoomAssetsManager::getRoomBackgroundPlistPathByRoomNum(roomNum_));
     if (engine::Sprite* background = RoomsData::getSpriteByRoomNum(roomNum_, "background.png")) {
         const engine::Size picture = background->getContentSize();
         if (picture.width > 0 && picture.height > 0)

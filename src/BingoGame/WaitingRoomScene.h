@@ -5,6 +5,7 @@
 #include "engine/Layer.h"
 #include "engine/LayoutReader.h"
 #include "engine/RefPtr.h"
+#include "engine/SpriteSheetUse.h"
 
 #include "Network/BingoGameProtocol.h"
 #include "UI/PopUpLayer.h"
@@ -321,4 +322,12 @@ protected:
     int videoRewardAmount_ = 0;  // counted into the diamond bar when its icons arrive
     // The scene is a listener of the bingo game room (not in the first-game tutorial).
     bool listeningToRoom_ = false;
+
+private:
+    // The sheets the room draws from, held for its life (unloaded when it leaves for the lobby).
+    engine::SpriteSheetUse hudSheet_;
+    engine::SpriteSheetUse adSheet_;
+    engine::SpriteSheetUse commonSheet_;
+    engine::SpriteSheetUse roomSheet_;
+    engine::SpriteSheetUse roomBackgroundSheet_;
 };

@@ -38,11 +38,11 @@ const Placed kPatterns[] = {
 
 }  // namespace
 
-WinningPatternPopUp::WinningPatternPopUp() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kAtlas); }
+WinningPatternPopUp::WinningPatternPopUp() : atlas_(kAtlas) {}
 
 WinningPatternPopUp::~WinningPatternPopUp() {
     removeAllChildrenWithCleanup(true);
-    engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(kAtlas);
+    atlas_.unload();
 }
 
 WinningPatternPopUp* WinningPatternPopUp::create(PopUpDelegate* delegate) {

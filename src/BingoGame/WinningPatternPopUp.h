@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UI/PopUpLayer.h"
+#include "engine/SpriteSheetUse.h"
 
 class TipsLabel;
 
@@ -30,4 +31,5 @@ protected:
 
 private:
     TipsLabel* tutorialTip_ = nullptr;  // a child of the container
+    engine::SpriteSheetUse atlas_;
 };

@@ -57,8 +57,8 @@ EventStages* EventStages::createStages(int trophies) {
 }
 
 void EventStages::setupStages(int trophies) {
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kCommonSheet);
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kHudSheet);
+    commonSheet_.hold(assets::kCommonSheet);
+    hudSheet_.hold(assets::kHudSheet);
     trophies_ = std::max(0, trophies);
     removeAllChildrenWithCleanup(true);
 

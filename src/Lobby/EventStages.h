@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Sprite.h"
+#include "engine/SpriteSheetUse.h"
 
 namespace engine {
 class Node;
@@ -53,4 +54,6 @@ private:
     int countTarget_ = 0;
     int countStepSize_ = 1;
     int stagesCompleted_ = 0;
+    engine::SpriteSheetUse commonSheet_;
+    engine::SpriteSheetUse hudSheet_;
 };

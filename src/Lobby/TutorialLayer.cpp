@@ -59,6 +59,7 @@ bool TutorialLayer::initWithInfo(const char* speech, const engine::Point& speech
     addHoles(cutOutSprites, cutOutRects);
 
     const float s = PositionUtils::getResolutionScale();
+    commonSheet_.hold(assets::kCommonSheet);  // the hostess
     hostess_ = engine::Sprite::createWithSpriteFrameName("hostess2.png");
     bubble_ = engine::Sprite::create(assets::kPopUpBoxPicture);
     if (bubble_) {

@@ -7,6 +7,7 @@
 #include "engine/Geometry.h"
 #include "engine/Layer.h"
 #include "engine/RefPtr.h"
+#include "engine/SpriteSheetUse.h"
 
 namespace engine {
 class ColorLayer;
@@ -87,4 +88,5 @@ private:
     std::vector<engine::Rect> holes_;
     engine::RefPtr<ArrowTips> tip_;
     int tipCutOut_ = -1;
+    engine::SpriteSheetUse commonSheet_;
 };

@@ -9,7 +9,7 @@
 
 using engine::Point;
 
-ArrowTips::ArrowTips() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kCommonSheet); }
+ArrowTips::ArrowTips() { commonSheet_.hold(assets::kCommonSheet); }
 
 ArrowTips::~ArrowTips() { unscheduleAllSelectors(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Sprite.h"
+#include "engine/SpriteSheetUse.h"
 
 enum _ArrowDirection {
     kArrowDirectionLeft = 1,   // rotated 90 degrees
@@ -39,4 +40,5 @@ private:
     _ArrowDirection direction_ = static_cast<_ArrowDirection>(0);
     engine::Point homePosition_;
     bool shown_ = false;
+    engine::SpriteSheetUse commonSheet_;
 };

@@ -26,7 +26,7 @@ CheckBox* CheckBox::create(CheckBoxDelegate* delegate, float scale) {
 CheckBox::~CheckBox() { delegate_ = nullptr; }
 
 bool CheckBox::init(CheckBoxDelegate* delegate, float scale) {
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kCommonSheet);
+    commonSheet_.hold(assets::kCommonSheet);
     if (!ScrollMenuEx::init(kMoveThreshold)) return false;
     engine::MenuItemSprite* box = frameItem("checkBox.png");
     engine::MenuItemSprite* mark = frameItem("smallCheck.png");

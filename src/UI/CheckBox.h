@@ -2,6 +2,7 @@
 
 #include "UI/ScrollMenuEx.h"
 #include "engine/Geometry.h"
+#include "engine/SpriteSheetUse.h"
 
 namespace engine {
 class MenuItemToggle;
@@ -50,4 +51,5 @@ private:
     engine::MenuItemToggle* toggleItem_ = nullptr;  // a child
     engine::MenuItem* boxItem_ = nullptr;           // a child
     CheckBoxDelegate* delegate_ = nullptr;
+    engine::SpriteSheetUse commonSheet_;
 };

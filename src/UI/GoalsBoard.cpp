@@ -26,7 +26,7 @@ float scaled(float points) { return points * PositionUtils::getResolutionScale()
 
 }  // namespace
 
-GoalsBoard::GoalsBoard() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kCommonSheet); }
+GoalsBoard::GoalsBoard() { commonSheet_.hold(assets::kCommonSheet); }
 
 GoalsBoard::~GoalsBoard() {
     for (auto& dialog : dialogs_)

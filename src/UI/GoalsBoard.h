@@ -6,6 +6,7 @@
 #include "engine/Geometry.h"
 #include "engine/RefPtr.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteSheetUse.h"
 
 namespace engine {
 class ControlButton;
@@ -46,4 +47,5 @@ private:
     engine::ControlButton* touchArea_ = nullptr;  // a child
     // The details dialogs still shown; the board goes, their delegate link goes with it.
     std::vector<engine::RefPtr<DialogBox>> dialogs_;
+    engine::SpriteSheetUse commonSheet_;
 };

@@ -45,7 +45,7 @@ SharedNotice* sharedWithLabel() {
 
 // --- One notice ---
 
-HudLabel::HudLabel() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kCommonSheet); }
+HudLabel::HudLabel() { commonSheet_.hold(assets::kCommonSheet); }
 
 HudLabel::~HudLabel() = default;
 

@@ -4,6 +4,7 @@
 
 #include "engine/Layer.h"
 #include "engine/RefPtr.h"
+#include "engine/SpriteSheetUse.h"
 
 namespace engine {
 class BitmapLabel;
@@ -80,6 +81,7 @@ private:
     engine::Sprite* holder_ = nullptr;      // a child
     engine::Sprite* hostess_ = nullptr;     // a child of the holder
     int zOrder_ = 0;
+    engine::SpriteSheetUse commonSheet_;
 };
 
 // One queued request of the shared notice. The layer is kept alive while the request waits and

@@ -11,7 +11,7 @@
 LoadingSpin* LoadingSpin::create() { return created(new LoadingSpin(), &LoadingSpin::init); }
 
 bool LoadingSpin::init() {
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kCommonSheet);
+    commonSheet_.hold(assets::kCommonSheet);
     if (!initWithSpriteFrameName("loadingspin.png")) return false;
     animating_ = false;
     return true;

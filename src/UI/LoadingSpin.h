@@ -2,6 +2,7 @@
 
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteSheetUse.h"
 
 // The small busy spinner ("loadingspin.png" of the common sheet): visible and still when made;
 // while animating it turns by 30 degrees every 0.1 s (one turn per 1.2 s); stopping hides it.
@@ -19,6 +20,7 @@ public:
 
 private:
     bool animating_ = false;
+    engine::SpriteSheetUse commonSheet_;
 };
 
 // A dimmed full-screen layer (black at alpha 170) with a spinner in the middle at opacity 150,

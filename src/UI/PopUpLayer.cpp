@@ -56,7 +56,7 @@ void appendDescendants(engine::Node* node, engine::Array* out) {
 
 }  // namespace
 
-PopUpLayer::PopUpLayer() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kCommonSheet); }
+PopUpLayer::PopUpLayer() { commonSheet_.hold(assets::kCommonSheet); }
 
 PopUpLayer::~PopUpLayer() {
     touchMap_.reset();

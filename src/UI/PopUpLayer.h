@@ -5,6 +5,7 @@
 #include "UI/PopUpDelegate.h"
 #include "engine/Layer.h"
 #include "engine/RefPtr.h"
+#include "engine/SpriteSheetUse.h"
 
 namespace engine {
 class Array;
@@ -147,4 +148,5 @@ private:
                        const char* buttonFont, const engine::Size& buttonSize, bool titleIsFrame, float buttonFontSize,
                        bool boxVisible, bool& ok);
     void runCloseAnimation(engine::CallFuncHandler then);
+    engine::SpriteSheetUse commonSheet_;
 };

@@ -48,8 +48,6 @@ void setPresetTitle(Scale9Button* button, const char* text) {
         label->setLabelString(text);
 }
 
-void loadCommonSheet() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kCommonSheet); }
-
 }  // namespace
 
 int presetOutlineSize(float fontSize) { return static_cast<int>(std::trunc((fontSize + 9) / 10)); }
@@ -99,7 +97,7 @@ void Scale9Button::addTargetWithAction(engine::Object* target, engine::ControlHa
 
 // --- Presets ---
 
-GreyButton::GreyButton() { loadCommonSheet(); }
+GreyButton::GreyButton() { commonSheet_.hold(assets::kCommonSheet); }
 
 GreyButton* GreyButton::create(const char* title, float fontSize, const engine::Size& size, engine::Object* target,
                                engine::ControlHandler action) {
@@ -114,7 +112,7 @@ bool GreyButton::init(const char* title, float fontSize, const engine::Size& siz
 
 void GreyButton::setTitleLabel(const char* text) { setPresetTitle(this, text); }
 
-PinkButton::PinkButton() { loadCommonSheet(); }
+PinkButton::PinkButton() { commonSheet_.hold(assets::kCommonSheet); }
 
 PinkButton* PinkButton::create(const char* title, float fontSize, const engine::Size& size, engine::Object* target,
                                engine::ControlHandler action) {
@@ -129,7 +127,7 @@ bool PinkButton::init(const char* title, float fontSize, const engine::Size& siz
 
 void PinkButton::setTitleLabel(const char* text) { setPresetTitle(this, text); }
 
-YellowButton::YellowButton() { loadCommonSheet(); }
+YellowButton::YellowButton() { commonSheet_.hold(assets::kCommonSheet); }
 
 YellowButton* YellowButton::create(const char* title, float fontSize, const engine::Size& size, engine::Object* target,
                                    engine::ControlHandler action, bool small) {

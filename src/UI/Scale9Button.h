@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ControlButton.h"
+#include "engine/SpriteSheetUse.h"
 
 // A stretchable button: a nine-slice background per state (only the highlighted state has its
 // own), a title label, and one action bound to touch-down or to touch-up-inside. It does not zoom
@@ -29,6 +30,10 @@ public:
     // Binds the action to touch-down (`onTouchDown`) or touch-up-inside; nothing without both a
     // target and an action.
     void addTargetWithAction(engine::Object* target, engine::ControlHandler action, bool onTouchDown);
+
+protected:
+    // The presets' hold on the common sheet their frames come from.
+    engine::SpriteSheetUse commonSheet_;
 };
 
 // The three colour presets: white "fonts/grobold.ttf" titles with an outline of the preset's

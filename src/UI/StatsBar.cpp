@@ -31,7 +31,7 @@ Bar* createBar(engine::Object* target, engine::MenuHandler selector) {
 
 }  // namespace
 
-StatsBar::StatsBar() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kCommonSheet); }
+StatsBar::StatsBar() { commonSheet_.hold(assets::kCommonSheet); }
 
 bool StatsBar::initWithInfo(engine::Object* target, engine::MenuHandler selector) {
     const char* name = getSpriteName();

@@ -3,6 +3,7 @@
 #include "engine/BitmapLabel.h"
 #include "engine/Geometry.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteSheetUse.h"
 
 // A HUD currency bar: the bar's picture (a child of an empty sprite) with its number on it in
 // "fonts/Impact15-black.fnt" at scale 0.85. Made with a selector, the picture is a Button that
@@ -58,6 +59,7 @@ private:
     float stepPerSecond_ = 0;
     engine::Size size_;
     bool counting_ = false;
+    engine::SpriteSheetUse commonSheet_;
 };
 
 // The player's coins ("coinBar.png", "NumCoins").

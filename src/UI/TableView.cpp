@@ -15,7 +15,7 @@ using engine::Size;
 
 // --- TableRow ---
 
-TableRow::TableRow() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kCommonSheet); }
+TableRow::TableRow() { commonSheet_.hold(assets::kCommonSheet); }
 
 TableRow::~TableRow() = default;
 

@@ -5,6 +5,7 @@
 #include "engine/Layer.h"
 #include "engine/RefPtr.h"
 #include "engine/Scale9Sprite.h"
+#include "engine/SpriteSheetUse.h"
 #include "engine/TableView.h"
 
 // One row of a kit table: a nine-slice background ("Images/Common/popUpRow.png", or
@@ -33,6 +34,7 @@ private:
     int index_ = 0;
     engine::RefPtr<engine::Scale9Sprite> background_;
     bool highlighted_ = false;
+    engine::SpriteSheetUse commonSheet_;
 };
 
 class SelectableTableRow;

@@ -12,7 +12,7 @@
 
 using engine::Point;
 
-TipsLabel::TipsLabel() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kHudSheet); }
+TipsLabel::TipsLabel() { hudSheet_.hold(assets::kHudSheet); }
 
 TipsLabel* TipsLabel::create(const char* text, _TipsDirection direction) {
     return created(new TipsLabel(), [&](TipsLabel* tip) { return tip->init(text, direction); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Sprite.h"
+#include "engine/SpriteSheetUse.h"
 
 namespace engine {
 class Scale9Sprite;
@@ -47,4 +48,5 @@ private:
     _TipsDirection direction_ = kTipsDirectionRight;
     engine::Point homePosition_;
     LabelWithStroke* text_ = nullptr;  // a child
+    engine::SpriteSheetUse hudSheet_;
 };

@@ -34,7 +34,7 @@ Size gaugeSize(int xp, int maxXP) {
 
 }  // namespace
 
-XPBar::XPBar() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(assets::kCommonSheet); }
+XPBar::XPBar() { commonSheet_.hold(assets::kCommonSheet); }
 
 XPBar* XPBar::create() { return created(new XPBar(), &XPBar::init); }
 

@@ -6,6 +6,7 @@
 #include "engine/Geometry.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteSheetUse.h"
 
 // The level and experience bar ("xpBar.png"): the level on a star, the experience number
 // ("fonts/Impact15-black.fnt", at most 52 x s wide at its resting scale 0.85) and a gauge
@@ -74,4 +75,5 @@ private:
     engine::BitmapLabel* levelLabel_ = nullptr;
     engine::Scale9Sprite* fill_ = nullptr;
     bool counting_ = false;
+    engine::SpriteSheetUse commonSheet_;
 };

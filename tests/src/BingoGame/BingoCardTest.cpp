@@ -6,12 +6,14 @@
 
 #include "BingoGame/BingoDaub.h"
 #include "BingoGame/BingoGameResult.h"
+#include "BingoGame/ExtraBallsPopUp.h"
 #include "RoundTestSupport.h"
 #include "engine/AnimationCache.h"
 #include "engine/BitmapLabel.h"
 #include "engine/ControlButton.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 #include "engine/standin/Log.h"
 #include "engine/testing/EngineTesting.h"
@@ -139,6 +141,35 @@ TEST_F(BingoCardTest, TheBingoButtonIsThereAndTakesATapWhateverSheetsTheScreenBe
     tap(bingo->convertToWorldSpace(engine::Point(size.width / 2, size.height / 2)));
     EXPECT_TRUE(log.contains("the claim of card 7")) << "the press reaches the claim (no server here to take it)";
     EXPECT_FALSE(c->getBadBingoLocked());
+}
+
+// Sprites below the node that show the frame.
+int spritesShowing(engine::Node* node, engine::SpriteFrame* frame) {
+    int n = 0;
+    auto* sprite = dynamic_cast<engine::Sprite*>(node);
+    if (sprite && frame && sprite->isFrameDisplayed(frame)) ++n;
+    for (engine::Object* child : *node->getChildren()) n += spritesShowing(static_cast<engine::Node*>(child), frame);
+    return n;
+}
+
+TEST_F(BingoCardTest, TheExtraBallsOfferClosingLeavesTheCardTheCommonSheet) {
+    // Two screens draw from the common sheet: the extra-balls offer over the round, and the card,
+    // whose celebration makes its light wheels from it only when a bingo comes. The offer that
+    // closes first takes nothing from the card.
+    BingoCard* c = oneCard();
+    ASSERT_NE(c, nullptr);
+    {
+        engine::RefPtr<ExtraBallsPopUp> offer = ExtraBallsPopUp::create(nullptr, 1, 1, 30);
+        ASSERT_NE(offer, nullptr);
+        offer->show(round->getParent(), PopUpLayer::kPopUpPriorityNormal);
+        advance(0.5);
+        offer->removeFromParentAndCleanup(true);
+    }
+    runFrames(1);  // the pool lets the offer go
+    engine::SpriteFrame* ray = engine::SpriteFrameCache::getInstance()->spriteFrameByName("spinlight.png");
+    ASSERT_NE(ray, nullptr) << "the card still holds the common sheet";
+    c->runBingoAnimation();
+    EXPECT_EQ(spritesShowing(c, ray), 12 + 12 + 24) << "the three light wheels of the celebration";
 }
 
 TEST_F(BingoCardTest, TheLayoutIsTheSameInPointsAtEveryArtTier) {
