@@ -1,7 +1,6 @@
 // The celebration of an approved bingo on its card: the completed patterns ripple, every cell
 // bursts with paper and stars, three light wheels spin up behind the BINGO title, and stars circle
 // the title for the rest of the round.
-#include <cstdlib>
 
 #include "App/AssetPaths.h"
 #include "engine/Actions.h"
@@ -11,6 +10,7 @@
 #include "engine/Values.h"
 
 #include "App/PositionUtils.h"
+#include "App/RandomUtils.h"
 #include "BingoGame/BingoCard.h"
 #include "BingoGame/BingoCardCell.h"
 #include "BingoGame/BingoDaub.h"
@@ -85,7 +85,7 @@ void BingoCard::runBingoAnimation() {
         }
     if (bingoCardCells_)
         for (engine::Object* o : *bingoCardCells_) {
-            const float delay = 0.4f + static_cast<float>(std::rand() % 3) / 10.0f;
+            const float delay = 0.4f + static_cast<float>(randrange(3)) / 10.0f;
             runCellEffectAfter(dynamic_cast<BingoCardCell*>(o), delay);
         }
 

@@ -2,7 +2,6 @@
 // set-up from the purchase reply, the hand-over at the round's start and the tutorial round.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 #include "BingoGame/WaitingRoomScene.h"
 #include "engine/Actions.h"
@@ -18,6 +17,7 @@
 #include "App/AppLog.h"
 #include "App/GameManager.h"
 #include "App/PositionUtils.h"
+#include "App/RandomUtils.h"
 #include "App/SceneUtils.h"
 #include "App/TimeUtils.h"
 #include "Data/GameConfigs.h"
@@ -76,7 +76,7 @@ void WaitingRoomScene::updateGameStatusMsg(bool isCountdown, int n) {
         return;
     }
     if (isCountdown && n == 1)
-        GameManager::getInstance()->playEffect(std::rand() % 2 == 0 ? "Audio/Voice/readyGo" : "Audio/Voice/readyBingo",
+        GameManager::getInstance()->playEffect(randrange(2) == 0 ? "Audio/Voice/readyGo" : "Audio/Voice/readyBingo",
                                                false);
     if (statusLabel_) {
         statusLabel_->setString(isCountdown ? kNextRoundText : kInProgressText);

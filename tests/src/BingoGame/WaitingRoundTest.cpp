@@ -12,6 +12,7 @@
 
 #include "WaitingRoomTestSupport.h"
 
+#include "App/RandomUtils.h"
 #include "BingoGame/AutoDaubPopUp.h"
 #include "BingoGame/BingoCard.h"
 #include "Data/UserData.h"
@@ -164,6 +165,31 @@ TEST_F(WaitingRoundTest, TheCountdownTicksOnTheSecondsLeftAndTheReadyVoiceNeedsC
         }
         waiting->removeFromParent();
     }
+}
+
+TEST_F(WaitingRoundTest, TheReadyVoiceIsDrawnFromTheGamesRandomSource) {
+    struct Case {
+        int draw;  // what the source answers (0 to 2^31 - 1)
+        const char* voice;
+    };
+    const Case cases[] = {{0, "Audio/Voice/readyGo.ogg"},
+                          {0x3fffffff, "Audio/Voice/readyGo.ogg"},
+                          {0x40000000, "Audio/Voice/readyBingo.ogg"},
+                          {0x7fffffff, "Audio/Voice/readyBingo.ogg"}};
+    ASSERT_NE(open(), nullptr);
+    room->setState(BingoGameRoom::kGameRoundPreparing);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw);
+        setRandSourceForTests([&c] { return c.draw; });
+        engine::AudioEngine::getInstance()->takeLog();
+        waiting->updateGameStatusMsg(true, 1);
+        std::vector<std::string> voices;
+        for (const auto& call : engine::AudioEngine::getInstance()->takeLog())
+            if (call.operation == "playEffect" && call.file.rfind("Audio/Voice/ready", 0) == 0)
+                voices.push_back(call.file);
+        EXPECT_EQ(voices, std::vector<std::string>{c.voice});
+    }
+    setRandSourceForTests(nullptr);
 }
 
 TEST_F(WaitingRoundTest, ACountdownNumberStoppedBeforeItIsWrittenLeavesNothingBehind) {
