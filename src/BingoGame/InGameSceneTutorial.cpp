@@ -36,8 +36,6 @@ using State = TutorialManager::_TutorialState;
 
 TutorialManager* tutorial() { return TutorialManager::getInstance(); }
 
-float scaled(float points) { return points * PositionUtils::getResolutionScale(); }
-
 // A cut-out sprite of the frame at a window point; a frame that is missing gives an empty sprite
 // of the fallback size in its place, so the script's cut-out indexes stay as they are.
 engine::Sprite* cutOut(const std::string& frame, const engine::Point& at, const engine::Size& fallback) {
@@ -101,7 +99,7 @@ engine::Sprite* InGameScene::tutorialBingoButtonCutOut() const {
         const engine::Size size = card->getContentSize();
         at = card->convertToWorldSpace(engine::Point(size.width * 0.5f, size.height * 0.072f));
     }
-    const engine::Size wanted(scaled(96), scaled(33));
+    const engine::Size wanted(PositionUtils::scaled(96), PositionUtils::scaled(33));
     engine::Sprite* sprite = cutOut(RoomsData::getSpriteNameByRoomNum(roomNum_, "bingoCell.png"), at, wanted);
     if (sprite) {
         const engine::Size size = sprite->getContentSize();
@@ -131,8 +129,8 @@ void InGameScene::prepareTutorial() {
     const engine::Size size = getContentSize();
     TutorialLayer* layer = TutorialLayer::create(true, "Tap on the number\nwhen it is called", false, false,
                                                  engine::Point(size.width * 0.875f, size.height * 0.266f),
-                                                 engine::Size(scaled(180), scaled(80)), true, kTutorialLayerPriority,
-                                                 tutorialCutOuts_, nullptr, false, false);
+                                                 engine::Size(PositionUtils::scaled(180), PositionUtils::scaled(80)),
+                                                 true, kTutorialLayerPriority, tutorialCutOuts_, nullptr, false, false);
     if (layer) {
         if (tutorialLayer_) tutorialLayer_->removeFromParentAndCleanup(true);
         layer->addTips(0, kTipsDirectionRight);
@@ -187,7 +185,7 @@ void InGameScene::nextTutorialStep() {
         if (layer) shown ? layer->showHostess() : layer->hideHostess();
     };
     auto speech = [&](const char* text, float w, float h) {
-        if (layer) layer->updateSpeech(text, engine::Size(scaled(w), scaled(h)), false);
+        if (layer) layer->updateSpeech(text, engine::Size(PositionUtils::scaled(w), PositionUtils::scaled(h)), false);
     };
     auto moveTo = [](int state) { tutorial()->setCurrTutorialState(state); };
 
@@ -270,13 +268,13 @@ void InGameScene::doNextTutorialStep() {
         if (layer) {
             layer->updateCutOutSprites(tutorialCutOuts_, nullptr, true);
             layer->updateSpeech("Magic Boost tube is filled\nevery time you daub!",
-                                engine::Size(scaled(250), scaled(80)), true);
+                                engine::Size(PositionUtils::scaled(250), PositionUtils::scaled(80)), true);
         }
     } else if (state == TutorialManager::kTutorialStateFirstBall) {  // 5
         tutorial()->setCurrTutorialState(6);
         if (layer) {
             layer->updateSpeech("You've found a Magic Egg!\nCollect gifts as you play!",
-                                engine::Size(scaled(270), scaled(75)), true);
+                                engine::Size(PositionUtils::scaled(270), PositionUtils::scaled(75)), true);
             layer->showHostess();
         }
     }
@@ -286,7 +284,7 @@ void InGameScene::doTutorialTapFourthCell() {
     if (!tutorialLayer_) return;
     tutorialLayer_->updateSpeech(
         "Wow! You've just triggered the\nBomb Magic Boost! Neighboring\nspaces are daubed for free!",
-        engine::Size(scaled(320), scaled(90)), true);
+        engine::Size(PositionUtils::scaled(320), PositionUtils::scaled(90)), true);
     tutorialLayer_->showHostess();
 }
 

@@ -9,7 +9,6 @@
 #include "engine/BitmapLabel.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
-#include "engine/LayoutReader.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/Scene.h"
@@ -46,8 +45,6 @@ constexpr const char* kPlacement = "OutOfDiamond";
 constexpr int kCheckMarkTag = 11;  // on the bought card choice
 constexpr int kRewardLabelZ = 3;
 const engine::Color3B kWhite(255, 255, 255);
-
-float scaled(float v) { return v * engine::LayoutReader::getResolutionScale(); }
 
 RoomData* roomOf(int roomNum) { return RoomsData::getRoomDataByRoomNum(roomNum); }
 
@@ -118,14 +115,15 @@ void WaitingRoomScene::buyCards(engine::Object* sender) {
                 check->setScale(0.6f);
                 match->addChild(check, 1, kCheckMarkTag);
             }
-            match->runAction(engine::MoveTo::create(0.2f, engine::Point(scaled(-80), scaled(-90))));
+            match->runAction(
+                engine::MoveTo::create(0.2f, engine::Point(PositionUtils::scaled(-80), PositionUtils::scaled(-90))));
         }
     }
     if (numCardBoughtLabel_) {
         char text[50];
         std::snprintf(text, sizeof text, "You bought %d card%s", cards, cards > 1 ? "s" : "");
         numCardBoughtLabel_->setString(text);
-        LabelWithStroke::addStroke(numCardBoughtLabel_, scaled(1), kWhite);
+        LabelWithStroke::addStroke(numCardBoughtLabel_, PositionUtils::scaled(1), kWhite);
         numCardBoughtLabel_->setVisible(true);
         numCardBoughtLabel_->setOpacity(0);
         numCardBoughtLabel_->runAction(engine::FadeIn::create(0.2f));
@@ -376,7 +374,7 @@ void WaitingRoomScene::rewardVideoDidShowSucceeded(const char*, bool, float amou
     label->runAction(engine::Sequence::create(
         engine::FadeIn::create(0.005f),
         engine::Spawn::createWithTwoActions(engine::FadeOut::create(1.5f),
-                                            engine::MoveBy::create(1.5f, engine::Point(0, scaled(60)))),
+                                            engine::MoveBy::create(1.5f, engine::Point(0, PositionUtils::scaled(60)))),
         engine::CallFuncN::create(AnimationHelper::getInstance(),
                                   engine::handler(&AnimationHelper::removeSpriteCallback)),
         nullptr));

@@ -8,7 +8,6 @@
 #include "engine/BitmapLabel.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
-#include "engine/LayoutReader.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 #include "engine/Sprite.h"
@@ -50,8 +49,6 @@ constexpr int kMinBallIntervalMs = 3000;
 
 const engine::Color3B kWhite(255, 255, 255);
 
-float scaled(float v) { return v * engine::LayoutReader::getResolutionScale(); }
-
 int roomState() { return BingoGameRoom::getInstance()->getState(); }
 
 // The tutorial round's card and ball order: its first five balls complete column 1.
@@ -64,7 +61,7 @@ const uint8_t kTutorialFirstBalls[5] = {20, 26, 28, 24, 29};
 // --- Status and countdown
 
 void WaitingRoomScene::updateGameStatusMsg(bool isCountdown, int n) {
-    const float s = engine::LayoutReader::getResolutionScale();
+    const float s = PositionUtils::getResolutionScale();
     if (roomState() <= BingoGameRoom::kGameInRoom) {
         if (statusLabel_) {
             statusLabel_->setString(kChooseCardsText);
@@ -114,8 +111,8 @@ void WaitingRoomScene::setCountDown(engine::Node*, void* number) {
     if (!countDownLabel_) return;
     char text[24];
     std::snprintf(text, sizeof text, "%d", actionNumber(number));
-    LabelWithStroke::setLabelString(countDownLabel_, text,
-                                    static_cast<int>(2 * engine::LayoutReader::getResolutionScale()), kWhite);
+    LabelWithStroke::setLabelString(countDownLabel_, text, static_cast<int>(2 * PositionUtils::getResolutionScale()),
+                                    kWhite);
 }
 
 void WaitingRoomScene::updateGameCountDown(float) {
@@ -295,9 +292,10 @@ void WaitingRoomScene::prepareTutorial() {
         cutOuts->addObject(card);
     }
     const engine::Size size = getContentSize();
-    tutorialLayer_ = TutorialLayer::create(
-        true, kTutorialSpeech, false, false, engine::Point(size.width * 0.875f, size.height * 0.266f),
-        engine::Size(scaled(200), scaled(80)), true, kTutorialLayerPriority, cutOuts, nullptr, false, false);
+    tutorialLayer_ = TutorialLayer::create(true, kTutorialSpeech, false, false,
+                                           engine::Point(size.width * 0.875f, size.height * 0.266f),
+                                           engine::Size(PositionUtils::scaled(200), PositionUtils::scaled(80)), true,
+                                           kTutorialLayerPriority, cutOuts, nullptr, false, false);
     if (!tutorialLayer_) return;
     tutorialLayer_->addTips(0, kTipsDirectionLeft);
     addChild(tutorialLayer_, kTutorialLayerZ);

@@ -31,8 +31,6 @@ AnimationHelper sharedHelper;
 // Frame names are at most this long.
 constexpr size_t kMaxFrameName = 29;
 
-float scaled(float points) { return points * PositionUtils::getResolutionScale(); }
-
 engine::FiniteTimeAction* removeNode() {
     return engine::CallFuncN::create(AnimationHelper::getInstance(),
                                      engine::handler(&AnimationHelper::removeSpriteCallback));
@@ -114,8 +112,8 @@ void AnimationHelper::circulatingStars(Node* parent, float width, float height, 
     stars->setTexture(texture);
     stars->setPosition(start + Point(-2.5f, -2.5f));
     stars->setAnchorPoint(Point(0.5f, 0.5f));
-    stars->setStartSize(scaled(15));
-    stars->setStartSizeVar(scaled(5));
+    stars->setStartSize(PositionUtils::scaled(15));
+    stars->setStartSizeVar(PositionUtils::scaled(5));
     stars->setEmissionRate(static_cast<float>(emissionRate));
     stars->setLife(0.6f);
     stars->setLifeVar(0);
@@ -127,7 +125,7 @@ void AnimationHelper::circulatingStars(Node* parent, float width, float height, 
     stars->setEndColor(engine::Color4F(0, 0, 0, 1));
     stars->setEndColorVar(engine::Color4F(0, 0, 0, 0));
     parent->addChild(stars, -1);
-    const float w = scaled(width), h = scaled(height);
+    const float w = PositionUtils::scaled(width), h = PositionUtils::scaled(height);
     stars->runAction(engine::RepeatForever::create(engine::Sequence::create(
         engine::MoveBy::create(sideDuration, Point(0, h)), engine::MoveBy::create(sideDuration, Point(w, 0)),
         engine::MoveBy::create(sideDuration, Point(0, -h)), engine::MoveBy::create(sideDuration, Point(-w, 0)),
@@ -150,23 +148,24 @@ void AnimationHelper::flyToAndFade(Node* node, const Point& target, float scale,
     engine::FiniteTimeAction* fade = engine::FadeOut::create(0.3f);
     if (callback) fade = engine::Spawn::create(fade, callback, nullptr);
     node->runAction(engine::Sequence::create(
-        engine::DelayTime::create(delay), engine::MoveBy::create(0.2f, Point(scaled(-10), 0)),
+        engine::DelayTime::create(delay), engine::MoveBy::create(0.2f, Point(PositionUtils::scaled(-10), 0)),
         engine::Spawn::create(engine::MoveTo::create(0.3f, target), engine::ScaleTo::create(0.3f, scale), nullptr),
         engine::DelayTime::create(0.05f), fade, removeNode(), nullptr));
 }
 
 void AnimationHelper::showTextOverCell(const char* text, const Point& position, int zOrder, float delay, Node* parent) {
     if (!text || !parent) return;
-    LabelWithStroke* label = LabelWithStroke::create(engine::Color3B::WHITE, position, scaled(2),
-                                                     engine::Color3B::WHITE, text, assets::kImpactFont, scaled(23));
+    LabelWithStroke* label =
+        LabelWithStroke::create(engine::Color3B::WHITE, position, PositionUtils::scaled(2), engine::Color3B::WHITE,
+                                text, assets::kImpactFont, PositionUtils::scaled(23));
     if (!label) return;
     label->setScale(0);
     parent->addChild(label, zOrder);
     label->runAction(engine::Sequence::create(
         engine::DelayTime::create(delay), engine::ScaleTo::create(0.4f, 1), engine::TintTo::create(0.3f, 255, 201, 11),
-        engine::MoveBy::create(0.3f, Point(0, scaled(-10))),
-        engine::Spawn::create(engine::FadeOut::create(0.35f), engine::MoveBy::create(0.35f, Point(0, scaled(60))),
-                              nullptr),
+        engine::MoveBy::create(0.3f, Point(0, PositionUtils::scaled(-10))),
+        engine::Spawn::create(engine::FadeOut::create(0.35f),
+                              engine::MoveBy::create(0.35f, Point(0, PositionUtils::scaled(60))), nullptr),
         removeNode(), nullptr));
     label->runActionOnStroke(
         engine::Sequence::create(engine::DelayTime::create(delay + 0.5f), engine::TintTo::create(0.3f, 0, 0, 0),

@@ -22,8 +22,6 @@ namespace {
 
 constexpr int kGoalCount = 6;
 
-float scaled(float points) { return points * PositionUtils::getResolutionScale(); }
-
 }  // namespace
 
 GoalsBoard::GoalsBoard() { commonSheet_.hold(assets::kCommonSheet); }
@@ -38,12 +36,13 @@ GoalsBoard* GoalsBoard::create(int room, bool showDetails) {
 }
 
 Point GoalsBoard::goalPosition(int j) {
-    return Point(j % 2 == 0 ? scaled(-18) : scaled(19), scaled(-30) - scaled(35) * static_cast<float>(j / 2));
+    return Point(j % 2 == 0 ? PositionUtils::scaled(-18) : PositionUtils::scaled(19),
+                 PositionUtils::scaled(-30) - PositionUtils::scaled(35) * static_cast<float>(j / 2));
 }
 
 bool GoalsBoard::init(int room, bool showDetails) {
     if (!initWithFile(assets::kEmptyPicture)) return false;
-    boardSize_ = engine::Size(scaled(92), scaled(130));
+    boardSize_ = engine::Size(PositionUtils::scaled(92), PositionUtils::scaled(130));
 
     engine::Scale9Sprite* area = engine::Scale9Sprite::create(assets::kTransparentContainerPicture);
     if (area) {

@@ -20,9 +20,8 @@ using engine::Size;
 
 namespace {
 
-float scaled(float points) { return points * PositionUtils::getResolutionScale(); }
-Size scaledSize(float w, float h) { return Size(scaled(w), scaled(h)); }
-Point scaledPoint(float x, float y) { return Point(scaled(x), scaled(y)); }
+Size scaledSize(float w, float h) { return Size(PositionUtils::scaled(w), PositionUtils::scaled(h)); }
+Point scaledPoint(float x, float y) { return Point(PositionUtils::scaled(x), PositionUtils::scaled(y)); }
 
 template <class Bar>
 Bar* createBar(engine::Object* target, engine::MenuHandler selector) {

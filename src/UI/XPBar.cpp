@@ -24,12 +24,11 @@ constexpr float kMaxLabelWidth = 52;
 constexpr float kGaugeWidth = 63;
 constexpr float kGaugeHeight = 15;
 
-float scaled(float points) { return points * PositionUtils::getResolutionScale(); }
-
 // The gauge for xp of maxXP; empty without a maximum.
 Size gaugeSize(int xp, int maxXP) {
-    const float width = maxXP > 0 ? scaled(kGaugeWidth) * static_cast<float>(xp) / static_cast<float>(maxXP) : 0;
-    return Size(width, scaled(kGaugeHeight));
+    const float width =
+        maxXP > 0 ? PositionUtils::scaled(kGaugeWidth) * static_cast<float>(xp) / static_cast<float>(maxXP) : 0;
+    return Size(width, PositionUtils::scaled(kGaugeHeight));
 }
 
 }  // namespace
@@ -47,30 +46,30 @@ bool XPBar::init() {
 
     star_ = engine::Sprite::createWithSpriteFrameName("xpStar.png");
     if (star_) {
-        star_->setPosition(Point(scaled(5), scaled(15)));
+        star_->setPosition(Point(PositionUtils::scaled(5), PositionUtils::scaled(15)));
         star_->setScale(0.9f);
         addChild(star_, 3);
     }
     xpLabel_ = engine::BitmapLabel::create(std::to_string(currXP_), assets::kImpact15BlackFont, 0,
                                            engine::TextAlignment::Center);
     if (xpLabel_) {
-        xpLabel_->setPosition(Point(scaled(43), scaled(11.2f)));
+        xpLabel_->setPosition(Point(PositionUtils::scaled(43), PositionUtils::scaled(11.2f)));
         fitXPLabel();
         addChild(xpLabel_, 3);
     }
     levelLabel_ = engine::BitmapLabel::create(std::to_string(currLevel_), "fonts/Impact18-white.fnt", 0,
                                               engine::TextAlignment::Center);
     if (levelLabel_) {
-        levelLabel_->setPosition(Point(scaled(3.5f), scaled(12)));
+        levelLabel_->setPosition(Point(PositionUtils::scaled(3.5f), PositionUtils::scaled(12)));
         levelLabel_->setScale(0.9f);
         addChild(levelLabel_, 4);
     }
     engine::Scale9Sprite* fill = nullptr;
-    SpriteUtils::getScale9SpriteWithInset("xpBarFill.png", scaled(3.5f), fill, true);
+    SpriteUtils::getScale9SpriteWithInset("xpBarFill.png", PositionUtils::scaled(3.5f), fill, true);
     if (fill) {
         fill_ = fill;
         fill_->setAnchorPoint(Point());
-        fill_->setPosition(Point(scaled(10), scaled(6)));
+        fill_->setPosition(Point(PositionUtils::scaled(10), PositionUtils::scaled(6)));
         fill_->setPreferredSize(xpFillSize());
         addChild(fill_, 2);
     }
@@ -93,7 +92,7 @@ Size XPBar::xpFillSize() const { return gaugeSize(currXP_, maxXP_); }
 void XPBar::fitXPLabel() {
     if (!xpLabel_) return;
     const float width = xpLabel_->getContentSize().width;
-    const float limit = scaled(kMaxLabelWidth);
+    const float limit = PositionUtils::scaled(kMaxLabelWidth);
     xpLabel_->setScale(kLabelScale * width > limit ? limit / width : kLabelScale);
 }
 
