@@ -5,7 +5,6 @@
 #include "App/Create.h"
 #include "engine/Actions.h"
 #include "engine/AnimationCache.h"
-#include "engine/Singleton.h"
 #include "engine/SpriteFrame.h"
 
 #include "App/GameManager.h"
@@ -18,7 +17,9 @@
 
 namespace {
 
-bool gDaubAnimationBuilt = false;
+// Built when the animation cache holds it: the cache is its only state, so a new life of the
+// engine (a fresh cache) builds it again.
+bool daubAnimationBuilt() { return engine::AnimationCache::getInstance()->animationByName(BingoDaub::kAnimationName); }
 
 }  // namespace
 
@@ -82,20 +83,16 @@ void BingoDaub::playAnimationSprite(const engine::Point& position, float delay, 
 }
 
 void BingoDaub::initDaubAnimation() {
-    if (gDaubAnimationBuilt) return;
+    if (daubAnimationBuilt()) return;
     AnimationHelper::initializeSpriteAnimation(kAnimationName, kAnimationTexture, kAnimationPlist, kAnimationFrames,
                                                kAnimationDuration, false, "%s_%d.png", 0);
-    gDaubAnimationBuilt = true;
-    // A new life of the engine starts with empty caches, so with the animation not built.
-    engine::Lifecycle::atShutdown("DaubAnimation", [] { gDaubAnimationBuilt = false; });
 }
 
 void BingoDaub::cleanupDaubAnimation() {
-    if (gDaubAnimationBuilt) AnimationHelper::cleanupSpriteAnimation(kAnimationName, kAnimationPlist, false);
-    gDaubAnimationBuilt = false;
+    if (daubAnimationBuilt()) AnimationHelper::cleanupSpriteAnimation(kAnimationName, kAnimationPlist, false);
 }
 
-bool BingoDaub::isDaubAnimationBuilt() { return gDaubAnimationBuilt; }
+bool BingoDaub::isDaubAnimationBuilt() { return daubAnimationBuilt(); }
 
 engine::SpriteBatchNode* BingoDaub::createBatchNode() { return engine::SpriteBatchNode::create(kAnimationTexture, 29); }
 

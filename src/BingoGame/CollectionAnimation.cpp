@@ -14,7 +14,8 @@
 
 namespace {
 
-bool gRingBuilt = false;
+// Built when the animation cache holds it (a new life of the engine builds it again).
+bool ringBuilt() { return engine::AnimationCache::getInstance()->animationByName(CollectionAnimation::kRingName); }
 
 struct BallSet {
     engine::Color3B colour;
@@ -50,17 +51,15 @@ CollectionAnimation* CollectionAnimation::create(BingoCardCell* cell) {
 }
 
 void CollectionAnimation::initAnimation() {
-    if (gRingBuilt) return;
+    if (ringBuilt()) return;
     AnimationHelper::initializeSpriteAnimation(kRingName, kTexture, kSheet, 7, 0.5f, false, "%s_%d.png", 0);
-    gRingBuilt = true;
 }
 
 void CollectionAnimation::cleanupAnimation() {
-    if (gRingBuilt) AnimationHelper::cleanupSpriteAnimation(kRingName, kSheet, false);
-    gRingBuilt = false;
+    if (ringBuilt()) AnimationHelper::cleanupSpriteAnimation(kRingName, kSheet, false);
 }
 
-bool CollectionAnimation::isAnimationBuilt() { return gRingBuilt; }
+bool CollectionAnimation::isAnimationBuilt() { return ringBuilt(); }
 
 bool CollectionAnimation::initWithCell(BingoCardCell* cell) {
     BingoCard* card = cell ? cell->getBingoCard() : nullptr;

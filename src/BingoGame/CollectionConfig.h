@@ -28,7 +28,8 @@ struct _CollectionBaseSetupConfigStruct {
 
 // The rooms' collection configuration, filled by the room table as it is built: per room (ids 1
 // to the room count) twelve collectibles, and the parts of the room's own collection background
-// with the flag that asks for the default background instead. Main thread only.
+// with the flag that asks for the default background instead. The tables live for one life of the
+// engine (engine::Lifecycle::shutdown drops them). Main thread only.
 class CollectionConfig {
 public:
     static constexpr int kCollectiblesPerRoom = 12;

@@ -22,7 +22,12 @@
 
 namespace {
 
-bool gExplosionsLoaded = false;
+// The explosions are built when the animation cache holds them: the cache is their only state, so
+// a new life of the engine (a fresh cache) builds them again.
+bool explosionsBuilt() {
+    engine::AnimationCache* cache = engine::AnimationCache::getInstance();
+    return cache->animationByName("ExplosionMain") || cache->animationByName("ExplosionSecondary");
+}
 
 constexpr unsigned kExplosionFrames = 23;
 constexpr float kExplosionDuration = 0.8f;
@@ -54,23 +59,20 @@ engine::ActionInterval* pulseForever() {
 MagicBoostBomb* MagicBoostBomb::create() { return created(new MagicBoostBomb(), &MagicBoostBomb::init); }
 
 void MagicBoostBomb::initAnimation() {
-    if (gExplosionsLoaded) return;
+    if (explosionsBuilt()) return;
     AnimationHelper::initializeSpriteAnimation("ExplosionMain", kMainTexture, kMainSheet, kExplosionFrames,
                                                kExplosionDuration, false, "%s_%d.png", 0);
     AnimationHelper::initializeSpriteAnimation("ExplosionSecondary", kSecondaryTexture, kSecondarySheet,
                                                kExplosionFrames, kExplosionDuration, false, "%s_%d.png", 0);
-    gExplosionsLoaded = true;
 }
 
 void MagicBoostBomb::cleanupAnimation() {
-    if (gExplosionsLoaded) {
-        AnimationHelper::cleanupSpriteAnimation("ExplosionMain", kMainSheet, false);
-        AnimationHelper::cleanupSpriteAnimation("ExplosionSecondary", kSecondarySheet, false);
-    }
-    gExplosionsLoaded = false;
+    if (!explosionsBuilt()) return;
+    AnimationHelper::cleanupSpriteAnimation("ExplosionMain", kMainSheet, false);
+    AnimationHelper::cleanupSpriteAnimation("ExplosionSecondary", kSecondarySheet, false);
 }
 
-bool MagicBoostBomb::isAnimationLoaded() { return gExplosionsLoaded; }
+bool MagicBoostBomb::isAnimationLoaded() { return explosionsBuilt(); }
 
 void MagicBoostBomb::showOnPowerTube(engine::Node* bulb) {
     if (!bulb) return;

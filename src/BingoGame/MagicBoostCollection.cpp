@@ -148,22 +148,12 @@ void ToolScissors::showInCell(BingoCardCell* cell, engine::SpriteBatchNode* batc
 }
 // --- Activation
 
-namespace {
-
-bool gDaubSplashLoaded = false;
-
-}  // namespace
-
-void MagicBoostCollectionBase::initAnimation() {
-    if (gDaubSplashLoaded) return;
-    BingoDaub::initDaubAnimation();
-    gDaubSplashLoaded = true;
-}
+// The daub splash is the daubs' own (BingoDaub keeps it in the animation cache).
+void MagicBoostCollectionBase::initAnimation() { BingoDaub::initDaubAnimation(); }
 
 void MagicBoostCollectionBase::cleanupAnimation() {
-    if (gDaubSplashLoaded) BingoDaub::cleanupDaubAnimation();
+    BingoDaub::cleanupDaubAnimation();
     CollectionAnimation::cleanupAnimation();
-    gDaubSplashLoaded = false;
 }
 
 void MagicBoostCollectionBase::activate(BingoCardCell* cell) { collect(cell); }

@@ -16,6 +16,7 @@
 #include "engine/ParticleSystem.h"
 #include "engine/RefPtr.h"
 #include "engine/RenderTexture.h"
+#include "engine/Singleton.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
@@ -25,8 +26,7 @@ using engine::Point;
 
 namespace {
 
-// Built when the library loads and kept to the end of the process.
-AnimationHelper sharedHelper;
+engine::Singleton<AnimationHelper> gHelper("AnimationHelper");
 
 // Frame names are at most this long.
 constexpr size_t kMaxFrameName = 29;
@@ -53,7 +53,7 @@ bool fileExists(const std::string& name) {
 
 }  // namespace
 
-AnimationHelper* AnimationHelper::getInstance() { return &sharedHelper; }
+AnimationHelper* AnimationHelper::getInstance() { return gHelper.get(); }
 
 void AnimationHelper::removeSpriteCallback(Node* node) {
     if (node) node->removeFromParentAndCleanup(true);

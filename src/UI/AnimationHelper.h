@@ -24,9 +24,9 @@ using CellRippleFunction = std::function<void(BingoCardCell* cell, float delay)>
 // effects (a wiggle, fly-to-and-fade, floating text over a card cell, a wheel of light rays), and
 // frame animations loaded from sprite sheets (also from sheets split into numbered files) into the
 // engine's animation cache. Everything is built from engine actions run on the node given; the
-// helper keeps no state. One instance exists for the whole process, made when the library loads;
-// it is the target of the effects' call-back actions. Lengths marked "x s" in the comments are
-// multiplied by the layout reader's resolution scale.
+// helper keeps no state. Its one instance (created on first use, torn down by
+// engine::Lifecycle::shutdown) is the target of the effects' call-back actions. Lengths marked
+// "x s" in the comments are multiplied by the layout reader's resolution scale.
 class AnimationHelper : public engine::Object {
 public:
     static AnimationHelper* getInstance();

@@ -1,13 +1,21 @@
 // The collection reveal and the action boosts on a round's card, on the manual clock.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "BingoGame/BingoDaub.h"
 #include "BingoGame/BingoGameResult.h"
 #include "BingoGame/CollectionAnimation.h"
+#include "BingoGame/CollectionConfig.h"
 #include "BingoGame/MagicBoostActions.h"
 #include "BingoGame/MagicBoostCollection.h"
 #include "BoostCardSupport.h"
+#include "UI/AnimationHelper.h"
 #include "engine/AnimationCache.h"
 #include "engine/BitmapLabel.h"
+#include "engine/Singleton.h"
 #include "engine/standin/Log.h"
+#include "engine/testing/EngineTesting.h"
 
 namespace {
 
@@ -69,6 +77,40 @@ TEST_F(BoostCardTest, SharedAnimationsGoWithACardAndComeBackOnTheNextUse) {
     EXPECT_TRUE(animations()->animationByName("ExplosionMain"));
     EXPECT_TRUE(animations()->animationByName(CollectionAnimation::kRingName));
     EXPECT_TRUE(BingoDaub::isDaubAnimationBuilt());
+}
+
+// The round's shared animations, the collection tables and the effects' helper belong to one life
+// of the engine: a restart in the same process builds them again instead of finding them built.
+TEST_F(BoostCardTest, TheSharedAnimationsAndCollectionTablesGoWithTheLife) {
+    MagicBoostBomb::initAnimation();
+    CollectionAnimation::initAnimation();
+    BingoDaub::initDaubAnimation();
+    CollectionConfig::resetCollectionConfig(2);
+    _CollectionConfigStruct rare;
+    rare.tier = kTierRare;
+    CollectionConfig::setCollectionConfig(2, 5, rare);
+    AnimationHelper::getInstance();
+    ASSERT_TRUE(MagicBoostBomb::isAnimationLoaded());
+    ASSERT_TRUE(CollectionAnimation::isAnimationBuilt());
+    ASSERT_TRUE(BingoDaub::isDaubAnimationBuilt());
+    ASSERT_EQ(CollectionConfig::checkCollectibleTier(2, 5), kTierRare);
+
+    const std::vector<std::string> live = engine::Lifecycle::live();
+    for (const char* name : {"AnimationHelper", "CollectionConfig"})
+        EXPECT_EQ(std::count(live.begin(), live.end(), name), 1) << name << " is torn down with the life";
+
+    engine::testing::endLife();
+    engine::testing::setUpWindow(480, 320);
+    EXPECT_FALSE(MagicBoostBomb::isAnimationLoaded());
+    EXPECT_FALSE(CollectionAnimation::isAnimationBuilt());
+    EXPECT_FALSE(BingoDaub::isDaubAnimationBuilt());
+    int count = -1;
+    EXPECT_EQ(CollectionConfig::getCollections(2, count), nullptr) << "no table before the room table fills one";
+    EXPECT_EQ(count, 0);
+    MagicBoostBomb::initAnimation();
+    CollectionAnimation::initAnimation();
+    EXPECT_NE(animations()->animationByName("ExplosionMain"), nullptr) << "built again in the new life";
+    EXPECT_NE(animations()->animationByName(CollectionAnimation::kRingName), nullptr);
 }
 
 // --- Action boosts
