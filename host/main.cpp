@@ -152,7 +152,7 @@ int setUp(Run& run) {
     run.realtime = host::startRealtimeServer(run.players, error, realtime);
     if (!run.realtime) return setUpFailed("no realtime server (" + error + ")");
     realtimeServer = run.realtime.get();
-    GameManager::setRoundSleeperForTesting(sleepRound);
+    GameManager::setRoundSleeper(sleepRound);
     std::fprintf(stderr, "bingo-host: realtime server at %s\n", run.realtime->masterAddress().c_str());
     std::printf("bingo-host: realtime server in-process, rounds in every room of the room table, seed %u\n",
                 options.seed);
@@ -312,7 +312,7 @@ int verdict(const Run& run, Road& road) {
 void tearDown(Run& run, host::HostWatch& watch) {
     watch.detach();
     if (run.player) run.player->detach();
-    GameManager::setRoundSleeperForTesting(nullptr);
+    GameManager::setRoundSleeper(nullptr);
     engine::AutoreleasePool::current()->drain();
     engine::Lifecycle::shutdown();
     if (run.realtime) run.realtime->stop();

@@ -24,6 +24,8 @@
 
 #include "Data/LevelsData.h"
 #include "Data/RoomsData.h"
+#include "Data/testing/LevelsDataTesting.h"
+#include "Data/testing/RoomsDataTesting.h"
 #include "engine/FileUtils.h"
 #include "engine/Object.h"
 #include "engine/standin/Log.h"
@@ -107,9 +109,12 @@ size_t bareReadAndWalk(const std::string& path) {
     return bytes;
 }
 
+void purge(LevelsData*) { LevelsDataTesting::purge(); }
+void purge(RoomsData*) { RoomsDataTesting::purge(); }
+
 template <class Table>
 void drop() {
-    Table::purgeForTests();
+    purge(static_cast<Table*>(nullptr));
     engine::AutoreleasePool::current()->drain();
 }
 

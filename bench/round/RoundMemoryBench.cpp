@@ -109,7 +109,7 @@ void BM_WholeRoundPeakResidentMemory(benchmark::State& state) {
             break;
         }
         benchServer = realtime.get();
-        GameManager::setRoundSleeperForTesting(sleepRound);
+        GameManager::setRoundSleeper(sleepRound);
         state.ResumeTiming();
 
         Java_com_quenbrix_bingo_lib_BingoRenderer_nativeInit(nullptr, nullptr, 480, 320);
@@ -136,7 +136,7 @@ void BM_WholeRoundPeakResidentMemory(benchmark::State& state) {
         frameCounts.push_back(frame);
         if (player.returnedToLobby()) ++reached;
         player.detach();
-        GameManager::setRoundSleeperForTesting(nullptr);
+        GameManager::setRoundSleeper(nullptr);
         engine::AutoreleasePool::current()->drain();
         engine::Lifecycle::shutdown();
         realtime->stop();

@@ -21,6 +21,8 @@
 #include "BingoGame/PowerBoostTube.h"
 #include "Data/User.h"
 #include "Data/UserData.h"
+#include "Data/testing/UserDataTesting.h"
+#include "Data/testing/UserTesting.h"
 #include "Network/BingoGameProtocol.h"
 #include "engine/Engine.h"
 #include "engine/SpriteFrame.h"
@@ -158,8 +160,8 @@ void BM_RoundSceneMainLoopPass(benchmark::State& state) {
     round.scene = nullptr;
     director->replaceScene(Scene::create());
     step(*clock, 2);
-    User::purgeForTests();
-    UserData::purgeForTests();
+    UserTesting::purge();
+    UserDataTesting::purge();
     EngineFileUtils::getInstance()->clearOverrides();
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);

@@ -9,6 +9,7 @@
 
 #include "App/GameManager.h"
 #include "Data/UserData.h"
+#include "Data/testing/UserDataTesting.h"
 #include "UI/HudLabel.h"
 #include "UI/LabelWithStroke.h"
 #include "UI/MenuItemSpriteWithBatch.h"
@@ -160,7 +161,7 @@ void BM_KitScreenMainLoopPass(benchmark::State& state) {
     director->replaceScene(Scene::create());
     clock->advance(1.0 / 60);
     director->mainLoop();
-    UserData::purgeForTests();
+    UserDataTesting::purge();
     EngineFileUtils::getInstance()->clearOverrides();
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);

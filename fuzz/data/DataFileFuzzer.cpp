@@ -11,6 +11,9 @@
 #include "Data/GameConfigs.h"
 #include "Data/LevelsData.h"
 #include "Data/RoomsData.h"
+#include "Data/testing/GameConfigsTesting.h"
+#include "Data/testing/LevelsDataTesting.h"
+#include "Data/testing/RoomsDataTesting.h"
 #include "engine/FileUtils.h"
 #include "engine/Object.h"
 #include "engine/standin/Log.h"
@@ -73,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The start-up loader over a stored file holding the text.
     writeFile(dir.file("writable/RoomData.xml"), text);
     writeFile(dir.file("writable/LevelData.xml"), text);
-    RoomsData::purgeForTests();
-    LevelsData::purgeForTests();
+    RoomsDataTesting::purge();
+    LevelsDataTesting::purge();
     walkRooms();
     walkLevels();
 
@@ -102,8 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     engine::AutoreleasePool::current()->drain();
-    RoomsData::purgeForTests();
-    LevelsData::purgeForTests();
-    GameConfigs::purgeForTests();
+    RoomsDataTesting::purge();
+    LevelsDataTesting::purge();
+    GameConfigsTesting::purge();
     return 0;
 }

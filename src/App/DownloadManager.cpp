@@ -1,4 +1,5 @@
 #include "App/DownloadManager.h"
+#include "App/testing/DownloadManagerTesting.h"
 
 #include "App/Create.h"
 
@@ -381,9 +382,9 @@ bool DownloadManager::waitForMessages(size_t count, double timeoutSeconds) const
                                       [&] { return mailbox_->messages.size() >= count; });
 }
 
-void DownloadManager::setTimeoutsForTests(long connectMs, long totalMs) {
-    connectMs_ = connectMs;
-    totalMs_ = totalMs;
+void DownloadManagerTesting::setTimeouts(DownloadManager* manager, long connectMs, long totalMs) {
+    manager->connectMs_ = connectMs;
+    manager->totalMs_ = totalMs;
 }
 
-void DownloadManager::failThreadStartsForTests(bool fail) { gFailThreadStarts = fail; }
+void DownloadManagerTesting::failThreadStarts(bool fail) { gFailThreadStarts = fail; }

@@ -115,10 +115,6 @@ public:
     // Blocks until at least count messages wait (the workers post them), or timeoutSeconds pass;
     // true when they wait.
     bool waitForMessages(size_t count, double timeoutSeconds) const;
-    // Time-outs of the next transfers, in milliseconds (30000 and 60000 by default).
-    void setTimeoutsForTests(long connectMs, long totalMs);
-    // While set, worker threads "cannot be started".
-    static void failThreadStartsForTests(bool fail);
 
     // What a worker needs of its job, copied on the main thread before it starts.
     struct Transfer {
@@ -132,6 +128,7 @@ public:
     struct Mailbox;
 
 private:
+    friend struct DownloadManagerTesting;  // the tests' hooks (App/testing/DownloadManagerTesting.h)
     DownloadManager();
     // Stops running transfers (they end as failed) and waits a short while for their threads.
     ~DownloadManager() override;

@@ -1,4 +1,5 @@
 #include "App/FileLog.h"
+#include "App/testing/FileLogTesting.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -79,7 +80,7 @@ void FileLog::setCleanupTimeStore(CleanupTimeStore* store) {
 
 FileLog* FileLog::getInstance() { return gFileLog.get(); }
 
-void FileLog::destroyInstanceForTests() { gFileLog.destroy(); }
+void FileLogTesting::destroyInstance() { gFileLog.destroy(); }
 
 FileLog::FileLog() { cleanUpIfDue(); }
 

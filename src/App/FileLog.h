@@ -45,9 +45,6 @@ public:
     // The whole log, or nothing when the file is missing or unreadable.
     std::optional<std::string> readLogFromFile() const;
 
-    // Closes the log and forgets it, so the next use creates it again (as a new run would).
-    static void destroyInstanceForTests();
-
     FileLog(const FileLog&) = delete;
     FileLog& operator=(const FileLog&) = delete;
 

@@ -314,7 +314,7 @@ void GameManager::loginRenewed(engine::Object*) {
 
 void GameManager::gameConfigUpdated(engine::Object*) { checkCrossAppStatus(); }
 
-void GameManager::setRoundSleeperForTesting(void (*sleeper)(int ms)) { roundSleeper = sleeper ? sleeper : realSleep; }
+void GameManager::setRoundSleeper(void (*sleeper)(int ms)) { roundSleeper = sleeper ? sleeper : realSleep; }
 
 // --- audio
 

@@ -130,9 +130,10 @@ public:
     // --- PopUpDelegate: the connection-loss dialog's "Reconnect"
     void buttonPressed(PopUpLayer* popUp) override;
 
-    // The wait between the service rounds of exitGame and disconnectLobby; tests on the manual
-    // clock replace the sleep (the argument is in ms). An empty function restores it.
-    static void setRoundSleeperForTesting(void (*sleeper)(int ms));
+    // What waits between the service rounds of exitGame and disconnectLobby (the argument is in
+    // ms): a real sleep unless a host or test on its own clock plugs in its wait (null restores
+    // the sleep).
+    static void setRoundSleeper(void (*sleeper)(int ms));
 
 protected:
     GameManager();

@@ -1,4 +1,5 @@
 #include "App/RandomUtils.h"
+#include "App/testing/RandomUtilsTesting.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 
 // Unbiased random numbers over the C library's generator (rand(), 0 to 2^31 - 1, read as digits
 // of RS = 2^-31). All randomness of the game goes through these helpers; the generator is seeded
-// once at start-up (randseed) and tests seed it with a fixed value.
+// once at start-up (randseed) and tests seed it with a fixed value or give it a source of their
+// own (App/testing/RandomUtilsTesting.h).
 
 // 1 with probability p, else 0, exactly for any p in [0, 1].
 int randbiased(double p);
@@ -28,7 +28,3 @@ void randseed(unsigned int seed);
 // test that replays a run from a seed). setStartupSeed(nullptr) goes back to the time.
 unsigned int startupSeed();
 void setStartupSeed(const unsigned int* seed);
-
-// Test hook: draws come from source instead of rand() (each call must answer 0 to 2^31 - 1).
-// Pass nullptr to go back to rand().
-void setRandSourceForTests(std::function<int()> source);

@@ -1,4 +1,5 @@
 #include "Data/GameConfigs.h"
+#include "Data/testing/GameConfigsTesting.h"
 
 #include <cstdio>
 #include <string>
@@ -161,7 +162,7 @@ void GameConfigs::onUserLogin(engine::Object* sender) {
     loadPromoConfig();
 }
 
-void GameConfigs::purgeForTests() { dropSingleton(gInstance); }
+void GameConfigsTesting::purge() { gInstance.destroy(); }
 
 void GameConfigs::setMagicEggData(MagicEggData* value) { magicEggData_ = value; }
 void GameConfigs::setPurchaseData(engine::Dictionary* value) { purchaseData_ = value; }

@@ -34,7 +34,6 @@ public:
     static constexpr int kNumPurchaseKeys = 299;
 
     static GameConfigs* getInstance();
-    static void purgeForTests();
 
     const char* getDataFileName() override { return "GameConfigs.xml"; }
     float getDefaultDataFileVersion() override { return 20.3f; }

@@ -1,4 +1,5 @@
 #include "Data/LevelsData.h"
+#include "Data/testing/LevelsDataTesting.h"
 
 #include <string>
 #include <string_view>
@@ -69,7 +70,7 @@ void LevelData::addBoostReward(int kind, int count) {
 
 LevelsData* LevelsData::getInstance() { return singleton(gInstance); }
 
-void LevelsData::purgeForTests() { dropSingleton(gInstance); }
+void LevelsDataTesting::purge() { gInstance.destroy(); }
 
 LevelsData::~LevelsData() = default;
 

@@ -50,7 +50,6 @@ private:
 class LevelsData : public GameData {
 public:
     static LevelsData* getInstance();
-    static void purgeForTests();
 
     const char* getDataFileName() override { return "LevelData.xml"; }
     float getDefaultDataFileVersion() override { return 2.2f; }

@@ -1,4 +1,5 @@
 #include "Data/RoomsData.h"
+#include "Data/testing/RoomsDataTesting.h"
 
 #include <algorithm>
 #include <climits>
@@ -107,7 +108,7 @@ engine::Array* parseBoostList(const std::string& text) {
 
 RoomsData* RoomsData::getInstance() { return singleton(gInstance); }
 
-void RoomsData::purgeForTests() { dropSingleton(gInstance); }
+void RoomsDataTesting::purge() { gInstance.destroy(); }
 
 RoomsData::~RoomsData() = default;
 

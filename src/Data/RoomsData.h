@@ -142,7 +142,6 @@ engine::Array* parseBoostList(const std::string& text);
 class RoomsData : public GameData {
 public:
     static RoomsData* getInstance();
-    static void purgeForTests();
 
     const char* getDataFileName() override { return "RoomData.xml"; }
     float getDefaultDataFileVersion() override { return 8.8f; }

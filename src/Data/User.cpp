@@ -1,4 +1,5 @@
 #include "Data/User.h"
+#include "Data/testing/UserTesting.h"
 
 #include <algorithm>
 #include <array>
@@ -176,7 +177,7 @@ User* User::getCurrentUser() {
     return gUser.getOrMake([] { return new User(); });
 }
 
-void User::purgeForTests() { gUser.destroy(); }
+void UserTesting::purge() { gUser.destroy(); }
 
 User::User() {
     // Every persisted field from the settings store with its default; the id comes before

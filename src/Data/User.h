@@ -170,8 +170,6 @@ public:
     using In = std::conditional_t<std::is_same<T, std::string>::value, const std::string&, T>;
 
     static User* getCurrentUser();
-    // Forgets the player, so the next getCurrentUser() reads it anew (as a new run would).
-    static void purgeForTests();
     ~User() override;
 
 #define BINGO_USER_DECLARE(Type, Name, Key, Default, Rule) \

@@ -1,4 +1,5 @@
 #include "Data/UserData.h"
+#include "Data/testing/UserDataTesting.h"
 
 #include <algorithm>
 #include <climits>
@@ -31,7 +32,7 @@ UserData* UserData::getInstance() {
     return gInstance.getOrMake([] { return new UserData(); }, [](UserData* data) { data->createDefaultData(); });
 }
 
-void UserData::purgeForTests() {
+void UserDataTesting::purge() {
     gInstance.destroy();
     engine::SettingsFile::purgeForTests();
 }

@@ -23,8 +23,6 @@ public:
     static constexpr int kGlobal = -1;
 
     static UserData* getInstance();
-    // Forgets the singleton (and the settings file's document), as a new run would start.
-    static void purgeForTests();
 
     virtual engine::Dictionary* getUserDataCache() { return cache_; }
     virtual void setUserDataCache(engine::Dictionary* cache);

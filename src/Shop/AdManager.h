@@ -14,8 +14,8 @@ struct AdReward {
     int amount = 0;
 };
 
-// The outside component that plays the videos. The game attaches none (so no video is ever
-// offered); tests attach a scripted one through AdManager::setProviderForTests.
+// The outside component that plays the videos, plugged in with AdManager::setVideoProvider. The
+// game attaches none (so no video is ever offered); tests attach a scripted one.
 class RewardVideoAdProvider {
 public:
     virtual ~RewardVideoAdProvider() = default;
@@ -85,8 +85,8 @@ public:
     const std::string& getSegmentABTestGroup() const { return segmentABTestGroup_; }
     int getSegmentUserLevel() const { return segmentUserLevel_; }
 
-    // Attaches a scripted provider (null: none again); not owned. Tests only.
-    void setProviderForTests(RewardVideoAdProvider* provider) { provider_ = provider; }
+    // Plugs in the provider that plays the videos (null: none again); not owned.
+    void setVideoProvider(RewardVideoAdProvider* provider) { provider_ = provider; }
 
 protected:
     AdManager() = default;

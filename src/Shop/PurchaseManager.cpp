@@ -1,4 +1,5 @@
 #include "Shop/PurchaseManager.h"
+#include "Shop/testing/PurchaseManagerTesting.h"
 
 #include <set>
 #include <string>
@@ -70,8 +71,8 @@ void PurchaseManager::initializePricing() {
     store_->queryItems(skus, nullptr);
 }
 
-void PurchaseManager::setStoreForTesting(std::unique_ptr<AppStoreInterface> store) {
-    if (store) store_ = std::move(store);
+void PurchaseManagerTesting::setStore(PurchaseManager* manager, std::unique_ptr<AppStoreInterface> store) {
+    if (store) manager->store_ = std::move(store);
 }
 
 bool PurchaseManager::hasInitializedPricing() const { return storeItems_ && storeItems_->count() > 0; }

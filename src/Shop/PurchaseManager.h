@@ -57,8 +57,6 @@ public:
     bool getIsFirstTimePromoSKU(const std::string& sku) const;
 
     AppStoreInterface* getStore() const { return store_.get(); }
-    // Tests: a store of their own in place of the platform's.
-    void setStoreForTesting(std::unique_ptr<AppStoreInterface> store);
     // How the last purchase ended before verification (PurchaseNone while none did).
     PurchaseResult getLastPurchaseResult() const { return lastResult_; }
     // The purchases handed on for verification in this run.
@@ -86,6 +84,7 @@ public:
     ~PurchaseManager() override;
 
 private:
+    friend struct PurchaseManagerTesting;  // the tests' hooks (Shop/testing/PurchaseManagerTesting.h)
     PurchaseManager();
 
     struct PendingVirtualPurchase {

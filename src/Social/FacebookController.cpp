@@ -1,4 +1,5 @@
 #include "Social/FacebookController.h"
+#include "Social/testing/FacebookControllerTesting.h"
 
 #include <jansson.h>
 
@@ -29,7 +30,7 @@ FacebookController* FacebookController::getInstance() {
         [] { return new FacebookController(std::unique_ptr<FacebookImplementation>(new FacebookAndroidJNI())); });
 }
 
-FacebookController* FacebookController::createForTesting(std::unique_ptr<FacebookImplementation> bridge) {
+FacebookController* FacebookControllerTesting::create(std::unique_ptr<FacebookImplementation> bridge) {
     gFacebookController.destroy();
     return gFacebookController.getOrMake([&bridge] { return new FacebookController(std::move(bridge)); });
 }

@@ -26,9 +26,6 @@ public:
     // The controller with the platform's bridge, created on first use, torn down by
     // engine::Lifecycle::shutdown.
     static FacebookController* getInstance();
-    // Tests: the controller with a bridge of their own (the previous controller goes).
-    static FacebookController* createForTesting(std::unique_ptr<FacebookImplementation> bridge);
-
     // Starts a Facebook login; handler is a member function of target taking
     // (bool, const char*, const char*, const char*).
     void login(engine::Object* target, WebHandler handler);
@@ -50,6 +47,7 @@ public:
     ~FacebookController() override;
 
 private:
+    friend struct FacebookControllerTesting;  // the tests' hooks (Social/testing/FacebookControllerTesting.h)
     explicit FacebookController(std::unique_ptr<FacebookImplementation> bridge);
 
     std::unique_ptr<FacebookImplementation> bridge_;

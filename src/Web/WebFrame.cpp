@@ -1,4 +1,5 @@
 #include "Web/WebFrame.h"
+#include "Web/testing/WebFrameTesting.h"
 
 #include <cstring>
 #include <utility>

@@ -32,11 +32,6 @@ std::string actionUrl(bool secure, const char* controller, const char* action);
 
 // Hands the request to the HTTP client and releases the caller's reference. Nothing for null.
 void sendRequest(engine::HttpRequest* request);
-// Tests of the controllers' requests: while a hook is set, sendRequest hands each request to it
-// in place of the HTTP client (the hook retains what it keeps). An empty hook ends it.
-using SendHook = std::function<void(engine::HttpRequest*)>;
-void setSendHookForTesting(SendHook hook);
-
 // Who hears a request's reply, kept by the request (a retained holder in its user-object slot)
 // from sending to the reply.
 struct CallerRecord {

@@ -66,10 +66,10 @@ protected:
         realtime = servers.realtime();
         backend = servers.backend();
         settledServers = &servers;
-        GameManager::setRoundSleeperForTesting(advanceRound);
+        GameManager::setRoundSleeper(advanceRound);
     }
     void TearDown() override {
-        GameManager::setRoundSleeperForTesting(nullptr);
+        GameManager::setRoundSleeper(nullptr);
         engine::testing::endLife();
         settledServers = nullptr;
         servers.stop();

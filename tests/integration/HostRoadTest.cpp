@@ -103,11 +103,11 @@ protected:
         files->setCachePathOverride(dir.path() + "/cache/");
         ASSERT_TRUE(servers.start(options, &error)) << error;
         gServers = &servers;
-        GameManager::setRoundSleeperForTesting(sleepRound);
+        GameManager::setRoundSleeper(sleepRound);
     }
     void TearDown() override {
         if (player) player->detach();
-        GameManager::setRoundSleeperForTesting(nullptr);
+        GameManager::setRoundSleeper(nullptr);
         engine::testing::endLife();
         gServers = nullptr;
         servers.stop();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "App/DownloadManager.h"
+#include "App/testing/DownloadManagerTesting.h"
 #include "DownloadTestSupport.h"
 #include "ZipBuilder.h"
 #include "engine/RefPtr.h"
@@ -115,7 +116,7 @@ TEST_F(DownloadManagerTest, UntrustedServerCertificateFails) {
 
 TEST_F(DownloadManagerTest, StalledTransferEndsWithTheTimeOut) {
     server->faults().hang("/assets/images");
-    downloads()->setTimeoutsForTests(2000, 300);
+    DownloadManagerTesting::setTimeouts(downloads(), 2000, 300);
     std::string target = targets.write("stalled.png", "before");
     ASSERT_TRUE(downloads()->downloadAsync(job("/assets/images/poster.png", target, &delegate)));
     ASSERT_TRUE(runUntilIdle(std::chrono::seconds(10)));
@@ -268,7 +269,7 @@ TEST_F(DownloadManagerTest, UnwritableTargetFolderGivesFileOpenFailed) {
 }
 
 TEST_F(DownloadManagerTest, WorkerThatCannotStartCompletesTheJobAsFailed) {
-    DownloadManager::failThreadStartsForTests(true);
+    DownloadManagerTesting::failThreadStarts(true);
     auto content = job("/assets/images/poster.png", targets.file("p.png"), &delegate);
     ASSERT_TRUE(downloads()->downloadAsync(content));
     EXPECT_TRUE(delegate.heard.empty()) << "the delegate hears it on a frame, not inside the call";

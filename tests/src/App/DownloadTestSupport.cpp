@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "App/testing/DownloadManagerTesting.h"
 #include "Web/WebSettings.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -88,7 +89,7 @@ void DownloadTest::TearDown() {
     EngineTest::TearDown();
     server.reset();
     kWebServerHost.reset();
-    DownloadManager::failThreadStartsForTests(false);
+    DownloadManagerTesting::failThreadStarts(false);
     engine::EngineFileUtils::getInstance()->clearOverrides();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "App/FileLog.h"
+#include "App/testing/FileLogTesting.h"
 #include "engine/Clock.h"
 #include "engine/FileUtils.h"
 #include "testsupport/TempDir.h"
@@ -41,7 +42,7 @@ protected:
         FileLog::setCleanupTimeStore(&store);
     }
     void TearDown() override {
-        FileLog::destroyInstanceForTests();
+        FileLogTesting::destroyInstance();
         FileLog::setCleanupTimeStore(nullptr);
         engine::EngineFileUtils::getInstance()->clearOverrides();
         engine::Clock::set(nullptr);
@@ -99,7 +100,7 @@ TEST_F(FileLogTest, RemovedAfterThirtyDaysToTheSecond) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.age);
-        FileLog::destroyInstanceForTests();  // a new run
+        FileLogTesting::destroyInstance();  // a new run
         ::unlink(logPath().c_str());
         if (c.fileThere) writable.write("error.log", "old line\n");
         store.value = kNow - c.age;
@@ -135,7 +136,7 @@ TEST_F(FileLogTest, RemovalKeepsWorkingPast2038) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.now);
-        FileLog::destroyInstanceForTests();  // a new run
+        FileLogTesting::destroyInstance();  // a new run
         writable.write("error.log", "old line\n");
         clock->setWallTime(c.now, kNowMicros);
         store.value = c.last;
@@ -181,7 +182,7 @@ TEST_F(FileLogTest, WithoutAPlayerStoreTheTimeIsKeptInMemoryAndSaidOnce) {
     writable.write("error.log", "old line\n");
     testing::internal::CaptureStderr();
     FileLog::log("one");
-    FileLog::destroyInstanceForTests();
+    FileLogTesting::destroyInstance();
     clock->advance(31.0 * 86400);
     FileLog::log("two");
     std::string said = testing::internal::GetCapturedStderr();

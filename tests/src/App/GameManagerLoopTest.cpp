@@ -39,10 +39,10 @@ protected:
         ControllerRequestTest::SetUp();
         sleeps.clear();
         atSleep = nullptr;
-        GameManager::setRoundSleeperForTesting(recordSleep);
+        GameManager::setRoundSleeper(recordSleep);
     }
     void TearDown() override {
-        GameManager::setRoundSleeperForTesting(nullptr);
+        GameManager::setRoundSleeper(nullptr);
         ControllerRequestTest::TearDown();
     }
     static GameManager* manager() { return GameManager::getInstance(); }

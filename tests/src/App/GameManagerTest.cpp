@@ -7,6 +7,7 @@
 
 #include "Data/User.h"
 #include "Data/UserData.h"
+#include "Data/testing/UserDataTesting.h"
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
 #include "engine/NotificationCenter.h"
@@ -20,12 +21,12 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         engine::EngineFileUtils::getInstance()->setWriteablePathOverride(writable.path() + "/");
-        UserData::purgeForTests();
+        UserDataTesting::purge();
         audio()->takeLog();
         manager()->setIsGameActive(true);
     }
     void TearDown() override {
-        UserData::purgeForTests();
+        UserDataTesting::purge();
         engine::EngineFileUtils::getInstance()->clearOverrides();
         EngineTest::TearDown();
     }

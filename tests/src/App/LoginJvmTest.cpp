@@ -11,6 +11,7 @@
 #include "Platform/android/GoogleSignIn.h"
 #include "Web/WebFrame.h"
 #include "Web/WebSettings.h"
+#include "Web/testing/WebFrameTesting.h"
 #include "engine/HttpRequest.h"
 #include "engine/NotificationCenter.h"
 #include "engine/RefPtr.h"

@@ -13,6 +13,7 @@
 #include "Platform/PlatformPlayer.h"
 #include "Platform/android/GoogleSignIn.h"
 #include "Social/FacebookController.h"
+#include "Social/testing/FacebookControllerTesting.h"
 #include "engine/Array.h"
 #include "engine/Label.h"
 #include "engine/NotificationCenter.h"
@@ -78,7 +79,7 @@ protected:
         LoginTestBase::SetUp();
         auto bridge = std::make_unique<FakeFacebook>();
         facebook = bridge.get();
-        FacebookController::createForTesting(std::move(bridge));
+        FacebookControllerTesting::create(std::move(bridge));
         manager = LoginManager::getInstance();
     }
     bool noticeShowing() const {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "App/RandomUtils.h"
+#include "App/testing/RandomUtilsTesting.h"
 #include "engine/Clock.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "App/RoomAssetsManager.h"
 #include "BingoGame/CollectionConfig.h"
 #include "Data/RoomsData.h"
+#include "Data/testing/RoomsDataTesting.h"
 #include "DownloadTestSupport.h"
 #include "Web/WebSettings.h"
 #include "engine/FileUtils.h"
@@ -34,11 +35,11 @@ class RoomAssetsManagerTest : public DownloadTest {
 protected:
     void SetUp() override {
         DownloadTest::SetUp();
-        RoomsData::purgeForTests();
+        RoomsDataTesting::purge();
     }
     void TearDown() override {
         DownloadTest::TearDown();
-        RoomsData::purgeForTests();
+        RoomsDataTesting::purge();
     }
     RoomAssetsManager* rooms() { return RoomAssetsManager::getInstance(); }
     std::string w() const { return writable.path() + "/"; }

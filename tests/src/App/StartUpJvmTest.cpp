@@ -12,6 +12,7 @@
 #include "Platform/android/RendererNatives.h"
 #include "Web/WebFrame.h"
 #include "Web/WebSettings.h"
+#include "Web/testing/WebFrameTesting.h"
 #include "engine/HttpRequest.h"
 #include "engine/testing/EngineTesting.h"
 

@@ -18,6 +18,7 @@
 #include "Platform/AppStoreInterface.h"
 #include "Shop/AppRatingManager.h"
 #include "Shop/PurchaseManager.h"
+#include "Shop/testing/PurchaseManagerTesting.h"
 #include "engine/Array.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Values.h"
@@ -71,7 +72,8 @@ protected:
         LevelsData::getInstance();
         RoomsData::getInstance();
         updates = UpdateManager::getInstance();
-        PurchaseManager::getInstance()->setStoreForTesting(std::make_unique<CountingStore>(&priceQueries));
+        PurchaseManagerTesting::setStore(PurchaseManager::getInstance(),
+                                         std::make_unique<CountingStore>(&priceQueries));
     }
     static std::string info(const std::string& keys) { return R"({"status":0,"response":{)" + keys + "}}"; }
     std::string urlOf(engine::HttpRequest* request) const { return request ? request->getUrl() : "(none)"; }

@@ -12,6 +12,7 @@
 #include "BingoGame/BingoBall.h"
 #include "BingoGame/BingoBallsLayer.h"
 #include "Data/RoomsData.h"
+#include "Data/testing/RoomsDataTesting.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ class BallRackTest : public uitest::UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        RoomsData::purgeForTests();
+        RoomsDataTesting::purge();
         rack = engine::Node::create();
         rack->setContentSize(engine::Size(320, 50));
         scene->addChild(rack);
@@ -30,7 +31,7 @@ protected:
         rack->addChild(layer, 2);
     }
     void TearDown() override {
-        RoomsData::purgeForTests();
+        RoomsDataTesting::purge();
         UiTest::TearDown();
     }
     std::vector<BingoBall*> balls() const {

@@ -7,10 +7,14 @@
 #include <utility>
 
 #include "App/RandomUtils.h"
+#include "App/testing/RandomUtilsTesting.h"
 #include "BingoGame/MagicBoost.h"
 #include "Data/GameConfigs.h"
 #include "Data/User.h"
 #include "Data/UserData.h"
+#include "Data/testing/GameConfigsTesting.h"
+#include "Data/testing/UserDataTesting.h"
+#include "Data/testing/UserTesting.h"
 #include "engine/Array.h"
 #include "engine/Dictionary.h"
 #include "engine/FileUtils.h"
@@ -33,9 +37,9 @@ protected:
     void SetUp() override {
         RunningSceneTest::SetUp();
         engine::EngineFileUtils::getInstance()->setWriteablePathOverride(writable.path() + "/");
-        UserData::purgeForTests();
-        User::purgeForTests();
-        GameConfigs::purgeForTests();
+        UserDataTesting::purge();
+        UserTesting::purge();
+        GameConfigsTesting::purge();
         unlocks = engine::Dictionary::create();
         weights = engine::Dictionary::create();
         GameConfigs::getInstance()->setBoostUnlockData(unlocks);
@@ -47,9 +51,9 @@ protected:
     }
     void TearDown() override {
         setRandSourceForTests(nullptr);
-        User::purgeForTests();
-        GameConfigs::purgeForTests();
-        UserData::purgeForTests();
+        UserTesting::purge();
+        GameConfigsTesting::purge();
+        UserDataTesting::purge();
         engine::EngineFileUtils::getInstance()->clearOverrides();
         RunningSceneTest::TearDown();
     }

@@ -15,6 +15,8 @@
 #include "CollectionTestSupport.h"
 #include "Data/RoomsData.h"
 #include "Data/User.h"
+#include "Data/testing/RoomsDataTesting.h"
+#include "Data/testing/UserTesting.h"
 #include "WebBackendFixture.h"
 #include "engine/RefPtr.h"
 #include "servers/PlayerStore.h"
@@ -35,8 +37,8 @@ protected:
         const std::string table = roomTable(twoRooms());
         dir.write("RoomData.xml", table);
         server->faults().xml("RoomData.xml", table);
-        User::purgeForTests();
-        RoomsData::purgeForTests();
+        UserTesting::purge();
+        RoomsDataTesting::purge();
         ASSERT_EQ(RoomsData::getNumRooms(), 2);
         createAccount();
         id = std::stoull(accountId);
@@ -45,8 +47,8 @@ protected:
     }
     void TearDown() override {
         heard = nullptr;
-        User::purgeForTests();
-        RoomsData::purgeForTests();
+        UserTesting::purge();
+        RoomsDataTesting::purge();
         WebBackendTest::TearDown();
     }
     CollectionManager* manager() { return CollectionManager::getInstance(); }

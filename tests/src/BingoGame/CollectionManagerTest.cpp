@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "App/testing/RandomUtilsTesting.h"
 #include "BingoGame/CollectionReward.h"
 #include "CollectionTestSupport.h"
 #include "Web/WebFrame.h"
+#include "Web/testing/WebFrameTesting.h"
 #include "engine/HttpRequest.h"
 #include "engine/RefPtr.h"
 

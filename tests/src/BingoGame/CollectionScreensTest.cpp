@@ -14,6 +14,7 @@
 #include "BingoGame/CollectionScene.h"
 #include "BingoGame/CollectionSummaryPanel.h"
 #include "CollectionTestSupport.h"
+#include "Data/testing/RoomsDataTesting.h"
 #include "UI/Button.h"
 #include "UI/DialogBox.h"
 #include "UI/Scale9Button.h"
@@ -54,7 +55,7 @@ protected:
     void SetUp() override {
         CollectionTest::SetUp();
         std::remove(writable.file("RoomData.xml").c_str());
-        RoomsData::purgeForTests();
+        RoomsDataTesting::purge();
         ASSERT_EQ(RoomsData::getNumRooms(), 8) << "the shipped room table";
         manager()->resetAllCollectibleBuckets();
         // The detail pop-up of the first visit is its own test.

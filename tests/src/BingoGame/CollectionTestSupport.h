@@ -7,10 +7,14 @@
 
 #include "App/GameManager.h"
 #include "App/RandomUtils.h"
+#include "App/testing/RandomUtilsTesting.h"
 #include "BingoGame/CollectionManager.h"
 #include "Data/RoomsData.h"
 #include "Data/User.h"
 #include "Data/UserData.h"
+#include "Data/testing/RoomsDataTesting.h"
+#include "Data/testing/UserDataTesting.h"
+#include "Data/testing/UserTesting.h"
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
 #include "engine/SpriteFrame.h"
@@ -85,9 +89,9 @@ protected:
     void SetUp() override {
         RunningSceneTest::SetUp();
         engine::EngineFileUtils::getInstance()->setWriteablePathOverride(writable.path() + "/");
-        UserData::purgeForTests();
-        User::purgeForTests();
-        RoomsData::purgeForTests();
+        UserDataTesting::purge();
+        UserTesting::purge();
+        RoomsDataTesting::purge();
         randseed(7);
         GameManager::getInstance()->setIsGameActive(true);
         engine::AudioEngine::getInstance()->takeLog();
@@ -95,9 +99,9 @@ protected:
     }
     void TearDown() override {
         setRandSourceForTests(nullptr);
-        User::purgeForTests();
-        RoomsData::purgeForTests();
-        UserData::purgeForTests();
+        UserTesting::purge();
+        RoomsDataTesting::purge();
+        UserDataTesting::purge();
         engine::EngineFileUtils::getInstance()->clearOverrides();
         RunningSceneTest::TearDown();
     }
@@ -105,7 +109,7 @@ protected:
     // The room table of the next lookup, processed at once (which rebuilds the buckets).
     void useRooms(const std::string& rooms) {
         writable.write("RoomData.xml", roomTable(rooms));
-        RoomsData::purgeForTests();
+        RoomsDataTesting::purge();
         ASSERT_GT(RoomsData::getNumRooms(), 0);
     }
     CollectionManager* manager() { return CollectionManager::getInstance(); }

@@ -11,11 +11,13 @@
 #include "BingoGame/Reward.h"
 #include "CollectionTestSupport.h"
 #include "Data/GameConfigs.h"
+#include "Data/testing/GameConfigsTesting.h"
 #include "JackpotTrophyTestSupport.h"
 #include "Lobby/DailyChallengeInfo.h"
 #include "RoundPopUpTestSupport.h"
 #include "UI/Button.h"
 #include "Web/WebFrame.h"
+#include "Web/testing/WebFrameTesting.h"
 #include "engine/Array.h"
 #include "engine/Dictionary.h"
 #include "engine/HttpRequest.h"
@@ -49,7 +51,7 @@ protected:
     void TearDown() override {
         webframe::setSendHookForTesting(nullptr);
         sent.clear();
-        GameConfigs::purgeForTests();
+        GameConfigsTesting::purge();
         CollectionTest::TearDown();
     }
 

@@ -19,6 +19,7 @@
 #include "BingoGame/BingoCardCell.h"
 #include "Data/GameConfigs.h"
 #include "UI/Button.h"
+#include "Web/testing/WebFrameTesting.h"
 
 namespace roundtest {
 namespace {

@@ -15,9 +15,14 @@
 #include "Data/RoomsData.h"
 #include "Data/User.h"
 #include "Data/UserData.h"
+#include "Data/testing/GameConfigsTesting.h"
+#include "Data/testing/RoomsDataTesting.h"
+#include "Data/testing/UserDataTesting.h"
+#include "Data/testing/UserTesting.h"
 #include "JackpotTrophyTestSupport.h"
 #include "JavaSideFixture.h"
 #include "Web/WebFrame.h"
+#include "Web/testing/WebFrameTesting.h"
 #include "engine/Array.h"
 #include "engine/testing/EngineTesting.h"
 
@@ -32,13 +37,13 @@ protected:
     void SetUp() override {
         JavaSideTest::SetUp();
         engine::testing::setUpWindow(480, 320);
-        UserData::purgeForTests();
-        User::purgeForTests();
+        UserDataTesting::purge();
+        UserTesting::purge();
         dir.write("RoomData.xml",
                   collectiontest::roomTable(collectiontest::roomXml(
                       "r1", 1, 0, "beach", {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2}, 2, 1,
                       "<t3_collectionBoost>3, 3, 9</t3_collectionBoost><oneCardCost>20</oneCardCost>")));
-        RoomsData::purgeForTests();
+        RoomsDataTesting::purge();
         ASSERT_GT(RoomsData::getNumRooms(), 0);
         GameConfigs::getInstance()->setLegendJackpot(50);
         webframe::setSendHookForTesting([](engine::HttpRequest*) {});
@@ -46,10 +51,10 @@ protected:
     }
     void TearDown() override {
         webframe::setSendHookForTesting(nullptr);
-        GameConfigs::purgeForTests();
-        RoomsData::purgeForTests();
-        User::purgeForTests();
-        UserData::purgeForTests();
+        GameConfigsTesting::purge();
+        RoomsDataTesting::purge();
+        UserTesting::purge();
+        UserDataTesting::purge();
         JavaSideTest::TearDown();
     }
     // The call-log lines that mention the text.

@@ -11,6 +11,8 @@
 #include "Data/GameConfigs.h"
 #include "Data/LevelsData.h"
 #include "Data/User.h"
+#include "Data/testing/GameConfigsTesting.h"
+#include "Data/testing/LevelsDataTesting.h"
 #include "RoundPopUpTestSupport.h"
 #include "UI/GoalsBoard.h"
 #include "UI/StatsBar.h"
@@ -49,8 +51,8 @@ protected:
         player->setBoostCount(kMagicBoostBomb, 2);
     }
     void TearDown() override {
-        LevelsData::purgeForTests();
-        GameConfigs::purgeForTests();
+        LevelsDataTesting::purge();
+        GameConfigsTesting::purge();
         RoundPopUpTest::TearDown();
     }
 

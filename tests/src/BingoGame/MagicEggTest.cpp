@@ -9,6 +9,7 @@
 #include "BoostTestSupport.h"
 #include "Data/GameConfigRecords.h"
 #include "Data/RoomsData.h"
+#include "Data/testing/RoomsDataTesting.h"
 #include "Lobby/TutorialManager.h"
 #include "engine/RefPtr.h"
 
@@ -131,7 +132,7 @@ class EggCollectibleTest : public MagicEggTest {
 protected:
     void SetUp() override {
         MagicEggTest::SetUp();
-        RoomsData::purgeForTests();
+        RoomsDataTesting::purge();
         CollectionManager::getInstance()->resetAllCollectibleBuckets();
         bucket = CollectionManager::getInstance()->getCollectibleBucket(kRoom);
         ASSERT_NE(bucket, nullptr);

@@ -18,6 +18,8 @@
 #include "Data/LevelsData.h"
 #include "Data/User.h"
 #include "Data/UserData.h"
+#include "Data/testing/UserDataTesting.h"
+#include "Data/testing/UserTesting.h"
 #include "Lobby/TutorialManager.h"
 
 namespace {
@@ -29,15 +31,15 @@ protected:
     void SetUp() override {
         JavaSideTest::SetUp();
         engine::testing::setUpWindow(480, 320);
-        UserData::purgeForTests();
-        User::purgeForTests();
+        UserDataTesting::purge();
+        UserTesting::purge();
         TutorialManager::getInstance()->setInTutorial(false);
         takeCalls();
     }
     void TearDown() override {
         scene = nullptr;
-        User::purgeForTests();
-        UserData::purgeForTests();
+        UserTesting::purge();
+        UserDataTesting::purge();
         JavaSideTest::TearDown();
     }
     // The currency events logged since the last look, as "<action>, <label>, <amount>)" (the

@@ -137,12 +137,12 @@ protected:
         logic->getStateAccessor().initState(kNetJoined);
         BingoGameNetwork::BingoGameRoom::getInstance()->setState(BingoGameNetwork::BingoGameRoom::kGameInRoom);
         script->clearCalls();
-        AdManager::getInstance()->setProviderForTests(&video);
+        AdManager::getInstance()->setVideoProvider(&video);
         setAds(true, false);
         video.loaded = false;
     }
     void TearDown() override {
-        AdManager::getInstance()->setProviderForTests(nullptr);
+        AdManager::getInstance()->setVideoProvider(nullptr);
         scene = nullptr;
         holder = nullptr;
         UiTest::TearDown();

@@ -21,6 +21,10 @@
 #include "Data/LevelsData.h"
 #include "Data/RoomsData.h"
 #include "Data/User.h"
+#include "Data/testing/GameConfigsTesting.h"
+#include "Data/testing/LevelsDataTesting.h"
+#include "Data/testing/RoomsDataTesting.h"
+#include "Data/testing/UserTesting.h"
 #include "Lobby/TutorialLayer.h"
 #include "Lobby/TutorialManager.h"
 #include "RoundPopUpTestSupport.h"
@@ -29,6 +33,7 @@
 #include "UI/StatsBar.h"
 #include "UI/XPBar.h"
 #include "Web/WebFrame.h"
+#include "Web/testing/WebFrameTesting.h"
 #include "engine/Array.h"
 #include "engine/BitmapLabel.h"
 #include "engine/Label.h"
@@ -92,7 +97,7 @@ protected:
     void SetUp() override {
         RoundPopUpTest::SetUp();
         webframe::setSendHookForTesting([this](engine::HttpRequest* r) { sent.emplace_back(r); });
-        User::purgeForTests();
+        UserTesting::purge();
         User* player = User::getCurrentUser();
         player->setLevel(3);
         player->setXP(10);
@@ -113,9 +118,9 @@ protected:
         sent.clear();
         held = nullptr;
         result = nullptr;
-        User::purgeForTests();
-        GameConfigs::purgeForTests();
-        LevelsData::purgeForTests();
+        UserTesting::purge();
+        GameConfigsTesting::purge();
+        LevelsDataTesting::purge();
         RoundPopUpTest::TearDown();
     }
 
@@ -585,7 +590,7 @@ protected:
     void SetUp() override {
         RewardsPopUpTest::SetUp();
         writable.write("RoomData.xml", collectiontest::roomTable(collectiontest::twoRooms()));
-        RoomsData::purgeForTests();
+        RoomsDataTesting::purge();
         ASSERT_GT(RoomsData::getNumRooms(), 0);
         // Two of every collectible: any find makes three of a kind.
         for (short i = 0; i < 12; ++i) User::getCurrentUser()->setCollection(kRoom, i, 2);
@@ -593,7 +598,7 @@ protected:
         CollectionManager::getInstance()->resetCollectibleBucket(kRoom);
     }
     void TearDown() override {
-        RoomsData::purgeForTests();
+        RoomsDataTesting::purge();
         RewardsPopUpTest::TearDown();
     }
 };

@@ -13,6 +13,7 @@
 #include "BingoGame/InGameScene.h"
 #include "Data/RoomsData.h"
 #include "Data/UserData.h"
+#include "Data/testing/UserDataTesting.h"
 #include "GameLoopbackFixture.h"
 #include "engine/Array.h"
 #include "engine/FileUtils.h"
@@ -62,7 +63,7 @@ protected:
         GameLoopbackTest::SetUp();
         engine::testing::setUpWindow(480, 320);
         engine::EngineFileUtils::getInstance()->setWriteablePathOverride(writable.path() + "/");
-        UserData::purgeForTests();
+        UserDataTesting::purge();
         engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Images/Common/common.plist");
         store->modify(ann.account.id, [](servers::Player& p) { p.game.diamond = 100; });
         room->registerForCallback(&builder);
@@ -70,7 +71,7 @@ protected:
     void TearDown() override {
         room->unregisterForCallback(&builder);
         builder.round = nullptr;
-        UserData::purgeForTests();
+        UserDataTesting::purge();
         engine::EngineFileUtils::getInstance()->clearOverrides();
         GameLoopbackTest::TearDown();
     }

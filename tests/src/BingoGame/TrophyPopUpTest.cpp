@@ -13,6 +13,8 @@
 #include "CollectionTestSupport.h"
 #include "Data/EventStages.h"
 #include "Data/GameConfigs.h"
+#include "Data/testing/GameConfigsTesting.h"
+#include "Data/testing/UserTesting.h"
 #include "JackpotTrophyTestSupport.h"
 #include "Lobby/EventStageCompletionPopUp.h"
 #include "Lobby/EventStages.h"
@@ -55,7 +57,7 @@ protected:
         configureEvent(true);
     }
     void TearDown() override {
-        GameConfigs::purgeForTests();
+        GameConfigsTesting::purge();
         CollectionTest::TearDown();
     }
 
@@ -222,7 +224,7 @@ TEST_F(TrophyTest, TheClaimTimeIsTheEventsEndOnceBeyondTheFirstStageOfALiveEvent
         ASSERT_NE(popUp, nullptr);
         const int64_t end = GameConfigs::getInstance()->eventInfo.endTime;
         EXPECT_EQ(player()->getEventRewardClaimTime(), c.written ? end : 7);
-        User::purgeForTests();
+        UserTesting::purge();
         EXPECT_EQ(player()->getEventRewardClaimTime(), c.written ? end : 7) << "saved";
     }
 }

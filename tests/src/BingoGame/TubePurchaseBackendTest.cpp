@@ -13,6 +13,8 @@
 #include "BingoGame/PowerBoostTube.h"
 #include "Data/GameConfigs.h"
 #include "Data/User.h"
+#include "Data/testing/GameConfigsTesting.h"
+#include "Data/testing/UserTesting.h"
 #include "Shop/PurchaseManager.h"
 #include "UI/DialogBox.h"
 #include "WebBackendFixture.h"
@@ -54,8 +56,8 @@ protected:
     void TearDown() override {
         if (round) round->removeFromParentAndCleanup(true);
         round = nullptr;
-        User::purgeForTests();
-        GameConfigs::purgeForTests();
+        UserTesting::purge();
+        GameConfigsTesting::purge();
         WebBackendTest::TearDown();
     }
 

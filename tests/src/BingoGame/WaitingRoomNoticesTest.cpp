@@ -13,6 +13,7 @@
 #include "BingoGame/WinningPatternPopUp.h"
 #include "Data/RoomsData.h"
 #include "Data/UserData.h"
+#include "Data/testing/GameConfigsTesting.h"
 #include "Lobby/PromptNotificationPopUp.h"
 #include "Social/DiamondLowPopUp.h"
 #include "Social/DiamondLowPopUpContent.h"
@@ -202,7 +203,7 @@ TEST_F(WaitingRoomNoticesTest, TheBlackoutRuleNeedsALiveBlackoutEventAndABlackou
     } cases[] = {{4, 3, true}, {4, 5, true}, {4, 1, false}, {3, 3, false}, {0, 3, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.eventType) + " in room " + std::to_string(c.roomNum));
-        GameConfigs::purgeForTests();
+        GameConfigsTesting::purge();
         if (c.eventType) liveEvent(c.eventType);
         ASSERT_NE(enter(BingoGameRoom::kGameInRoom, Entry{c.roomNum}), nullptr);
         EXPECT_EQ(layer->isRoomBlackoutEnabled(), c.enabled);
@@ -215,7 +216,7 @@ TEST_F(WaitingRoomNoticesTest, TheBlackoutRuleNeedsALiveBlackoutEventAndABlackou
 TEST_F(WaitingRoomNoticesTest, ComingFromAnEventThatHasEndedShowsTheEventEndNoticeForThreeSeconds) {
     for (bool live : {false, true}) {
         SCOPED_TRACE(live);
-        GameConfigs::purgeForTests();
+        GameConfigsTesting::purge();
         if (live) liveEvent(1);
         Entry e;
         e.inEventGame = true;
@@ -252,7 +253,7 @@ TEST_F(WaitingRoomNoticesTest, TheSpeedBingoNoticeShowsTheRoomsFactorOncePerScen
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.roomNum) + " / " + std::to_string(c.eventType));
-        GameConfigs::purgeForTests();
+        GameConfigsTesting::purge();
         if (c.eventType) liveEvent(c.eventType);
         room1->setBallInterval(c.intervalMs >= 0 ? c.intervalMs : shippedInterval);
         ASSERT_NE(enterAndSit(Entry{c.roomNum}), nullptr);

@@ -19,6 +19,8 @@
 #include "Data/GameConfigs.h"
 #include "Data/RoomsData.h"
 #include "Data/User.h"
+#include "Data/testing/GameConfigsTesting.h"
+#include "Data/testing/UserTesting.h"
 #include "ExitGames/Photon.h"
 #include "ExitGames/Photon/ScriptedTransport.h"
 #include "Network/BingoGameRoom.h"
@@ -158,8 +160,8 @@ protected:
         ConnectivityCheck::setResolver([](const std::string&) { return true; });
         ExitGames::Photon::ScriptedTransport::install();
         UiTest::SetUp();
-        User::purgeForTests();
-        GameConfigs::purgeForTests();
+        UserTesting::purge();
+        GameConfigsTesting::purge();
         room = BingoGameRoom::getInstance();
         script = ExitGames::Photon::ScriptedTransport::latest();
         ASSERT_NE(script, nullptr);
@@ -171,8 +173,8 @@ protected:
         waiting = nullptr;
         leaveScene();
         room->setState(BingoGameRoom::kGameOffline);
-        GameConfigs::purgeForTests();
-        User::purgeForTests();
+        GameConfigsTesting::purge();
+        UserTesting::purge();
         engine::testing::endLife();
         ExitGames::Photon::PhotonPeer::setTransportFactory({});
         ConnectivityCheck::setResolver({});

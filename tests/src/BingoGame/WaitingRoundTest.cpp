@@ -13,6 +13,7 @@
 #include "WaitingRoomTestSupport.h"
 
 #include "App/RandomUtils.h"
+#include "App/testing/RandomUtilsTesting.h"
 #include "BingoGame/AutoDaubPopUp.h"
 #include "BingoGame/BingoCard.h"
 #include "Data/UserData.h"
@@ -530,7 +531,7 @@ TEST_F(WaitingRoundTest, TooFewDiamondsOfferAVideoOnlyWhenOneCanPay) {
     Provider provider;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AdManager::getInstance()->setProviderForTests(c.attached ? &provider : nullptr);
+        AdManager::getInstance()->setVideoProvider(c.attached ? &provider : nullptr);
         User::getCurrentUser()->setAdEnabled(c.adsOn);
         json_t* settings = json_pack("{s:b, s:i}", "enable", c.adsOn, "daily_frequency", c.capped ? 1 : 0);
         AdManager::getInstance()->updateAdSettings(settings);
@@ -556,7 +557,7 @@ TEST_F(WaitingRoundTest, TooFewDiamondsOfferAVideoOnlyWhenOneCanPay) {
         }
         waiting->removeFromParent();
     }
-    AdManager::getInstance()->setProviderForTests(nullptr);
+    AdManager::getInstance()->setVideoProvider(nullptr);
 }
 
 TEST_F(WaitingRoundTest, TheDialogsLeadToTheShopsWhoseClosingReloadsTheBars) {

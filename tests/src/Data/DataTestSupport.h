@@ -8,6 +8,10 @@
 #include "Data/LevelsData.h"
 #include "Data/RoomsData.h"
 #include "Data/UserData.h"
+#include "Data/testing/GameConfigsTesting.h"
+#include "Data/testing/LevelsDataTesting.h"
+#include "Data/testing/RoomsDataTesting.h"
+#include "Data/testing/UserDataTesting.h"
 #include "engine/FileUtils.h"
 #include "engine/Object.h"
 #include "engine/standin/Log.h"
@@ -42,10 +46,10 @@ protected:
 
     // What the next run of the game would find: the tables and the settings read anew.
     static void forgetTables() {
-        RoomsData::purgeForTests();
-        LevelsData::purgeForTests();
-        GameConfigs::purgeForTests();
-        UserData::purgeForTests();
+        RoomsDataTesting::purge();
+        LevelsDataTesting::purge();
+        GameConfigsTesting::purge();
+        UserDataTesting::purge();
     }
 
     // Makes the test's own assets folder the app's assets, with the given shipped "xml/" file.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "App/RandomUtils.h"
+#include "App/testing/RandomUtilsTesting.h"
 #include "Data/GameConfigs.h"
 #include "Data/User.h"
 #include "DataTestSupport.h"

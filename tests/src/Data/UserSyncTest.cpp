@@ -15,6 +15,7 @@
 #include "Data/CredentialStore.h"
 #include "Data/User.h"
 #include "Data/UserSettings.h"
+#include "Data/testing/UserTesting.h"
 #include "DataTestSupport.h"
 #include "Lobby/DailyChallengeInfo.h"
 #include "Network/NetworkLogic.h"
@@ -73,14 +74,14 @@ protected:
         useOwnAssets();  // no shipped first-run values: the fields start at their defaults
     }
     void TearDown() override {
-        User::purgeForTests();
+        UserTesting::purge();
         DataTest::TearDown();
         engine::Clock::set(nullptr);
     }
     static User* user() { return User::getCurrentUser(); }
     static UserData* data() { return UserData::getInstance(); }
     static void restart() {
-        User::purgeForTests();
+        UserTesting::purge();
         forgetTables();
     }
     static AccountWebController::AccountInfo* account(uint64_t id, const char* pass, const char* name, int device) {

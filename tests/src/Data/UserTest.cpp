@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "App/FileLog.h"
+#include "App/testing/FileLogTesting.h"
 #include "BingoGame/MagicBoost.h"
 #include "Data/CredentialStore.h"
 #include "Data/User.h"
 #include "Data/UserSettings.h"
+#include "Data/testing/UserTesting.h"
 #include "DataTestSupport.h"
 #include "Network/NetworkLogic.h"
 #include "UserFields.h"
@@ -116,7 +118,7 @@ protected:
         clock = engine::ManualClock::install(kNow);
     }
     void TearDown() override {
-        User::purgeForTests();
+        UserTesting::purge();
         DataTest::TearDown();
         engine::Clock::set(nullptr);
     }
@@ -134,7 +136,7 @@ protected:
 
     // The next run: the player and the settings read anew from the file.
     static void restart() {
-        User::purgeForTests();
+        UserTesting::purge();
         forgetTables();
     }
 
@@ -558,7 +560,7 @@ TEST_F(UserTest, ThePlayerKeepsTheErrorLogsCleanupTime) {
     EXPECT_EQ(storedText("error.log").find("old line"), std::string::npos);
     EXPECT_NE(storedText("error.log").find("after the player"), std::string::npos);
     EXPECT_NE(storedText("UserDefault.xml").find(std::to_string(kNow)), std::string::npos) << "saved";
-    FileLog::destroyInstanceForTests();
+    FileLogTesting::destroyInstance();
 }
 
 TEST_F(UserTest, BoughtAmountsFloorAtZeroAndIgnoreAZeroDelta) {

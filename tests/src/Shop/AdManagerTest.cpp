@@ -57,7 +57,7 @@ protected:
         settings(R"({"enable": true})");
     }
     void TearDown() override {
-        ads->setProviderForTests(nullptr);
+        ads->setVideoProvider(nullptr);
         ads->removeDelegate(&heard);
         ads->removeDelegate(&other);
         ControllerRequestTest::TearDown();
@@ -76,7 +76,7 @@ protected:
 TEST_F(AdManagerTest, WithoutAReadyProviderNothingIsOfferedAndNothingShows) {
     for (bool attached : {false, true}) {
         provider.initialized = false;
-        ads->setProviderForTests(attached ? &provider : nullptr);
+        ads->setVideoProvider(attached ? &provider : nullptr);
         EXPECT_FALSE(ads->isEligibleForAd()) << attached;
         EXPECT_FALSE(ads->isRewardVideoLoaded()) << attached;
         EXPECT_FALSE(ads->canShowRewardVideo("OutOfDiamond")) << attached;
@@ -116,7 +116,7 @@ TEST_F(AdManagerTest, TheDailyAndSessionCaps) {
 }
 
 TEST_F(AdManagerTest, AWatchedVideoIsPaidByTheBackendAndReportedOnceAfterDismissalAndReply) {
-    ads->setProviderForTests(&provider);
+    ads->setVideoProvider(&provider);
     ads->registerDelegate(&heard);
     ads->registerDelegate(&heard);  // no duplicate
     ads->registerDelegate(&other);
@@ -158,7 +158,7 @@ TEST_F(AdManagerTest, AWatchedVideoIsPaidByTheBackendAndReportedOnceAfterDismiss
 }
 
 TEST_F(AdManagerTest, AVideoClosedEarlyOrPayingNothingAndTheProvidersFailures) {
-    ads->setProviderForTests(&provider);
+    ads->setVideoProvider(&provider);
     ads->registerDelegate(&heard);
 
     ASSERT_TRUE(ads->showRewardVideo("PostBingoGame", "token"));

@@ -6,6 +6,8 @@
 #include "Data/LevelsData.h"
 #include "Data/User.h"
 #include "Data/UserData.h"
+#include "Data/testing/UserDataTesting.h"
+#include "Data/testing/UserTesting.h"
 #include "HiddenFrame.h"
 #include "UI/ActionNumber.h"
 #include "UI/Button.h"
@@ -32,7 +34,7 @@ protected:
         store()->setIntForKey("NumCoins", 120);
         store()->setIntForKey("NumDiamonds", 7);
         store()->setIntForKey("NumRuby", 3);
-        User::purgeForTests();
+        UserTesting::purge();
     }
     static UserData* store() { return UserData::getInstance(); }
     template <class Bar>
@@ -65,7 +67,7 @@ TEST_F(BarsTest, TheFourBarsReadTheirValuesAndPlaceTheirNumbers) {
     const MagicBoostConfigEntry* table = MagicBoost::getConfig(kinds);
     for (int i = 0; i < kinds; ++i)
         store()->setIntForKey((std::string("MagicBoost_") + table[i].name).c_str(), i == 5 ? 2 : i == 1 ? 3 : 0);
-    User::purgeForTests();  // the player reads the counts anew
+    UserTesting::purge();  // the player reads the counts anew
     const struct {
         StatsBar* bar;
         int value;
@@ -163,7 +165,7 @@ TEST_F(BarsTest, TheStoreChangesOnlyThroughStoreValueToDB) {
     RubyBar* rubies = show(RubyBar::create());
     rubies->storeValueToDB(9);
     // Flushed: a store read again from its file has them.
-    UserData::purgeForTests();
+    UserDataTesting::purge();
     EXPECT_EQ(store()->getIntForKey("NumCoins"), 500);
     EXPECT_EQ(store()->getIntForKey("NumDiamonds"), 0);
     EXPECT_EQ(store()->getIntForKey("NumRuby"), 9);
@@ -200,7 +202,7 @@ protected:
     XPBar* bar(int level, int xp) {
         store()->setIntForKey("CurrLevel", level);
         store()->setIntForKey("CurrXP", xp);
-        User::purgeForTests();
+        UserTesting::purge();
         return show(XPBar::create());
     }
 };
@@ -288,7 +290,7 @@ TEST_F(XPBarTest, SavingAndTheLastLevelsCap) {
     xp->addValue(1000, true, false);
     EXPECT_EQ(xp->getCurrLevel(), 3);
     EXPECT_EQ(xp->getCurrXP(), 300);
-    UserData::purgeForTests();
+    UserDataTesting::purge();
     EXPECT_EQ(store()->getIntForKey("CurrLevel"), 3);
     EXPECT_EQ(store()->getIntForKey("CurrXP"), 300);
 

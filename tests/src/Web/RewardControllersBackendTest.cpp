@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Data/User.h"
+#include "Data/testing/UserTesting.h"
 #include "Lobby/DailyChallengeInfo.h"
 #include "Platform/AppStoreInterface.h"
 #include "Shop/PurchaseManager.h"
@@ -59,7 +60,7 @@ protected:
     }
     void TearDown() override {
         heard = nullptr;
-        User::purgeForTests();
+        UserTesting::purge();
         WebBackendTest::TearDown();
     }
     // Runs frames until the listener heard count answers.

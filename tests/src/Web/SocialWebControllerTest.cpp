@@ -12,10 +12,13 @@
 #include "App/LoginManager.h"
 #include "Data/User.h"
 #include "Data/UserData.h"
+#include "Data/testing/UserDataTesting.h"
+#include "Data/testing/UserTesting.h"
 #include "Social/FacebookUser.h"
 #include "Web/SocialWebController.h"
 #include "Web/WebFrame.h"
 #include "Web/WebSettings.h"
+#include "Web/testing/WebFrameTesting.h"
 #include "engine/Array.h"
 #include "engine/FileUtils.h"
 #include "engine/HttpRequest.h"
@@ -61,8 +64,8 @@ protected:
         caller = nullptr;
         kWebServerHost.reset();
         kWebApiSecret.reset();
-        User::purgeForTests();
-        UserData::purgeForTests();
+        UserTesting::purge();
+        UserDataTesting::purge();
         EngineTest::TearDown();
     }
 

@@ -7,6 +7,7 @@
 
 #include "App/GameManager.h"
 #include "Data/UserData.h"
+#include "Data/testing/UserDataTesting.h"
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
 #include "engine/MenuItem.h"
@@ -26,13 +27,13 @@ protected:
     void SetUp() override {
         RunningSceneTest::SetUp();
         engine::EngineFileUtils::getInstance()->setWriteablePathOverride(writable.path() + "/");
-        UserData::purgeForTests();
+        UserDataTesting::purge();
         GameManager::getInstance()->setIsGameActive(true);
         engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Images/Common/common.plist");
         engine::AudioEngine::getInstance()->takeLog();
     }
     void TearDown() override {
-        UserData::purgeForTests();
+        UserDataTesting::purge();
         engine::EngineFileUtils::getInstance()->clearOverrides();
         RunningSceneTest::TearDown();
     }

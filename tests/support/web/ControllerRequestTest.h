@@ -8,8 +8,12 @@
 #include "Data/GameConfigs.h"
 #include "Data/User.h"
 #include "Data/UserData.h"
+#include "Data/testing/GameConfigsTesting.h"
+#include "Data/testing/UserDataTesting.h"
+#include "Data/testing/UserTesting.h"
 #include "Web/WebFrame.h"
 #include "Web/WebSettings.h"
+#include "Web/testing/WebFrameTesting.h"
 #include "engine/FileUtils.h"
 #include "engine/HttpRequest.h"
 #include "engine/RefPtr.h"
@@ -37,9 +41,9 @@ protected:
         sent.clear();
         kWebServerHost.reset();
         kWebApiSecret.reset();
-        User::purgeForTests();
-        GameConfigs::purgeForTests();
-        UserData::purgeForTests();
+        UserTesting::purge();
+        GameConfigsTesting::purge();
+        UserDataTesting::purge();
         EngineTest::TearDown();
     }
 

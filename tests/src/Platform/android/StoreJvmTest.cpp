@@ -12,6 +12,7 @@
 #include "Platform/android/GoogleStore.h"
 #include "Shop/PurchaseManager.h"
 #include "Web/WebFrame.h"
+#include "Web/testing/WebFrameTesting.h"
 #include "engine/Array.h"
 #include "engine/HttpRequest.h"
 #include "engine/NotificationCenter.h"
