@@ -1,6 +1,7 @@
 // The game's loader table on the game manager's library: every class under its name, in order,
 // with the loader of its base kind; each loader makes its own class; the library holds the only
-// lasting reference to each loader; and a class whose init fails makes no node and leaks nothing.
+// lasting reference to each loader; and a class whose init fails makes no node, leaks nothing and
+// frees nothing a parent took meanwhile.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -133,6 +134,28 @@ TEST_F(GameNodeLoadersTest, AClassWhoseInitFailsMakesNoNodeAndIsDestroyed) {
     EXPECT_EQ(3, constructed);
     EXPECT_EQ(3, destroyed);
     library()->unregisterNodeLoader("RefusingContent");
+}
+
+// A content class whose init hands the node to a parent before it refuses.
+struct JoiningContent : engine::Sprite {
+    static engine::Node* parentToJoin;
+    bool init() override {
+        if (parentToJoin) parentToJoin->addChild(this);
+        return false;
+    }
+};
+engine::Node* JoiningContent::parentToJoin = nullptr;
+
+class JoiningContentLoader : public GameNodeLoader<JoiningContentLoader, engine::SpriteLoader, JoiningContent> {};
+
+TEST_F(GameNodeLoadersTest, ANodeWhoseInitFailsAfterAParentTookItStaysWithTheParent) {
+    engine::RefPtr<engine::Node> parent = engine::Node::create();
+    JoiningContent::parentToJoin = parent;
+    EXPECT_EQ(nullptr, JoiningContentLoader::create()->createNode(nullptr, nullptr));
+    JoiningContent::parentToJoin = nullptr;
+    ASSERT_EQ(1u, parent->getChildrenCount());
+    EXPECT_EQ(1u, parent->getChildren()->objectAtIndex(0)->retainCount()) << "the parent's reference is the one left";
+    parent->removeAllChildren();  // the last reference goes: the node with it
 }
 
 }  // namespace
