@@ -13,6 +13,10 @@
 // An object that must ride along instead is held by the action's target (a member RefPtr), never
 // handed over as the data.
 
-inline void* actionData(int number) { return reinterpret_cast<void*>(static_cast<intptr_t>(number)); }
+inline void* actionData(int number) {
+    // The number is the data: no object behind the pointer.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
+    return reinterpret_cast<void*>(static_cast<intptr_t>(number));
+}
 
 inline int actionNumber(void* data) { return static_cast<int>(reinterpret_cast<intptr_t>(data)); }
